@@ -1,0 +1,31 @@
+# kv_add_library(NAME DIR... [DEPS libs...])
+# A static library made of every .cpp in the given folders (not recursive), with the
+# project root on the include path, so headers are included as "dsp/WeightingFilter.h".
+function(kv_add_library name)
+  cmake_parse_arguments(KV "" "" "DIRS;DEPS" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS KV_DIRS)
+    file(GLOB dir_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND sources ${dir_sources})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  if(KV_DEPS)
+    target_link_libraries(${name} PUBLIC ${KV_DEPS})
+  endif()
+endfunction()
+
+# kv_add_test_dir(NAME DIR [DEPS libs...]): one GoogleTest executable from every .cpp in DIR,
+# each test registered with ctest.
+function(kv_add_test_dir name dir)
+  cmake_parse_arguments(KV "" "" "DEPS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+  if(NOT test_sources)
+    return()
+  endif()
+  add_executable(${name} ${test_sources})
+  target_link_libraries(${name} PRIVATE ${KV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endfunction()

@@ -1,0 +1,72 @@
+#pragma once
+// Linked look-ahead limiter: one gain, computed from the largest sample or true peak of all
+// channels, applied to every channel, with every channel delayed so that the gain is in
+// place before the peak that caused it reaches the output. The delay is the latency.
+
+#include <cstdint>
+
+#include "dsp/LimiterChannel.h"
+#include "dsp/LimiterDelayLine.h"
+#include "dsp/TruePeakDetector.h"
+
+enum LimiterPeakMode : uint32_t {
+  kLimiterSamplePeak = 0,
+  kLimiterTruePeak = 1,
+};
+
+class PeakLimiter {
+ public:
+  static constexpr int kMaxChannels = 10;
+
+  // Allocates and zeroes every buffer for the rate; ends with Reset. Not for the audio thread.
+  void Init(double sampleRate, uint32_t maxBlock, uint32_t channels, uint32_t maxChannels);
+
+  // Input gain, ceiling and output level in dB; release in ms; release mode; averaging
+  // mode (1: moving average); look-ahead mode (4: window of 2 x factor x blocks frames)
+  // and factor; peak mode (0 sample peak, 1 true peak, other: no limiting); blocks.
+  void Configure(double inputGainDb, double ceilingDb, double outputLevelDb, double reserved1,
+                 double releaseMs, uint32_t releaseMode, uint32_t averagingMode, uint32_t lookaheadMode,
+                 uint32_t lookaheadFactor, double reserved2, uint32_t peakMode, uint32_t blocks);
+
+  // One sample frame; the limited, delayed samples land in mOutput. Channels 0 and 1 are
+  // always processed, channel k > 1 only when channelCount > k.
+  void ProcessFrame(const double* x, int channelCount);
+
+  // Restarts the gain computer and the detectors; the delay lines keep their audio.
+  void Reset();
+  void ResetDetectors();
+
+  // Frames of delay between input and output.
+  uint32_t GetLatency() const;
+
+  uint32_t PeakMode() const { return mPeakMode; }
+  // Frames between a sample's arrival and the frame whose gain it meets.
+  uint32_t GainAlignment() const { return GetLatency() - mGainDelay; }
+  const LimiterChannel& Channel(int k) const { return mChannels[k]; }
+
+  TruePeakDetector mDetectors[kMaxChannels];
+  double mOutput[kMaxChannels] = {};
+
+ private:
+  void UpdateLookahead();
+
+  static constexpr uint32_t kPreDelayCapacity = 6;
+  static constexpr uint32_t kGainDelayCapacity = 16;
+
+  uint32_t mPreDelay = kPreDelayCapacity;
+  LimiterDelayLine mPreDelayLines[kMaxChannels];
+  uint32_t mPeakMode = kLimiterSamplePeak;
+  double mSampleRate = 48000.0;
+  uint32_t mChannelCount = 1;
+  uint32_t mMaxChannels = 1;
+  uint32_t mMaxBlock = 122;
+  uint32_t mConfiguredWindow = 122;
+  LimiterChannel mChannels[kMaxChannels];
+
+  // The gain is applied behind the full delay; this short ring of past gains picks the gain
+  // computed when the sample leaving now was exactly aligned with the gain computer's hold.
+  double mGainHistory[kGainDelayCapacity] = {};
+  uint32_t mGainPos = 0;
+  uint32_t mGainDelay = 0;
+  bool mSnapPending = false;
+};
