@@ -22,3 +22,6 @@ echo "== Debug build with AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 run_build build/asan -DCMAKE_BUILD_TYPE=Debug -DKORVANELLE_SANITIZE=ON -DKORVANELLE_BUILD_BENCH=OFF
+
+echo "== Fuzz smoke runs (clang, libFuzzer)"
+bash scripts/fuzz-smoke.sh

@@ -1,0 +1,273 @@
+// IPlugBase: XML preset text and preset files, through classic TinyXML.
+//
+// Readers validate a whole document before they change anything: a text or file that fails a
+// test (wrong product, a stray element in the parameter list, ...) leaves every parameter, the
+// preset names and the caller's out-strings as they were. Numbers are printed and read in the C
+// locale; a "val" that is not a finite number ("nan", "inf", 1e999) is unreadable and the
+// parameter keeps its value, while a "val" that is no number at all reads as 0.0.
+// Texts are written as valid UTF-8 (see kvplug::ToValidUtf8), so that every text written reads
+// back.
+#include <tinyxml.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "framework/plug/IPlugBase.h"
+#include "framework/plug/PlugText.h"
+#include "framework/plug/PlugTrace.h"
+#include "framework/plug/XmlGuard.h"
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+std::string ElementText(const TiXmlElement* e) {
+  const char* t = e->GetText();
+  return t ? t : "";
+}
+
+void AddTextChild(TiXmlElement* parent, const char* name, const std::string& text) {
+  auto* e = new TiXmlElement(name);
+  e->LinkEndChild(new TiXmlText(kvplug::ToValidUtf8(text)));
+  parent->LinkEndChild(e);
+}
+
+// Prints doc as the buffer form (four blanks, line feed) and appends length and text.
+bool AppendDocument(const TiXmlDocument& doc, IByteBuffer* chunk) {
+  TiXmlPrinter printer;
+  printer.SetIndent("    ");
+  printer.SetLineBreak("\n");
+  doc.Accept(&printer);
+  const std::string& text = printer.Str();
+  if (text.empty()) return false;
+  // Both parts fit, or nothing is appended.
+  if (text.size() > static_cast<std::size_t>(INT_MAX) - 4 ||
+      static_cast<int>(text.size()) > INT_MAX - 4 - chunk->Size())
+    return false;
+  const int length = static_cast<int>(text.size());
+  chunk->Reserve(chunk->Size() + 4 + length);
+  return chunk->Put(static_cast<std::int32_t>(length)) && chunk->Append(text.data(), length);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Building and checking documents
+
+void IPlugBase::BuildPresetDocument(TiXmlDocument* doc, const std::string& vendor,
+                                    const std::string& product, const std::string& version,
+                                    const std::string* data, const char* presetName,
+                                    std::span<const double> values, bool presetParamsOnly) const {
+  doc->LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
+  auto* root = new TiXmlElement("PresetXMLTree");
+  root->SetAttribute("version", "1");
+  doc->LinkEndChild(root);
+  AddTextChild(root, "PluginVendor", vendor);
+  AddTextChild(root, "PluginName", product);
+  AddTextChild(root, "PluginVersion", version);
+  if (data) AddTextChild(root, "Data", *data);
+  auto* preset = new TiXmlElement("Preset");
+  preset->SetAttribute("name", kvplug::ToValidUtf8(presetName ? presetName : ""));
+  root->LinkEndChild(preset);
+  auto* parameter = new TiXmlElement("Parameter");
+  preset->LinkEndChild(parameter);
+  for (int i = 0; i < NParams() && static_cast<std::size_t>(i) < values.size(); ++i) {
+    const IParam& p = *mParams[static_cast<std::size_t>(i)];
+    if (presetParamsOnly && !p.mInPreset) continue;
+    const double v = values[static_cast<std::size_t>(i)];
+    KV_TRACE("SerializeParams2XMLString", "%d %s %f", i, p.mName.c_str(), v);
+    auto* param = new TiXmlElement("Param");
+    param->SetAttribute("name", kvplug::ToValidUtf8(p.mName));
+    param->SetAttribute("val", kvplug::FormatFixed(v, 6));
+    parameter->LinkEndChild(param);
+  }
+}
+
+bool IPlugBase::ReadPresetDocument(const TiXmlDocument& doc, const std::string& vendor,
+                                   const std::string& product, bool presetParamsOnly,
+                                   bool emptyNameMatches, PresetTextContent* out) const {
+  const TiXmlElement* root = doc.FirstChildElement("PresetXMLTree");
+  if (!root) return false;
+  const TiXmlElement* vendorEl = root->FirstChildElement("PluginVendor");
+  if (!vendorEl || ElementText(vendorEl) != vendor) return false;
+  const TiXmlElement* nameEl = root->FirstChildElement("PluginName");
+  if (!nameEl || ElementText(nameEl) != product) return false;
+  // "PluginVersion" must be there; its text is not compared.
+  if (!root->FirstChildElement("PluginVersion")) return false;
+  const TiXmlElement* presetEl = root->FirstChildElement("Preset");
+  if (!presetEl) return false;
+  const TiXmlAttribute* first = presetEl->FirstAttribute();
+  if (!first || std::strcmp(first->Name(), "name") != 0) return false;
+
+  PresetTextContent content;
+  content.presetName = first->Value();
+  if (const TiXmlElement* dataEl = root->FirstChildElement("Data")) {
+    content.hasData = true;
+    content.data = ElementText(dataEl);
+  }
+
+  const TiXmlElement* parameterEl = presetEl->FirstChildElement("Parameter");
+  if (!parameterEl || !parameterEl->FirstChild() || !parameterEl->FirstChild()->ToElement())
+    return false;
+
+  // The first parameter of each name in index order.
+  std::unordered_map<std::string, int> byName;
+  byName.reserve(mParams.size());
+  for (int i = 0; i < NParams(); ++i) byName.emplace(mParams[static_cast<std::size_t>(i)]->mName, i);
+
+  for (const TiXmlNode* node = parameterEl->FirstChild(); node; node = node->NextSibling()) {
+    const TiXmlElement* e = node->ToElement();
+    if (!e) continue;  // comments and other nodes are passed over
+    if (std::strcmp(e->Value(), "Param") != 0) return false;
+    const char* name = e->Attribute("name");
+    if (!name) continue;
+    if (!*name && !emptyNameMatches) continue;
+    const auto found = byName.find(name);
+    if (found == byName.end()) continue;
+    const int idx = found->second;
+    const IParam& p = *mParams[static_cast<std::size_t>(idx)];
+    double v = 0.0;
+    const kvplug::NumberParse r = kvplug::ParseDouble(e->Attribute("val"), &v);
+    KV_TRACE("UnSerializeXMLString2Params", "%d %s %f", idx, p.mName.c_str(), v);
+    if (r == kvplug::NumberParse::kNonFinite) continue;  // unreadable: the value stays
+    if (presetParamsOnly && !p.mInPreset) continue;
+    content.values.push_back(IParamValue{idx, v});
+  }
+  *out = std::move(content);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buffer form
+
+bool IPlugBase::SerializePresetParam2XMLString(std::span<const double> values, IByteBuffer* chunk,
+                                               const char* presetName) {
+  if (!chunk || values.size() < static_cast<std::size_t>(NParams())) return false;
+  TiXmlDocument doc;
+  BuildPresetDocument(&doc, mVendor, mPluginName, mPluginVersion, nullptr, presetName, values,
+                      false);
+  return AppendDocument(doc, chunk);
+}
+
+bool IPlugBase::SerializeParams2XMLString(IByteBuffer* chunk) {
+  Lock lock(mPlugLock);
+  if (!chunk) return false;
+  if (!AllowsParamStateOp(3)) return true;
+  const std::vector<double> values = CurrentValues();
+  const std::string presetName = mPresets.empty() ? std::string() : mPresets.front()->mName;
+  TiXmlDocument doc;
+  BuildPresetDocument(&doc, mVendor, mPluginName, mPluginVersion, nullptr, presetName.c_str(),
+                      values, false);
+  return AppendDocument(doc, chunk);
+}
+
+int IPlugBase::UnSerializeXMLString2Params(IByteBuffer* chunk, int startPos,
+                                           bool presetParamsOnly) {
+  Lock lock(mPlugLock);
+  if (!chunk) return 0;
+  std::int32_t length = 0;
+  if (chunk->Get(&length, startPos) < 0) return 0;  // also refuses a negative startPos
+  if (length <= 0) return 0;                         // empty text or negative length
+  const int textPos = startPos + 4;                  // cannot overflow: the length word fits
+  // Checked by subtraction against what remains, so that nothing overflows.
+  if (length > chunk->Size() - textPos) return 0;
+
+  // The text is copied into a string (the parser needs its terminating zero) and cut at its
+  // first zero byte by ParseXmlText.
+  std::string text(reinterpret_cast<const char*>(chunk->Data()) + textPos,
+                   static_cast<std::size_t>(length));
+  TiXmlDocument doc;
+  if (!kvplug::ParseXmlText(std::move(text), &doc)) return 0;
+
+  PresetTextContent content;
+  if (!ReadPresetDocument(doc, mVendor, mPluginName, presetParamsOnly, false, &content)) return 0;
+
+  // The whole text is valid: rename, apply and announce.
+  if (!mPresets.empty()) mPresets.front()->SetName(content.presetName);
+  if (AllowsParamStateOp(1))
+    for (const IParamValue& v : content.values)
+      mParams[static_cast<std::size_t>(v.paramIdx)]->SetPlainClamped(v.value);
+  for (int i = 0; i < NParams(); ++i) HandleParamChange(i);
+  return textPos + length;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preset files
+
+bool IPlugBase::SavePresetFile(const std::string& vendor, const std::string& name,
+                               const std::string& version, std::string* folder,
+                               const std::string& fileName, const std::string& ext,
+                               std::string* presetName, bool presetParamsOnly, bool withData,
+                               const std::string& data) {
+  // An empty folder would make the path relative to the working directory.
+  if (!folder || folder->empty()) return false;
+  std::string preset = presetName ? *presetName : std::string();
+  std::vector<double> values;
+  {
+    Lock lock(mPlugLock);
+    if (preset.empty()) {
+      const IPreset* current = GetPreset(mCurrentPresetIdx);
+      preset = current ? current->mName : std::string();
+    }
+    values = CurrentValues();
+  }
+  if (presetName) *presetName = preset;
+  folder->append(fileName);
+  folder->append(ext);
+
+  TiXmlDocument doc;
+  BuildPresetDocument(&doc, vendor, name, version, withData ? &data : nullptr, preset.c_str(),
+                      values, presetParamsOnly);
+  std::FILE* f = std::fopen(folder->c_str(), "w");
+  if (!f) return false;
+  bool ok = doc.SaveFile(f);
+  if (std::fclose(f) != 0) ok = false;
+  return ok;
+}
+
+bool IPlugBase::CheckPresetFile(const std::string&, const std::string&, const std::string&,
+                                const std::string& folder, const std::string& fileName,
+                                const std::string& ext) {
+  if (folder.empty()) return false;
+  TiXmlDocument doc;
+  return kvplug::LoadXmlFile(folder + fileName + ext, &doc);
+}
+
+bool IPlugBase::LoadPresetFile(const std::string& vendor, const std::string& name,
+                               const std::string&, const std::string& folder,
+                               const std::string& fileName, const std::string& ext,
+                               std::string* presetNameOut, bool presetParamsOnly, bool withData,
+                               std::string* dataOut) {
+  if (folder.empty()) return false;
+  // File work outside the mutex; the values are checked and set while holding it.
+  TiXmlDocument doc;
+  if (!kvplug::LoadXmlFile(folder + fileName + ext, &doc)) return false;
+  Lock lock(mPlugLock);
+  PresetTextContent content;
+  if (!ReadPresetDocument(doc, vendor, name, presetParamsOnly, false, &content)) return false;
+  for (const IParamValue& v : content.values)
+    mParams[static_cast<std::size_t>(v.paramIdx)]->SetPlainClamped(v.value);
+  if (presetNameOut) *presetNameOut = content.presetName;
+  if (withData && content.hasData && dataOut) *dataOut = content.data;
+  return true;
+}
+
+bool IPlugBase::LoadPresetFileToPreset(const std::string& vendor, const std::string& name,
+                                       const std::string&, IPreset* preset,
+                                       const std::string& folder, const std::string& fileName,
+                                       const std::string& ext, bool presetParamsOnly) {
+  if (!preset || folder.empty()) return false;
+  TiXmlDocument doc;
+  if (!kvplug::LoadXmlFile(folder + fileName + ext, &doc)) return false;
+  Lock lock(mPlugLock);
+  PresetTextContent content;
+  if (!ReadPresetDocument(doc, vendor, name, presetParamsOnly, true, &content)) return false;
+  // Defaults, then the values as read (not clamped: clamping happens when the preset is
+  // applied). The record is built in a temporary and swapped in only on success.
+  std::vector<double> values = DefaultValues();
+  for (const IParamValue& v : content.values) values[static_cast<std::size_t>(v.paramIdx)] = v.value;
+  return FillPresetRecord(preset, content.presetName.c_str(), values);
+}

@@ -1,0 +1,113 @@
+#include "framework/plug/PlugText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+namespace kvplug {
+
+std::string FormatFixed(double value, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 17) decimals = 17;
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  // The largest double in fixed notation has 309 integer digits.
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) return std::string();
+  return std::string(buf, res.ptr);
+}
+
+std::string FormatInt(long long value) {
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, res.ptr);
+}
+
+NumberParse ParseDouble(const char* text, double* out) {
+  if (!text) {
+    *out = 0.0;
+    return NumberParse::kNotANumber;
+  }
+  const char* p = text;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') ++p;
+  bool negate = false;
+  if (*p == '+') {
+    ++p;
+  } else if (*p == '-') {
+    negate = true;
+    ++p;
+  }
+  // from_chars accepts a '-' of its own; a second sign is not a number for strtod either.
+  if (*p == '+' || *p == '-') {
+    *out = 0.0;
+    return NumberParse::kNotANumber;
+  }
+  const char* end = p + std::strlen(p);
+  double v = 0.0;
+  auto res = std::from_chars(p, end, v, std::chars_format::general);
+  if (res.ec == std::errc::invalid_argument) {
+    *out = 0.0;
+    return NumberParse::kNotANumber;
+  }
+  if (res.ec == std::errc::result_out_of_range || !std::isfinite(v)) return NumberParse::kNonFinite;
+  *out = negate ? -v : v;
+  return NumberParse::kOk;
+}
+
+std::string TruncateUtf8(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return std::string(text);
+  std::size_t n = maxBytes;
+  // Step back over continuation bytes (10xxxxxx) so that no sequence is cut.
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return std::string(text.substr(0, n));
+}
+
+namespace {
+// Length of the valid UTF-8 sequence at p (n bytes left), or 0 when it is not one.
+std::size_t ValidSequence(const unsigned char* p, std::size_t n) {
+  const unsigned char b = p[0];
+  if (b < 0x80) return 1;
+  auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+    return i < n && p[i] >= lo && p[i] <= hi;
+  };
+  if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
+  if (b == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+  if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+  if (b == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+  if (b == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+  if (b >= 0xF1 && b <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+  if (b == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+  return 0;
+}
+}  // namespace
+
+std::string ToValidUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::string out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t len = ValidSequence(p + i, n - i);
+    if (len) {
+      out.append(text.data() + i, len);
+      i += len;
+    } else {
+      out += static_cast<char>(0xC0 | (p[i] >> 6));
+      out += static_cast<char>(0x80 | (p[i] & 0x3F));
+      ++i;
+    }
+  }
+  return out;
+}
+
+char* CopyBounded(char* dst, std::size_t dstSize, std::string_view src) {
+  if (!dst || dstSize == 0) return dst;
+  std::string cut = TruncateUtf8(src, dstSize - 1);
+  std::memcpy(dst, cut.data(), cut.size());
+  dst[cut.size()] = '\0';
+  return dst;
+}
+
+}  // namespace kvplug

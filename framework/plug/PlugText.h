@@ -1,0 +1,42 @@
+#pragma once
+// Locale-independent number texts and bounded text copies used by the framework.
+// Every number the framework prints or parses goes through here, so the host's process
+// locale (a decimal comma, say) never changes a preset text or a value text.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kvplug {
+
+// "%.*f" of value with `decimals` digits after the point (0 to 17), in the C locale.
+// Non-finite values give "nan", "inf" or "-inf".
+std::string FormatFixed(double value, int decimals);
+
+// "%d" of an int, in the C locale.
+std::string FormatInt(long long value);
+
+enum class NumberParse {
+  kOk,           // a finite number was read
+  kNotANumber,   // no number at the start of the text: the reader's value is 0.0
+  kNonFinite,    // nan, inf or a value beyond the double range: unreadable
+};
+
+// Reads a double at the start of text as strtod would in the C locale (leading white space,
+// an optional sign, then a decimal number; trailing characters are ignored).
+// kOk: *out := the value. kNotANumber: *out := 0.0. kNonFinite: *out is left unchanged.
+NumberParse ParseDouble(const char* text, double* out);
+
+// The text cut to at most maxBytes bytes, never in the middle of a UTF-8 sequence.
+std::string TruncateUtf8(std::string_view text, std::size_t maxBytes);
+
+// The text as valid UTF-8: valid sequences are kept, every other byte is read as a Latin-1
+// character and encoded (0xE9 becomes U+00E9). TinyXML reads preset texts as UTF-8 and steps
+// over the bytes after a lead byte without looking at them, so a stray lead byte in a name
+// would swallow the closing quote and make the whole text unreadable.
+std::string ToValidUtf8(std::string_view text);
+
+// Copies src into dst (room for dstSize bytes, dstSize >= 1), cut like TruncateUtf8 and ended
+// with a zero byte. Returns dst.
+char* CopyBounded(char* dst, std::size_t dstSize, std::string_view src);
+
+}  // namespace kvplug
