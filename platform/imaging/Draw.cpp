@@ -1,0 +1,421 @@
+#include "platform/imaging/Draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kvimg {
+namespace {
+
+// The drawable area: the bitmap's bounds within the clip.
+struct Area {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+  bool Has(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+Area DrawableArea(const Bitmap* dst, const ClipRect* clip) {
+  Area a;
+  if (!dst || dst->IsEmpty()) return a;
+  a.x1 = dst->Width();
+  a.y1 = dst->Height();
+  if (clip) {
+    a.x0 = std::max(a.x0, clip->left);
+    a.y0 = std::max(a.y0, clip->top);
+    a.x1 = std::min(a.x1, clip->right);
+    a.y1 = std::min(a.y1, clip->bottom);
+  }
+  return a;
+}
+
+Pixel Scale(Pixel p, int op) {
+  if (op >= 255) return p;
+  return MakeWord(Div255(WordA(p) * op), Div255(WordR(p) * op), Div255(WordG(p) * op),
+                  Div255(WordB(p) * op));
+}
+
+int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+int DodgeChannel(int d, int s) {
+  if (s >= 255) return d > 0 ? 255 : 0;
+  return Clamp255((d * 255 + (255 - s) / 2) / (255 - s));
+}
+
+// A plotter of straight colour with coverage, used by the shape primitives.
+struct Plotter {
+  Bitmap* dst;
+  Area area;
+  Pixel src;  // premultiplied
+  int op;     // 0..255
+  int mode;
+  void Plot(int x, int y, int coverage) const {
+    if (!area.Has(x, y) || coverage <= 0) return;
+    const int o = coverage >= 255 ? op : Div255(op * coverage);
+    if (o <= 0) return;
+    BlendPixel(dst->Row(y) + x, src, o, mode);
+  }
+  void PlotF(int x, int y, float coverage) const {
+    Plot(x, y, static_cast<int>(std::lround(std::clamp(coverage, 0.0f, 1.0f) * 255.0f)));
+  }
+};
+
+bool MakePlotter(Bitmap* dst, Pixel colour, float opacity, int mode, const ClipRect* clip,
+                 Plotter* out) {
+  out->dst = dst;
+  out->area = DrawableArea(dst, clip);
+  out->src = Premultiply(colour);
+  out->op = OpacityToByte(opacity);
+  out->mode = mode;
+  return !out->area.Empty() && out->op > 0;
+}
+
+void Bresenham(const Plotter& p, int x1, int y1, int x2, int y2) {
+  const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  // Lines entirely outside the area cost one pass over their length at most; the editor's
+  // lines are short, so no analytic clipping is done.
+  for (;;) {
+    p.Plot(x1, y1, 255);
+    if (x1 == x2 && y1 == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+}
+
+float FPart(float v) { return v - std::floor(v); }
+float RFPart(float v) { return 1.0f - FPart(v); }
+
+// Anti-aliased line (coverage by the distance of each pixel centre from the line along the minor
+// axis).
+void WuLine(const Plotter& p, float x0, float y0, float x1, float y1) {
+  const bool steep = std::fabs(y1 - y0) > std::fabs(x1 - x0);
+  if (steep) {
+    std::swap(x0, y0);
+    std::swap(x1, y1);
+  }
+  if (x0 > x1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  auto plot = [&](int x, int y, float c) {
+    if (steep)
+      p.PlotF(y, x, c);
+    else
+      p.PlotF(x, y, c);
+  };
+  const float dx = x1 - x0, dy = y1 - y0;
+  const float gradient = dx == 0.0f ? 1.0f : dy / dx;
+  // First end point.
+  float xend = std::round(x0);
+  float yend = y0 + gradient * (xend - x0);
+  float xgap = RFPart(x0 + 0.5f);
+  const int xpxl1 = static_cast<int>(xend);
+  const int ypxl1 = static_cast<int>(std::floor(yend));
+  plot(xpxl1, ypxl1, RFPart(yend) * xgap);
+  plot(xpxl1, ypxl1 + 1, FPart(yend) * xgap);
+  float intery = yend + gradient;
+  // Second end point.
+  xend = std::round(x1);
+  yend = y1 + gradient * (xend - x1);
+  xgap = FPart(x1 + 0.5f);
+  const int xpxl2 = static_cast<int>(xend);
+  const int ypxl2 = static_cast<int>(std::floor(yend));
+  if (xpxl2 != xpxl1) {
+    plot(xpxl2, ypxl2, RFPart(yend) * xgap);
+    plot(xpxl2, ypxl2 + 1, FPart(yend) * xgap);
+  }
+  for (int x = xpxl1 + 1; x < xpxl2; ++x) {
+    const int y = static_cast<int>(std::floor(intery));
+    plot(x, y, RFPart(intery));
+    plot(x, y + 1, FPart(intery));
+    intery += gradient;
+  }
+}
+
+}  // namespace
+
+int OpacityToByte(float opacity) {
+  if (!(opacity > 0.0f)) return 0;
+  if (opacity >= 1.0f) return 255;
+  return static_cast<int>(std::lround(opacity * 255.0f));
+}
+
+void BlendPixel(Pixel* dst, Pixel src, int op, int mode) {
+  if (op <= 0) return;
+  const Pixel d = *dst;
+  const int method = mode & kBlendMethodMask;
+  const bool useAlpha = (mode & kUseSourceAlpha) != 0;
+  if (method == kBlendCopy && !useAlpha) {
+    if (op >= 255) {
+      *dst = src;
+      return;
+    }
+    // d + (s - d) * op, rounded symmetrically for a negative difference.
+    auto lerp = [op](int dc, int sc) {
+      const int diff = sc - dc;
+      return diff >= 0 ? dc + Div255(diff * op) : dc - Div255(-diff * op);
+    };
+    *dst = MakeWord(lerp(WordA(d), WordA(src)), lerp(WordR(d), WordR(src)),
+                    lerp(WordG(d), WordG(src)), lerp(WordB(d), WordB(src)));
+    return;
+  }
+  const Pixel s = Scale(src, op);
+  const int sa = WordA(s);
+  const int inv = 255 - sa;
+  const int outA = Clamp255(sa + Div255(WordA(d) * inv));
+  switch (method) {
+    case kBlendAdd:
+      *dst = MakeWord(outA, Clamp255(WordR(d) + WordR(s)), Clamp255(WordG(d) + WordG(s)),
+                      Clamp255(WordB(d) + WordB(s)));
+      return;
+    case kBlendDodge: {
+      const Pixel straight = Unpremultiply(src);
+      const int w = useAlpha ? sa : op;
+      auto ch = [w](int dc, int sc) {
+        const int target = DodgeChannel(dc, sc);
+        return dc + Div255((target - dc) * w);  // target >= dc, so the product is not negative
+      };
+      *dst = MakeWord(outA, ch(WordR(d), WordR(straight)), ch(WordG(d), WordG(straight)),
+                      ch(WordB(d), WordB(straight)));
+      return;
+    }
+    default:  // copy with source alpha: "over"
+      *dst = MakeWord(outA, Clamp255(WordR(s) + Div255(WordR(d) * inv)),
+                      Clamp255(WordG(s) + Div255(WordG(d) * inv)),
+                      Clamp255(WordB(s) + Div255(WordB(d) * inv)));
+      return;
+  }
+}
+
+bool Blit(Bitmap* dst, const Bitmap* src, int dstX, int dstY, int srcX, int srcY, int w, int h,
+          float opacity, int mode, const ClipRect* clip) {
+  if (!src || src->IsEmpty()) return false;
+  const Area area = DrawableArea(dst, clip);
+  if (area.Empty()) return false;
+  // Cut the source area to the source bitmap, moving the destination along.
+  if (srcX < 0) {
+    dstX -= srcX;
+    w += srcX;
+    srcX = 0;
+  }
+  if (srcY < 0) {
+    dstY -= srcY;
+    h += srcY;
+    srcY = 0;
+  }
+  w = std::min(w, src->Width() - srcX);
+  h = std::min(h, src->Height() - srcY);
+  // Cut the destination area to the drawable area, moving the source along.
+  if (dstX < area.x0) {
+    const int cut = area.x0 - dstX;
+    srcX += cut;
+    w -= cut;
+    dstX = area.x0;
+  }
+  if (dstY < area.y0) {
+    const int cut = area.y0 - dstY;
+    srcY += cut;
+    h -= cut;
+    dstY = area.y0;
+  }
+  w = std::min(w, area.x1 - dstX);
+  h = std::min(h, area.y1 - dstY);
+  if (w <= 0 || h <= 0) return true;
+  const int op = OpacityToByte(opacity);
+  if (op <= 0) return true;
+  const bool plainCopy = (mode & kBlendMethodMask) == kBlendCopy && !(mode & kUseSourceAlpha) &&
+                         op >= 255;
+  for (int y = 0; y < h; ++y) {
+    const Pixel* s = src->Row(srcY + y) + srcX;
+    Pixel* d = dst->Row(dstY + y) + dstX;
+    if (plainCopy) {
+      std::memmove(d, s, static_cast<std::size_t>(w) * sizeof(Pixel));
+      continue;
+    }
+    for (int x = 0; x < w; ++x) BlendPixel(d + x, s[x], op, mode);
+  }
+  return true;
+}
+
+bool StretchBlit(Bitmap* dst, const Bitmap* src, int dstX, int dstY, int dstW, int dstH,
+                 float srcX, float srcY, float srcW, float srcH, float opacity, int mode,
+                 const ClipRect* clip) {
+  if (!src || src->IsEmpty()) return false;
+  const Area area = DrawableArea(dst, clip);
+  if (area.Empty()) return false;
+  if (dstW <= 0 || dstH <= 0 || !(srcW > 0.0f) || !(srcH > 0.0f)) return true;
+  const int op = OpacityToByte(opacity);
+  if (op <= 0) return true;
+  // The source area's whole pixels, within the bitmap.
+  const int sx0 = std::clamp(static_cast<int>(std::floor(srcX)), 0, src->Width() - 1);
+  const int sy0 = std::clamp(static_cast<int>(std::floor(srcY)), 0, src->Height() - 1);
+  const int sx1 = std::clamp(static_cast<int>(std::ceil(srcX + srcW)) - 1, sx0, src->Width() - 1);
+  const int sy1 = std::clamp(static_cast<int>(std::ceil(srcY + srcH)) - 1, sy0, src->Height() - 1);
+  const bool bilinear = (mode & kFilterBilinear) != 0;
+  const double stepX = static_cast<double>(srcW) / dstW;
+  const double stepY = static_cast<double>(srcH) / dstH;
+  const int y0 = std::max(dstY, area.y0), y1 = std::min(dstY + dstH, area.y1);
+  const int x0 = std::max(dstX, area.x0), x1 = std::min(dstX + dstW, area.x1);
+  for (int y = y0; y < y1; ++y) {
+    const double fy = srcY + (y - dstY + 0.5) * stepY - 0.5;
+    Pixel* d = dst->Row(y);
+    for (int x = x0; x < x1; ++x) {
+      const double fx = srcX + (x - dstX + 0.5) * stepX - 0.5;
+      Pixel p;
+      if (!bilinear) {
+        const int ix = std::clamp(static_cast<int>(std::floor(fx + 0.5)), sx0, sx1);
+        const int iy = std::clamp(static_cast<int>(std::floor(fy + 0.5)), sy0, sy1);
+        p = src->Row(iy)[ix];
+      } else {
+        const double flx = std::floor(fx), fly = std::floor(fy);
+        const int wx = static_cast<int>(std::lround((fx - flx) * 256.0));
+        const int wy = static_cast<int>(std::lround((fy - fly) * 256.0));
+        const int ax = std::clamp(static_cast<int>(flx), sx0, sx1);
+        const int bx = std::clamp(static_cast<int>(flx) + 1, sx0, sx1);
+        const int ay = std::clamp(static_cast<int>(fly), sy0, sy1);
+        const int by = std::clamp(static_cast<int>(fly) + 1, sy0, sy1);
+        const Pixel p00 = src->Row(ay)[ax], p01 = src->Row(ay)[bx];
+        const Pixel p10 = src->Row(by)[ax], p11 = src->Row(by)[bx];
+        auto ch = [&](int shift) {
+          const int c00 = static_cast<int>((p00 >> shift) & 0xFF);
+          const int c01 = static_cast<int>((p01 >> shift) & 0xFF);
+          const int c10 = static_cast<int>((p10 >> shift) & 0xFF);
+          const int c11 = static_cast<int>((p11 >> shift) & 0xFF);
+          const int top = c00 * (256 - wx) + c01 * wx;
+          const int bot = c10 * (256 - wx) + c11 * wx;
+          return (top * (256 - wy) + bot * wy + 32768) >> 16;
+        };
+        p = MakeWord(ch(0), ch(8), ch(16), ch(24));
+      }
+      BlendPixel(d + x, p, op, mode);
+    }
+  }
+  return true;
+}
+
+void FillRect(Bitmap* dst, int x, int y, int w, int h, Pixel colour, float opacity, int mode,
+              const ClipRect* clip) {
+  Plotter p;
+  if (!MakePlotter(dst, colour, opacity, mode, clip, &p) || w <= 0 || h <= 0) return;
+  // In long arithmetic, so that no sum of a far-out position and a size overflows.
+  const int x0 = std::max(x, p.area.x0);
+  const int x1 = static_cast<int>(std::min(static_cast<long>(x) + w, static_cast<long>(p.area.x1)));
+  const int y0 = std::max(y, p.area.y0);
+  const int y1 = static_cast<int>(std::min(static_cast<long>(y) + h, static_cast<long>(p.area.y1)));
+  for (int yy = y0; yy < y1; ++yy) {
+    Pixel* row = dst->Row(yy);
+    for (int xx = x0; xx < x1; ++xx) BlendPixel(row + xx, p.src, p.op, mode);
+  }
+}
+
+void DrawLine(Bitmap* dst, int x1, int y1, int x2, int y2, Pixel colour, float opacity, int mode,
+              bool antiAlias, const ClipRect* clip) {
+  Plotter p;
+  if (!MakePlotter(dst, colour, opacity, mode, clip, &p)) return;
+  // Axis-parallel lines and plain lines are the same with or without anti-aliasing.
+  if (!antiAlias || x1 == x2 || y1 == y2) {
+    Bresenham(p, x1, y1, x2, y2);
+    return;
+  }
+  WuLine(p, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+         static_cast<float>(y2));
+}
+
+void DrawLineF(Bitmap* dst, float x1, float y1, float x2, float y2, Pixel colour, float opacity,
+               int mode, bool antiAlias, const ClipRect* clip) {
+  Plotter p;
+  if (!MakePlotter(dst, colour, opacity, mode, clip, &p)) return;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+  // Keep the coordinates in a range where the integer conversions below are defined.
+  constexpr float kLimit = 1.0e6f;
+  x1 = std::clamp(x1, -kLimit, kLimit);
+  y1 = std::clamp(y1, -kLimit, kLimit);
+  x2 = std::clamp(x2, -kLimit, kLimit);
+  y2 = std::clamp(y2, -kLimit, kLimit);
+  if (!antiAlias) {
+    Bresenham(p, static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)),
+              static_cast<int>(std::lround(x2)), static_cast<int>(std::lround(y2)));
+    return;
+  }
+  WuLine(p, x1, y1, x2, y2);
+}
+
+void FillDisc(Bitmap* dst, float cx, float cy, float radius, Pixel colour, float opacity, int mode,
+              bool antiAlias, const ClipRect* clip) {
+  Plotter p;
+  if (!MakePlotter(dst, colour, opacity, mode, clip, &p)) return;
+  if (!(radius >= 0.0f) || !std::isfinite(cx) || !std::isfinite(cy) || radius > 1.0e5f) return;
+  const int x0 = std::max(p.area.x0, static_cast<int>(std::floor(cx - radius - 1.0f)));
+  const int x1 = std::min(p.area.x1, static_cast<int>(std::ceil(cx + radius + 1.0f)) + 1);
+  const int y0 = std::max(p.area.y0, static_cast<int>(std::floor(cy - radius - 1.0f)));
+  const int y1 = std::min(p.area.y1, static_cast<int>(std::ceil(cy + radius + 1.0f)) + 1);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+      const float dist = std::sqrt(dx * dx + dy * dy);
+      if (antiAlias)
+        p.PlotF(x, y, radius + 0.5f - dist);
+      else if (dist <= radius + 1.0e-4f)
+        p.Plot(x, y, 255);
+    }
+  }
+}
+
+void DrawRoundedRectOutline(Bitmap* dst, float x, float y, float w, float h, int radius,
+                            Pixel colour, float opacity, int mode, bool antiAlias,
+                            const ClipRect* clip) {
+  Plotter p;
+  if (!MakePlotter(dst, colour, opacity, mode, clip, &p)) return;
+  if (!std::isfinite(x) || !std::isfinite(y) || !(w >= 1.0f) || !(h >= 1.0f) || w > 32768.0f ||
+      h > 32768.0f || std::fabs(x) > 1.0e6f || std::fabs(y) > 1.0e6f)
+    return;
+  const int l = static_cast<int>(x), t = static_cast<int>(y);
+  const int r = l + static_cast<int>(w) - 1, b = t + static_cast<int>(h) - 1;
+  const int c = std::clamp(radius, 0, std::min(r - l, b - t) / 2);
+  // Straight edges between the corners.
+  for (int xx = l + c; xx <= r - c; ++xx) {
+    p.Plot(xx, t, 255);
+    if (b != t) p.Plot(xx, b, 255);
+  }
+  for (int yy = t + c + (c == 0 ? 1 : 0); yy <= b - c - (c == 0 ? 1 : 0); ++yy) {
+    p.Plot(l, yy, 255);
+    if (r != l) p.Plot(r, yy, 255);
+  }
+  if (c == 0) return;
+  // Corners: quarter circles of radius c around the four corner centres, one pixel wide.
+  struct Corner {
+    int cx, cy, sx, sy;
+  };
+  const Corner corners[4] = {
+      {l + c, t + c, -1, -1}, {r - c, t + c, 1, -1}, {l + c, b - c, -1, 1}, {r - c, b - c, 1, 1}};
+  const float rad = static_cast<float>(c);
+  for (const Corner& k : corners) {
+    // Corners wholly outside the drawable area are skipped.
+    const int bx0 = std::min(k.cx, k.cx + k.sx * c), bx1 = std::max(k.cx, k.cx + k.sx * c);
+    const int by0 = std::min(k.cy, k.cy + k.sy * c), by1 = std::max(k.cy, k.cy + k.sy * c);
+    if (bx1 < p.area.x0 || bx0 >= p.area.x1 || by1 < p.area.y0 || by0 >= p.area.y1) continue;
+    for (int j = 0; j <= c; ++j) {
+      for (int i = 0; i <= c; ++i) {
+        if (i == 0 && j == c) continue;  // the straight edges hold these two pixels
+        if (j == 0 && i == c) continue;
+        const float dist = std::sqrt(static_cast<float>(i * i + j * j));
+        const float off = std::fabs(dist - rad);
+        const int px = k.cx + k.sx * i, py = k.cy + k.sy * j;
+        if (antiAlias)
+          p.PlotF(px, py, 1.0f - off);
+        else if (off < 0.5f)
+          p.Plot(px, py, 255);
+      }
+    }
+  }
+}
+
+}  // namespace kvimg

@@ -1,0 +1,185 @@
+// The imaging layer's bitmaps, blend formula and primitives.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/CairoPixels.h"
+#include "platform/imaging/Draw.h"
+
+using namespace kvimg;
+
+namespace {
+constexpr int kOver = kBlendCopy | kUseSourceAlpha;
+
+int CountNonZero(const Bitmap& b) {
+  int n = 0;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) n += b.At(x, y) != 0;
+  return n;
+}
+}  // namespace
+
+TEST(ImagingBitmapTest, MemoryBitmapsAreZeroFilledAndBounded) {
+  MemBitmap b(5, 3, 4);
+  EXPECT_EQ(b.Width(), 5);
+  EXPECT_EQ(b.RowSpan(), 8);
+  EXPECT_EQ(CountNonZero(b), 0);
+  EXPECT_TRUE(MemBitmap(-1, 5).IsEmpty());
+  EXPECT_TRUE(MemBitmap(0, 5).IsEmpty());
+  EXPECT_TRUE(MemBitmap(MemBitmap::kMaxSide + 1, 1).IsEmpty());
+  EXPECT_TRUE(MemBitmap(30000, 30000).IsEmpty());  // over the pixel cap
+  std::vector<Pixel> own(12, 0);
+  WrapBitmap w(own.data(), 3, 2, 6);
+  FillRect(&w, 0, 0, 3, 2, MakeWord(255, 1, 2, 3), 1.0f, kOver);
+  EXPECT_EQ(own[0], MakeWord(255, 1, 2, 3));
+  EXPECT_EQ(own[3], 0u);  // beyond the width, inside the span
+  EXPECT_EQ(own[8], MakeWord(255, 1, 2, 3));
+  EXPECT_TRUE(WrapBitmap(nullptr, 3, 3).IsEmpty());
+}
+
+TEST(ImagingBlendTest, FormulaOfEachMode) {
+  struct Case {
+    const char* name;
+    Pixel dst, src;  // premultiplied
+    int op, mode;
+    Pixel expected;
+  };
+  const Pixel black = MakeWord(255, 0, 0, 0);
+  const Pixel grey = MakeWord(255, 100, 100, 100);
+  const Case cases[] = {
+      {"over opaque", black, MakeWord(255, 10, 20, 30), 255, kOver, MakeWord(255, 10, 20, 30)},
+      {"over half white", black, MakeWord(128, 128, 128, 128), 255, kOver,
+       MakeWord(255, 128, 128, 128)},
+      {"over at opacity", black, MakeWord(255, 200, 100, 0), 64, kOver, MakeWord(255, 50, 25, 0)},
+      {"copy replaces alpha too", grey, MakeWord(0, 0, 0, 0), 255, kBlendCopy, 0u},
+      {"copy mixes by opacity", MakeWord(255, 0, 0, 200), MakeWord(255, 200, 0, 0), 128,
+       kBlendCopy, MakeWord(255, 100, 0, 100)},
+      {"add saturates", grey, MakeWord(255, 200, 50, 0), 255, kBlendAdd | kUseSourceAlpha,
+       MakeWord(255, 255, 150, 100)},
+      {"dodge", grey, MakeWord(255, 128, 0, 255), 255, kBlendDodge | kUseSourceAlpha,
+       MakeWord(255, 201, 100, 255)},
+  };
+  for (const Case& c : cases) {
+    Pixel d = c.dst;
+    BlendPixel(&d, c.src, c.op, c.mode);
+    EXPECT_EQ(d, c.expected) << c.name << ": got " << std::hex << d;
+  }
+}
+
+TEST(ImagingBlendTest, CairoHalfWhiteOverBlackIsHalfGrey) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.5);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+  const int stride = cairo_image_surface_get_stride(s) / 4;
+  ConvertCairoRows(cairo_image_surface_get_data(s), 4, 4, cairo_image_surface_get_stride(s));
+  WrapBitmap src(data, 4, 4, stride);
+  MemBitmap dst(4, 4);
+  FillRect(&dst, 0, 0, 4, 4, MakeWord(255, 0, 0, 0), 1.0f, kBlendCopy);
+  Blit(&dst, &src, 0, 0, 0, 0, 4, 4, 1.0f, kOver);
+  const Pixel p = dst.At(2, 2);
+  EXPECT_EQ(WordA(p), 255);
+  EXPECT_NEAR(WordR(p), 128, 1);
+  EXPECT_NEAR(WordG(p), 128, 1);
+  EXPECT_NEAR(WordB(p), 128, 1);
+  cairo_surface_destroy(s);
+}
+
+TEST(ImagingBlendTest, CairoWordsSwapOnlyTheByteOrder) {
+  EXPECT_EQ(FromCairoWord(0x80102030u), MakeWord(0x80, 0x10, 0x20, 0x30));
+  EXPECT_EQ(ToCairoWord(MakeWord(0x80, 0x10, 0x20, 0x30)), 0x80102030u);
+}
+
+TEST(ImagingDrawTest, StraightColourIsPremultipliedWhenFilled) {
+  MemBitmap b(2, 1);
+  FillRect(&b, 0, 0, 2, 1, MakeWord(255, 0, 0, 0), 1.0f, kBlendCopy);
+  FillRect(&b, 0, 0, 1, 1, MakeWord(128, 255, 255, 255), 1.0f, kOver);
+  EXPECT_EQ(b.At(0, 0), MakeWord(255, 128, 128, 128));
+}
+
+TEST(ImagingDrawTest, EveryPrimitiveKeepsToTheClip) {
+  // Each primitive drawn over the whole bitmap with a clip touches nothing outside it, and a
+  // repaint in two clipped halves gives the same pixels as one unclipped paint.
+  auto paint = [](Bitmap* b, const ClipRect* clip) {
+    const Pixel c = MakeWord(200, 255, 128, 0);
+    FillRect(b, 2, 2, 36, 20, c, 1.0f, kOver, clip);
+    DrawLine(b, 0, 0, 39, 23, MakeWord(255, 0, 255, 0), 1.0f, kOver, true, clip);
+    DrawLineF(b, 0.5f, 23.0f, 39.0f, 0.25f, MakeWord(255, 0, 0, 255), 0.75f, kOver, true, clip);
+    FillDisc(b, 20.0f, 12.0f, 9.0f, MakeWord(255, 255, 255, 255), 0.5f, kOver, true, clip);
+    DrawRoundedRectOutline(b, 1.0f, 1.0f, 38.0f, 22.0f, 6, MakeWord(255, 255, 0, 255), 1.0f,
+                           kOver, true, clip);
+  };
+  MemBitmap full(40, 24);
+  paint(&full, nullptr);
+  MemBitmap halves(40, 24);
+  const ClipRect left{0, 0, 17, 24}, right{17, 0, 40, 24};
+  paint(&halves, &left);
+  MemBitmap onlyLeft(40, 24);
+  paint(&onlyLeft, &left);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 17; x < 40; ++x) ASSERT_EQ(onlyLeft.At(x, y), 0u) << x << "," << y;
+  paint(&halves, &right);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(halves.At(x, y), full.At(x, y)) << x << "," << y;
+}
+
+TEST(ImagingDrawTest, LinesDiscsAndOutlines) {
+  MemBitmap b(20, 20);
+  const Pixel white = MakeWord(255, 255, 255, 255);
+  DrawLine(&b, 2, 3, 12, 3, white, 1.0f, kOver, false);
+  EXPECT_EQ(CountNonZero(b), 11);  // both end points
+  MemBitmap d(21, 21);
+  FillDisc(&d, 10.0f, 10.0f, 5.0f, white, 1.0f, kOver, false);
+  EXPECT_EQ(d.At(10, 5), white);
+  EXPECT_EQ(d.At(10, 4), 0u);
+  EXPECT_EQ(d.At(5, 10), white);
+  EXPECT_EQ(d.At(15, 10), white);
+  EXPECT_EQ(d.At(14, 14), 0u);  // sqrt(32) > 5
+  MemBitmap o(10, 10);
+  DrawRoundedRectOutline(&o, 0.0f, 0.0f, 10.0f, 10.0f, 0, white, 1.0f, kOver, false);
+  EXPECT_EQ(CountNonZero(o), 36);
+  MemBitmap r(10, 10);
+  DrawRoundedRectOutline(&r, 0.0f, 0.0f, 10.0f, 10.0f, 3, white, 1.0f, kOver, false);
+  EXPECT_EQ(r.At(0, 0), 0u);  // the corner is cut
+  EXPECT_EQ(r.At(5, 0), white);
+  EXPECT_EQ(r.At(0, 5), white);
+  EXPECT_EQ(r.At(5, 5), 0u);
+}
+
+TEST(ImagingDrawTest, BlitsClipToBothBitmaps) {
+  MemBitmap src(4, 4);
+  FillRect(&src, 0, 0, 4, 4, MakeWord(255, 9, 9, 9), 1.0f, kBlendCopy);
+  MemBitmap dst(6, 6);
+  EXPECT_TRUE(Blit(&dst, &src, 4, -2, 0, 0, 10, 10, 1.0f, kBlendCopy));
+  EXPECT_EQ(CountNonZero(dst), 4);  // columns 4..5, rows 0..1
+  EXPECT_EQ(dst.At(5, 1), MakeWord(255, 9, 9, 9));
+  EXPECT_FALSE(Blit(&dst, nullptr, 0, 0, 0, 0, 4, 4, 1.0f, kBlendCopy));
+  MemBitmap empty;
+  EXPECT_FALSE(Blit(&dst, &empty, 0, 0, 0, 0, 4, 4, 1.0f, kBlendCopy));
+  EXPECT_FALSE(Blit(&empty, &src, 0, 0, 0, 0, 4, 4, 1.0f, kBlendCopy));
+  FillRect(nullptr, 0, 0, 4, 4, 0xFFu, 1.0f, kOver);
+  FillDisc(&empty, 1, 1, 1, 0xFFu, 1.0f, kOver, true);
+}
+
+TEST(ImagingDrawTest, StretchBlitKeepsFlatAreasAndInterpolates) {
+  MemBitmap src(2, 1);
+  src.Row(0)[0] = MakeWord(255, 0, 0, 0);
+  src.Row(0)[1] = MakeWord(255, 255, 255, 255);
+  MemBitmap dst(8, 2);
+  StretchBlit(&dst, &src, 0, 0, 8, 2, 0, 0, 2, 1, 1.0f, kFilterBilinear | kBlendCopy);
+  EXPECT_EQ(dst.At(0, 0), MakeWord(255, 0, 0, 0));  // edges repeat
+  EXPECT_EQ(dst.At(7, 1), MakeWord(255, 255, 255, 255));
+  for (int x = 1; x < 8; ++x) EXPECT_GE(WordR(dst.At(x, 0)), WordR(dst.At(x - 1, 0)));
+  EXPECT_GT(WordR(dst.At(4, 0)), 100);
+  EXPECT_LT(WordR(dst.At(4, 0)), 160);
+  MemBitmap same(2, 1);
+  StretchBlit(&same, &src, 0, 0, 2, 1, 0, 0, 2, 1, 1.0f, kFilterBilinear | kBlendCopy);
+  EXPECT_EQ(same.At(0, 0), src.At(0, 0));
+  EXPECT_EQ(same.At(1, 0), src.At(1, 0));
+}
