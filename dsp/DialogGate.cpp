@@ -171,7 +171,9 @@ void DialogGate::Init(int maxBlocks, double sampleRate, int samplesPerCall) {
 
 void DialogGate::Reset() {
   if (!mEnabled) return;
-  std::memset(mBlocks, 0, sizeof(double) * (size_t)mCapacity);
+  // The ring is not zeroed: after ClearAccumulation an entry is read only once the ring is
+  // full again, by which time every entry has been rewritten. So a reset stays cheap even
+  // with a whole day's ring.
   ClearAccumulation();
   // The primed detector: initialised and fed silence until its first decision.
   std::memcpy(mDetectorState, mPrimedState, mDetectorSize);

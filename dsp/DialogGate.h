@@ -42,7 +42,8 @@ public:
   DialogGate(const DialogGate&) = delete;
   DialogGate& operator=(const DialogGate&) = delete;
 
-  // Called by LoudnessEngine::Init with 36000 and 100 ms of samples. Allocates; clears every
+  // Called by LoudnessEngine::Init with the number of 100 ms blocks to hold (a whole day in
+  // "Dial", 0 otherwise) and 100 ms of samples. Allocates; clears every
   // accumulation whatever the rate. At an unsupported rate (or samplesPerCall < 1, or
   // maxBlocks < 1) the gate is disabled and holds no buffers.
   void Init(int maxBlocks, double sampleRate, int samplesPerCall);
@@ -62,7 +63,7 @@ public:
 
   // True when the gate holds at least one speech block: the ring has wrapped or the
   // position is above 0. Use this rather than testing mBlockPos > 0 alone (which reads
-  // "no block" for one block each time the 36000-block ring wraps).
+  // "no block" for one block each time the ring wraps).
   bool HoldsBlock() const { return mFull != 0 || mBlockPos > 0; }
 
   // 100 x mSpeechBlocks / mBlocksSeen, 0 before the first block.
@@ -81,7 +82,7 @@ public:
   // Read by the engine and the plug-in core as plain fields.
   double mPowerSum = 0.0;         // sum of the stored speech-block powers
   double* mBlocks = nullptr;      // ring of the delayed momentary powers of speech blocks
-  int mCapacity = 0;              // 36000 once initialised at a supported rate
+  int mCapacity = 0;              // blocks the ring holds once initialised at a supported rate
   int mBlockPos = 0;              // next ring position
   uint32_t mFull = 0;             // 1 once the ring has wrapped
   double mGatedPower = 0.0;       // mean of the stored speech-block powers (a power, not dB)

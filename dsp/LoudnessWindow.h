@@ -1,0 +1,67 @@
+// LoudnessWindow: a sliding mean-square window over frame powers with a hop counter. The
+// mean is refreshed only at hops (from a running sum); the maximum accumulates once the
+// window has filled.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class LoudnessWindow {
+public:
+  // Window of trunc(ms * 0.001 * rate) frames with its ms clamped to 10 ... 60000; hop of
+  // half the window when the requested length is below 200 ms, else 100 ms. Lengths are at
+  // least one frame. Allocates and clears.
+  void Init(double requestedMs, double sampleRate);
+  // Ring, sums, means and flags to 0; lengths stay.
+  void Clear();
+
+  inline void Push(double p) {
+    mSum += p;
+    mOutgoing = mBuffer[static_cast<size_t>(mIndex)];
+    mBuffer[static_cast<size_t>(mIndex)] = p;
+    if (++mIndex >= mLength) {
+      mIndex = 0;
+      mFull = 1;
+    }
+    mHopDone = 0;
+    if (++mHopCounter >= mHopLength) {
+      mHopCounter = 0;
+      mHopDone = 1;
+    }
+    if (mFull) {
+      const double s = mSum - mOutgoing;
+      mSum = s > 0.0 ? s : 0.0;
+      if (mHopDone) {
+        mMeanPower = mSum / mLength;
+        if (mMeanPower > mMaxPower) mMaxPower = mMeanPower;
+        mValid = 1;
+      }
+    } else if (mHopDone) {
+      mMeanPower = mSum / mLength;  // the unfilled part counts as zeros
+      mMaxPower = mMeanPower;
+      mValid = 1;
+    }
+  }
+
+  double WindowMs() const { return mMs; }
+  int Length() const { return mLength; }
+  int HopLength() const { return mHopLength; }
+  bool IsFull() const { return mFull != 0; }
+
+  std::vector<double> mBuffer;
+  int32_t mLength = 1;
+  int32_t mIndex = 0;
+  double mSum = 0.0;
+  double mOutgoing = 0.0;
+  double mMeanPower = 0.0;
+  double mMaxPower = 0.0;
+  uint32_t mFull = 0;
+  uint32_t mHopDone = 0;
+  uint32_t mValid = 0;
+  int32_t mHopCounter = 0;
+  int32_t mHopLength = 1;
+
+private:
+  double mMs = 0.0;
+};

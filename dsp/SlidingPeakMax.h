@@ -1,0 +1,41 @@
+// SlidingPeakMax: the largest frame peak level (dB) of the last window-length frames, to
+// 0.1 dB below. Each 0.1 dB bin remembers the ring position of the latest frame at its
+// level; an update is constant-time and a read scans the bins from the top.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class SlidingPeakMax {
+public:
+  static constexpr int kBinCount = 2900;
+  static constexpr double kTop = 145.0;
+  static constexpr double kBottom = -145.0;
+  static constexpr double kSpan = 290.0;
+
+  // Allocates the ring for trunc(windowMs * 0.001 * sampleRate) frames (at least one).
+  void Init(double windowMs, double sampleRate);
+  // All bins empty, position and full flag 0, current maximum 0.
+  void Clear();
+
+  // One frame level in dB.
+  void Update(double levelDb);
+  // Scans for the largest level in the window; keeps the current maximum when none is set.
+  double Read();
+
+  int WindowLength() const { return mWindowLength; }
+
+  int32_t mBins[kBinCount];
+  std::vector<double> mRing;
+  double mCurrentMax = 0.0;
+  uint8_t mFull = 0;
+  int32_t mPosition = 0;
+  int32_t mWindowLength = 1;
+
+private:
+  // No bin above this one holds a position; the read starts here instead of at the top.
+  int32_t mTopHint = -1;
+
+  static int BinOf(double levelDb);
+};

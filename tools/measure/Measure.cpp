@@ -1,0 +1,449 @@
+#include "tools/measure/Measure.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dsp/LoudnessLevels.h"
+
+namespace kvmeasure {
+
+namespace {
+
+const char* const kGateNames[] = {"Off", "G8", "G10", "Dial"};
+const char* const kPeakModeNames[] = {"Peak", "True Peak"};
+
+// A whole number written in decimal digits only, within [lo, hi].
+bool ParseIndex(const std::string& text, int lo, int hi, int& out) {
+  if (text.empty() || text.size() > 6) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  const int v = std::atoi(text.c_str());
+  if (v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+// A display text of the list or its index.
+bool ParseChoice(const std::string& text, const char* const* names, int count, int& out) {
+  for (int i = 0; i < count; ++i) {
+    if (text == names[i]) {
+      out = i;
+      return true;
+    }
+  }
+  return ParseIndex(text, 0, count - 1, out);
+}
+
+bool ParseMs(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(v)) return false;
+  if (v < 10.0 || v > 60000.0) return false;
+  out = v;
+  return true;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+std::string ChoiceList(const char* const* names, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    if (i) s.append(", ");
+    s.push_back('"');
+    s.append(names[i]);
+    s.push_back('"');
+  }
+  return s;
+}
+
+// Shown loudness of an engine loudness (the meter adds 0.691), without rounding.
+double Shown(double engineLufs) { return engineLufs + kv::kLoudnessOffset; }
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: kv-measure [options] [FILE]\n"
+         "Measures FILE (or a built-in 1 kHz stereo sine at -23 dBFS, 20 s at 48 kHz) as the\n"
+         "meter does and prints a summary.\n"
+         "  --json                 print one JSON object instead\n"
+         "  --weighting MODE       \"Off\", \"Leq(K)\", \"Leq(A)\", \"Leq(B)\", \"Leq(C)\", \"Leq(M)\",\n"
+         "                         \"Leq(A)+3\", \"Custom\" or 0-7 (default \"Leq(K)\")\n"
+         "  --gate MODE            \"Off\", \"G8\", \"G10\", \"Dial\" or 0-3 (default \"G10\")\n"
+         "  --peak-mode MODE       \"Peak\", \"True Peak\" or 0-1 (default \"True Peak\")\n"
+         "  --momentary-ms MS      momentary window, 10 to 60000 (default 400)\n"
+         "  --short-term-ms MS     short-term window, 10 to 60000 (default 3000)\n"
+         "  --config NAME          channel configuration name or row 0-11\n"
+         "                         (default: the one with the file's channel count)\n"
+         "  --routing NAME         channel routing name or row 0-43 (default \"(1:1)\")\n"
+         "  -h, --help             this text\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      o.help = true;
+      continue;
+    }
+    if (arg == "--json") {
+      o.json = true;
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+      std::string name = arg, value;
+      bool hasValue = false;
+      const size_t eq = arg.find('=');
+      if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+        hasValue = true;
+      }
+      const bool known = name == "--weighting" || name == "--gate" || name == "--peak-mode" ||
+                         name == "--momentary-ms" || name == "--short-term-ms" || name == "--config" ||
+                         name == "--routing";
+      if (!known) {
+        error = "unknown option " + Quoted(arg) + " (see --help)";
+        return false;
+      }
+      if (!hasValue) {
+        if (i + 1 >= args.size()) {
+          error = "option " + name + " needs a value";
+          return false;
+        }
+        value = args[++i];
+      }
+      bool ok = true;
+      std::string expected;
+      if (name == "--weighting") {
+        ok = ParseChoice(value, kWeightingTypeNames, kNumWeightingTypes, o.weighting);
+        expected = ChoiceList(kWeightingTypeNames, kNumWeightingTypes) + " or 0-7";
+      } else if (name == "--gate") {
+        ok = ParseChoice(value, kGateNames, 4, o.gate);
+        expected = ChoiceList(kGateNames, 4) + " or 0-3";
+      } else if (name == "--peak-mode") {
+        ok = ParseChoice(value, kPeakModeNames, 2, o.peakMode);
+        expected = ChoiceList(kPeakModeNames, 2) + " or 0-1";
+      } else if (name == "--momentary-ms") {
+        ok = ParseMs(value, o.momentaryMs);
+        expected = "a number of milliseconds from 10 to 60000";
+      } else if (name == "--short-term-ms") {
+        ok = ParseMs(value, o.shortTermMs);
+        expected = "a number of milliseconds from 10 to 60000";
+      } else if (name == "--config") {
+        ok = ParseChoice(value, ChannelConfigNames, kNumChannelConfigs, o.config);
+        expected = "a channel configuration name such as \"Stereo\" or \"5.1/6.0 Ch\", or 0-11";
+      } else {
+        ok = ParseChoice(value, RoutingNames, kNumRoutings, o.routing);
+        expected = "a channel routing name such as \"(1:1)\" or \"5.1 ITU\", or 0-43";
+      }
+      if (!ok) {
+        error = "bad value " + Quoted(value) + " for " + name + ": expected " + expected;
+        return false;
+      }
+      continue;
+    }
+    if (!o.path.empty()) {
+      error = "only one file can be measured at a time";
+      return false;
+    }
+    o.path = arg;
+  }
+  return true;
+}
+
+int ConfigForChannelCount(int channels) {
+  for (int r = 0; r < kNumChannelConfigs; ++r) {
+    if (ChannelConfigTable[r].channelCount == channels) return r;
+  }
+  return -1;
+}
+
+Measurer::Measurer() : mEngine(std::make_unique<LoudnessEngine>()) {}
+Measurer::~Measurer() = default;
+
+bool Measurer::Init(double sampleRate, int channels, const Options& options, std::string& error) {
+  if (channels < 1 || channels > kMaxFileChannels) {
+    error = std::to_string(channels) + " channels; 1 to " + std::to_string(kMaxFileChannels) + " are supported";
+    return false;
+  }
+  if (!(sampleRate >= kMinRate && sampleRate <= kMaxRate)) {
+    error = "unsupported sample rate of " + std::to_string(sampleRate) + " Hz";
+    return false;
+  }
+  mOptions = options;
+  const int config = options.config >= 0 ? options.config : ConfigForChannelCount(channels);
+  const ChannelConfigRow* row = ChannelConfigRowAt(config);
+  if (row == nullptr || options.routing < 0 || options.routing >= kNumRoutings || options.weighting < 0 ||
+      options.weighting >= static_cast<int>(kNumWeightingTypes) || options.gate < 0 ||
+      options.gate > static_cast<int>(kGateDialog)) {
+    error = "bad channel configuration, routing, weighting or gate";
+    return false;
+  }
+  mOptions.config = config;
+  mRow = *row;
+  mSampleRate = sampleRate;
+  mChannels = channels;
+  mFrames = 0;
+  mEngine->Init(sampleRate, options.shortTermMs, options.momentaryMs, options.gate);
+  // "Custom" takes the plug-in's default band limits (300 Hz and 16 kHz, 12 dB per octave).
+  for (WeightingFilter& f : mWeighting) f.Setup(static_cast<uint32_t>(options.weighting), sampleRate, 300.0, 0, 16000.0, 0);
+  for (int c = 0; c < kMaxChannels; ++c) {
+    mChannelK[c].Setup(kWeightingK, sampleRate);
+    mChannelTruePeak[c].Init(sampleRate);
+    mChannelPeak[c] = 0.0;
+    mChannelSquares[c] = 0.0;
+  }
+  return true;
+}
+
+void Measurer::Process(const double* interleaved, long long frames) {
+  while (frames > 0) {
+    const int n = frames > kBlockFrames ? kBlockFrames : static_cast<int>(frames);
+    ProcessBlock(interleaved, n);
+    interleaved += static_cast<long long>(n) * mChannels;
+    frames -= n;
+  }
+}
+
+void Measurer::ProcessBlock(const double* in, int frames) {
+  const ChannelConfigRow& row = mRow;  // one row per block, as the plug-in copies it
+  int selected = 0;
+  for (bool e : row.channelEnabled) selected += e ? 1 : 0;
+  const int tpMode = mOptions.peakMode;
+  const bool dialog = mOptions.gate == kGateDialog;
+  const double* weights = RoutingWeightsRow(mOptions.weighting, mOptions.routing);
+  const bool kWeighted = mOptions.weighting == kWeightingK;
+
+  for (int i = 0; i < frames; ++i) {
+    const double* frame = in + static_cast<long long>(i) * mChannels;
+    double s[kMaxChannels];
+    for (int k = 0; k < kMaxChannels; ++k) {
+      const double x = k < mChannels ? frame[k] : 0.0;
+      s[k] = row.channelEnabled[k] ? x : 0.0;  // pre-gain 0 dB on the selected channels
+      if (k < mChannels) {
+        const double ax = std::fabs(x);
+        if (ax > mChannelPeak[k] && std::isfinite(ax)) mChannelPeak[k] = ax;
+        // The engine's own detector already sees this channel unchanged when it is selected.
+        if (!(tpMode != 0 && row.channelEnabled[k])) mChannelTruePeak[k].ProcessSample(x);
+      }
+    }
+    mEngine->ProcessPeaks(s, &row, tpMode);
+    double d = 0.0;
+    if (dialog && selected > 0) {
+      for (int k = 0; k < kMaxChannels; ++k) {
+        if (row.channelEnabled[k]) d += s[k];
+      }
+      d /= selected;
+    }
+    double r[kMaxChannels];
+    for (int k = 0; k < kMaxChannels; ++k) {
+      const double w = row.channelEnabled[k] ? mWeighting[k].ProcessSample(s[k]) : s[k];
+      r[k] = weights != nullptr ? w * weights[k] : w;
+      if (k < mChannels) {
+        // Per-channel Leq(K): the meter's weighted sample when it is K-weighted, else its own.
+        const double kw = kWeighted && row.channelEnabled[k] ? w : mChannelK[k].ProcessSample(frame[k]);
+        mChannelSquares[k] += kw * kw;
+      }
+    }
+    mEngine->ProcessFrame(r, &row, tpMode, true, d);
+  }
+  mFrames += frames;
+}
+
+Result Measurer::GetResult() const {
+  const LoudnessEngine& e = *mEngine;
+  Result r;
+  r.sampleRate = mSampleRate;
+  r.channels = mChannels;
+  r.frames = mFrames;
+  r.config = mOptions.config;
+  r.routing = mOptions.routing;
+  r.weighting = mOptions.weighting;
+  r.gate = mOptions.gate;
+  r.peakMode = mOptions.peakMode;
+  r.momentaryMs = e.mMomentaryMs;
+  r.shortTermMs = e.mShortTermMs;
+
+  r.integrated = {Shown(e.mIntegrator.mIntegrated), e.mIntegrator.HoldsBlock() && e.mIntegrator.mIntegrated > -144.0};
+  r.momentaryMax = {Shown(kv::PowerLoudness(e.mMomentary.mMaxPower)), e.mMomentary.mValid != 0};
+  r.shortTermMax = {Shown(kv::PowerLoudness(e.mShortTerm.mMaxPower)), e.mShortTerm.mValid != 0};
+  const bool range = e.mRange.HoldsBlock();
+  r.rangeLow = {e.mRange.mLowLevel, range};
+  r.rangeHigh = {e.mRange.mHighLevel, range};
+  r.loudnessRange = {e.mRange.mRangeLU, range};
+  const bool dialog = e.mGateMode == kGateDialog;
+  const bool plrValid = dialog ? e.mDialogGate.HoldsBlock() : r.integrated.valid;
+  r.plr = {e.mPLR - kv::kLoudnessOffset, plrValid && e.mPLR > -144.0};
+  r.samplePeakMax = {kv::AmplitudeLevel(e.mFramePeakMax), true};
+  // In sample-peak mode the engine's detectors do not run; the tool's own per-channel
+  // detectors of the selected channels give the true peak instead.
+  double truePeak = e.LargestTruePeakHold();
+  if (mOptions.peakMode == 0) {
+    truePeak = 0.0;
+    for (int c = 0; c < mChannels; ++c) {
+      if (mRow.channelEnabled[c] && mChannelTruePeak[c].mPeakHold > truePeak) truePeak = mChannelTruePeak[c].mPeakHold;
+    }
+  }
+  r.truePeakMax = {kv::AmplitudeLevel(truePeak), true};
+  r.dialogIntegrated = {Shown(e.DialogLoudness()), dialog && e.mDialogGate.HoldsBlock()};
+  r.dialogPercentage = {e.mDialogGate.DialoguePercentage(), dialog && e.mDialogGate.IsEnabled()};
+
+  for (int c = 0; c < mChannels; ++c) {
+    ChannelResult ch;
+    ch.samplePeak = kv::AmplitudeLevel(mChannelPeak[c]);
+    const bool engineDetector = mOptions.peakMode != 0 && mRow.channelEnabled[c];
+    ch.truePeak = kv::AmplitudeLevel(engineDetector ? e.mTruePeak[c].mPeakHold : mChannelTruePeak[c].mPeakHold);
+    ch.leqK = mFrames > 0 ? kv::PowerLevelDb(mChannelSquares[c] / static_cast<double>(mFrames)) : -144.0;
+    r.perChannel.push_back(ch);
+  }
+  return r;
+}
+
+void BuiltinSignal(std::vector<double>& interleaved, double& sampleRate, int& channels) {
+  sampleRate = 48000.0;
+  channels = 2;
+  const long frames = 20 * 48000;
+  const double amplitude = std::pow(10.0, -23.0 / 20.0);
+  interleaved.resize(static_cast<size_t>(frames) * 2);
+  for (long i = 0; i < frames; ++i) {
+    const double v = amplitude * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / sampleRate);
+    interleaved[2 * i] = v;
+    interleaved[2 * i + 1] = v;
+  }
+}
+
+bool MeasureSource(const Options& options, Result& result, std::string& error) {
+  Measurer m;
+  if (options.path.empty()) {
+    std::vector<double> signal;
+    double rate = 0.0;
+    int channels = 0;
+    BuiltinSignal(signal, rate, channels);
+    if (!m.Init(rate, channels, options, error)) return false;
+    m.Process(signal.data(), static_cast<long long>(signal.size() / channels));
+    result = m.GetResult();
+    return true;
+  }
+
+  SF_INFO info;
+  std::memset(&info, 0, sizeof(info));
+  SNDFILE* file = sf_open(options.path.c_str(), SFM_READ, &info);
+  if (file == nullptr) {
+    error = "cannot read " + Quoted(options.path) + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  struct Closer {
+    SNDFILE* f;
+    ~Closer() { sf_close(f); }
+  } closer{file};
+  std::string why;
+  if (!m.Init(static_cast<double>(info.samplerate), info.channels, options, why)) {
+    error = Quoted(options.path) + " has " + why;
+    return false;
+  }
+  constexpr int kChunkFrames = 16 * kBlockFrames;
+  std::vector<double> buffer(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(info.channels));
+  for (;;) {
+    const sf_count_t n = sf_readf_double(file, buffer.data(), kChunkFrames);
+    if (n <= 0) break;
+    m.Process(buffer.data(), static_cast<long long>(n));
+  }
+  if (sf_error(file) != SF_ERR_NO_ERROR) {
+    error = "error reading " + Quoted(options.path) + ": " + sf_strerror(file);
+    return false;
+  }
+  result = m.GetResult();
+  return true;
+}
+
+namespace {
+
+void AppendNumber(std::string& out, const char* key, double v, bool valid, bool last = false) {
+  char buf[96];
+  if (valid && std::isfinite(v)) {
+    std::snprintf(buf, sizeof(buf), "\"%s\": %.4f%s", key, v, last ? "" : ", ");
+  } else {
+    std::snprintf(buf, sizeof(buf), "\"%s\": null%s", key, last ? "" : ", ");
+  }
+  out += buf;
+}
+
+std::string Value(const Reading& r, const char* unit) {
+  if (!r.valid || !std::isfinite(r.value)) return "---";
+  char buf[64];
+  std::snprintf(buf, sizeof(buf), "%.1f %s", r.value, unit);
+  return buf;
+}
+
+}  // namespace
+
+std::string FormatJson(const Result& r) {
+  std::string out = "{";
+  AppendNumber(out, "integrated", r.integrated.value, r.integrated.valid);
+  AppendNumber(out, "momentaryMax", r.momentaryMax.value, r.momentaryMax.valid);
+  AppendNumber(out, "shortTermMax", r.shortTermMax.value, r.shortTermMax.valid);
+  AppendNumber(out, "rangeLow", r.rangeLow.value, r.rangeLow.valid);
+  AppendNumber(out, "rangeHigh", r.rangeHigh.value, r.rangeHigh.valid);
+  AppendNumber(out, "loudnessRange", r.loudnessRange.value, r.loudnessRange.valid);
+  AppendNumber(out, "plr", r.plr.value, r.plr.valid);
+  AppendNumber(out, "samplePeakMax", r.samplePeakMax.value, r.samplePeakMax.valid);
+  AppendNumber(out, "truePeakMax", r.truePeakMax.value, r.truePeakMax.valid);
+  AppendNumber(out, "dialogIntegrated", r.dialogIntegrated.value, r.dialogIntegrated.valid);
+  AppendNumber(out, "dialogPercentage", r.dialogPercentage.value, r.dialogPercentage.valid);
+  char buf[160];
+  std::snprintf(buf, sizeof(buf), "\"sampleRate\": %.0f, \"channels\": %d, \"frames\": %lld}", r.sampleRate,
+                r.channels, r.frames);
+  out += buf;
+  return out;
+}
+
+std::string FormatSummary(const Result& r, const std::string& source) {
+  std::string out;
+  char buf[512];
+  std::snprintf(buf, sizeof(buf), "Source:   %s\n", source.c_str());
+  out += buf;
+  std::snprintf(buf, sizeof(buf), "Format:   %d channel%s, %.0f Hz, %lld frames (%.3f s)\n", r.channels,
+                r.channels == 1 ? "" : "s", r.sampleRate, r.frames,
+                r.sampleRate > 0 ? static_cast<double>(r.frames) / r.sampleRate : 0.0);
+  out += buf;
+  std::snprintf(buf, sizeof(buf), "Settings: weighting \"%s\", gate \"%s\", peak \"%s\", momentary %.0f ms, "
+                "short-term %.0f ms, config \"%s\", routing \"%s\"\n",
+                kWeightingTypeNames[r.weighting], kGateNames[r.gate], kPeakModeNames[r.peakMode != 0 ? 1 : 0],
+                r.momentaryMs, r.shortTermMs, ChannelConfigNames[r.config], RoutingNames[r.routing]);
+  out += buf;
+  out += "\n";
+  struct Line {
+    const char* label;
+    const Reading* reading;
+    const char* unit;
+  };
+  const Line lines[] = {
+      {"Integrated loudness", &r.integrated, "LUFS"}, {"Momentary max", &r.momentaryMax, "LUFS"},
+      {"Short-term max", &r.shortTermMax, "LUFS"},    {"Loudness range", &r.loudnessRange, "LU"},
+      {"Range low", &r.rangeLow, "LUFS"},             {"Range high", &r.rangeHigh, "LUFS"},
+      {"PLR", &r.plr, "LU"},                          {"Sample peak max", &r.samplePeakMax, "dBFS"},
+      {"True peak max", &r.truePeakMax, "dBTP"},      {"Dialogue loudness", &r.dialogIntegrated, "LUFS"},
+      {"Dialogue share", &r.dialogPercentage, "%"},
+  };
+  for (const Line& l : lines) {
+    std::snprintf(buf, sizeof(buf), "%-22s %s\n", l.label, Value(*l.reading, l.unit).c_str());
+    out += buf;
+  }
+  std::snprintf(buf, sizeof(buf), "\n%-8s %14s %14s %12s\n", "Channel", "Sample peak", "True peak", "Leq(K)");
+  out += buf;
+  for (size_t c = 0; c < r.perChannel.size(); ++c) {
+    const ChannelResult& ch = r.perChannel[c];
+    std::snprintf(buf, sizeof(buf), "%-8zu %9.2f dBFS %9.2f dBTP %9.2f dB\n", c + 1, ch.samplePeak, ch.truePeak,
+                  ch.leqK);
+    out += buf;
+  }
+  return out;
+}
+
+}  // namespace kvmeasure
