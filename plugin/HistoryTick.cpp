@@ -1,0 +1,219 @@
+#include "plugin/HistoryTick.h"
+
+#include <climits>
+#include <cmath>
+#include <ctime>
+
+#include "framework/plug/IPlugBase.h"
+#include "plugin/AlertRecords.h"
+#include "plugin/LevelRules.h"
+
+using kvmeter::AmplitudeLevel;
+using kvmeter::PowerLevel;
+using kvmeter::Round1;
+using kvmeter::Shown;
+
+namespace {
+
+constexpr int kDialGate = 3;
+constexpr double kTickMs = 100.0;
+
+// floor(v) as an int; 0 for NaN, the int range's ends beyond it.
+int FloorToInt(double v) {
+  if (std::isnan(v)) return 0;
+  const double f = std::floor(v);
+  if (f <= static_cast<double>(INT_MIN)) return INT_MIN;
+  if (f >= static_cast<double>(INT_MAX)) return INT_MAX;
+  return static_cast<int>(f);
+}
+
+void SetTimer(HistoryRecord* r, int h, int m, int s, int tenths) {
+  r->timerHours = h;
+  r->timerMinutes = m;
+  r->timerSeconds = s;
+  r->timerTenths = tenths;
+}
+
+// Timer "TimeCode": the host's transport position, also kept in positionClock.
+void TimecodeTimer(const HistoryTickInput& in, HistoryRecord* r) {
+  ITransportInfo info;
+  info.mTempo = 120.0;
+  info.mSamplePos = info.mQuarterNotePos = -1.0;
+  info.mLastBar = info.mCycleStart = info.mCycleEnd = -1.0;
+  info.mNumerator = info.mDenominator = 4;
+  info.mTransportIsRunning = false;
+  if (in.host) in.host->QueryTransportInfo(&info);
+  double pos[3] = {0.0, 0.0, 0.0};
+  SetTimer(r, 0, 0, 0, 0);
+  // A position before the timeline's start, or one that is no number, reads as zero.
+  if (info.mSamplePos >= 0.0 && in.sampleRate > 0.0 && std::isfinite(info.mSamplePos)) {
+    double t = info.mSamplePos / in.sampleRate;
+    const double hours = std::floor(t / 3600.0);
+    t -= 3600.0 * hours;
+    const double minutes = std::floor(t / 60.0);
+    t -= 60.0 * minutes;
+    pos[0] = t;
+    pos[1] = minutes;
+    pos[2] = hours;
+    SetTimer(r, FloorToInt(hours), FloorToInt(minutes), FloorToInt(t),
+             FloorToInt((t - std::floor(t)) * 10.0));
+  }
+  if (in.positionClock) {
+    for (int i = 0; i < 3; ++i) in.positionClock[i] = pos[i];
+  }
+}
+
+void UpdateIf(bool condition, AlertTrigger& alert, double value) {
+  if (condition) alert.Update(value, kTickMs);
+}
+
+}  // namespace
+
+LocalTime ReadLocalTime() {
+  LocalTime t;
+  timespec now{};
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return t;
+  std::tm local{};
+  const std::time_t seconds = now.tv_sec;
+  if (!localtime_r(&seconds, &local)) return t;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = local.tm_sec;
+  t.millisecond = static_cast<int>(now.tv_nsec / 1000000);
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  return t;
+}
+
+int TickPeriodSamples(double ms, double sampleRate) {
+  const double samples = ms * 0.001 * sampleRate;
+  if (!(samples >= 0.0)) return 0;
+  if (samples >= static_cast<double>(INT_MAX)) return INT_MAX;
+  return static_cast<int>(samples);
+}
+
+bool TickCounter::Advance(int nFrames) {
+  if (nFrames > 0) counter = nFrames > INT_MAX - counter ? INT_MAX : counter + nFrames;
+  if (counter < period) return false;
+  counter = 0;
+  return true;
+}
+
+bool HistoryTickDue(TickCounter& counter, int nFrames, bool play, bool measuring,
+                    bool historyEmpty) {
+  const bool due = play && counter.Advance(nFrames);
+  if (!measuring) return false;
+  if (due) return true;
+  if (historyEmpty) {
+    counter.counter = 0;
+    return true;
+  }
+  return false;
+}
+
+void FillMeasurements(const LoudnessEngine& e, int gateMode, int peakMode, HistoryRecord* r) {
+  const bool dial = gateMode == kDialGate;
+  r->gateMode = gateMode;
+  r->peakMode = peakMode;
+  r->integratedLevelGated = Shown(e.mIntegrator.mIntegrated);
+  r->integrated = dial ? PowerLevel(e.mDialogGate.mGatedPower) : r->integratedLevelGated;
+  r->shortTerm = PowerLevel(e.mShortTerm.mMeanPower);
+  r->shortTermMax = PowerLevel(e.mShortTerm.mMaxPower);
+  r->momentary = PowerLevel(e.mMomentary.mMeanPower);
+  r->momentaryMax = PowerLevel(e.mMomentary.mMaxPower);
+  const LoudnessRangeStats& range = dial ? e.mDialogRange : e.mRange;
+  r->range = Round1(range.mRangeLU);
+  r->rangeProgramme = Round1(e.mRange.mRangeLU);
+  r->rangeLow = Round1(range.mLowLevel);
+  r->rangeHigh = Round1(range.mHighLevel);
+  r->plr = Round1(e.mPLR - kv::kLoudnessOffset);
+  r->psr = Round1(e.mPSR);
+  r->psrMin = Round1(e.mPSRMin);
+  r->peakMax = AmplitudeLevel(e.mFramePeakMax);
+  r->truePeakMax = AmplitudeLevel(e.LargestTruePeakHold());
+  r->peak = AmplitudeLevel(e.mFramePeakMaxOut);
+  r->truePeak = AmplitudeLevel(e.LargestTruePeakHoldOut());
+  r->marked = 0;
+  r->dialogPercentage = e.mDialogGate.DialoguePercentage();
+  r->dialogPresent = static_cast<int32_t>(e.mDialogPresent);
+}
+
+void UpdateAlerts(const LoudnessEngine& e, int gateMode, const HistoryRecord& r,
+                  AlertTrigger a[]) {
+  const bool dial = gateMode == kDialGate;
+  const bool integratorHolds = e.mIntegrator.HoldsBlock();
+  const bool dialogHolds = e.mDialogGate.HoldsBlock();
+  const double integrated = Shown(e.mIntegrator.mIntegrated);
+  const double dialogIntegrated = PowerLevel(e.mDialogGate.mGatedPower);
+
+  if (dial) {
+    UpdateIf(dialogHolds, a[kAlertILDialMin], dialogIntegrated);
+    a[kAlertILDialMax].Update(dialogIntegrated, kTickMs);
+  }
+  UpdateIf(integratorHolds, a[kAlertILMin], integrated);
+  a[kAlertILMax].Update(integrated, kTickMs);
+
+  const double shortTerm = PowerLevel(e.mShortTerm.mMeanPower);
+  const double momentary = PowerLevel(e.mMomentary.mMeanPower);
+  a[kAlertSLMin].Update(shortTerm, kTickMs);
+  a[kAlertSLMax].Update(shortTerm, kTickMs);
+  a[kAlertMLMin].Update(momentary, kTickMs);
+  a[kAlertMLMax].Update(momentary, kTickMs);
+  a[kAlertPeakMax].Update(r.peak, kTickMs);
+  a[kAlertTPMax].Update(r.truePeak, kTickMs);
+
+  if (dial) UpdateIf(e.mDialogRange.HoldsBlock(), a[kAlertLRADialMin], Round1(e.mDialogRange.mRangeLU));
+  UpdateIf(e.mRange.HoldsBlock(), a[kAlertLRAMin], Round1(e.mRange.mRangeLU));
+
+  const bool ratioHolds = dial ? dialogHolds : integratorHolds;
+  UpdateIf(ratioHolds, a[kAlertPLRMin], Round1(e.mPLR - kv::kLoudnessOffset));
+  a[kAlertPSRMin].Update(Round1(e.mPSR), kTickMs);
+  UpdateIf(ratioHolds, a[kAlertDialogMin], r.dialogPercentage);
+}
+
+bool RunHistoryTick(const HistoryTickInput& in) {
+  if (!in.engine || !in.alerts || !in.history) return false;
+  LoudnessEngine& e = *in.engine;
+  const LocalTimeSource now = in.localTime ? in.localTime : &ReadLocalTime;
+
+  HistoryRecord r;
+  const LocalTime wall = now();
+  r.clockHour = wall.hour;
+  r.clockMinute = wall.minute;
+  r.clockSecond = wall.second;
+  r.clockTenths = wall.millisecond / 100;
+  r.clockYear = wall.year;
+  r.clockMonth = wall.month;
+  r.clockDay = wall.day;
+
+  switch (in.timerMode) {
+    case 0: {
+      const double zero[3] = {0.0, 0.0, 0.0};
+      const double* c = in.clock ? in.clock : zero;
+      SetTimer(&r, FloorToInt(c[2]), FloorToInt(c[1]), FloorToInt(c[0]),
+               FloorToInt((c[0] - std::floor(c[0])) * 10.0));
+      break;
+    }
+    case 1:
+      TimecodeTimer(in, &r);
+      break;
+    case 2: {
+      const LocalTime t = now();
+      SetTimer(&r, t.hour, t.minute, t.second, t.millisecond / 100);
+      break;
+    }
+    default:
+      SetTimer(&r, 0, 0, 0, 0);
+      break;
+  }
+
+  FillMeasurements(e, in.gateMode, in.peakMode, &r);
+  UpdateAlerts(e, in.gateMode, r, in.alerts);
+  WriteAlertFlags(in.alerts, in.gateMode, r.alertFlags);
+  const bool appended = in.history->AppendTick(r);
+
+  e.mFramePeakMaxOut = 0.0;
+  for (TruePeakDetector& d : e.mTruePeak) d.mPeakHoldOut = 0.0;
+  return appended;
+}

@@ -1,0 +1,74 @@
+// The history tick: once about every 100 ms of measured audio the block processing stamps the
+// time, updates the fifteen alerts from the engine's results and appends a history record.
+#pragma once
+
+#include "dsp/AlertTrigger.h"
+#include "dsp/LoudnessEngine.h"
+#include "plugin/HistoryList.h"
+#include "plugin/HistoryRecord.h"
+
+class IPlugBase;
+
+// Local wall-clock time, milliseconds included.
+struct LocalTime {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+  int year = 0;   // four digits
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+};
+
+// The local time now (localtime_r, never the shared buffer of localtime). All zero if the
+// clock cannot be read. The first call in a process loads the time zone (a file read), so
+// the plug-in's set-up should call it once before the audio thread does.
+LocalTime ReadLocalTime();
+using LocalTimeSource = LocalTime (*)();
+
+// A tick period in whole samples: the integer part of ms * 0.001 * rate; 0 for a non-finite
+// or negative product, INT_MAX at most.
+int TickPeriodSamples(double ms, double sampleRate);
+
+// One of the block's tick counters.
+struct TickCounter {
+  int period = 0;
+  int counter = 0;
+
+  // Adds the block's frames (nothing for nFrames <= 0); true when the period is reached, the
+  // counter then restarting at 0 (the excess is dropped).
+  bool Advance(int nFrames);
+};
+
+// The block's history cadence: the counter advances only while Play is on; a tick runs while
+// measuring when the period is reached or the history holds no record yet, and a tick taken
+// for an empty history restarts the counter too.
+bool HistoryTickDue(TickCounter& counter, int nFrames, bool play, bool measuring,
+                    bool historyEmpty);
+
+struct HistoryTickInput {
+  LoudnessEngine* engine = nullptr;
+  AlertTrigger* alerts = nullptr;  // the fifteen, in their order
+  HistoryList* history = nullptr;
+  int gateMode = 0;   // "Gating mode"
+  int peakMode = 0;   // "Peak Mode"
+  int timerMode = 0;  // "Timer Mode"
+  const double* clock = nullptr;  // seconds, minutes, hours before this block advances them
+  double* positionClock = nullptr;  // seconds, minutes, hours of the host position (TimeCode)
+  IPlugBase* host = nullptr;        // asked for the transport position (TimeCode)
+  double sampleRate = 0.0;
+  LocalTimeSource localTime = nullptr;  // nullptr: ReadLocalTime
+};
+
+// The record's measurement fields from the engine (everything but times, marker and flags).
+void FillMeasurements(const LoudnessEngine& engine, int gateMode, int peakMode,
+                      HistoryRecord* record);
+
+// The alert updates of one tick, in their order and under their conditions; the TP, Peak and
+// Dialog alerts watch the record's truePeak, peak and dialogPercentage.
+void UpdateAlerts(const LoudnessEngine& engine, int gateMode, const HistoryRecord& record,
+                  AlertTrigger alerts[]);
+
+// The whole tick: times, alerts, the record (appended while the history has room) and the
+// clearing of the engine's since-tick maxima. Returns whether a record was appended.
+bool RunHistoryTick(const HistoryTickInput& in);

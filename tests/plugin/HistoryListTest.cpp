@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "plugin/HistoryList.h"
+
+namespace {
+
+HistoryRecord Numbered(int n) {
+  HistoryRecord r;
+  r.timerSeconds = n;
+  return r;
+}
+
+// The timerSeconds of every record, in order.
+std::vector<int> Numbers(const HistoryList& list) {
+  std::vector<int> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list.At(i)->timerSeconds);
+  return out;
+}
+
+void Fill(HistoryList& list, int from, int count) {
+  for (int i = 0; i < count; ++i) ASSERT_TRUE(list.Append(Numbered(from + i)));
+}
+
+TEST(HistoryList, AppendsAcrossChunksAndIndexesSafely) {
+  HistoryList list(10000);
+  const int n = HistoryList::kChunkRecords * 2 + 7;
+  Fill(list, 0, n);
+  ASSERT_EQ(list.Count(), n);
+  for (int i = 0; i < n; ++i) ASSERT_EQ(list.At(i)->timerSeconds, i);
+  EXPECT_EQ(list.At(-1), nullptr);
+  EXPECT_EQ(list.At(n), nullptr);
+  EXPECT_EQ(list.Newest()->timerSeconds, n - 1);
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.Newest(), nullptr);
+}
+
+TEST(HistoryList, TickAppendsStopAtCapacityButAppendDoesNot) {
+  HistoryList list(3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(list.AppendTick(Numbered(i)));
+  EXPECT_TRUE(list.IsFull());
+  EXPECT_FALSE(list.AppendTick(Numbered(3)));
+  EXPECT_EQ(list.Count(), 3);
+  // A restored state or a stored copy holds whatever its source held.
+  EXPECT_TRUE(list.Append(Numbered(3)));
+  EXPECT_EQ(list.Count(), 4);
+}
+
+TEST(HistoryList, ClearWhileKeptDefersAndKeepsLaterRecords) {
+  HistoryList list(100);
+  Fill(list, 0, 5);
+  {
+    HistoryList::Keep keep(list);
+    list.Clear();
+    EXPECT_TRUE(list.ClearPending());
+    EXPECT_EQ(Numbers(list), (std::vector<int>{0, 1, 2, 3, 4}));  // the reader still sees all
+    list.AppendTick(Numbered(5));  // the block goes on appending during the walk
+  }
+  EXPECT_FALSE(list.IsKept());
+  EXPECT_FALSE(list.ClearPending());
+  EXPECT_EQ(Numbers(list), std::vector<int>{5});
+}
+
+TEST(HistoryList, AssignWhileTargetKeptKeepsTheCopy) {
+  HistoryList source(100), target(100);
+  Fill(source, 10, 3);
+  Fill(target, 0, HistoryList::kChunkRecords + 1);
+  {
+    HistoryList::Keep keep(target);
+    ASSERT_TRUE(target.Assign(source));
+    EXPECT_EQ(target.Count(), HistoryList::kChunkRecords + 1 + 3);
+  }
+  EXPECT_EQ(Numbers(target), (std::vector<int>{10, 11, 12}));
+}
+
+TEST(HistoryList, NestedKeepsReleaseOnlyAtTheLast) {
+  HistoryList list(100);
+  Fill(list, 0, 4);
+  {
+    HistoryList::Keep outer(list);
+    {
+      HistoryList::Keep inner(list);
+      list.Clear();
+    }
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_TRUE(list.IsKept());
+  }
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(HistoryList, KeepWithoutClearChangesNothing) {
+  HistoryList list(100);
+  Fill(list, 0, 4);
+  { HistoryList::Keep keep(list); }
+  EXPECT_EQ(Numbers(list), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(HistoryList, AssignCopiesInOrder) {
+  HistoryList source(100), target(100);
+  Fill(target, 50, 2);
+  Fill(source, 0, 3);
+  ASSERT_TRUE(target.Assign(source));
+  EXPECT_EQ(Numbers(target), (std::vector<int>{0, 1, 2}));
+  source.At(0)->marked = 1;
+  EXPECT_EQ(target.At(0)->marked, 0);  // copies, not shared records
+
+  HistoryList empty(100);
+  ASSERT_TRUE(target.Assign(empty));
+  EXPECT_EQ(target.Count(), 0);
+
+  ASSERT_TRUE(source.Assign(source));  // a list assigned to itself keeps its records
+  EXPECT_EQ(source.Count(), 3);
+}
+
+}  // namespace

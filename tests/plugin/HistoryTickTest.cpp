@@ -1,0 +1,384 @@
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dsp/ChannelRouting.h"
+#include "dsp/LoudnessEngine.h"
+#include "plugin/AlertRecords.h"
+#include "plugin/HistoryTick.h"
+#include "plugin/LevelRules.h"
+#include "tests/plugin/CoreTestPlug.h"
+
+namespace {
+
+LocalTime FixedTime() {
+  LocalTime t;
+  t.hour = 13;
+  t.minute = 45;
+  t.second = 30;
+  t.millisecond = 789;
+  t.year = 2026;
+  t.month = 12;
+  t.day = 15;
+  return t;
+}
+
+class TickFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine.Init(48000.0, 3000.0, 400.0, 0);
+    InitAlerts(alerts);
+  }
+
+  HistoryTickInput Input(int gateMode = 0, int timerMode = 0) {
+    HistoryTickInput in;
+    in.engine = &engine;
+    in.alerts = alerts;
+    in.history = &history;
+    in.gateMode = gateMode;
+    in.timerMode = timerMode;
+    in.clock = clock;
+    in.positionClock = positionClock;
+    in.host = &plug;
+    in.sampleRate = 48000.0;
+    in.localTime = &FixedTime;
+    return in;
+  }
+
+  // Feeds a stereo sine of the given peak amplitude, weighting off, Stereo configuration,
+  // true-peak mode.
+  void FeedSine(double amplitude, double seconds, double freq = 1000.0) {
+    const ChannelConfigRow* row = ChannelConfigRowAt(0);
+    const int n = static_cast<int>(seconds * 48000.0);
+    for (int i = 0; i < n; ++i) {
+      double s[kMaxChannels] = {};
+      s[0] = s[1] = amplitude * std::sin(2.0 * M_PI * freq * (fed + i) / 48000.0);
+      engine.ProcessPeaks(s, row, 1);
+      engine.ProcessFrame(s, row, 1, true, 0.0);
+    }
+    fed += n;
+  }
+
+  LoudnessEngine engine;
+  AlertTrigger alerts[kNumAlerts];
+  HistoryList history{1000};
+  double clock[3] = {0.0, 0.0, 0.0};
+  double positionClock[3] = {-1.0, -1.0, -1.0};
+  CoreTestPlug plug;
+  long fed = 0;
+};
+
+TEST_F(TickFixture, SilenceFromTheStart) {
+  alerts[kAlertSLMin].mMode = AlertTrigger::kOn;
+  alerts[kAlertSLMin].mLevel = -143.2;
+  alerts[kAlertMLMin].mMode = AlertTrigger::kOn;
+  alerts[kAlertMLMin].mLevel = -143.2;
+  alerts[kAlertILMin].mMode = AlertTrigger::kOn;
+  alerts[kAlertILMin].mLevel = 0.0;
+  alerts[kAlertPLRMin].mMode = AlertTrigger::kOn;
+  alerts[kAlertPLRMin].mLevel = 100.0;
+  ASSERT_TRUE(RunHistoryTick(Input()));
+  const HistoryRecord& r = *history.At(0);
+  EXPECT_EQ(r.shortTerm, -143.3);
+  EXPECT_EQ(r.momentary, -143.3);
+  EXPECT_EQ(r.integrated, -143.3);
+  EXPECT_EQ(r.integratedLevelGated, -143.3);
+  EXPECT_EQ(r.peak, -144.0);
+  EXPECT_EQ(r.truePeak, -144.0);
+  EXPECT_EQ(r.peakMax, -144.0);
+  EXPECT_EQ(r.truePeakMax, -144.0);
+  EXPECT_EQ(r.dialogPercentage, 0.0);
+  EXPECT_EQ(r.marked, 0);
+  // SL and ML Min see -143.3 and fire; IL Min and PLR Min wait for the integrator.
+  EXPECT_EQ(r.alertFlags[4], 1);
+  EXPECT_EQ(r.alertFlags[6], 1);
+  EXPECT_EQ(alerts[kAlertILMin].mCount, 0);
+  EXPECT_EQ(alerts[kAlertPLRMin].mCount, 0);
+  EXPECT_EQ(r.alertFlags[0], 0);
+  EXPECT_EQ(r.alertFlags[2], 0);
+}
+
+TEST_F(TickFixture, StereoSineAtMinus23) {
+  const double amplitude = std::pow(10.0, -23.0 / 20.0);
+  FeedSine(amplitude, 4.0);
+  ASSERT_TRUE(RunHistoryTick(Input()));
+  const HistoryRecord& r = *history.At(0);
+  // Two channels of mean square a^2/2 sum to the power of a -23 dBFS full-scale sine.
+  EXPECT_EQ(r.momentary, -23.0);
+  EXPECT_EQ(r.shortTerm, -23.0);
+  EXPECT_EQ(r.momentaryMax, -23.0);
+  EXPECT_EQ(r.shortTermMax, -23.0);
+  EXPECT_EQ(r.integrated, -23.0);
+  EXPECT_EQ(r.integratedLevelGated, -23.0);
+  EXPECT_EQ(r.peak, -23.0);
+  EXPECT_EQ(r.peakMax, -23.0);
+  EXPECT_NEAR(r.truePeak, -23.0, 0.15);
+  EXPECT_EQ(r.range, 0.0);
+  // The since-tick maxima restart after the tick; the overall maxima stay.
+  EXPECT_EQ(engine.mFramePeakMaxOut, 0.0);
+  EXPECT_EQ(engine.LargestTruePeakHoldOut(), 0.0);
+  EXPECT_GT(engine.mFramePeakMax, 0.0);
+  ASSERT_TRUE(RunHistoryTick(Input()));
+  EXPECT_EQ(history.At(1)->peak, -144.0);
+  EXPECT_EQ(history.At(1)->peakMax, -23.0);
+}
+
+TEST_F(TickFixture, ClockFieldsAndTimerModes) {
+  clock[0] = 5.97;
+  clock[1] = 59.0;
+  clock[2] = 23.0;
+  ASSERT_TRUE(RunHistoryTick(Input(0, 0)));
+  const HistoryRecord& elapsed = *history.At(0);
+  EXPECT_EQ(elapsed.clockHour, 13);
+  EXPECT_EQ(elapsed.clockMinute, 45);
+  EXPECT_EQ(elapsed.clockSecond, 30);
+  EXPECT_EQ(elapsed.clockTenths, 7);
+  EXPECT_EQ(elapsed.clockYear, 2026);
+  EXPECT_EQ(elapsed.clockMonth, 12);
+  EXPECT_EQ(elapsed.clockDay, 15);
+  EXPECT_EQ(elapsed.timerHours, 23);
+  EXPECT_EQ(elapsed.timerMinutes, 59);
+  EXPECT_EQ(elapsed.timerSeconds, 5);
+  EXPECT_EQ(elapsed.timerTenths, 9);
+
+  ASSERT_TRUE(RunHistoryTick(Input(0, 2)));
+  const HistoryRecord& system = *history.At(1);
+  EXPECT_EQ(system.timerHours, 13);
+  EXPECT_EQ(system.timerMinutes, 45);
+  EXPECT_EQ(system.timerSeconds, 30);
+  EXPECT_EQ(system.timerTenths, 7);
+
+  ASSERT_TRUE(RunHistoryTick(Input(0, 7)));
+  EXPECT_EQ(history.At(2)->timerHours, 0);
+  EXPECT_EQ(history.At(2)->timerTenths, 0);
+}
+
+TEST_F(TickFixture, TimecodeTimer) {
+  struct Case {
+    bool hasTransport;
+    double samplePos;
+    int h, m, s, tenths;
+    double clockSeconds;
+  };
+  const Case cases[] = {
+      {true, 48000.0 * 3723.45, 1, 2, 3, 4, 3.45},
+      {true, -4800.0, 0, 0, 0, 0, 0.0},              // before the timeline's start
+      {false, -1.0, 0, 0, 0, 0, 0.0},                // the host tells nothing
+      {true, std::nan(""), 0, 0, 0, 0, 0.0},
+      {true, INFINITY, 0, 0, 0, 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.samplePos);
+    history.Clear();
+    plug.mHasTransport = c.hasTransport;
+    plug.mSamplePos = c.samplePos;
+    ASSERT_TRUE(RunHistoryTick(Input(0, 1)));
+    const HistoryRecord& r = *history.At(0);
+    EXPECT_EQ(plug.mSeenTempo, 120.0);
+    EXPECT_EQ(r.timerHours, c.h);
+    EXPECT_EQ(r.timerMinutes, c.m);
+    EXPECT_EQ(r.timerSeconds, c.s);
+    EXPECT_EQ(r.timerTenths, c.tenths);
+    EXPECT_NEAR(positionClock[0], c.clockSeconds, 1e-6);
+    EXPECT_EQ(positionClock[1], c.m);
+    EXPECT_EQ(positionClock[2], c.h);
+  }
+}
+
+// Which alerts a tick updates, by gate mode and what the engine holds.
+TEST_F(TickFixture, AlertsAreUpdatedOnlyWhenTheirConditionHolds) {
+  struct Case {
+    int gateMode;
+    bool integrator, dialog, range, dialogRange;
+    std::vector<int> updated;
+  };
+  const std::vector<int> always = {kAlertILMax, kAlertSLMin, kAlertSLMax, kAlertMLMin,
+                                   kAlertMLMax, kAlertTPMax, kAlertPeakMax, kAlertPSRMin};
+  auto with = [&](std::vector<int> extra) {
+    std::vector<int> v = always;
+    v.insert(v.end(), extra.begin(), extra.end());
+    return v;
+  };
+  const Case cases[] = {
+      {0, false, false, false, false, with({})},
+      {0, true, false, false, false, with({kAlertILMin, kAlertPLRMin, kAlertDialogMin})},
+      {2, false, false, true, false, with({kAlertLRAMin})},
+      // Not dialogue gating: the dialogue alerts never move, whatever the gate holds.
+      {1, false, true, false, true, with({})},
+      {3, false, false, false, false, with({kAlertILDialMax})},
+      {3, true, false, false, false, with({kAlertILDialMax, kAlertILMin})},
+      {3, false, true, false, false,
+       with({kAlertILDialMax, kAlertILDialMin, kAlertPLRMin, kAlertDialogMin})},
+      {3, false, false, true, true, with({kAlertILDialMax, kAlertLRAMin, kAlertLRADialMin})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "gate " << c.gateMode << " integrator " << c.integrator
+                                    << " dialog " << c.dialog << " range " << c.range);
+    engine.Init(48000.0, 3000.0, 400.0, c.gateMode);
+    engine.mIntegrator.mBlockCount = c.integrator ? 1 : 0;
+    engine.mDialogGate.mBlockPos = c.dialog ? 1 : 0;
+    engine.mRange.mBlockCount = c.range ? 1 : 0;
+    engine.mDialogRange.mBlockCount = c.dialogRange ? 1 : 0;
+    // Every alert on, with a level that every value is beyond.
+    for (int i = 0; i < kNumAlerts; ++i) {
+      alerts[i].ClearState();
+      alerts[i].mMode = AlertTrigger::kOn;
+      alerts[i].mPeriod = 0.0;
+      alerts[i].mLevel = kAlertSpecs[i].direction == 1 ? -1000.0 : 1000.0;
+    }
+    RunHistoryTick(Input(c.gateMode));
+    for (int i = 0; i < kNumAlerts; ++i) {
+      const bool expected = std::find(c.updated.begin(), c.updated.end(), i) != c.updated.end();
+      EXPECT_EQ(alerts[i].mCount, expected ? 1 : 0) << "alert " << i;
+    }
+  }
+}
+
+TEST_F(TickFixture, DialogueGatingShowsTheDialogueValuesAndAlerts) {
+  engine.Init(48000.0, 3000.0, 400.0, 3);
+  engine.mIntegrator.mIntegrated = -20.691;
+  engine.mDialogGate.mGatedPower = kv::LevelDbToPower(-30.0);
+  engine.mRange.mRangeLU = 8.04;
+  engine.mDialogRange.mRangeLU = 4.06;
+  engine.mDialogRange.mLowLevel = -35.04;
+  engine.mDialogRange.mHighLevel = -30.96;
+  alerts[kAlertILDialMax].mMode = AlertTrigger::kOn;
+  alerts[kAlertILDialMax].mLevel = -40.0;  // the dialogue level -30 is above it
+  alerts[kAlertILMax].mMode = AlertTrigger::kOn;
+  alerts[kAlertILMax].mLevel = -10.0;      // the programme level -20 is not
+  ASSERT_TRUE(RunHistoryTick(Input(3)));
+  const HistoryRecord& r = *history.At(0);
+  EXPECT_EQ(r.gateMode, 3);
+  EXPECT_EQ(r.integrated, -30.0);
+  EXPECT_EQ(r.integratedLevelGated, -20.0);
+  EXPECT_EQ(r.range, 4.1);
+  EXPECT_EQ(r.rangeProgramme, 8.0);
+  EXPECT_EQ(r.rangeLow, -35.0);
+  EXPECT_EQ(r.rangeHigh, -31.0);
+  EXPECT_EQ(r.alertFlags[1], 1);  // byte 205: IL Dial Max
+  EXPECT_EQ(r.alertFlags[3], 0);  // byte 207: IL Max
+}
+
+TEST(AlertFlags, BytesOfTheGatingInUse) {
+  AlertTrigger alerts[kNumAlerts];
+  alerts[kAlertILDialMin].mActive = 1;
+  alerts[kAlertLRADialMin].mActive = 1;
+  alerts[kAlertILMax].mActive = 1;
+  alerts[kAlertDialogMin].mActive = 1;
+  uint8_t dial[kNumAlerts], other[kNumAlerts];
+  WriteAlertFlags(alerts, 3, dial);
+  WriteAlertFlags(alerts, 2, other);
+  const uint8_t expectDial[kNumAlerts] = {1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1};
+  const uint8_t expectOther[kNumAlerts] = {0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  for (int i = 0; i < kNumAlerts; ++i) {
+    EXPECT_EQ(dial[i], expectDial[i]) << "byte " << 204 + i;
+    EXPECT_EQ(other[i], expectOther[i]) << "byte " << 204 + i;
+  }
+}
+
+TEST(AlertRecords, DefaultsDirectionsAndParameters) {
+  AlertTrigger alerts[kNumAlerts];
+  InitAlerts(alerts);
+  const double levels[kNumAlerts] = {-19, -17, -19, -17, -21, -15, -24, -12,
+                                     -1,  -1,  15,  15,  15,  15,  15};
+  for (int i = 0; i < kNumAlerts; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(alerts[i].mLevel, levels[i]);
+    EXPECT_EQ(alerts[i].mPeriod, 0.0);
+    EXPECT_EQ(alerts[i].mMode, (i == kAlertTPMax || i == kAlertPeakMax) ? 2u : 0u);
+    const bool max = i == 1 || i == 3 || i == 5 || i == 7 || i == 8 || i == 9;
+    EXPECT_EQ(alerts[i].mDirection, max ? 1u : 0u);
+    EXPECT_EQ(alerts[i].mCount, 0);
+    EXPECT_EQ(AlertOfParam(kAlertSpecs[i].modeParam + 2), i);
+  }
+  EXPECT_EQ(AlertOfParam(kPeak_Max_Level), kAlertPeakMax);
+  EXPECT_EQ(AlertOfParam(kML_Min_Period), kAlertMLMin);
+  EXPECT_EQ(AlertOfParam(kTimer_mode), -1);
+  EXPECT_EQ(AlertOfParam(kOverVal_lm), -1);
+}
+
+TEST_F(TickFixture, FullHistoryAppendsNothingButAlertsGoOn) {
+  HistoryList small(2);
+  alerts[kAlertSLMin].mMode = AlertTrigger::kOn;
+  alerts[kAlertSLMin].mLevel = 0.0;
+  HistoryTickInput in = Input();
+  in.history = &small;
+  EXPECT_TRUE(RunHistoryTick(in));
+  EXPECT_TRUE(RunHistoryTick(in));
+  engine.mFramePeakMaxOut = 0.5;
+  EXPECT_FALSE(RunHistoryTick(in));
+  EXPECT_EQ(small.Count(), 2);
+  EXPECT_EQ(alerts[kAlertSLMin].mCount, 3);
+  EXPECT_EQ(engine.mFramePeakMaxOut, 0.0);
+}
+
+// Blocks between records for a block size and rate: the counter is tested once per block.
+TEST(HistoryCadence, RecordsPerBlockSize) {
+  struct Case {
+    double rate;
+    int blockSize;
+    int blocksPerRecord;
+  };
+  const Case cases[] = {{44100.0, 1024, 5}, {44100.0, 32, 138}, {48000.0, 512, 10},
+                        {48000.0, 4800, 1}, {96000.0, 1000, 10}, {44100.0, 8192, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " " << c.blockSize);
+    TickCounter counter;
+    counter.period = TickPeriodSamples(100.0, c.rate);
+    std::vector<int> tickBlocks;
+    bool empty = true;
+    for (int block = 0; block < 40 * c.blocksPerRecord + 1; ++block) {
+      if (HistoryTickDue(counter, c.blockSize, true, true, empty)) {
+        tickBlocks.push_back(block);
+        empty = false;
+      }
+    }
+    ASSERT_GE(tickBlocks.size(), 3u);
+    EXPECT_EQ(tickBlocks[0], 0);  // the first measuring block records at once
+    for (size_t i = 1; i < tickBlocks.size(); ++i) {
+      EXPECT_EQ(tickBlocks[i] - tickBlocks[i - 1], c.blocksPerRecord);
+    }
+  }
+  EXPECT_EQ(TickPeriodSamples(100.0, 44100.0), 4410);
+  EXPECT_EQ(TickPeriodSamples(1000.0 / 60.0, 44100.0), 735);
+  EXPECT_EQ(TickPeriodSamples(50.0, 48000.0), 2400);
+  EXPECT_EQ(TickPeriodSamples(100.0, std::nan("")), 0);
+  EXPECT_EQ(TickPeriodSamples(100.0, 1e300), INT_MAX);
+}
+
+TEST(HistoryCadence, PlayOffAndNotMeasuring) {
+  TickCounter counter;
+  counter.period = 100;
+  // Not measuring: no tick, but the counter still runs with Play on.
+  EXPECT_FALSE(HistoryTickDue(counter, 60, true, false, true));
+  EXPECT_FALSE(HistoryTickDue(counter, 60, true, false, true));
+  EXPECT_EQ(counter.counter, 0);
+  // Measuring with Play off: only an empty history takes a record.
+  EXPECT_TRUE(HistoryTickDue(counter, 60, false, true, true));
+  EXPECT_FALSE(HistoryTickDue(counter, 500, false, true, false));
+  EXPECT_EQ(counter.counter, 0);
+  EXPECT_FALSE(HistoryTickDue(counter, -5, true, true, false));
+  EXPECT_EQ(counter.counter, 0);
+}
+
+TEST(LevelRules, KnownValues) {
+  using namespace kvmeter;
+  EXPECT_EQ(Round1(-23.04), -23.0);
+  EXPECT_EQ(Round1(-23.05), -23.0);
+  EXPECT_EQ(Round1(2.25), 2.3);
+  EXPECT_EQ(Shown(-144.0), -143.3);
+  EXPECT_EQ(Shown(-23.691), -23.0);
+  EXPECT_EQ(PowerLevel(0.0), -143.3);
+  EXPECT_EQ(PowerLevel(4.667e-15), -143.3);
+  EXPECT_EQ(PowerLevel(1.0), 0.0);
+  EXPECT_EQ(PowerLevel(0.1), -10.0);
+  EXPECT_EQ(AmplitudeLevel(0.0), -144.0);
+  EXPECT_EQ(AmplitudeLevel(6.309e-8), -144.0);
+  EXPECT_EQ(AmplitudeLevel(-0.5), -6.0);
+  EXPECT_EQ(AmplitudeLevel(1.0), 0.0);
+}
+
+}  // namespace
