@@ -1,5 +1,6 @@
 #include "plugin/HistoryTick.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <ctime>
@@ -69,20 +70,56 @@ void UpdateIf(bool condition, AlertTrigger& alert, double value) {
 
 }  // namespace
 
+namespace {
+
+// The local time zone's offset from UTC in seconds. The C library's local-time conversion
+// takes the time-zone lock (and may read the zone file), which the audio thread must not
+// do; so the offset is read once off the audio thread and the record's clock is computed
+// from it.
+std::atomic<long> gUtcOffsetSeconds{0};
+std::atomic<bool> gUtcOffsetKnown{false};
+
+// Days since 1970-01-01 to a proleptic Gregorian date.
+void CivilFromDays(long long z, int& year, int& month, int& day) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+}  // namespace
+
+void RefreshLocalTimeOffset() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local)) {
+    gUtcOffsetSeconds.store(local.tm_gmtoff, std::memory_order_relaxed);
+    gUtcOffsetKnown.store(true, std::memory_order_release);
+  }
+}
+
 LocalTime ReadLocalTime() {
   LocalTime t;
   timespec now{};
   if (clock_gettime(CLOCK_REALTIME, &now) != 0) return t;
-  std::tm local{};
-  const std::time_t seconds = now.tv_sec;
-  if (!localtime_r(&seconds, &local)) return t;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = local.tm_sec;
+  if (!gUtcOffsetKnown.load(std::memory_order_acquire)) RefreshLocalTimeOffset();
+  const long long seconds = static_cast<long long>(now.tv_sec) + gUtcOffsetSeconds.load(std::memory_order_relaxed);
+  long long days = seconds / 86400;
+  long long rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    days -= 1;
+  }
+  t.hour = static_cast<int>(rest / 3600);
+  t.minute = static_cast<int>(rest / 60 % 60);
+  t.second = static_cast<int>(rest % 60);
   t.millisecond = static_cast<int>(now.tv_nsec / 1000000);
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
+  CivilFromDays(days, t.year, t.month, t.day);
   return t;
 }
 

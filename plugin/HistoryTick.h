@@ -20,10 +20,13 @@ struct LocalTime {
   int day = 0;    // 1..31
 };
 
-// The local time now (localtime_r, never the shared buffer of localtime). All zero if the
-// clock cannot be read. The first call in a process loads the time zone (a file read), so
-// the plug-in's set-up should call it once before the audio thread does.
+// The local time now, from the real-time clock and the cached UTC offset: no time-zone lock
+// and no file access, so the audio thread may call it. All zero if the clock cannot be read.
 LocalTime ReadLocalTime();
+// Reads the local UTC offset again (localtime_r: takes the C library's time-zone lock, may
+// read the zone file). The plug-in's set-up calls it, off the audio thread, so that daylight
+// saving changes are followed from one set-up to the next.
+void RefreshLocalTimeOffset();
 using LocalTimeSource = LocalTime (*)();
 
 // A tick period in whole samples: the integer part of ms * 0.001 * rate; 0 for a non-finite

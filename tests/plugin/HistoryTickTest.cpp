@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -382,3 +385,46 @@ TEST(LevelRules, KnownValues) {
 }
 
 }  // namespace
+
+TEST(LocalClock, MatchesTheCLibraryWithoutItsLock) {
+  // The record's clock comes from the cached UTC offset; it must agree with localtime_r.
+  RefreshLocalTimeOffset();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::time_t before = std::time(nullptr);
+    const LocalTime t = ReadLocalTime();
+    std::tm ref{};
+    ASSERT_TRUE(localtime_r(&before, &ref));
+    if (std::time(nullptr) != before) continue;  // a second boundary passed: try again
+    EXPECT_EQ(t.year, ref.tm_year + 1900);
+    EXPECT_EQ(t.month, ref.tm_mon + 1);
+    EXPECT_EQ(t.day, ref.tm_mday);
+    EXPECT_EQ(t.hour, ref.tm_hour);
+    EXPECT_EQ(t.minute, ref.tm_min);
+    EXPECT_EQ(t.second, ref.tm_sec);
+    return;
+  }
+}
+
+TEST(LocalClock, FollowsTheTimeZone) {
+  // Two zones far from UTC and from each other, including a date change.
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  for (const char* zone : {"UTC0", "XYZ-14", "ABC+12"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    RefreshLocalTimeOffset();
+    const std::time_t now = std::time(nullptr);
+    const LocalTime t = ReadLocalTime();
+    std::tm ref{};
+    ASSERT_TRUE(localtime_r(&now, &ref));
+    EXPECT_EQ(t.day, ref.tm_mday) << zone;
+    EXPECT_EQ(t.hour, ref.tm_hour) << zone;
+  }
+  if (old) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  RefreshLocalTimeOffset();
+}
