@@ -25,3 +25,6 @@ run_build build/asan -DCMAKE_BUILD_TYPE=Debug -DKORVANELLE_SANITIZE=ON -DKORVANE
 
 echo "== Fuzz smoke runs (clang, libFuzzer)"
 bash scripts/fuzz-smoke.sh
+
+echo "== Threaded host tests under ThreadSanitizer"
+bash scripts/tsan-host.sh

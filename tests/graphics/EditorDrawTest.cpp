@@ -1,5 +1,8 @@
 // The draw cycle, the idle refresh cadence, the drawing primitives of the editor, the image and
 // font caches, text measuring, and the worker thread.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,6 +35,13 @@ std::string WriteStrip(const std::string& dir, const char* name, int w, int fram
 }
 
 }  // namespace
+
+// ctest runs tests in parallel processes: each gets a folder of its own for the files it writes.
+static std::string ProcessTempDir() {
+  const std::string dir = ::testing::TempDir() + "kvgfx_" + std::to_string(getpid()) + "/";
+  mkdir(dir.c_str(), 0700);
+  return dir;
+}
 
 TEST(EditorDrawTest, EmptyListDrawsNothing) {
   EditorFixture f;
@@ -144,7 +154,7 @@ TEST(EditorDrawTest, PrimitivesDrawExpectedPixels) {
 }
 
 TEST(EditorDrawTest, ImageFramesCachesAndFailedLoads) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = ProcessTempDir();
   WriteStrip(dir, "kv_strip5.png", 8, 20, 5);
   EditorFixture f(40, 40, dir);
   f.graphics->mBitmapScaleX = f.graphics->mBitmapScaleY = 3.0;

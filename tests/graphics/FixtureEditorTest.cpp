@@ -4,6 +4,9 @@
 // glyph shapes may differ slightly between FreeType versions. Set KV_UPDATE_GOLDEN=1 to write
 // a new golden picture after checking the rendered one by eye.
 #include <cairo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -182,8 +185,15 @@ std::string GoldenPath() { return std::string(KV_SOURCE_DIR) + "/tests/graphics/
 
 }  // namespace
 
+// ctest runs tests in parallel processes: each gets a folder of its own for the files it writes.
+static std::string ProcessTempDir() {
+  const std::string dir = ::testing::TempDir() + "kvgfx_" + std::to_string(getpid()) + "/";
+  mkdir(dir.c_str(), 0700);
+  return dir;
+}
+
 TEST(FixtureEditorTest, RendersLikeTheGoldenPicture) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = ProcessTempDir();
   WriteStripPng(dir);
   EditorFixture f(kW, kH, dir);
   const std::vector<IRECT> textBoxes = BuildFixture(f);
@@ -219,7 +229,7 @@ TEST(FixtureEditorTest, RendersLikeTheGoldenPicture) {
 }
 
 TEST(FixtureEditorTest, IncrementalRepaintMatchesFullRepaint) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = ProcessTempDir();
   WriteStripPng(dir);
   EditorFixture inc(kW, kH, dir);
   BuildFixture(inc);

@@ -1,4 +1,7 @@
 // PNG reading of every colour type and bit depth, corrupt and oversized files, writing.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -142,7 +145,7 @@ TEST(ImagingPngTest, WriterRoundTripsPremultipliedPixels) {
   ASSERT_TRUE(back);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(back->At(x, y), b.At(x, y)) << x << "," << y;
-  const std::string path = ::testing::TempDir() + "kv_png_roundtrip.png";
+  const std::string path = ::testing::TempDir() + "kv_png_roundtrip_" + std::to_string(getpid()) + ".png";
   ASSERT_TRUE(WritePng(path, b));
   auto file = LoadPng(path);
   ASSERT_TRUE(file);

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -143,7 +146,7 @@ TEST(KvMeasure, DialogueValuesOnlyInDialogueGating) {
 }
 
 TEST(KvMeasure, FilesAndFileErrors) {
-  const std::string path = ::testing::TempDir() + "kv_measure_test.wav";
+  const std::string path = ::testing::TempDir() + "kv_measure_test_" + std::to_string(getpid()) + ".wav";
   SF_INFO info{};
   info.samplerate = 44100;
   info.channels = 2;

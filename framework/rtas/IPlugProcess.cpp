@@ -1,0 +1,372 @@
+// IPlugProcess: host controls, state chunk, transport queries and teardown of the process
+// object.
+#include "framework/rtas/IPlugProcess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "framework/rtas/EditorTeardown.h"
+#include "framework/rtas/PlugDeclaration.h"
+#include "platform/hostlib/CEffectGroup.h"
+#include "platform/hostlib/HostEntryPoints.h"
+
+namespace {
+
+// The plug-in factory, with allocation failure turned into "no plug-in".
+IPlugRTAS* MakePlug() {
+  try {
+    return CreatePlugInstance();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// The integer part of a parameter value, limited to the range of long.
+long IntegerPart(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double lo = static_cast<double>(std::numeric_limits<int>::min());
+  constexpr double hi = static_cast<double>(std::numeric_limits<int>::max());
+  return static_cast<long>(std::clamp(std::trunc(v), lo, hi));
+}
+
+// The items of a list control: the parameter's display texts in their stored order, or,
+// for a parameter without any, the value texts of its whole numbers min .. max.
+std::vector<std::string> ListItems(const IParam& p) {
+  std::vector<std::string> items;
+  for (int i = 0; i < p.DisplayTextCount(); ++i) items.emplace_back(p.DisplayTextAt(i, nullptr));
+  if (items.empty()) {
+    const long lo = IntegerPart(p.mMin);
+    const long hi = std::max(lo, IntegerPart(p.mMax));
+    for (long v = lo; v <= hi && items.size() < 4096; ++v) items.push_back(std::to_string(v));
+  }
+  return items;
+}
+
+}  // namespace
+
+IPlugProcess::IPlugProcess(hostlib::OSType pluginCode) : mPluginCode(pluginCode) {
+  mPlug.reset(MakePlug());
+}
+
+IPlugProcess::~IPlugProcess() {
+  // Everything that may still call into the plug-in stops first: the editor's view and its
+  // worker thread, then the editor glue; the MIDI node goes before the plug-in it feeds.
+  if (mPlug)
+    if (auto* teardown = dynamic_cast<IEditorTeardown*>(mPlug->GetGUI())) {
+      teardown->CloseEditorView();
+      teardown->StopWorkerThread();
+    }
+  mCustomUI.reset();
+  mDigiView = nullptr;
+  mHostPort = nullptr;
+  if (mMidiNode) {
+    hostlib::UnregisterDirectMidiClient(mMidiNode);
+    mMidiNode = nullptr;
+  }
+  mPlug.reset();
+}
+
+// ---- ProcessInterface ----
+
+void IPlugProcess::PostControlValue(int controlIdx, long value) {
+  if (!IsValidControlIndex(controlIdx)) return;
+  const long v = std::clamp<long>(value, 0, hostlib::kControlMax);
+  CEffectProcess::PostControlValue(controlIdx, static_cast<std::int32_t>(v));
+}
+
+long IPlugProcess::ReadHostControlValue(int controlIdx, long* value) {
+  const hostlib::CPluginControl* c = GetControl(controlIdx);
+  if (!c) return hostlib::kErrBadIndex;
+  if (value) *value = c->Value();
+  return hostlib::kNoErr;
+}
+
+long IPlugProcess::ReadHostControlDefault(int controlIdx, long* value) {
+  const hostlib::CPluginControl* c = GetControl(controlIdx);
+  if (!c) return hostlib::kErrBadIndex;
+  if (value) *value = c->DefaultValue();
+  return hostlib::kNoErr;
+}
+
+void IPlugProcess::SetEditorInterface(IPlugCustomUI* customUI) {
+  if (customUI != mCustomUI.get()) mCustomUI.reset(customUI);
+}
+
+void IPlugProcess::TouchHostControl(int controlIdx) { TouchControl(controlIdx); }
+
+void IPlugProcess::ReleaseHostControl(int controlIdx) { ReleaseControl(controlIdx); }
+
+void IPlugProcess::GroupEventHook() {
+  DoEvent(0);
+  if (hostlib::CEffectGroup* group = Group()) group->EventLoop();
+}
+
+short IPlugProcess::UseResourceFile() { return UseBundleResources(); }
+
+void IPlugProcess::RestoreResourceFile(short previous) { RestoreResources(previous); }
+
+// ---- Editor route ----
+
+bool IPlugProcess::EditorViewRect(EditorRect* rect) const {
+  if (rect) *rect = EditorRect{};
+  return false;
+}
+
+bool IPlugProcess::ResizeEditor(int w, int h, int) {
+  mEditorRect.top = 0;
+  mEditorRect.left = 0;
+  mEditorRect.bottom = static_cast<std::int16_t>(std::clamp(h, 0, 32767));
+  mEditorRect.right = static_cast<std::int16_t>(std::clamp(w, 0, 32767));
+  return true;
+}
+
+long IPlugProcess::ControlIndexAtPoint(int, int, long* controlIdx) {
+  if (controlIdx) *controlIdx = 0;
+  return hostlib::kNoErr;
+}
+
+// ---- Host controls ----
+
+void IPlugProcess::InitEffectControls() {
+  if (!mPlug) return;
+  const long bypass = AddControl(new hostlib::CPluginControl_OnOff(
+      kBypassControlId, kBypassControlName, false, true));
+  DefineMasterBypassControlIndex(bypass);
+
+  // One control per parameter, so that parameter i is always control i + 2. A parameter of
+  // no kind gets a discrete 0 .. 1 control.
+  for (int i = 0; i < mPlug->NParams(); ++i) {
+    const IParam& p = *mPlug->GetParam(i);
+    const hostlib::OSType id = kParamControlIdBase + static_cast<hostlib::OSType>(i);
+    hostlib::CPluginControl* c = nullptr;
+    switch (p.mKind) {
+      case IParam::kTypeBool:
+      case IParam::kTypeEnum:
+        c = new hostlib::CPluginControl_List(id, p.NameText(), ListItems(p), IntegerPart(p.mDefault),
+                                             p.mAutomatable);
+        break;
+      case IParam::kTypeInt:
+        c = new hostlib::CPluginControl_Discrete(id, p.NameText(), IntegerPart(p.mMin),
+                                                 IntegerPart(p.mMax), IntegerPart(p.mValue),
+                                                 p.mAutomatable);
+        break;
+      case IParam::kTypeDouble:
+        c = new hostlib::CPluginControl_Linear(id, p.NameText(), p.mMin, p.mMax, p.mStep,
+                                               p.mValue, p.mAutomatable, 0,
+                                               hostlib::kNumDisplayPrefixes - 1);
+        break;
+      default:
+        c = new hostlib::CPluginControl_Discrete(id, p.NameText(), 0, 1, IntegerPart(p.mValue),
+                                                 p.mAutomatable);
+        break;
+    }
+    AddControl(c);
+  }
+
+  if (GetMode() != 1) {
+    for (long which = 7; which >= 1; --which) {
+      hostlib::DirectMidiNode* node = nullptr;
+      const long r = hostlib::RegisterDirectMidiClient(
+          which, static_cast<hostlib::HostProcess*>(this), static_cast<ProcessInterface*>(this),
+          &node);
+      if (r == hostlib::kNoErr && node) {
+        mMidiNode = node;
+        mMidiNode->SetName(0, kvrtas::kMidiNodeName, 1, 0);
+        break;
+      }
+    }
+  }
+
+  mPlug->SetChannelCounts(static_cast<int>(GetNumInputs()), static_cast<int>(GetNumOutputs()));
+  mPlug->SetSampleRate(GetSampleRate());
+  mPlug->Reset();
+}
+
+void IPlugProcess::SampleRateChanged() {
+  if (!mPlug) return;
+  std::lock_guard<std::recursive_mutex> lock(mPlug->mPlugLock);
+  mPlug->SetSampleRate(GetSampleRate());
+  mPlug->Reset();
+}
+
+void IPlugProcess::ApplyHostControlValue(long controlIdx) {
+  if (!mPlug || !IsValidControlIndex(controlIdx) || controlIdx == MasterBypassControl()) return;
+  mPlug->SetParameterFromHostControl(static_cast<int>(controlIdx));
+}
+
+bool IPlugProcess::HostValueForParam(int controlIdx, const IParam& param,
+                                     std::int32_t* hostValue) const {
+  const hostlib::CPluginControl* c = GetControl(controlIdx);
+  if (!c || controlIdx == MasterBypassControlIndex()) return false;
+  if (const auto* cont = dynamic_cast<const hostlib::CPluginControl_Continuous*>(c))
+    *hostValue = cont->ValueForContinuous(param.mValue);
+  else if (const auto* disc = dynamic_cast<const hostlib::CPluginControl_Discrete*>(c))
+    *hostValue = disc->ValueForIndex(IntegerPart(param.mValue));
+  else
+    return false;
+  return true;
+}
+
+bool IPlugProcess::ParamValueFromHostControl(int controlIdx, const IParam&, double* value) const {
+  const hostlib::CPluginControl* c = GetControl(controlIdx);
+  if (!c || controlIdx == MasterBypassControlIndex()) return false;
+  if (const auto* cont = dynamic_cast<const hostlib::CPluginControl_Continuous*>(c))
+    *value = cont->CurrentValue();
+  else if (const auto* disc = dynamic_cast<const hostlib::CPluginControl_Discrete*>(c))
+    *value = static_cast<double>(disc->CurrentIndex());
+  else
+    return false;
+  return true;
+}
+
+void IPlugProcess::PostAllParamValues() {
+  if (!mPlug) return;
+  for (int i = 0; i < mPlug->NParams(); ++i) {
+    std::int32_t v = 0;
+    if (HostValueForParam(i + kFirstParamControl, *mPlug->GetParam(i), &v))
+      PostControlValue(i + kFirstParamControl, v);
+  }
+}
+
+void IPlugProcess::RunHostIdle() {
+  DoIdleWork();
+  if (mPlug) mPlug->OnHostIdle();
+}
+
+// ---- State chunk ----
+
+long IPlugProcess::StateChunkIdAt(long index, hostlib::OSType* id) {
+  if (index != 1) return hostlib::kErrBadIndex;
+  if (id) *id = mPluginCode;
+  return hostlib::kNoErr;
+}
+
+long IPlugProcess::StateChunkCount(long* n) {
+  if (n) *n = 1;
+  return hostlib::kNoErr;
+}
+
+long IPlugProcess::StateChunkSize(hostlib::OSType id, long* size) {
+  mChunkStateReady = false;
+  if (id != mPluginCode || !mPlug || !size) return hostlib::kErrChunk;
+  // The state is built once here and the next write hands over exactly these bytes, so that
+  // what the host allocated from this answer always fits.
+  mChunkState.Resize(0);
+  if (!mPlug->SaveState(&mChunkState)) return hostlib::kErrChunk;
+  if (mChunkState.Size() > std::numeric_limits<std::int32_t>::max() - hostlib::kChunkHeaderSize)
+    return hostlib::kErrChunk;
+  mChunkStateReady = true;
+  *size = hostlib::kChunkHeaderSize + mChunkState.Size();
+  return hostlib::kNoErr;
+}
+
+long IPlugProcess::WriteStateChunk(hostlib::OSType id, hostlib::SFicPlugInChunk* chunk) {
+  if (id != mPluginCode || !mPlug || !chunk) return hostlib::kErrChunk;
+  if (!mChunkStateReady) {
+    // A write without a size call before it: build the state now.
+    mChunkState.Resize(0);
+    if (!mPlug->SaveState(&mChunkState)) return hostlib::kErrChunk;
+  }
+  mChunkStateReady = false;
+  const long needed = hostlib::kChunkHeaderSize + static_cast<long>(mChunkState.Size());
+  // The size field holds what the host allocated.
+  if (hostlib::ChunkSizeField(chunk) < needed) return hostlib::kErrChunk;
+  hostlib::SetChunkSizeField(chunk, static_cast<std::int32_t>(needed));
+  if (mChunkState.Size() > 0)
+    std::memcpy(hostlib::ChunkData(chunk), mChunkState.Data(),
+                static_cast<std::size_t>(mChunkState.Size()));
+  return hostlib::kNoErr;
+}
+
+long IPlugProcess::ReadStateChunk(hostlib::OSType id, hostlib::SFicPlugInChunk* chunk) {
+  if (id != mPluginCode || !mPlug || !chunk) return hostlib::kErrChunk;
+  const std::int32_t total = hostlib::ChunkSizeField(chunk);
+  if (total < hostlib::kChunkHeaderSize) return hostlib::kErrChunk;
+  const int length = total - hostlib::kChunkHeaderSize;
+  IByteBuffer state;
+  if (!state.Append(hostlib::ChunkData(chunk), length)) return hostlib::kErrChunk;
+  const int end = mPlug->LoadState(&state, 0);
+  // A reader reports the position after what it read: -1 when the data ended early, the
+  // start itself when it found nothing it knows.
+  const bool ok = end >= 0 && (length == 0 || end > 0);
+  // Whatever the reader managed to apply, the host's controls show the plug-in's values.
+  PostAllParamValues();
+  BumpChunkChangeCounter();
+  return ok ? hostlib::kNoErr : hostlib::kErrChunk;
+}
+
+long IPlugProcess::CompareStateChunk(hostlib::SFicPlugInChunk* chunk, bool* equal) {
+  if (!chunk || !mPlug || hostlib::ChunkIdField(chunk) != mPluginCode) return hostlib::kErrChunk;
+  const std::int32_t total = hostlib::ChunkSizeField(chunk);
+  if (total < hostlib::kChunkHeaderSize) return hostlib::kErrChunk;
+  const bool same = mPlug->CompareParamValues(hostlib::ChunkData(chunk),
+                                              total - hostlib::kChunkHeaderSize, 0);
+  if (equal) *equal = same;
+  return hostlib::kNoErr;
+}
+
+// ---- Host queries ----
+
+int IPlugProcess::HostBlockSize() const {
+  const long n = GetHostBlockSize();
+  return n > 0 ? static_cast<int>(std::min<long>(n, std::numeric_limits<int>::max())) : 32;
+}
+
+double IPlugProcess::QueryTempo() {
+  if (!mMidiNode) return 0.0;
+  double bpm = 0.0;
+  mMidiNode->GetTempo(&bpm);
+  return bpm;
+}
+
+void IPlugProcess::QueryTimeSignature(int* num, int* denom) {
+  if (!mMidiNode) return;
+  std::int32_t n = 0;
+  std::int32_t d = 0;
+  if (mMidiNode->GetMeter(&n, &d) != hostlib::kNoErr) return;
+  if (num) *num = n;
+  if (denom) *denom = d;
+}
+
+int IPlugProcess::QuerySamplePosition() {
+  if (!mMidiNode) return 0;
+  std::int64_t pos = 0;
+  mMidiNode->GetSamplePosition(&pos);
+  return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(pos)));
+}
+
+int IPlugProcess::QueryHostVersion() {
+  const int h = static_cast<int>(hostlib::HostVersion());  // sign-extended
+  const int s = 16 * h;
+  return (s & 0xFF0) | ((s & 0xFF000) * 10);
+}
+
+// ---- MIDI ----
+
+void IPlugProcess::DeliverMidiEvents() {
+  if (!mMidiNode || !mPlug) return;
+  const hostlib::MidiBufferList* list = mMidiNode->EventBuffers();
+  if (!list) return;
+  const int nBuffers = std::clamp<int>(list->mCount, 0, hostlib::kMaxMidiBuffers);
+  for (int b = 0; b < nBuffers; ++b) {
+    const hostlib::MidiEventBuffer* buf = list->mBuffers[b];
+    if (!buf || !buf->mEvents) continue;
+    for (std::int32_t e = 0; e < buf->mCount; ++e) {
+      const std::uint8_t* rec = buf->mEvents + static_cast<std::size_t>(e) * hostlib::kMidiEventBytes;
+      IMidiEvent ev;
+      std::int32_t offset = 0;
+      std::memcpy(&offset, rec + hostlib::kMidiOffsetByte, sizeof offset);
+      ev.mOffset = offset;
+      ev.mStatus = rec[hostlib::kMidiStatusByte];
+      ev.mData1 = rec[hostlib::kMidiData1Byte];
+      ev.mData2 = rec[hostlib::kMidiData2Byte];
+      mPlug->HandleMidiEvent(&ev);
+    }
+  }
+}

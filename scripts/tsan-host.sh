@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the threaded host test and the test module it loads with ThreadSanitizer and runs it
+# (ctest label host-threads): host control changes from a second thread while rendering.
+# Usage: scripts/tsan-host.sh [BUILD_DIR]   (default build/tsan)
+# Exits non-zero when the build fails, a test fails or ThreadSanitizer reports a race.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build/tsan}
+jobs=$(nproc 2>/dev/null || echo 2)
+tsan="-fsanitize=thread -fno-omit-frame-pointer"
+
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DKORVANELLE_SANITIZE=OFF -DKORVANELLE_BUILD_BENCH=OFF \
+  -DCMAKE_C_FLAGS="$tsan" -DCMAKE_CXX_FLAGS="$tsan" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
+  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+cmake --build "$dir" -j "$jobs" --target kv_host_thread_tests kv_test_module
+
+export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1"
+ctest --test-dir "$dir" -L '^host-threads$' --output-on-failure

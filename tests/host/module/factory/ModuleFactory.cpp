@@ -1,0 +1,4 @@
+// The plug-in factory of the host test module.
+#include "tests/host/module/TestPlug.h"
+
+IPlugRTAS* CreatePlugInstance() { return new TestModulePlug(); }

@@ -1,0 +1,406 @@
+// kvhost: a command-line host for plug-in modules. It loads a module, places one instance for
+// the audio's channel count, renders the audio (a file read with libsndfile, or a built-in
+// test signal) through it in host blocks, and reports what the host saw: latency, control
+// values and the state chunk size; with --json as one JSON object.
+#include <sndfile.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/hostdriver/HostDriver.h"
+#include "platform/hostlib/FourCC.h"
+
+#ifndef KVHOST_DEFAULT_MODULE
+#define KVHOST_DEFAULT_MODULE ""
+#endif
+
+namespace {
+
+constexpr int kMaxChannels = 8;
+constexpr int kMaxBlock = 1 << 20;
+
+struct Options {
+  std::string module = KVHOST_DEFAULT_MODULE;
+  std::string input;
+  std::string output;
+  std::string saveState;
+  std::string loadState;
+  std::vector<std::pair<std::string, std::string>> sets;
+  int block = 512;
+  double rate = 48000.0;
+  int channels = 2;
+  double seconds = 2.0;
+  bool bypass = false;
+  bool json = false;
+};
+
+const char* kUsage =
+    "usage: kvhost [options] [FILE]\n"
+    "  --module PATH       plug-in module to load (default: the test module)\n"
+    "  --out FILE          write the rendered audio\n"
+    "  --set NAME=VALUE    set a parameter (value as display text or plain number)\n"
+    "  --block N           host block size in frames (default 512)\n"
+    "  --rate HZ           sample rate of the built-in signal (default 48000)\n"
+    "  --channels N        channels of the built-in signal, 1 to 8 (default 2)\n"
+    "  --seconds S         length of the built-in signal (default 2)\n"
+    "  --bypass            render with the master bypass on\n"
+    "  --save-state FILE   store the state chunk after rendering\n"
+    "  --load-state FILE   restore a state chunk before rendering\n"
+    "  --json              print one JSON object\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "kvhost: %s\n", message.c_str());
+  return 1;
+}
+
+bool ParseInt(const char* s, int lo, int hi, int* out) {
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(s, &end, 10);
+  if (!*s || *end || errno == ERANGE || v < lo || v > hi) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool ParseDouble(const char* s, double lo, double hi, double* out) {
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(s, &end);
+  if (!*s || *end || errno == ERANGE || !std::isfinite(v) || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+// Parses the command line; returns false with *error set for bad arguments.
+bool ParseArgs(int argc, char** argv, Options* o, std::string* error, bool* help) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char** v) {
+      if (i + 1 >= argc) {
+        *error = "option " + a + " needs a value";
+        return false;
+      }
+      *v = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    if (a == "--help" || a == "-h") {
+      *help = true;
+      return true;
+    } else if (a == "--json") {
+      o->json = true;
+    } else if (a == "--bypass") {
+      o->bypass = true;
+    } else if (a == "--module") {
+      if (!value(&v)) return false;
+      o->module = v;
+    } else if (a == "--out") {
+      if (!value(&v)) return false;
+      o->output = v;
+    } else if (a == "--save-state") {
+      if (!value(&v)) return false;
+      o->saveState = v;
+    } else if (a == "--load-state") {
+      if (!value(&v)) return false;
+      o->loadState = v;
+    } else if (a == "--set") {
+      if (!value(&v)) return false;
+      const std::string s = v;
+      const std::size_t eq = s.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        *error = "--set needs NAME=VALUE, got '" + s + "'";
+        return false;
+      }
+      o->sets.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+    } else if (a == "--block") {
+      if (!value(&v)) return false;
+      if (!ParseInt(v, 1, kMaxBlock, &o->block)) {
+        *error = "--block needs a whole number from 1 to " + std::to_string(kMaxBlock);
+        return false;
+      }
+    } else if (a == "--rate") {
+      if (!value(&v)) return false;
+      if (!ParseDouble(v, 8000.0, 384000.0, &o->rate)) {
+        *error = "--rate needs a sample rate from 8000 to 384000";
+        return false;
+      }
+    } else if (a == "--channels") {
+      if (!value(&v)) return false;
+      if (!ParseInt(v, 1, kMaxChannels, &o->channels)) {
+        *error = "--channels needs a whole number from 1 to 8";
+        return false;
+      }
+    } else if (a == "--seconds") {
+      if (!value(&v)) return false;
+      if (!ParseDouble(v, 0.001, 3600.0, &o->seconds)) {
+        *error = "--seconds needs a length from 0.001 to 3600";
+        return false;
+      }
+    } else if (!a.empty() && a[0] == '-') {
+      *error = "unknown option " + a;
+      return false;
+    } else if (o->input.empty()) {
+      o->input = a;
+    } else {
+      *error = "only one input file may be given";
+      return false;
+    }
+  }
+  if (o->module.empty()) {
+    *error = "no module given (--module PATH)";
+    return false;
+  }
+  return true;
+}
+
+struct Audio {
+  int channels = 0;
+  double rate = 0.0;
+  int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  std::vector<std::vector<float>> data;  // planar
+  long Frames() const { return data.empty() ? 0 : static_cast<long>(data[0].size()); }
+};
+
+bool ReadAudio(const std::string& path, Audio* audio, std::string* error) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) {
+    *error = "cannot read " + path + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate <= 0) {
+    sf_close(f);
+    *error = path + " has " + std::to_string(info.channels) + " channels; 1 to 8 are supported";
+    return false;
+  }
+  audio->channels = info.channels;
+  audio->rate = info.samplerate;
+  audio->format = info.format;
+  audio->data.assign(static_cast<std::size_t>(info.channels), {});
+  std::vector<float> buf(static_cast<std::size_t>(4096) * static_cast<std::size_t>(info.channels));
+  for (;;) {
+    const sf_count_t n = sf_readf_float(f, buf.data(), 4096);
+    if (n <= 0) break;
+    for (sf_count_t i = 0; i < n; ++i)
+      for (int c = 0; c < info.channels; ++c)
+        audio->data[static_cast<std::size_t>(c)].push_back(
+            buf[static_cast<std::size_t>(i) * static_cast<std::size_t>(info.channels) + static_cast<std::size_t>(c)]);
+  }
+  sf_close(f);
+  return true;
+}
+
+// 1 kHz sine at -20 dBFS on every channel.
+Audio TestSignal(const Options& o) {
+  Audio a;
+  a.channels = o.channels;
+  a.rate = o.rate;
+  const long frames = std::max(1L, std::lround(o.seconds * o.rate));
+  a.data.assign(static_cast<std::size_t>(o.channels), std::vector<float>(static_cast<std::size_t>(frames)));
+  const double amp = std::pow(10.0, -20.0 / 20.0);
+  const double w = 2.0 * M_PI * 1000.0 / o.rate;
+  for (long f = 0; f < frames; ++f) {
+    const float s = static_cast<float>(amp * std::sin(w * static_cast<double>(f)));
+    for (auto& ch : a.data) ch[static_cast<std::size_t>(f)] = s;
+  }
+  return a;
+}
+
+bool WriteAudio(const std::string& path, const Audio& a, std::string* error) {
+  SF_INFO info{};
+  info.channels = a.channels;
+  info.samplerate = static_cast<int>(std::lround(a.rate));
+  info.format = a.format;
+  if (!sf_format_check(&info)) info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) {
+    *error = "cannot write " + path + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  const long frames = a.Frames();
+  std::vector<float> inter(static_cast<std::size_t>(frames) * static_cast<std::size_t>(a.channels));
+  for (long i = 0; i < frames; ++i)
+    for (int c = 0; c < a.channels; ++c)
+      inter[static_cast<std::size_t>(i) * static_cast<std::size_t>(a.channels) + static_cast<std::size_t>(c)] =
+          a.data[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
+  const sf_count_t written = sf_writef_float(f, inter.data(), frames);
+  sf_close(f);
+  if (written != frames) {
+    *error = "cannot write all of " + path;
+    return false;
+  }
+  return true;
+}
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  if (!out) return false;
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::string JsonString(const std::string& s) {
+  std::string r = "\"";
+  for (const unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      r += '\\';
+      r += static_cast<char>(c);
+    } else if (c == '\n') {
+      r += "\\n";
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      r += buf;
+    } else {
+      r += static_cast<char>(c);
+    }
+  }
+  return r + "\"";
+}
+
+std::string Number(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::string error;
+  bool help = false;
+  if (!ParseArgs(argc, argv, &o, &error, &help)) {
+    std::fprintf(stderr, "kvhost: %s (see --help)\n", error.c_str());
+    return 2;
+  }
+  if (help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+
+  Audio in;
+  if (!o.input.empty()) {
+    if (!ReadAudio(o.input, &in, &error)) return Fail(error);
+  } else {
+    in = TestSignal(o);
+  }
+
+  auto module = kvhost::HostModule::Open(o.module, &error);
+  if (!module) return Fail(error);
+  kvhost::InstanceOptions io;
+  io.numChannels = in.channels;
+  io.sampleRate = in.rate;
+  io.hostBlockSize = o.block;
+  {
+    auto inst = kvhost::HostInstance::Create(*module, io, &error);
+    if (!inst) return Fail(error);
+
+    if (!o.loadState.empty()) {
+      std::vector<std::uint8_t> chunk;
+      if (!ReadFile(o.loadState, &chunk)) return Fail("cannot read state file " + o.loadState);
+      const long r = inst->LoadState(chunk);
+      if (r != hostlib::kNoErr)
+        return Fail("the module refused the state in " + o.loadState + " (code " +
+                    std::to_string(r) + ")");
+    }
+    for (const auto& [name, value] : o.sets) {
+      const long ctl = inst->FindControl(name);
+      if (ctl <= 0) return Fail("no parameter named '" + name + "'");
+      if (inst->SetControlFromText(ctl, value) != hostlib::kNoErr)
+        return Fail("'" + value + "' is no value of '" + name + "'");
+    }
+    if (o.bypass && inst->SetBypass(true) != hostlib::kNoErr) return Fail("cannot set the bypass");
+
+    Audio out = in;
+    const long frames = in.Frames();
+    std::vector<float*> ip(static_cast<std::size_t>(in.channels));
+    std::vector<float*> op(static_cast<std::size_t>(in.channels));
+    for (long done = 0; done < frames;) {
+      const long n = std::min<long>(o.block, frames - done);
+      for (int c = 0; c < in.channels; ++c) {
+        ip[static_cast<std::size_t>(c)] = in.data[static_cast<std::size_t>(c)].data() + done;
+        op[static_cast<std::size_t>(c)] = out.data[static_cast<std::size_t>(c)].data() + done;
+      }
+      inst->Render(ip.data(), op.data(), n);
+      done += n;
+    }
+    double peak = 0.0;
+    for (const auto& ch : out.data)
+      for (float v : ch) peak = std::max(peak, std::fabs(static_cast<double>(v)));
+
+    if (!o.output.empty() && !WriteAudio(o.output, out, &error)) return Fail(error);
+
+    long chunkSize = 0;
+    hostlib::OSType chunkId = 0;
+    if (inst->Process()->ChunkIdAt(1, &chunkId) != hostlib::kNoErr ||
+        inst->Process()->ChunkSize(chunkId, &chunkSize) != hostlib::kNoErr)
+      chunkSize = -1;
+    if (!o.saveState.empty()) {
+      std::vector<std::uint8_t> chunk;
+      const long r = inst->SaveState(&chunk);
+      if (r != hostlib::kNoErr) return Fail("the module gave no state chunk (code " + std::to_string(r) + ")");
+      if (!WriteFile(o.saveState, chunk)) return Fail("cannot write state file " + o.saveState);
+      chunkSize = static_cast<long>(chunk.size());
+    }
+
+    const long latency = inst->Latency();
+    const hostlib::HostGroup* g = module->Group();
+    const std::string typeCode = hostlib::FourCCToText(inst->Type()->TypeCode()).text;
+    if (o.json) {
+      std::string j = "{";
+      j += "\"module\":" + JsonString(o.module);
+      j += ",\"maker\":" + JsonString(g->MakerName());
+      j += ",\"product\":" + JsonString(g->ProductName());
+      j += ",\"effectTypes\":" + std::to_string(module->NumEffectTypes());
+      j += ",\"effectType\":" + JsonString(typeCode);
+      j += ",\"channels\":" + std::to_string(in.channels);
+      j += ",\"sampleRate\":" + Number(in.rate);
+      j += ",\"block\":" + std::to_string(o.block);
+      j += ",\"frames\":" + std::to_string(frames);
+      j += ",\"bypass\":" + std::string(o.bypass ? "true" : "false");
+      j += ",\"latency\":" + std::to_string(latency);
+      j += ",\"chunkSize\":" + std::to_string(chunkSize);
+      j += ",\"outputPeak\":" + Number(peak);
+      j += ",\"controls\":[";
+      for (long c = 1; c <= inst->NumControls(); ++c) {
+        if (c > 1) j += ",";
+        j += "{\"index\":" + std::to_string(c);
+        j += ",\"id\":" + JsonString(hostlib::FourCCToText(inst->ControlInfo(c).id).text);
+        j += ",\"name\":" + JsonString(inst->ControlName(c));
+        j += ",\"value\":" + std::to_string(inst->ControlValue(c));
+        j += ",\"text\":" + JsonString(inst->ControlText(c)) + "}";
+      }
+      j += "]}";
+      std::printf("%s\n", j.c_str());
+    } else {
+      std::printf("module      %s (%s, %s, %ld effect types)\n", o.module.c_str(), g->MakerName(),
+                  g->ProductName(), module->NumEffectTypes());
+      std::printf("effect type %s for %d channels at %g Hz, host block %d\n", typeCode.c_str(),
+                  in.channels, in.rate, o.block);
+      std::printf("rendered    %ld frames%s, output peak %.6f\n", frames,
+                  o.bypass ? " (bypassed)" : "", peak);
+      std::printf("latency     %ld samples\n", latency);
+      std::printf("chunk size  %ld bytes\n", chunkSize);
+      std::printf("controls\n");
+      for (long c = 1; c <= inst->NumControls(); ++c)
+        std::printf("  %3ld %-24s %s\n", c, inst->ControlName(c).c_str(), inst->ControlText(c).c_str());
+    }
+  }
+  return 0;
+}
