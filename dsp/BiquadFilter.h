@@ -31,18 +31,7 @@ struct BiquadFilter {
   void ClearHistory() { x1 = x2 = x0 = y1 = y2 = y0 = 0.0; }
 
   // One recursion step with the anti-denormal offsets.
-  inline double Step(double in)
-  {
-    const double u = in + dspmath::kAntiDenormal;
-    const double y = (b0 * u + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2) * mInvA0 + dspmath::kAntiDenormal;
-    x2 = x1;
-    x1 = u;
-    x0 = u;
-    y2 = y1;
-    y1 = y;
-    y0 = y;
-    return y;
-  }
+  inline double Step(double in) { return dspmath::SecondOrderStep(*this, in, mInvA0); }
 
   // One input sample through the section. The twice-rate low-pass takes a second step on
   // the inserted zero and returns twice that output (the zero-stuffing gain).
@@ -50,15 +39,7 @@ struct BiquadFilter {
   {
     const double y = Step(in);
     if (mKind != kBiquadLowPass2x) return y;
-    const double u = dspmath::kAntiDenormal;
-    const double y2x = (b0 * u + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2) * mInvA0 + dspmath::kAntiDenormal;
-    x2 = x1;
-    x1 = u;
-    x0 = u;
-    y2 = y1;
-    y1 = y2x;
-    y0 = y2x;
-    return 2.0 * y2x;
+    return 2.0 * Step(0.0);
   }
 };
 

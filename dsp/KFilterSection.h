@@ -18,16 +18,5 @@ struct KFilterSection {
 
   void ClearHistory() { x1 = x2 = x0 = y1 = y2 = y0 = 0.0; }
 
-  inline double Process(double in)
-  {
-    const double u = in + dspmath::kAntiDenormal;
-    const double y = (b0 * u + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2) + dspmath::kAntiDenormal;
-    x2 = x1;
-    x1 = u;
-    x0 = u;
-    y2 = y1;
-    y1 = y;
-    y0 = y;
-    return y;
-  }
+  inline double Process(double in) { return dspmath::SecondOrderStep(*this, in, 1.0); }
 };
