@@ -1,0 +1,3 @@
+#include "framework/graphics/mac/IGraphicsCocoa.h"
+
+void* OpenCocoaView(IGraphicsMac*, void*) { return nullptr; }

@@ -1,0 +1,159 @@
+#include "platform/wsys/EditorSession.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/wsys/EventLoop.h"
+#include "platform/wsys/Services.h"
+
+namespace wsys {
+
+EditorSession::EditorSession(int width, int height, double backingScale)
+    : mWindow(std::make_unique<Window>(width, height, backingScale)), mInput(mWindow.get(), nullptr) {
+  MainEventLoop().AddWindow(mWindow.get());
+}
+
+EditorSession::~EditorSession() { MainEventLoop().RemoveWindow(mWindow.get()); }
+
+void EditorSession::Ticks(int n) {
+  if (n <= 0) return;
+  MainEventLoop().RunFor(n / 60.0);
+  mTicks += n;
+}
+
+void EditorSession::AdvanceAudio(long nFrames, double sampleRate) {
+  if (nFrames <= 0 || !(sampleRate > 0.0)) return;
+  if (sampleRate != mRate) {  // a new rate starts a new count
+    mRate = sampleRate;
+    mFrames = 0.0;
+    mTicks = 0;
+  }
+  mFrames += nFrames;
+  const int due = static_cast<int>(std::floor(mFrames * 60.0L / mRate));
+  Ticks(due - mTicks);
+}
+
+bool EditorSession::LoadScript(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ParseScript(ss.str(), error);
+}
+
+bool EditorSession::ParseScript(const std::string& text, std::string* error) {
+  std::vector<Step> steps;
+  std::istringstream lines(text);
+  std::string line;
+  int lineNo = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
+    return false;
+  };
+  while (std::getline(lines, line)) {
+    ++lineNo;
+    std::istringstream words(line);
+    Step s;
+    if (!(words >> s.verb) || s.verb[0] == '#') continue;
+    std::string w;
+    if (s.verb == "text") {
+      std::getline(words, s.text);
+      if (!s.text.empty() && s.text[0] == ' ') s.text.erase(0, 1);
+    } else if (s.verb == "menu") {
+      if (!(words >> w)) return fail("menu needs a path or dismiss");
+      if (w != "dismiss") {
+        std::istringstream parts(w);
+        std::string part;
+        while (std::getline(parts, part, '/')) {
+          char* end = nullptr;
+          const long v = std::strtol(part.c_str(), &end, 10);
+          if (part.empty() || *end || v < 0) return fail("bad menu path " + w);
+          s.path.push_back(static_cast<int>(v));
+        }
+      }
+    } else if (s.verb == "panel") {
+      if (!(words >> s.text)) return fail("panel needs a path or cancel");
+      s.cancel = s.text == "cancel";
+    } else if (s.verb == "alert") {
+      if (!(words >> s.text)) return fail("alert needs a button");
+      if (s.text != "default" && s.text != "alternate" && s.text != "other" && s.text != "none")
+        return fail("unknown alert button " + s.text);
+    } else {
+      static const char* const kVerbs[] = {"down", "up",  "click", "dblclick",   "drag",
+                                           "move", "leave", "wheel", "key", "deactivate",
+                                           "tick", "color"};
+      bool known = false;
+      for (const char* v : kVerbs) known = known || s.verb == v;
+      if (!known) return fail("unknown command " + s.verb);
+      while (words >> w) {
+        if (w == "shift") s.modifiers |= kModShift;
+        else if (w == "control") s.modifiers |= kModControl;
+        else if (w == "option") s.modifiers |= kModOption;
+        else if (w == "command") s.modifiers |= kModCommand;
+        else if (w == "right") s.button = 2;
+        else if (w == "h") s.text = "h";
+        else if (w == "cancel") s.cancel = true;
+        else if (s.verb == "key" && s.numbers.size() == 1 && w.size() == 1) s.text = w;
+        else {
+          char* end = nullptr;
+          const double v = std::strtod(w.c_str(), &end);
+          if (*end) return fail("bad word " + w);
+          s.numbers.push_back(v);
+        }
+      }
+      std::size_t need = 0;
+      if (s.verb == "wheel") need = 3;
+      else if (s.verb == "key" || s.verb == "tick") need = 1;
+      else if (s.verb == "color") need = s.cancel ? 0 : 3;
+      else if (s.verb != "leave" && s.verb != "deactivate") need = 2;
+      if (s.numbers.size() < need) return fail(s.verb + " needs " + std::to_string(need) + " numbers");
+    }
+    steps.push_back(std::move(s));
+  }
+  mSteps = std::move(steps);
+  return true;
+}
+
+void EditorSession::RunStep(const Step& s) {
+  const auto& n = s.numbers;
+  Services& services = SystemServices();
+  if (s.verb == "down") mInput.MouseDown(n[0], n[1], s.modifiers, s.button);
+  else if (s.verb == "up") mInput.MouseUp(n[0], n[1], s.modifiers, s.button);
+  else if (s.verb == "click") {
+    mInput.MouseDown(n[0], n[1], s.modifiers, s.button);
+    mInput.MouseUp(n[0], n[1], s.modifiers, s.button);
+  } else if (s.verb == "dblclick") mInput.DoubleClick(n[0], n[1], s.modifiers);
+  else if (s.verb == "drag") mInput.MouseDrag(n[0], n[1], s.modifiers);
+  else if (s.verb == "move") mInput.MouseMove(n[0], n[1], s.modifiers);
+  else if (s.verb == "leave") mInput.MouseLeave();
+  else if (s.verb == "wheel")
+    mInput.Wheel(n[0], n[1], static_cast<int>(n[2]), s.text == "h" ? kWheelAxisX : kWheelAxisY,
+                 s.modifiers);
+  else if (s.verb == "key") mInput.Key(static_cast<int>(n[0]), s.text.empty() ? 0 : s.text[0], s.modifiers);
+  else if (s.verb == "text") mInput.Text(s.text);
+  else if (s.verb == "deactivate") mInput.Deactivate();
+  else if (s.verb == "tick") Ticks(static_cast<int>(n[0]));
+  else if (s.verb == "menu") services.mMenuAnswers.push_back(s.path);
+  else if (s.verb == "panel")
+    services.mPanelAnswers.push_back(s.cancel ? std::nullopt : std::optional<std::string>(s.text));
+  else if (s.verb == "color")
+    services.mColorAnswers.push_back(
+        s.cancel ? std::nullopt
+                 : std::optional<Rgb16>(Rgb16{static_cast<int>(n[0]), static_cast<int>(n[1]),
+                                              static_cast<int>(n[2])}));
+  else if (s.verb == "alert")
+    services.mAlertAnswers.push_back(s.text == "default"     ? Services::kDefaultButton
+                                     : s.text == "alternate" ? Services::kAlternateButton
+                                     : s.text == "other"     ? Services::kOtherButton
+                                                             : Services::kNoButton);
+}
+
+void EditorSession::RunScript() {
+  for (const Step& s : mSteps) RunStep(s);
+}
+
+}  // namespace wsys

@@ -1,0 +1,290 @@
+#include "platform/wsys/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/imaging/Png.h"
+
+namespace wsys {
+
+// ---- Handler chains ----
+
+int NextHandler::CallNext(Event& event) const { return mTarget->RunFrom(mIndex, event); }
+
+HandlerRef HandlerTarget::InstallHandler(std::vector<std::uint32_t> classesAndKinds,
+                                         Handler handler) {
+  static HandlerRef next = 0;
+  auto e = std::make_shared<Entry>();
+  e->ref = ++next;
+  e->filter = std::move(classesAndKinds);
+  e->handler = std::move(handler);
+  mEntries.push_back(e);
+  return e->ref;
+}
+
+void HandlerTarget::RemoveHandler(HandlerRef ref) {
+  for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
+    if ((*it)->ref == ref) {
+      (*it)->removed = true;
+      mEntries.erase(it);
+      return;
+    }
+  }
+}
+
+int HandlerTarget::HandlerCount() const { return static_cast<int>(mEntries.size()); }
+
+int HandlerTarget::Dispatch(Event& event) { return RunFrom(mEntries.size(), event); }
+
+// Runs the handlers below index (most recent first) that take the event.
+int HandlerTarget::RunFrom(std::size_t index, Event& event) {
+  index = std::min(index, mEntries.size());
+  while (index > 0) {
+    --index;
+    std::shared_ptr<Entry> e = mEntries[index];  // kept alive while it runs
+    bool takes = false;
+    for (std::size_t i = 0; i + 1 < e->filter.size(); i += 2)
+      if (e->filter[i] == event.eventClass && e->filter[i + 1] == event.kind) takes = true;
+    if (!takes || e->removed) continue;
+    // The next handler is the one below this entry, wherever it is by then.
+    return e->handler(NextHandler(this, index), event);
+  }
+  return DefaultHandling(event);
+}
+
+// ---- Views ----
+
+View::View(Rect frame, std::uint32_t features, bool editText)
+    : mFrame(frame), mFeatures(features), mEditText(editText) {}
+
+View::~View() {
+  if (Window* w = GetWindow()) w->ForgetView(this);
+  RemoveFromSuperview();
+  for (View* c : mChildren) c->mParent = nullptr;
+}
+
+void View::AddSubview(View* child) {
+  if (!child || child == this) return;
+  child->RemoveFromSuperview();
+  child->mParent = this;
+  mChildren.push_back(child);
+  child->SetNeedsDisplay();
+}
+
+void View::RemoveFromSuperview() {
+  if (!mParent) return;
+  if (Window* w = GetWindow()) w->ForgetView(this);
+  auto& siblings = mParent->mChildren;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  mParent->SetNeedsDisplayInRect(mFrame);
+  mParent = nullptr;
+}
+
+Window* View::GetWindow() const {
+  const View* v = this;
+  while (v->mParent) v = v->mParent;
+  return v->mRootOf;
+}
+
+void View::SetFrame(Rect frame) {
+  mFrame = frame;
+  SetNeedsDisplay();
+}
+
+Point View::OriginInWindow() const {
+  Point p;
+  for (const View* v = this; v; v = v->mParent) {
+    p.x += v->mFrame.x;
+    p.y += v->mFrame.y;
+  }
+  return p;
+}
+
+void View::SetNeedsDisplay() { SetNeedsDisplayInRect({0, 0, mFrame.w, mFrame.h}); }
+
+void View::SetNeedsDisplayInRect(Rect r) {
+  if (r.Empty()) return;
+  mInvalid.push_back(r);
+}
+
+void View::EditTextKey(const Event& key) {
+  const char c = key.character;
+  if (key.keyCode >= 123 && key.keyCode <= 126) {
+    mAllSelected = false;
+    return;
+  }
+  if (c == 8 || c == 127) {
+    if (mAllSelected) mText.clear();
+    else if (!mText.empty()) mText.pop_back();
+    mAllSelected = false;
+    SetNeedsDisplay();
+    return;
+  }
+  if (static_cast<unsigned char>(c) < 32) return;
+  if (mAllSelected) mText.clear();
+  mAllSelected = false;
+  mText.push_back(c);
+  SetNeedsDisplay();
+}
+
+// ---- Windows ----
+
+Window::Window(int w, int h, double backingScale, std::uint32_t attributes, int titleBarHeight,
+               int screenX, int screenY)
+    : mAttributes(attributes), mTitleBar(titleBarHeight),
+      mScale(backingScale >= 2.0 ? 2.0 : 1.0),
+      mContent{static_cast<double>(screenX), static_cast<double>(screenY), static_cast<double>(w),
+               static_cast<double>(h)} {
+  mContentView = std::make_unique<View>(Rect{0, 0, mContent.w, mContent.h});
+  mContentView->mRootOf = this;
+  mScreen.Resize(static_cast<int>(w * mScale), static_cast<int>(h * mScale));
+}
+
+Window::~Window() {
+  // Views still attached (owned elsewhere) lose their window.
+  for (View* root : {mContentView.get(), mRootControl.get()})
+    if (root)
+      for (View* c : std::vector<View*>(root->Subviews())) c->RemoveFromSuperview();
+  mFocus = nullptr;
+}
+
+bool Window::SetContentBounds(Rect bounds) {
+  if (bounds.w < 0 || bounds.h < 0) return false;
+  mContent = bounds;
+  mContentView->mFrame = {0, 0, bounds.w, bounds.h};
+  if (mRootControl) mRootControl->mFrame = {0, 0, bounds.w, bounds.h};
+  mScreen.Resize(static_cast<int>(bounds.w * mScale), static_cast<int>(bounds.h * mScale));
+  mContentView->SetNeedsDisplay();
+  return true;
+}
+
+View* Window::CreateRootControl() {
+  if (!mRootControl) {
+    mRootControl = std::make_unique<View>(Rect{0, 0, mContent.w, mContent.h});
+    mRootControl->mRootOf = this;
+  }
+  return mRootControl.get();
+}
+
+void Window::ForgetView(View* view) {
+  if (mFocus == view) mFocus = nullptr;
+}
+
+int Window::DefaultHandling(Event& event) {
+  mPassedOn.push_back(event);
+  if (event.eventClass == kClassWindow && event.kind == kWindowDeactivated) ++mDeactivations;
+  return kEventNotHandled;
+}
+
+void Window::DrawTree(View* view, bool all, bool* drew) {
+  if (!view->Visible()) return;
+  if (all || !view->mInvalid.empty()) {
+    const Point origin = view->OriginInWindow();
+    const Rect clip{origin.x, origin.y, view->mFrame.w, view->mFrame.h};
+    if (view != mContentView.get() && view != mRootControl.get()) {
+      DrawContext ctx(this, origin, clip);
+      Event e;
+      e.eventClass = kClassControl;
+      e.kind = kControlDraw;
+      e.context = &ctx;
+      view->Dispatch(e);
+      *drew = true;
+    }
+    view->mInvalid.clear();
+  }
+  for (View* c : std::vector<View*>(view->mChildren)) DrawTree(c, all, drew);
+}
+
+bool Window::DrawInvalidViews() {
+  bool drew = false;
+  DrawTree(mContentView.get(), false, &drew);
+  if (mRootControl) DrawTree(mRootControl.get(), false, &drew);
+  return drew;
+}
+
+void Window::UpdateControls() {
+  bool drew = false;
+  DrawTree(mContentView.get(), true, &drew);
+  if (mRootControl) DrawTree(mRootControl.get(), true, &drew);
+}
+
+bool Window::WriteSnapshot(const std::string& path) const { return kvimg::WritePng(path, mScreen); }
+
+// ---- Images and drawing ----
+
+std::unique_ptr<Image> CreateImage(int width, int height, int bitsPerComponent, int bitsPerPixel,
+                                   int bytesPerRow, std::uint32_t bitmapInfo, const void* pixels,
+                                   std::size_t byteCount) {
+  if (!pixels || width <= 0 || height <= 0 || bitsPerComponent != 8 || bitsPerPixel != 32 ||
+      bitmapInfo != kImageNoneSkipFirst || bytesPerRow < width * 4)
+    return nullptr;
+  if (byteCount < static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(height - 1) +
+                      static_cast<std::size_t>(width) * 4)
+    return nullptr;
+  auto img = std::make_unique<Image>();
+  img->bytes = static_cast<const std::uint8_t*>(pixels);
+  img->width = width;
+  img->height = height;
+  img->bytesPerRow = bytesPerRow;
+  return img;
+}
+
+DrawContext::DrawContext(Window* window, Point viewOrigin, Rect clip)
+    : mWindow(window), mOrigin(viewOrigin), mClip(clip) {}
+
+void DrawContext::TranslateCTM(double tx, double ty) {
+  mTx += mSx * tx;
+  mTy += mSy * ty;
+}
+
+void DrawContext::ScaleCTM(double sx, double sy) {
+  mSx *= sx;
+  mSy *= sy;
+}
+
+Point DrawContext::ConvertSizeToDeviceSpace(Point size) const {
+  const double s = mWindow ? mWindow->BackingScale() : 1.0;
+  return {size.x * s * std::fabs(mSx), size.y * s * std::fabs(mSy)};
+}
+
+void DrawContext::DrawImage(Rect rect, const Image& image) {
+  if (!mWindow || rect.Empty() || image.width <= 0 || image.height <= 0) return;
+  ++mImagesDrawn;
+  kvimg::MemBitmap& screen = mWindow->Screen();
+  const double scale = mWindow->BackingScale();
+  // The rectangle's corners in view points, then in screen pixels.
+  const double vx0 = mTx + mSx * rect.x, vx1 = mTx + mSx * (rect.x + rect.w);
+  const double vy0 = mTy + mSy * rect.y, vy1 = mTy + mSy * (rect.y + rect.h);
+  const double left = std::min(vx0, vx1), right = std::max(vx0, vx1);
+  const double top = std::min(vy0, vy1), bottom = std::max(vy0, vy1);
+  // Image row 0 lies at the largest user y; it is at the top when user y goes up (mSy < 0).
+  const bool rowZeroAtTop = mSy < 0;
+  const bool mirrorX = mSx < 0;
+  const double cl = std::max(left, 0.0) + mOrigin.x, cr = std::min(right, mClip.w) + mOrigin.x;
+  const double ct = std::max(top, 0.0) + mOrigin.y, cb = std::min(bottom, mClip.h) + mOrigin.y;
+  const int px0 = std::max(0, static_cast<int>(std::floor(cl * scale)));
+  const int px1 = std::min(screen.Width(), static_cast<int>(std::ceil(cr * scale)));
+  const int py0 = std::max(0, static_cast<int>(std::floor(ct * scale)));
+  const int py1 = std::min(screen.Height(), static_cast<int>(std::ceil(cb * scale)));
+  const double rw = right - left, rh = bottom - top;
+  for (int py = py0; py < py1; ++py) {
+    const double vy = (py + 0.5) / scale - mOrigin.y;  // view points
+    double fy = (vy - top) / rh;                       // 0 at the top of the rectangle
+    if (!rowZeroAtTop) fy = 1.0 - fy;
+    const int iy = std::clamp(static_cast<int>(fy * image.height), 0, image.height - 1);
+    const std::uint8_t* row = image.bytes + static_cast<std::size_t>(iy) * image.bytesPerRow;
+    kvimg::Pixel* out = screen.Row(py);
+    for (int px = px0; px < px1; ++px) {
+      const double vx = (px + 0.5) / scale - mOrigin.x;
+      double fx = (vx - left) / rw;
+      if (mirrorX) fx = 1.0 - fx;
+      const int ix = std::clamp(static_cast<int>(fx * image.width), 0, image.width - 1);
+      const std::uint8_t* p = row + static_cast<std::size_t>(ix) * 4;
+      // Bytes: skipped, red, green, blue. The screen is opaque.
+      out[px] = kvimg::MakeWord(255, p[1], p[2], p[3]);
+    }
+  }
+}
+
+}  // namespace wsys
