@@ -1,0 +1,257 @@
+#include "plugin/Korvanelle.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "dsp/ChannelRouting.h"
+#include "framework/graphics/IGraphicsHeadless.h"
+#include "framework/rtas/PlugDeclaration.h"
+#include "plugin/ParameterTable.h"
+
+namespace {
+
+constexpr const char* kVersionText = "2.0.13";
+constexpr int kVersionPacked = 0x0002000D;
+
+bool MakeFolder(const std::string& path) {
+  if (path.empty()) return false;
+  if (mkdir(path.c_str(), 0755) == 0) return true;
+  return errno == EEXIST;
+}
+
+void AddSlash(std::string* s) {
+  if (s->empty() || s->back() != '/') s->push_back('/');
+}
+
+// The readout colour records and their colour texts, in the order the defaults are set.
+struct DefaultColor {
+  int param;
+  const char* text;
+};
+constexpr DefaultColor kMeterDefaultColors[] = {
+    {kColor_MeterPeakLED_lmc, "#FF382D"}, {kColor_MeterSplit1_lmc, "#FF382D"},
+    {kColor_MeterSplit2_lmc, "#B6C0C5"},  {kColor_MeterSplit3_lmc, "#5F85A7"},
+    {kColor_MeterSplit4_lmc, "#386B95"},  {kColor_MeterSplit5_lmc, "#205079"},
+    {kColor_MeterPeakLED_pkc, "#FF382D"}, {kColor_MeterSplit1_pkc, "#FF382D"},
+    {kColor_MeterSplit2_pkc, "#919898"},  {kColor_MeterSplit3_pkc, "#808689"},
+    {kColor_MeterSplit4_pkc, "#505358"},  {kColor_MeterSplit5_pkc, "#2B2C30"},
+};
+
+}  // namespace
+
+const char* const Korvanelle::UnitStringTable[19] = {
+    "dB", "LU", "LK", "FS", "", "TP", "dB", "LU", "LK", "FS",
+    "", "Peak Max", "TruePeak Max", "LRA", "PLR", "PSR", "LRA DIAL", "PLR DIAL", "PSR DIAL"};
+
+std::string UserAppSupportFolder() {
+  std::string root;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    root = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    root = std::string(home ? home : "") + "/.local/share";
+  }
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+// ---- Settings folders and presets ----
+
+void IPlugPathes::CreateFolders() {
+  mPluginFolder.clear();
+  mProductFolder.clear();
+  mRTASFolder.clear();
+  if (!mOwner) return;
+  if (IGraphics* editor = mOwner->Editor()) editor->GetPluginFolderPath(&mPluginFolder);
+  mProductFolder = UserAppSupportFolder();
+  AddSlash(&mProductFolder);
+  mProductFolder += kvrtas::kProductName;
+  mProductFolder += "/";
+  MakeFolder(mProductFolder);
+  mRTASFolder = mProductFolder + "RTAS/";
+  MakeFolder(mRTASFolder);
+}
+
+void IPlugPresetmanager::Init(Korvanelle* owner, const std::string& folderA,
+                              const std::string& folderB) {
+  mOwner = owner;
+  mFolderA = folderA;
+  mFolderB = folderB;
+  mReserved1 = 0;
+  mFactoryPresetCount = 0;
+  mReserved2 = 0;
+  mCurrentPresetName = "Init";
+}
+
+bool IPlugPresetmanager::LoadDefaultPreset(bool load) {
+  if (!load || !mOwner) return false;
+  const bool ok = mOwner->LoadPresetFile(kvrtas::kMakerName, kvrtas::kProductName, kVersionText,
+                                         mFolderB, "default", ".kvp", &mCurrentPresetName, false,
+                                         false, nullptr);
+  if (!ok) mCurrentPresetName = "Init";
+  return ok;
+}
+
+// ---- Factory ----
+
+Korvanelle* CreateKorvanelle() {
+  static std::recursive_mutex factoryLock;
+  std::lock_guard<std::recursive_mutex> lock(factoryLock);
+  return new Korvanelle();
+}
+
+// ---- Construction ----
+
+Korvanelle::Korvanelle()
+    : IPlugRTAS(kNumParams, kNumParams, kvrtas::kChannelConfigText, 1, kvrtas::kProductName, "",
+                kvrtas::kMakerName, kVersionPacked, static_cast<int>(kvrtas::kPlugInCode),
+                static_cast<int>(kvrtas::kMakerCode), 0, true, true, false, 0) {
+  // Step 3: cleared meter objects and alert records.
+  for (auto& f : mWeightingFilters) f.ClearState();
+  for (auto& a : mAlerts) {
+    a = AlertTrigger{};
+    a.mLevel = -144.0;
+  }
+  mStateIsXML = true;
+  SetVendorNameVersion(kvrtas::kMakerName, kvrtas::kProductName, kVersionText);
+  mNumInputs = NInChannels();
+  mNumOutputs = NOutChannels();
+  mSampleRate = mHostSampleRate;
+  mBlockSize = mHostBlockSize;
+  mLatency = mHostLatency;
+
+  // Setting members at their defaults; alerts from their parameters' defaults.
+  for (int i = 0; i < kNumParams; ++i) {
+    const ParamSpec* entry = ParamSpecAt(i);
+    if (!entry || entry->kind == ParamSpec::kNone || entry->output) continue;
+    StoreSetting(i, ParamDefaultValue(i));
+  }
+  mPreGainLinear = 1.0;
+  InitAlerts(mAlerts);
+  for (const DefaultColor& c : kMeterDefaultColors) {
+    mColorRecords[c.param] = ColorRecord::FromText(c.text);
+  }
+  InitDefaultColors();
+  for (int i = kColor_RVC11; i <= kColor_Text_Peakc; ++i) {
+    mColorRecords[i].packed = PackColor(mColorRecords[i].color);
+  }
+  mGraphColor1.packed = PackColor(mGraphColor1.color);
+  mGraphColor2.packed = PackColor(mGraphColor2.color);
+
+  InitParams(*this);
+
+  // The editor; the base owns it from here on.
+  auto* editor = new IGraphicsHeadless(this, kEditorWidth, kEditorHeight, kEditorFps);
+  editor->mAppSupportPath = UserAppSupportFolder() + "/";
+  BindEditor(editor);
+
+  IPlugPathes::mOwner = this;
+  CreateFolders();
+  IPlugPresetmanager::Init(this, mProductFolder, mRTASFolder);
+  MarkUserSettings(*this);
+
+  mPeakLimiter.Init(mSampleRate, 122, 1, 1);  // the handler may configure it below
+  LoadDefaultPreset(true);
+  // The preset file sets parameter values only: apply them so that every member, alert record
+  // and colour equals its parameter before the meter objects are set up from the members.
+  ApplyAllParams();
+  MakeFactoryDefaultPreset(&mFactoryDefault);
+  mFactoryPresetCount = MakeFactoryPresets();
+
+  ApplyGUIScale();
+  RefreshLocalTimeOffset();
+  mPeakLimiter.Init(mSampleRate, 122, 1, 1);
+  ConfigureLimiter();
+  mLatency = mEnableLimiter ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
+  mLoudnessEngine = std::make_unique<LoudnessEngine>();
+  mLoudnessEngine->Init(mSampleRate, mSLIntWindow, mMLIntWindow, mGateMode);
+  mEngineSampleRate = mSampleRate;
+  SetupWeightingFilters();
+  ComputeTickPeriods();
+  mHistory.Clear();
+  mStoredHistory.Clear();
+  for (auto& p : mPaths) p.clear();
+
+  mStyleSets.reserve(kNumStyleSets);
+  for (int i = 0; i < kNumStyleSets; ++i) mStyleSets.push_back(std::make_unique<IStyleSet>());
+  RefreshParamControls();
+}
+
+Korvanelle::~Korvanelle() {
+  // The editor's worker calls into the plug-in: stop it before any member goes.
+  if (IGraphics* editor = Editor()) editor->StopIdleThread();
+  mLoudnessEngine.reset();
+  mStyleSets.clear();
+  mStoredHistory.Clear();
+  mHistory.Clear();
+}
+
+IGraphics* Korvanelle::Editor() const { return dynamic_cast<IGraphics*>(GetGUI()); }
+
+void Korvanelle::SetVendorNameVersion(const std::string& vendor, const std::string& product,
+                                      const std::string& version) {
+  mVendor = vendor;
+  mPluginName = product;
+  mPluginVersion = version;
+}
+
+void Korvanelle::InitDefaultColors() {
+  auto set = [this](int param, const char* text) {
+    mColorRecords[param].color = ColorFromHexString(text);
+  };
+  set(kColor_RVC11, "#141516");
+  set(kColor_RVC13, "#1E1E1E");
+  set(kColor_BG_Readoutc, "#232323");
+  mGraphColor1.color = ColorFromHexString("#2323DE");
+  mGraphColor2.color = ColorFromHexString("#DE2323");
+  // Per readout block (IL, SL, ML, Time, Range, Peak): text, background, label, inner.
+  for (int block = 0; block < 6; ++block) {
+    const int bg = kColor_BG_ILc + 4 * block;
+    set(bg + 3, "#D7D7D7");
+    set(bg, "#434343");
+    set(bg + 1, "#A7A8AC");
+    set(bg + 2, "#1E1E1E");
+  }
+}
+
+int Korvanelle::MakeFactoryPresets() {
+  MakeFactoryPresetsKv();
+  return 0;
+}
+
+void Korvanelle::MakeFactoryDefaultPreset(IPreset* target) { MakeFactoryDefaultPresetKv(target); }
+
+void Korvanelle::MakeFactoryPresetsKv() {
+  // The preset of the current values under the current preset name; the factory presets
+  // themselves come with the preset set.
+  std::vector<double> values(static_cast<std::size_t>(kNumParams));
+  for (int i = 0; i < kNumParams; ++i) values[static_cast<std::size_t>(i)] = GetParam(i)->mValue;
+  if (!NextEmptyPreset()) return;
+  MakePreset(mCurrentPresetName.c_str(), values);
+}
+
+void Korvanelle::MakeFactoryDefaultPresetKv(IPreset* target) {
+  if (target) MakeDefaultPresetInto(target, "Factory Default");
+}
+
+void Korvanelle::ApplyGUIScale() {
+  static constexpr double kScales[11] = {0.0, 0.75, 0.0, 1.25, 1.5, 1.75,
+                                         2.0, 2.25, 2.5, 2.75, 0.0};
+  const int idx = ParamIntFromValue(kGUIScale, GetParam(kGUIScale)->mValue);
+  double scale = mNormalScale;
+  if (idx == 0) {
+    scale = mMinScale;
+  } else if (idx == 10) {
+    scale = mMaxScale;
+  } else if (idx > 0 && idx < 10 && idx != 2) {
+    scale = kScales[idx];
+  }
+  scale = std::clamp(scale, mMinScale, mMaxScale);
+  mScaleX = scale;
+  mScaleY = scale;
+}

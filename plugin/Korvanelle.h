@@ -1,0 +1,207 @@
+#pragma once
+// Korvanelle: the meter's plug-in object. It keeps every setting beside its parameter, owns the
+// meter objects, the history, the alert records, the colours and the editor's style sets, and
+// runs the block processing on the host's audio thread under the plug-in mutex.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dsp/AlertTrigger.h"
+#include "dsp/LoudnessEngine.h"
+#include "dsp/PeakLimiter.h"
+#include "dsp/WeightingFilter.h"
+#include "framework/rtas/IPlugRTAS.h"
+#include "plugin/AlertRecords.h"
+#include "plugin/ColorRecord.h"
+#include "plugin/HistoryList.h"
+#include "plugin/HistoryTick.h"
+#include "plugin/ParamIds.h"
+#include "plugin/StyleSet.h"
+
+class Korvanelle;
+class IGraphics;
+
+// Editor commands share the number space of the parameter indices.
+enum EditorCommandId { kCmdResetMeasurement = 193 };
+
+// The settings folders: the plug-in folder, the product settings folder and its "RTAS" folder.
+class IPlugPathes {
+ public:
+  // Builds and creates the folders; the owner's editor gives the plug-in folder.
+  void CreateFolders();
+
+  Korvanelle* mOwner = nullptr;
+  std::string mPluginFolder;
+  std::string mProductFolder;
+  std::string mRTASFolder;
+};
+
+// The default preset file and the factory presets.
+class IPlugPresetmanager {
+ public:
+  virtual ~IPlugPresetmanager() = default;
+  virtual int MakeFactoryPresets() = 0;
+  virtual void MakeFactoryDefaultPreset(IPreset* target) = 0;
+
+  void Init(Korvanelle* owner, const std::string& folderA, const std::string& folderB);
+  // Reads "default.kvp" from folderB into the parameters; false when it is missing or refused.
+  bool LoadDefaultPreset(bool load);
+
+  Korvanelle* mOwner = nullptr;
+  int mReserved1 = 0;
+  int mFactoryPresetCount = 0;
+  std::string mFolderA;
+  std::string mFolderB;
+  IPreset mFactoryDefault;
+  int mReserved2 = 0;
+  std::string mCurrentPresetName;
+};
+
+// The GUI-scale state.
+class IPlugGUIScale {
+ public:
+  bool mEditorOpen = false;
+  bool mResizePending = false;
+  double mBaseWidth = 832.0;
+  double mBaseHeight = 446.0;
+  double mScaleX = 1.0;
+  double mScaleY = 1.0;
+  double mNormalScale = 1.0;
+  double mMinScale = 0.5;
+  double mMaxScale = 3.0;
+  int mResizeMode = 0;
+};
+
+// The user's application-support folder: $XDG_DATA_HOME, else $HOME/.local/share (no
+// trailing slash). Tests point XDG_DATA_HOME at a temporary folder.
+std::string UserAppSupportFolder();
+
+class Korvanelle : public IPlugRTAS,
+                   public IPlugPathes,
+                   public IPlugPresetmanager,
+                   protected IPlugGUIScale {
+ public:
+  static constexpr int kNumChannels = 10;
+  static constexpr int kNumStyleSets = 110;
+  static constexpr int kEditorWidth = 832;
+  static constexpr int kEditorHeight = 446;
+  static constexpr int kEditorFps = 60;
+
+  Korvanelle();
+  ~Korvanelle() override;
+
+  // ---- Framework overrides ----
+  void Reset() override;
+  void HandleParamChange(int paramIdx) override;
+  void ProcessAudioBlock(double** inputs, double** outputs, int nFrames) override;
+  void OnTransportStateChange(bool started) override;
+
+  // ---- New virtual operations ----
+  virtual void MakeFactoryPresetsKv();
+  virtual void MakeFactoryDefaultPresetKv(IPreset* target);
+  int MakeFactoryPresets() override;
+  void MakeFactoryDefaultPreset(IPreset* target) override;
+
+  void SetVendorNameVersion(const std::string& vendor, const std::string& product,
+                            const std::string& version);
+  void InitDefaultColors();
+  void ReinitDsp();
+  void UpdateLatencyForHost(int latency);
+  // Runs the parameter-change handler for every parameter, so that every setting member,
+  // alert record and colour equals its parameter.
+  void ApplyAllParams();
+  // The measurement reset command: history, engine, clock and alert counts start again.
+  void ResetMeasurement();
+
+  IGraphics* Editor() const;
+  const IPlugGUIScale& GUIScale() const { return *this; }
+
+  // ---- Host and block state ----
+  double mSampleRate = 44100.0;
+  int mBlockSize = 0;
+  int mLatency = 0;
+  int mNumInputs = 0;
+  int mNumOutputs = 0;
+  bool mInParamChange = false;
+  double mCompactWidthFactor = 304.0 / 832.0;
+  bool mTransportRunning = false;
+  bool mMeasuring = false;
+  double mGUITickMs = 50.0 / 3.0;
+  double mAutomationTickMs = 50.0;
+  double mHistoryTickMs = 100.0;
+  TickCounter mGUITick;
+  TickCounter mAutomationTick;
+  TickCounter mHistoryTick;
+  bool mGUIUpdatePending = false;
+  bool mAutomationPending = false;
+  bool mAutoExportPending = false;
+  double mPreGainLinear = 1.0;
+  static const char* const UnitStringTable[19];
+
+  // ---- Meter objects and clocks ----
+  std::unique_ptr<LoudnessEngine> mLoudnessEngine;
+  double mEngineSampleRate = 44100.0;
+  double mClock[3] = {0.0, 0.0, 0.0};
+  double mPositionClock[3] = {0.0, 0.0, 0.0};
+  WeightingFilter mWeightingFilters[kNumChannels];
+  PeakLimiter mPeakLimiter;
+  HistoryList mHistory;
+  HistoryList mStoredHistory;
+  AlertTrigger mAlerts[kNumAlerts] = {};
+
+  // ---- Settings the core reads (each mirrors its parameter) ----
+  int mGUIScaleIdx = 2;
+  int mGUILayout = 0;
+  int mSync = 0;
+  int mPlay = 0;
+  int mWriteAutomationData = 0;
+  double mPreGain = 0.0;
+  int mDisplayMode = 0;
+  int mSetupPage = 0;
+  int mGraphScroll = 1;
+  int mChannelConfig = 0;
+  int mChannelRouting = 0;
+  int mUnitMode = 0;
+  double mPeakLimit = -1.0;
+  int mGateMode = 0;
+  double mSLIntWindow = 3000.0;
+  double mMLIntWindow = 400.0;
+  int mWFilterMode = 0;
+  double mWFilterLCFreq = 20.0;
+  int mWFilterLCSlope = 0;
+  double mWFilterHCFreq = 20000.0;
+  int mWFilterHCSlope = 0;
+  int mTruePeakMode = 0;
+  int mTimerMode = 0;
+  int mAutoExportLogCSV = 0;
+  int mEnableLimiter = 0;
+  // Every setting's member value by parameter index (ints stored exactly), the named members
+  // above included; colours also as records.
+  std::array<double, kNumParams> mSettingValues{};
+  std::array<ColorRecord, kNumParams> mColorRecords{};
+  ColorRecord mGraphColor1;
+  ColorRecord mGraphColor2;
+
+  // ---- Editor-related ----
+  std::string mPaths[6];
+  int mGraphControlIdx = -1;
+  int mTriggerControlIdx = -1;
+  std::vector<int> mSetupPageLists[9];
+  std::vector<std::unique_ptr<IStyleSet>> mStyleSets;
+
+ protected:
+  // Stores a parameter value in its setting member (clamped, ints truncated); no side effects.
+  void StoreSetting(int paramIdx, double value);
+  void ConfigureLimiter();
+  void SetupWeightingFilters();
+  void ComputeTickPeriods();
+  void ApplyGUIScale();
+  // The synchronised start of a measurement at the host's transport start.
+  void SynchronisedStart();
+  // The history graph's view follows the newest record again (no-op without the control).
+  void ResetGraphView();
+};
+
+// The plug-in factory; constructions are serialised by a process-wide recursive mutex.
+Korvanelle* CreateKorvanelle();

@@ -1,0 +1,249 @@
+// The block processing, the DSP set-up and the host latency of the plug-in object.
+#include <algorithm>
+#include <mutex>
+
+#include "dsp/ChannelRouting.h"
+#include "framework/graphics/IGraphics.h"
+#include "plugin/Korvanelle.h"
+
+namespace {
+// Hosts that take a changed latency at once, in the order they are tested.
+constexpr int kLatencyHosts[] = {26, 7, 32, 40, 21};
+constexpr int kTransportRestartHost = 29;
+constexpr int kGateDial = 3;
+}  // namespace
+
+void Korvanelle::ConfigureLimiter() {
+  mPeakLimiter.Configure(0.0, mPeakLimit, mPeakLimit, 0.0, 0.0, 0, 1, 4, 61, 0.0,
+                         static_cast<uint32_t>(mTruePeakMode), 1);
+}
+
+void Korvanelle::SetupWeightingFilters() {
+  for (auto& f : mWeightingFilters) {
+    f.Setup(static_cast<uint32_t>(mWFilterMode), mSampleRate, mWFilterLCFreq,
+            static_cast<uint32_t>(mWFilterLCSlope), mWFilterHCFreq,
+            static_cast<uint32_t>(mWFilterHCSlope));
+  }
+}
+
+void Korvanelle::ComputeTickPeriods() {
+  mGUITick = TickCounter{TickPeriodSamples(mGUITickMs, mSampleRate), 0};
+  mAutomationTick = TickCounter{TickPeriodSamples(mAutomationTickMs, mSampleRate), 0};
+  mHistoryTick = TickCounter{TickPeriodSamples(mHistoryTickMs, mSampleRate), 0};
+}
+
+void Korvanelle::ResetGraphView() {
+  // The history graph control comes with the editor layout; until an editor layout records
+  // its index there is nothing to reset, and a stale index is never followed.
+  if (mGraphControlIdx < 0) return;
+  IGraphics* editor = Editor();
+  if (!editor || mGraphControlIdx >= editor->NControls()) return;
+}
+
+void Korvanelle::Reset() {
+  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+  // A rate of 0 or below (or not a number) would make the clock infinite: keep the last one.
+  const bool rateValid = mHostSampleRate > 0.0;
+  if (rateValid && mHostSampleRate != mSampleRate) {
+    mSampleRate = mHostSampleRate;
+    mBlockSize = mHostBlockSize;
+    ReinitDsp();
+  } else if (mHostBlockSize != mBlockSize) {
+    // Nothing of the measurement depends on the block size: the measurement goes on.
+    mBlockSize = mHostBlockSize;
+  }
+  mNumInputs = NInChannels();
+  mNumOutputs = NOutChannels();
+}
+
+void Korvanelle::ReinitDsp() {
+  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+  RefreshLocalTimeOffset();
+  mHistory.Clear();
+  mLoudnessEngine->Init(mSampleRate, mSLIntWindow, mMLIntWindow, mGateMode);
+  ResetGraphView();
+  mEngineSampleRate = mSampleRate;
+  std::fill(mClock, mClock + 3, 0.0);
+  SetupWeightingFilters();
+  ComputeTickPeriods();
+  mPeakLimiter.Init(mSampleRate, 122, 1, 1);
+  ConfigureLimiter();
+  mPeakLimiter.Reset();
+  mLatency = mEnableLimiter ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
+}
+
+void Korvanelle::ResetMeasurement() {
+  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+  mHistory.Clear();
+  if (mLoudnessEngine) mLoudnessEngine->Reset();
+  std::fill(mClock, mClock + 3, 0.0);
+  mPeakLimiter.ResetDetectors();
+  ClearAlertStates(mAlerts);
+  ResetGraphView();
+}
+
+void Korvanelle::OnTransportStateChange(bool started) {
+  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+  if (QueryHostId() != kTransportRestartHost || !started || mSync != 1) return;
+  mHistory.Clear();
+  mLoudnessEngine->Reset();
+  std::fill(mClock, mClock + 3, 0.0);
+  ResetGraphView();
+  mGraphScroll = 1;
+  mSettingValues[kGraph_Scroll] = 1.0;
+  for (auto& f : mWeightingFilters) f.ClearState();
+}
+
+void Korvanelle::UpdateLatencyForHost(int latency) {
+  const int host = QueryHostId();
+  for (int id : kLatencyHosts) {
+    if (host == id) {
+      if (mHostLatency != latency) SetLatencySamples(latency);
+      return;
+    }
+  }
+}
+
+void Korvanelle::SynchronisedStart() {
+  // The export of the finished measurement runs here, before the reset; the trigger's
+  // handler case is run directly rather than through an editor control.
+  if (mAutoExportLogCSV != 0) {
+    mAutoExportPending = true;
+    HandleParamChange(kTrigger);
+  }
+  mHistory.Clear();
+  mLoudnessEngine->Reset();
+  std::fill(mClock, mClock + 3, 0.0);
+  ClearAlertStates(mAlerts);
+  ResetGraphView();
+  // The member follows at once; controls and host see it at the idle refresh.
+  mGraphScroll = 1;
+  mSettingValues[kGraph_Scroll] = 1.0;
+  if (IParam* p = GetParam(kGraph_Scroll)) p->mValue = 1.0;
+  for (auto& f : mWeightingFilters) f.ClearState();
+}
+
+void Korvanelle::ProcessAudioBlock(double** inputs, double** outputs, int nFrames) {
+  // 1. Latency.
+  if (mLatency != mHostLatency) SetLatencySamples(mLatency);
+
+  // 2. Channels.
+  int nIn = 0;
+  for (int c = 0; c < NInChannels(); ++c) nIn += IsInputConnected(c) ? 1 : 0;
+  int nOut = 0;
+  for (int c = 0; c < NOutChannels(); ++c) nOut += IsOutputConnected(c) ? 1 : 0;
+  const ChannelConfigRow* configRow = ChannelConfigRowAt(mChannelConfig);
+  if (!configRow) configRow = ChannelConfigRowAt(0);
+  const ChannelConfigRow row = *configRow;
+  double* in[kNumChannels] = {};
+  double* out[kNumChannels] = {};
+  for (int k = 0; k < std::min(nIn, kNumChannels); ++k) in[k] = inputs ? inputs[k] : nullptr;
+  for (int k = 0; k < std::min(nOut, kNumChannels); ++k) out[k] = outputs ? outputs[k] : nullptr;
+  int nSelected = 0;
+  for (int k = 0; k < kNumChannels; ++k) nSelected += row.channelEnabled[k] ? 1 : 0;
+
+  // 3. Transport.
+  ITransportInfo info;
+  info.mTempo = -1.0;
+  info.mSamplePos = info.mQuarterNotePos = info.mLastBar = -1.0;
+  info.mCycleStart = info.mCycleEnd = -1.0;
+  info.mNumerator = 4;
+  info.mDenominator = 4;
+  info.mTransportIsRunning = false;
+  QueryTransportInfo(&info);
+  if (info.mTempo == -1.0) {
+    mTransportRunning = true;
+  } else if (info.mTransportIsRunning) {
+    const bool wasRunning = mTransportRunning;
+    mTransportRunning = true;
+    // 4. Synchronised start.
+    if (mSync && !wasRunning) SynchronisedStart();
+  } else {
+    mTransportRunning = false;
+  }
+
+  // 5. Measuring state.
+  mMeasuring = mSync ? mTransportRunning : (mPlay != 0);
+
+  // 6. Frames.
+  const bool play = mPlay != 0;
+  const bool limit = mEnableLimiter != 0;
+  const bool dial = mGateMode == kGateDial;
+  const double* weights = RoutingWeightsRow(mWFilterMode, mChannelRouting);
+  const double gain = mPreGainLinear;
+  for (int i = 0; i < nFrames; ++i) {
+    double x[kNumChannels];
+    double y[kNumChannels];
+    for (int k = 0; k < kNumChannels; ++k) x[k] = in[k] ? in[k][i] : 0.0;
+    if (!play) {
+      std::copy(x, x + kNumChannels, y);
+    } else {
+      double s[kNumChannels];
+      for (int k = 0; k < kNumChannels; ++k) {
+        if (row.channelEnabled[k]) {
+          s[k] = x[k] * gain;
+          y[k] = s[k];
+        } else {
+          s[k] = 0.0;
+          y[k] = x[k];
+        }
+      }
+      if (limit) {
+        mPeakLimiter.ProcessFrame(s, nSelected);
+        for (int k = 0; k < kNumChannels; ++k) {
+          s[k] = mPeakLimiter.mOutput[k];
+          if (row.channelEnabled[k]) y[k] = s[k];
+        }
+      }
+      mLoudnessEngine->ProcessPeaks(s, &row, mTruePeakMode);
+      double d = 0.0;
+      if (dial && nSelected > 0) {
+        for (int k = 0; k < kNumChannels; ++k) d += row.channelEnabled[k] ? s[k] : 0.0;
+        d /= nSelected;
+      }
+      double r[kNumChannels];
+      for (int k = 0; k < kNumChannels; ++k) {
+        const double w = row.channelEnabled[k] ? mWeightingFilters[k].ProcessSample(s[k]) : s[k];
+        r[k] = weights ? w * weights[k] : w;
+      }
+      mLoudnessEngine->ProcessFrame(r, &row, mTruePeakMode, mMeasuring, d);
+    }
+    for (int k = 0; k < kNumChannels; ++k) {
+      if (out[k]) out[k][i] = y[k];
+    }
+  }
+
+  // 7. History tick.
+  if (HistoryTickDue(mHistoryTick, nFrames, play, mMeasuring, mHistory.Count() == 0)) {
+    HistoryTickInput tick;
+    tick.engine = mLoudnessEngine.get();
+    tick.alerts = mAlerts;
+    tick.history = &mHistory;
+    tick.gateMode = mGateMode;
+    tick.peakMode = mTruePeakMode;
+    tick.timerMode = mTimerMode;
+    tick.clock = mClock;
+    tick.positionClock = mPositionClock;
+    tick.host = this;
+    tick.sampleRate = mEngineSampleRate;
+    RunHistoryTick(tick);
+  }
+
+  // 8. Automation tick; 9. GUI tick.
+  if (mAutomationTick.Advance(nFrames) && mWriteAutomationData) mAutomationPending = true;
+  if (mGUITick.Advance(nFrames)) mGUIUpdatePending = true;
+
+  // 10. Clock.
+  if (mMeasuring && nFrames > 0 && mEngineSampleRate > 0.0) {
+    mClock[0] += nFrames / mEngineSampleRate;
+    if (mClock[0] >= 60.0) {
+      mClock[0] -= 60.0;
+      mClock[1] += 1.0;
+      if (mClock[1] > 59.0) {
+        mClock[1] = 0.0;
+        mClock[2] += 1.0;
+        if (mClock[2] > 23.0) mClock[2] = 0.0;
+      }
+    }
+  }
+}
