@@ -1,7 +1,9 @@
 // kvhost: a command-line host for plug-in modules. It loads a module, places one instance for
 // the audio's channel count, renders the audio (a file read with libsndfile, or a built-in
 // test signal) through it in host blocks, and reports what the host saw: latency, control
-// values and the state chunk size; with --json as one JSON object.
+// values and the state chunk size; with --json as one JSON object. With --editor it opens the
+// plug-in's editor in a window of the window-system stand-in, ticks it with the rendered audio,
+// replays a script of injected events into it and photographs it.
 #include <sndfile.h>
 
 #include <cerrno>
@@ -11,12 +13,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/hostdriver/HostDriver.h"
 #include "platform/hostlib/FourCC.h"
+#include "platform/wsys/EditorSession.h"
 
 #ifndef KVHOST_DEFAULT_MODULE
 #define KVHOST_DEFAULT_MODULE ""
@@ -40,6 +44,9 @@ struct Options {
   double seconds = 2.0;
   bool bypass = false;
   bool json = false;
+  bool editor = false;
+  std::string editorPng;
+  std::string editorScript;
 };
 
 const char* kUsage =
@@ -54,7 +61,11 @@ const char* kUsage =
     "  --bypass            render with the master bypass on\n"
     "  --save-state FILE   store the state chunk after rendering\n"
     "  --load-state FILE   restore a state chunk before rendering\n"
-    "  --json              print one JSON object\n";
+    "  --json              print one JSON object\n"
+    "  --editor            open the plug-in's editor, ticked with the rendered audio\n"
+    "  --editor-png FILE   write a snapshot of the editor's window at the end (implies --editor)\n"
+    "  --editor-script FILE replay a script of events and answers into the editor (implies\n"
+    "                      --editor)\n";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "kvhost: %s\n", message.c_str());
@@ -99,6 +110,16 @@ bool ParseArgs(int argc, char** argv, Options* o, std::string* error, bool* help
       o->json = true;
     } else if (a == "--bypass") {
       o->bypass = true;
+    } else if (a == "--editor") {
+      o->editor = true;
+    } else if (a == "--editor-png") {
+      if (!value(&v)) return false;
+      o->editorPng = v;
+      o->editor = true;
+    } else if (a == "--editor-script") {
+      if (!value(&v)) return false;
+      o->editorScript = v;
+      o->editor = true;
     } else if (a == "--module") {
       if (!value(&v)) return false;
       o->module = v;
@@ -308,6 +329,8 @@ int main(int argc, char** argv) {
   io.sampleRate = in.rate;
   io.hostBlockSize = o.block;
   {
+    // The editor's window outlives the instance, which closes the editor in it first.
+    std::unique_ptr<wsys::EditorSession> session;
     auto inst = kvhost::HostInstance::Create(*module, io, &error);
     if (!inst) return Fail(error);
 
@@ -327,6 +350,17 @@ int main(int argc, char** argv) {
     }
     if (o.bypass && inst->SetBypass(true) != hostlib::kNoErr) return Fail("cannot set the bypass");
 
+    if (o.editor) {
+      int w = 0, h = 0;
+      if (!inst->EditorSize(&w, &h)) return Fail("the module has no editor to open");
+      session = std::make_unique<wsys::EditorSession>(w, h);
+      if (!inst->OpenEditor(session->GetWindow())) return Fail("the module's editor did not open");
+      if (!o.editorScript.empty()) {
+        if (!session->LoadScript(o.editorScript, &error)) return Fail(error);
+        session->RunScript();
+      }
+    }
+
     Audio out = in;
     const long frames = in.Frames();
     std::vector<float*> ip(static_cast<std::size_t>(in.channels));
@@ -338,6 +372,7 @@ int main(int argc, char** argv) {
         op[static_cast<std::size_t>(c)] = out.data[static_cast<std::size_t>(c)].data() + done;
       }
       inst->Render(ip.data(), op.data(), n);
+      if (session) session->AdvanceAudio(n, in.rate);
       done += n;
     }
     double peak = 0.0;
@@ -345,6 +380,11 @@ int main(int argc, char** argv) {
       for (float v : ch) peak = std::max(peak, std::fabs(static_cast<double>(v)));
 
     if (!o.output.empty() && !WriteAudio(o.output, out, &error)) return Fail(error);
+    if (session && !o.editorPng.empty()) {
+      // Audio shorter than one tick still shows the editor drawn once.
+      if (session->TicksRun() == 0) session->Ticks(1);
+      if (!session->WriteSnapshot(o.editorPng)) return Fail("cannot write " + o.editorPng);
+    }
 
     long chunkSize = 0;
     hostlib::OSType chunkId = 0;
@@ -377,6 +417,7 @@ int main(int argc, char** argv) {
       j += ",\"latency\":" + std::to_string(latency);
       j += ",\"chunkSize\":" + std::to_string(chunkSize);
       j += ",\"outputPeak\":" + Number(peak);
+      if (session) j += ",\"editorTicks\":" + std::to_string(session->TicksRun());
       j += ",\"controls\":[";
       for (long c = 1; c <= inst->NumControls(); ++c) {
         if (c > 1) j += ",";
@@ -397,6 +438,7 @@ int main(int argc, char** argv) {
                   o.bypass ? " (bypassed)" : "", peak);
       std::printf("latency     %ld samples\n", latency);
       std::printf("chunk size  %ld bytes\n", chunkSize);
+      if (session) std::printf("editor      open, %d ticks\n", session->TicksRun());
       std::printf("controls\n");
       for (long c = 1; c <= inst->NumControls(); ++c)
         std::printf("  %3ld %-24s %s\n", c, inst->ControlName(c).c_str(), inst->ControlText(c).c_str());

@@ -6,6 +6,7 @@
 
 #include "framework/rtas/IPlugProcessRTAS.h"
 #include "framework/rtas/PlugDeclaration.h"
+#include "framework/rtas/editor/IPlugCustomUICarbon.h"
 
 namespace kvrtas {
 
@@ -80,4 +81,4 @@ hostlib::CEffectProcess* IPlugGroup::MakeProcess() {
   return new IPlugProcessRTAS(kvrtas::kPlugInCode);
 }
 
-hostlib::CCustomView* IPlugGroup::MakeHostView() { return nullptr; }
+hostlib::CCustomView* IPlugGroup::MakeHostView() { return new IPlugDigiView(); }

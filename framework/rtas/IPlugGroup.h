@@ -18,6 +18,6 @@ class IPlugGroup : public hostlib::CEffectGroup {
   void RegisterEffectTypesFor(const char* channelConfigText, std::int32_t categoryBits);
 
   static hostlib::CEffectProcess* MakeProcess();
-  // The creator of the host view class; the editor route is not offered, so it makes none.
+  // The creator of the host view class: an IPlugDigiView, linked to the glue by the process.
   static hostlib::CCustomView* MakeHostView();
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/mac/IGraphicsMac.h"
 #include "framework/rtas/EditorTeardown.h"
 #include "framework/rtas/PlugDeclaration.h"
 #include "platform/hostlib/CEffectGroup.h"
@@ -63,8 +64,10 @@ IPlugProcess::~IPlugProcess() {
       teardown->StopWorkerThread();
     }
   mCustomUI.reset();
-  mDigiView = nullptr;
-  mHostPort = nullptr;
+  mEditorRoute.hostPort = nullptr;
+  mEditorRoute.digiView = nullptr;
+  mEditorRoute.container.reset();
+  mEditorRoute.customUI.reset();
   if (mMidiNode) {
     hostlib::UnregisterDirectMidiClient(mMidiNode);
     mMidiNode = nullptr;
@@ -113,17 +116,53 @@ void IPlugProcess::RestoreResourceFile(short previous) { RestoreResources(previo
 
 // ---- Editor route ----
 
-bool IPlugProcess::EditorViewRect(EditorRect* rect) const {
-  if (rect) *rect = EditorRect{};
-  return false;
+namespace {
+// The host route shows only an IGraphicsMac editor.
+bool HasMacEditor(const IPlugRTAS* plug) {
+  return plug && dynamic_cast<IGraphicsMac*>(plug->GetGUI()) != nullptr;
+}
+}  // namespace
+
+void IPlugProcess::AttachHostPort(void* port) {
+  if (!HasMacEditor(mPlug.get())) {
+    mEditorRoute.hostPort = nullptr;
+    return;
+  }
+  ::AttachHostPort(&mEditorRoute, static_cast<wsys::Window*>(port));
 }
 
-bool IPlugProcess::ResizeEditor(int w, int h, int) {
-  mEditorRect.top = 0;
-  mEditorRect.left = 0;
-  mEditorRect.bottom = static_cast<std::int16_t>(std::clamp(h, 0, 32767));
-  mEditorRect.right = static_cast<std::int16_t>(std::clamp(w, 0, 32767));
+bool IPlugProcess::EditorViewRect(EditorRect* rect) {
+  if (rect) *rect = EditorRect{};
+  if (!HasMacEditor(mPlug.get())) return false;
+  short t = 0, l = 0, b = 0, r = 0;
+  if (!::EditorViewRect(mPlug.get(), &mEditorRoute, &t, &l, &b, &r)) return false;
+  if (rect) *rect = EditorRect{t, l, b, r};
   return true;
+}
+
+bool IPlugProcess::HostEditorRect(short* top, short* left, short* bottom, short* right) {
+  EditorRect rect;
+  const bool ok = EditorViewRect(&rect);
+  if (top) *top = rect.top;
+  if (left) *left = rect.left;
+  if (bottom) *bottom = rect.bottom;
+  if (right) *right = rect.right;
+  return ok;
+}
+
+void* IPlugProcess::MakeEditorView() {
+  if (!HasMacEditor(mPlug.get())) return nullptr;
+  return ::MakeEditorView(mPlug.get(), &mEditorRoute);
+}
+
+// The editor has taken its new size already; the view is closed and the host asked to renew
+// the window, after which it opens the view again at that size.
+bool IPlugProcess::ResizeEditor(int, int, int mode) {
+  if (!HasMacEditor(mPlug.get())) return true;
+  // The host knows the process by its address; the renewal record carries its low 32 bits.
+  const auto token = static_cast<std::uint32_t>(
+      reinterpret_cast<std::uintptr_t>(static_cast<hostlib::HostProcess*>(this)));
+  return ResizeEditorRoute(&mEditorRoute, mPlug.get(), mode, token, &hostlib::DispatchToken);
 }
 
 long IPlugProcess::ControlIndexAtPoint(int, int, long* controlIdx) {

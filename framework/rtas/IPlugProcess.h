@@ -2,7 +2,8 @@
 // IPlugProcess: the process object's library half and its ProcessInterface: it owns the
 // plug-in object, publishes one host control per parameter after the master bypass, answers
 // the chunk calls with one state chunk, and carries the MIDI node that also answers the
-// transport queries. The editor route is not offered: the process has no view.
+// transport queries. The editor route works when the plug-in's editor is an IGraphicsMac; with
+// no editor, or another kind, the process has no view.
 #include <cstdint>
 #include <memory>
 
@@ -10,9 +11,13 @@
 #include "framework/rtas/IPlugCustomUI.h"
 #include "framework/rtas/IPlugRTAS.h"
 #include "framework/rtas/ProcessInterface.h"
+#include "framework/rtas/editor/IPlugCustomUICarbon.h"
+#include "platform/hostdriver/HostEditorFace.h"
 #include "platform/hostlib/CEffectProcess.h"
 
-class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInterface {
+class IPlugProcess : public virtual hostlib::CEffectProcess,
+                     public ProcessInterface,
+                     public kvhost::HostEditorFace {
  public:
   struct EditorRect {
     std::int16_t top = 0;
@@ -49,12 +54,13 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   short UseResourceFile() override;
   void RestoreResourceFile(short previous) override;
 
-  // ---- Editor route (no view is offered) ----
-  void AttachHostPort(void* port) { mHostPort = port; }
+  // ---- Editor route ----
+  // The host's window (a wsys::Window*) opens the editor in it; null closes it.
+  void AttachHostPort(void* port);
   // The editor's rectangle; false (and an empty rectangle) while there is no view.
-  bool EditorViewRect(EditorRect* rect) const;
-  // The host view that carries the editor: none.
-  void* MakeEditorView() { return nullptr; }
+  bool EditorViewRect(EditorRect* rect);
+  // The host view that carries the editor (a CNoResourceView); null without a Mac editor.
+  void* MakeEditorView();
   long SpareQuery() { return 0; }
   bool ResizeEditor(int w, int h, int mode);
   // The host control of the editor's last clicked parameter; 0 when none (no editor here).
@@ -83,6 +89,11 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   virtual void QueryTransportInfo(ITransportInfo* info) = 0;
   int QueryHostVersion();
 
+  // ---- kvhost::HostEditorFace ----
+  bool HostEditorRect(short* top, short* left, short* bottom, short* right) override;
+  void* HostMakeEditorView() override { return MakeEditorView(); }
+  void HostAttachEditorPort(void* window) override { AttachHostPort(window); }
+
   // The host value of a parameter's current value on its control; false without control.
   bool HostValueForParam(int controlIdx, const IParam& param, std::int32_t* hostValue) const;
   // The parameter value a control's current host value stands for; false without control.
@@ -97,11 +108,9 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   // Hands every event of the MIDI node's buffers to the plug-in (outside the plug-in mutex).
   void DeliverMidiEvents();
 
-  void* mHostPort = nullptr;
   std::unique_ptr<IPlugCustomUI> mCustomUI;
-  EditorRect mEditorRect;
-  EditorOffset mEditorOffset;
-  void* mDigiView = nullptr;
+  // The host route's glue, host view and port; used only with a Mac editor.
+  EditorRouteState mEditorRoute;
   std::unique_ptr<IPlugRTAS> mPlug;
   void* mReserved = nullptr;
   hostlib::DirectMidiNode* mMidiNode = nullptr;

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/hostdriver/HostEditorFace.h"
+
 namespace kvhost {
 
 // ---------------------------------------------------------------------------------------------
@@ -311,6 +313,7 @@ std::unique_ptr<HostInstance> HostInstance::Create(HostModule& module,
 long HostInstance::Initialize() { return mProcess->Initialize(); }
 
 HostInstance::~HostInstance() {
+  CloseEditor();
   delete mProcess;
   mProcess = nullptr;
   std::lock_guard<std::mutex> g(TheRegistry().lock);
@@ -444,6 +447,37 @@ long HostInstance::LoadState(const std::vector<std::uint8_t>& chunk) const {
   hostlib::SetChunkSizeField(copy.data(), static_cast<std::int32_t>(copy.size()));
   const hostlib::OSType id = hostlib::ChunkIdField(copy.data());
   return mProcess->SetChunk(id, reinterpret_cast<hostlib::SFicPlugInChunk*>(copy.data()));
+}
+
+namespace {
+HostEditorFace* EditorFaceOf(hostlib::HostProcess* process) {
+  return process ? dynamic_cast<HostEditorFace*>(process) : nullptr;
+}
+}  // namespace
+
+bool HostInstance::EditorSize(int* width, int* height) const {
+  HostEditorFace* face = EditorFaceOf(mProcess);
+  short t = 0, l = 0, b = 0, r = 0;
+  if (!face || !face->HostEditorRect(&t, &l, &b, &r) || r <= l || b <= t) return false;
+  if (width) *width = r - l;
+  if (height) *height = b - t;
+  return true;
+}
+
+bool HostInstance::OpenEditor(void* window) {
+  HostEditorFace* face = EditorFaceOf(mProcess);
+  if (!face || !window) return false;
+  if (mEditorWindow) CloseEditor();
+  if (!EditorSize(nullptr, nullptr) || !face->HostMakeEditorView()) return false;
+  face->HostAttachEditorPort(window);
+  mEditorWindow = window;
+  return true;
+}
+
+void HostInstance::CloseEditor() {
+  if (!mEditorWindow) return;
+  if (HostEditorFace* face = EditorFaceOf(mProcess)) face->HostAttachEditorPort(nullptr);
+  mEditorWindow = nullptr;
 }
 
 void HostInstance::ControlValuePosted(long controlIdx, std::int32_t value) {

@@ -156,6 +156,16 @@ class HostInstance final : public hostlib::HostCallbacks {
   // Hands a stored chunk back (its size field is set to the bytes given).
   long LoadState(const std::vector<std::uint8_t>& chunk) const;
 
+  // The plug-in's editor in a host window (a wsys::Window of the editor's size): asks the
+  // process for the rectangle, makes its view and attaches the window. False (and nothing
+  // opened) when the process has no view.
+  bool OpenEditor(void* window);
+  // Detaches the window; the editor and its controls stay with the plug-in.
+  void CloseEditor();
+  bool EditorOpen() const { return mEditorWindow != nullptr; }
+  // The editor's width and height; false when the process has no view.
+  bool EditorSize(int* width, int* height) const;
+
   HostMidiNode& Midi() { return mMidi; }
   bool MidiRegistered() const { return mMidiRegistered; }
   void SetTransport(const Transport& t) { mMidi.mTransport = t; }
@@ -177,6 +187,7 @@ class HostInstance final : public hostlib::HostCallbacks {
   hostlib::HostEffectType* mType = nullptr;
   hostlib::HostProcess* mProcess = nullptr;
   HostMidiNode mMidi;
+  void* mEditorWindow = nullptr;
   bool mMidiRegistered = false;
   bool mRecordEvents = true;
 };

@@ -1,6 +1,9 @@
 // The module's group: declaration, effect types per channel configuration, view class.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "framework/rtas/editor/IPlugCustomUICarbon.h"
 #include "framework/rtas/IPlugGroup.h"
 #include "framework/rtas/PlugDeclaration.h"
 #include "tests/host/InProcess.h"
@@ -77,10 +80,13 @@ TEST(GroupTest, UnreadablePositionsDoNotAdvanceTheTypeCounter) {
   EXPECT_EQ(g.EffectTypeAt(2)->CategoryBits(), 8);
 }
 
-TEST(GroupTest, TheEditorRouteOffersNoView) {
+TEST(GroupTest, TheHostViewClassMakesAnUnlinkedDigiView) {
   auto module = hosttest::OpenInProcessModule();
   ASSERT_TRUE(module);
   auto* group = static_cast<hostlib::CEffectGroup*>(module->Group());
-  EXPECT_EQ(group->CreateView("IPlugDigiView"), nullptr);
+  std::unique_ptr<hostlib::CCustomView> view(group->CreateView("IPlugDigiView"));
+  auto* digi = dynamic_cast<IPlugDigiView*>(view.get());
+  ASSERT_NE(digi, nullptr);
+  EXPECT_EQ(digi->mGlue, nullptr);
   EXPECT_EQ(group->CreateView("Other"), nullptr);
 }

@@ -1,5 +1,5 @@
 // kvhost end to end: render with settings, save and restore the state, read its own output,
-// and fail cleanly on bad arguments and modules.
+// fail cleanly on bad arguments and modules, and photograph the module's editor.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +10,9 @@
 
 #include <unistd.h>
 
+#include "platform/imaging/Png.h"
 #include "tests/host/HostTestUtil.h"
+#include "tests/host/module/TestEditor.h"
 
 namespace {
 
@@ -104,4 +106,57 @@ TEST_F(KvhostTest, FailuresGiveOneLineAndANonZeroExit) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << args << ": " << r.err;
     EXPECT_EQ(r.err.rfind("kvhost: ", 0), 0u) << r.err;
   }
+}
+
+TEST_F(KvhostTest, PhotographsTheEditorTickedByTheAudio) {
+  const std::string png = ProcessTemp("editor.png");
+  const std::string script = ProcessTemp("editor.txt");
+  std::remove(png.c_str());
+  {
+    // A double click sets Gain back to its default of 0 dB; only the editor's timer, on the
+    // event loop kvhost advances, redraws the bar after it.
+    std::ofstream out(script);
+    out << "# a pointer passing over the editor\nmove 30 30\ndblclick 50 30\nleave\n";
+  }
+  // Tone 0.25: its bar fills a quarter of its track.
+  ToolRun r = Kvhost("--json --seconds 0.5 --set Gain=-24 --set Tone=0.25 --editor-script '" +
+                     script + "' --editor-png '" + png + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // One tick per 1/60 s of the 24000 rendered frames at 48 kHz.
+  EXPECT_TRUE(Has(r.out, "\"editorTicks\":30")) << r.out;
+
+  const auto shot = kvimg::LoadPng(png);
+  ASSERT_TRUE(shot);
+  ASSERT_EQ(shot->Width(), testmodule::kEditorWidth);
+  ASSERT_EQ(shot->Height(), testmodule::kEditorHeight);
+  auto word = [](const IColor& c) { return kvimg::MakeWord(c.A, c.R, c.G, c.B); };
+  // Gain 0 dB of -60 .. 12 fills five sixths of its track (x 20 .. 180, y 20 .. 40), not the
+  // half that -24 dB would; Tone a quarter (y 60 .. 80).
+  EXPECT_EQ(shot->At(5, 5), word(testmodule::kBackground));
+  EXPECT_EQ(shot->At(150, 30), word(testmodule::kBar));
+  EXPECT_EQ(shot->At(160, 30), word(testmodule::kTrack));
+  EXPECT_EQ(shot->At(55, 70), word(testmodule::kBar));
+  EXPECT_EQ(shot->At(65, 70), word(testmodule::kTrack));
+  EXPECT_EQ(shot->At(190, 50), word(testmodule::kBackground));
+  std::remove(png.c_str());
+  std::remove(script.c_str());
+}
+
+TEST_F(KvhostTest, EditorFailuresGiveOneLineAndANonZeroExit) {
+  const std::string script = ProcessTemp("bad-script.txt");
+  {
+    std::ofstream out(script);
+    out << "frobnicate 1 2\n";
+  }
+  const std::string cases[] = {"--editor-script '" + script + "'",
+                               "--editor-script /nonexistent/script.txt",
+                               "--editor-png /nonexistent/dir/shot.png", "--editor-png"};
+  for (const std::string& args : cases) {
+    const ToolRun r = Kvhost("--seconds 0.05 " + args);
+    EXPECT_NE(r.status, 0) << args;
+    EXPECT_TRUE(r.out.empty()) << args;
+    ASSERT_FALSE(r.err.empty()) << args;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << args << ": " << r.err;
+  }
+  std::remove(script.c_str());
 }

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "framework/rtas/PlugDeclaration.h"
+#include "tests/host/module/TestEditor.h"
 
 TestModulePlug::TestModulePlug()
     : IPlugRTAS(kNumParams, kNumParams, kvrtas::kChannelConfigText, 1, "Korvanelle Test",
@@ -41,6 +42,7 @@ TestModulePlug::TestModulePlug()
   mDelay.assign(static_cast<std::size_t>(kMaxChannels) * kLatencyOn, 0.0);
   mParamChanges.reserve(4096);
   ReserveLatencySamples(kLatencyOn);
+  testmodule::AttachEditor(this);
 }
 
 TestModulePlug::~TestModulePlug() {

@@ -1,7 +1,8 @@
 #pragma once
 // The host test module's plug-in: parameters of every kind (and one of no kind), a latency
 // that a parameter switches between 0 and kLatencyOn frames, and pass-through audio that is
-// delayed by the reported latency, so that the bypassed and the normal path agree.
+// delayed by the reported latency, so that the bypassed and the normal path agree. Its editor
+// (TestEditor.h) shows two of the parameters as bars.
 #include <array>
 #include <atomic>
 #include <vector>
