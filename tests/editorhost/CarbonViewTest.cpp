@@ -1,5 +1,6 @@
 // The Carbon view over the window-system stand-in: drawing, events, keys, help tags, text
 // entry, popup menus and the timer.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "framework/plug/IPopupMenu.h"
@@ -29,7 +30,7 @@ TEST(CarbonView, DrawsIntoTheScreenAtEachScaleAndReopensWithTheSameControls) {
     EXPECT_EQ(f.window->Screen().At(50 * s - 1, 40 * s - 1), kRed);
     EXPECT_EQ(f.window->Screen().At(50 * s, 40 * s), kBlue);
     EXPECT_EQ(f.window->Screen().At(5 * s, 95 * s), kBlue);  // the right way up
-    ASSERT_TRUE(f.window->WriteSnapshot(testing::TempDir() + "carbon_snap.png"));
+    ASSERT_TRUE(f.window->WriteSnapshot(testing::TempDir() + "carbon_snap_" + std::to_string(getpid()) + ".png"));
 
     const int n = f.graphics->NControls();
     f.graphics->CloseEditorWindow();

@@ -1,5 +1,6 @@
 // The host-side editor session: audio-paced ticks, script replay and the snapshot, with the
 // editor opened through the host route.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "framework/rtas/editor/IPlugCustomUICarbon.h"
@@ -48,7 +49,7 @@ TEST(EditorSession, ReplaysEventsAndAnswersAgainstAnEditorOpenedByTheHostRoute) 
   EXPECT_EQ(f.plug->mEvents, (std::vector<std::string>{"touch 0", "release 0"}));
   EXPECT_EQ(f.graphics->ShowAlertBox("t", "c", 1), 7);
   session.AdvanceAudio(800, 48000.0);  // one tick
-  const std::string png = testing::TempDir() + "session.png";
+  const std::string png = testing::TempDir() + "session_" + std::to_string(getpid()) + ".png";
   ASSERT_TRUE(session.WriteSnapshot(png));
   auto shot = kvimg::LoadPng(png);
   ASSERT_TRUE(shot);

@@ -1,5 +1,6 @@
 // IGraphicsMac's services over the stand-in: alerts, panels, colour picker, web pages, images
 // from the bundle, folders, and the blit's failure results.
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -108,7 +109,7 @@ TEST(MacUrl, WebAddressesFilesAndTextsThatFormNoAddress) {
 }
 
 TEST(MacImages, PngResourcesByLastComponentAndExtension) {
-  const std::string dir = testing::TempDir() + "mac_bundle";
+  const std::string dir = testing::TempDir() + "mac_bundle_" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   kvimg::MemBitmap b(3, 2);
   ASSERT_TRUE(kvimg::WritePng(dir + "/bg.png", b));
@@ -136,7 +137,7 @@ TEST(MacImages, PngResourcesByLastComponentAndExtension) {
 }
 
 TEST(MacFolders, MadeForTheOwnerOnlyWithParentsAndTheUmaskUntouched) {
-  const std::string root = testing::TempDir() + "mac_folders";
+  const std::string root = testing::TempDir() + "mac_folders_" + std::to_string(getpid());
   std::filesystem::remove_all(root);
   const mode_t before = umask(002);
   std::string path = root + "/Korvanelle/RTAS";

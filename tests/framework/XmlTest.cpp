@@ -1,4 +1,5 @@
 // XML preset text in buffers.
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -390,7 +391,7 @@ class CommaLocale : public ::testing::Test {
   void SetUp() override {
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
       const std::string dir =
-          (std::filesystem::temp_directory_path() / "kv-framework-locale").string();
+          (std::filesystem::temp_directory_path() / ("kv-framework-locale-" + std::to_string(getpid()))).string();
       std::filesystem::create_directories(dir);
       const std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
       if (std::system(cmd.c_str()) == 0) {

@@ -1,5 +1,6 @@
 // The window-system stand-in: handler chains, virtual-time timers, draw events, the memory
 // screen, scripted services and folders.
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -175,7 +176,7 @@ TEST(WsysServices, PanelsColoursAlertsAndPagesAnswerFromTheScript) {
 class WsysPaths : public testing::Test {
  protected:
   void SetUp() override {
-    root = std::filesystem::path(testing::TempDir()) / "wsys_paths";
+    root = std::filesystem::path(testing::TempDir()) / ("wsys_paths_" + std::to_string(getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "home");
     Save("HOME");
