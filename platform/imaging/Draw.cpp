@@ -169,6 +169,15 @@ void BlendPixel(Pixel* dst, Pixel src, int op, int mode) {
   }
   const Pixel s = Scale(src, op);
   const int sa = WordA(s);
+  // "Over" with an opaque or a transparent source needs no arithmetic: the result is the
+  // source, or the destination as it is (the same words the general form gives).
+  if (method != kBlendAdd && method != kBlendDodge) {
+    if (sa == 255) {
+      *dst = s;
+      return;
+    }
+    if (sa == 0 && s == 0) return;
+  }
   const int inv = 255 - sa;
   const int outA = Clamp255(sa + Div255(WordA(d) * inv));
   switch (method) {
@@ -310,6 +319,19 @@ void FillRect(Bitmap* dst, int x, int y, int w, int h, Pixel colour, float opaci
   const int x1 = static_cast<int>(std::min(static_cast<long>(x) + w, static_cast<long>(p.area.x1)));
   const int y0 = std::max(y, p.area.y0);
   const int y1 = static_cast<int>(std::min(static_cast<long>(y) + h, static_cast<long>(p.area.y1)));
+  if (x0 >= x1 || y0 >= y1) return;
+  // An opaque fill gives every pixel the same word, whatever lay there: it is written once per
+  // pixel without blending.
+  const int method = mode & kBlendMethodMask;
+  const bool plainCopy = method == kBlendCopy && !(mode & kUseSourceAlpha);
+  const bool opaque = plainCopy ? p.op >= 255
+                                : method != kBlendAdd && method != kBlendDodge &&
+                                      WordA(Scale(p.src, p.op)) == 255;
+  if (opaque) {
+    const Pixel word = plainCopy ? p.src : Scale(p.src, p.op);
+    for (int yy = y0; yy < y1; ++yy) std::fill(dst->Row(yy) + x0, dst->Row(yy) + x1, word);
+    return;
+  }
   for (int yy = y0; yy < y1; ++yy) {
     Pixel* row = dst->Row(yy);
     for (int xx = x0; xx < x1; ++xx) BlendPixel(row + xx, p.src, p.op, mode);

@@ -268,6 +268,15 @@ void DrawContext::DrawImage(Rect rect, const Image& image) {
   const int py0 = std::max(0, static_cast<int>(std::floor(ct * scale)));
   const int py1 = std::min(screen.Height(), static_cast<int>(std::ceil(cb * scale)));
   const double rw = right - left, rh = bottom - top;
+  // The image column of each screen column, found once for all rows.
+  std::vector<int> columns(static_cast<std::size_t>(std::max(0, px1 - px0)));
+  for (int px = px0; px < px1; ++px) {
+    const double vx = (px + 0.5) / scale - mOrigin.x;
+    double fx = (vx - left) / rw;
+    if (mirrorX) fx = 1.0 - fx;
+    columns[static_cast<std::size_t>(px - px0)] =
+        std::clamp(static_cast<int>(fx * image.width), 0, image.width - 1);
+  }
   for (int py = py0; py < py1; ++py) {
     const double vy = (py + 0.5) / scale - mOrigin.y;  // view points
     double fy = (vy - top) / rh;                       // 0 at the top of the rectangle
@@ -276,10 +285,7 @@ void DrawContext::DrawImage(Rect rect, const Image& image) {
     const std::uint8_t* row = image.bytes + static_cast<std::size_t>(iy) * image.bytesPerRow;
     kvimg::Pixel* out = screen.Row(py);
     for (int px = px0; px < px1; ++px) {
-      const double vx = (px + 0.5) / scale - mOrigin.x;
-      double fx = (vx - left) / rw;
-      if (mirrorX) fx = 1.0 - fx;
-      const int ix = std::clamp(static_cast<int>(fx * image.width), 0, image.width - 1);
+      const int ix = columns[static_cast<std::size_t>(px - px0)];
       const std::uint8_t* p = row + static_cast<std::size_t>(ix) * 4;
       // Bytes: skipped, red, green, blue. The screen is opaque.
       out[px] = kvimg::MakeWord(255, p[1], p[2], p[3]);
