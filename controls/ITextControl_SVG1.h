@@ -1,0 +1,25 @@
+#pragma once
+// ITextControl_SVG1: a text (caption, label, or a readout the plug-in rewrites at idle time)
+// drawn in the font of its style set. The plug-in replaces the text only through SetText, which
+// marks the control dirty only when the text really changed. No parameter.
+#include <string>
+
+#include "framework/graphics/IControl.h"
+
+struct IStyleSet;
+
+class ITextControl_SVG1 : public IControl {
+ public:
+  // text null gives an empty text.
+  ITextControl_SVG1(IPlugBase* plug, IRECT rect, IStyleSet* styleSet, const char* text);
+
+  // For now: the outline with the text centred in it; an empty text draws nothing.
+  bool Draw(IGraphics* graphics) override;
+
+  // When text (null: empty) differs from mStr byte for byte: MarkDirty(true) and mStr := text,
+  // and true. An equal text changes nothing: false.
+  bool SetText(const char* text);
+
+  IStyleSet* mStyleSet = nullptr;  // owned by the plug-in
+  std::string mStr;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// The plain look the custom controls draw with for now: a mid-grey outline and a short text,
+// plus the level-scale helpers the meters use. Everything goes through the editor's primitives,
+// so it is clipped to the paint area and harmless when the editor has no font, no back buffer
+// or no image.
+#include <cstddef>
+
+#include "framework/graphics/IControl.h"
+#include "framework/graphics/IGraphicsStructs.h"
+
+class IGraphics;
+
+namespace kvctl {
+
+inline const IColor kOutlineGrey(255, 128, 128, 128);
+inline const IColor kFillGrey(96, 128, 128, 128);
+inline const IColor kLineLight(255, 220, 220, 220);
+
+// The scale the meters show their levels on.
+inline constexpr double kScaleBottomDb = -60.0;
+inline constexpr double kScaleTopDb = 0.0;
+// Levels below this are "no level" and print as "---".
+inline constexpr double kNoLevelBelowDb = -143.9;
+
+// The width-form resize rule of a rectangle, every entry scaled with the GUI.
+inline IRECTResize ResizeRuleOf(const IRECT& r) { return IRECTResize(r.left, r.top, r.W(), r.H()); }
+
+// True when the control has nothing to draw: hidden, or a rectangle without area.
+bool NothingToDraw(const IControl& c);
+
+// The outline of rect in the outline grey.
+void DrawOutline(IGraphics* g, const IRECT& rect, const IChannelBlend* blend);
+
+// text in the outline grey, centred in rect and clipped to it, in the face of style at a size
+// that fits rect.
+// Nothing for a null or empty text; nothing (and no error) when no font can be made.
+void DrawCentredText(IGraphics* g, const IText& style, const char* text, const IRECT& rect);
+
+// Outline and text together.
+void DrawPlaceholder(IGraphics* g, const IControl& c, const char* text);
+
+// Where db lies on [lo, hi] as a fraction from the bottom, clamped to [0, 1]; 0 for NaN or an
+// empty scale.
+double ScaleFraction(double db, double lo = kScaleBottomDb, double hi = kScaleTopDb);
+
+// The row of a fraction from the bottom of [top, bottom): 0 gives bottom, 1 gives top.
+int RowForFraction(double fraction, int top, int bottom);
+
+// A value with one decimal, "+" before a value above 0.
+void FormatSigned(double v, char* out, std::size_t size);
+
+// A level: "---" below kNoLevelBelowDb, else FormatSigned.
+void FormatLevel(double db, char* out, std::size_t size);
+
+// The text a value control shows: its parameter's display text or value text, or its
+// normalised value with two decimals when it has no parameter.
+void FormatControlValue(const IControl& c, char* out, std::size_t size);
+
+}  // namespace kvctl

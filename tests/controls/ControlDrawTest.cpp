@@ -1,0 +1,195 @@
+// Every control paints inside its own rectangle in the headless editor, draws nothing while
+// hidden, and stays safe without an editor, a font or an image.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controls/IBitmapControlExt.h"
+#include "controls/IBitmapControl_SVG1.h"
+#include "controls/IDynaMeterControl.h"
+#include "controls/IGraphControl.h"
+#include "controls/IMeterControl.h"
+#include "controls/IParameterButton_SVG1.h"
+#include "controls/IParameterButton_SVG1Stepped.h"
+#include "controls/IRadioButtonsControl7_SVG1.h"
+#include "controls/ISwitchControl_SVG1.h"
+#include "controls/ITextControl_SVG1.h"
+#include "platform/imaging/Png.h"
+#include "plugin/HistoryList.h"
+#include "tests/controls/ControlsTestPlug.h"
+
+namespace {
+
+const IRECT kRect(40, 30, 200, 170);
+
+struct Maker {
+  const char* name;
+  std::function<IControl*(IPlugBase*, HistoryList*)> make;
+};
+
+std::vector<Maker> AllControls() {
+  return {
+      {"graph",
+       [](IPlugBase* p, HistoryList* h) {
+         return new IGraphControl(p, kRect, 226, 1.0, 0, h, nullptr, &p->mPlugLock);
+       }},
+      {"switch",
+       [](IPlugBase* p, HistoryList*) {
+         return new ISwitchControl_SVG1(p, kRect, ControlsTestPlug::kSwitch, nullptr);
+       }},
+      {"text",
+       [](IPlugBase* p, HistoryList*) {
+         return new ITextControl_SVG1(p, kRect, nullptr, "-23.0");
+       }},
+      {"meter",
+       [](IPlugBase* p, HistoryList*) {
+         auto* m = new IMeterControl(p, kRect, -1, 0);
+         m->mLevelDb = -20.0;
+         m->mMaxDb = -6.0;
+         return m;
+       }},
+      {"dyna",
+       [](IPlugBase* p, HistoryList*) {
+         auto* d = new IDynaMeterControl(p, kRect, 0);
+         d->mLow = -30.0;
+         d->mHigh = -22.0;
+         d->mShow = true;
+         return d;
+       }},
+      {"image without pixels",
+       [](IPlugBase* p, HistoryList*) {
+         IImage missing;
+         missing.W = 160;
+         missing.H = 140;
+         auto* c = new IBitmapControlExt(p, kRect.left, kRect.top, &missing, 0);
+         return c;
+       }},
+      {"panel",
+       [](IPlugBase* p, HistoryList*) { return new IBitmapControl_SVG1(p, kRect, nullptr); }},
+      {"value box",
+       [](IPlugBase* p, HistoryList*) {
+         return new IParameterButton_SVG1(p, kRect, ControlsTestPlug::kOut, nullptr);
+       }},
+      {"stepped value box",
+       [](IPlugBase* p, HistoryList*) {
+         return new IParameterButton_SVG1Stepped(p, kRect, ControlsTestPlug::kLevel, nullptr);
+       }},
+      {"tabs",
+       [](IPlugBase* p, HistoryList*) {
+         return new IRadioButtonsControl7_SVG1(p, kRect, ControlsTestPlug::kPage, nullptr);
+       }},
+  };
+}
+
+HistoryList* FilledHistory() {
+  static HistoryList history(1000);
+  if (history.Count() == 0)
+    for (int i = 0; i < 300; ++i) {
+      HistoryRecord r;
+      r.shortTerm = -50.0 + (i % 40);
+      history.Append(r);
+    }
+  return &history;
+}
+
+}  // namespace
+
+TEST(ControlDrawTest, EachControlPaintsInsideItsRectOnly) {
+  for (const Maker& m : AllControls()) {
+    ControlsFixture f;
+    IControl* c = f.Add(m.make(f.plug, FilledHistory()));
+    f.PaintAll();
+    EXPECT_GT(f.PaintedIn(c->mRECT), 0) << m.name;
+    EXPECT_EQ(f.PaintedOutside(c->mRECT), 0) << m.name;
+  }
+}
+
+TEST(ControlDrawTest, HiddenControlsDrawNothing) {
+  for (const Maker& m : AllControls()) {
+    ControlsFixture f;
+    std::unique_ptr<IControl> c(m.make(f.plug, FilledHistory()));
+    c->SetHidden(true);
+    IRECT all(0, 0, f.graphics->Width(), f.graphics->Height());
+    f.graphics->mDrawRECT = all;
+    EXPECT_TRUE(c->Draw(f.graphics)) << m.name;
+    EXPECT_EQ(f.PaintedIn(all), 0) << m.name;
+  }
+}
+
+TEST(ControlDrawTest, DrawingWithoutAnEditorOrWithoutAPlugInIsSafe) {
+  for (const Maker& m : AllControls()) {
+    ControlsFixture f;
+    std::unique_ptr<IControl> c(m.make(f.plug, FilledHistory()));
+    EXPECT_TRUE(c->Draw(nullptr)) << m.name;
+  }
+  // An editor whose back buffer was never made: every primitive is a no-op.
+  ControlsTestPlug plug;
+  IGraphicsHeadless unbound(&plug, 300, 200, 60);
+  for (const Maker& m : AllControls()) {
+    std::unique_ptr<IControl> c(m.make(&plug, FilledHistory()));
+    EXPECT_TRUE(c->Draw(&unbound)) << m.name;
+  }
+}
+
+TEST(ControlDrawTest, MeterBarGrowsWithTheLevel) {
+  ControlsFixture f;
+  auto* meter = f.Add(new IMeterControl(f.plug, IRECT(10, 10, 30, 190), -1, 0));
+  meter->SetLevels(-50.0, -144.1, -144.1, false, false);
+  f.PaintAll();
+  const int low = f.PaintedIn(meter->mRECT);
+  meter->SetLevels(-10.0, -144.1, -144.1, false, false);
+  f.PaintAll();
+  const int high = f.PaintedIn(meter->mRECT);
+  EXPECT_GT(high, low + 20 * 16 / 2);  // well over a third of the body more
+  // The over lamp lights the top rows.
+  const IRECT lamp(12, 12, 28, 14);
+  const int unlit = f.PaintedIn(lamp);
+  meter->SetLevels(-10.0, -144.1, -144.1, false, true);
+  f.PaintAll();
+  EXPECT_GT(f.PaintedIn(lamp), unlit);
+}
+
+TEST(ControlDrawTest, ImageControlWhoseImageFailedToLoadDrawsItsOutline) {
+  ControlsFixture f;
+  IImage failed = f.graphics->LoadBitmapResource(7, "no-such-image.png", 4);
+  ASSERT_EQ(failed.mData, nullptr);
+  auto* c = f.Add(new IBitmapControlExt(f.plug, 10, 10, &failed, 0));
+  c->Rescale(2.0, 2.0);  // nothing to scale: stays without pixels, no failure
+  EXPECT_EQ(c->mImage.mData, nullptr);
+  f.PaintAll();
+  EXPECT_EQ(f.PaintedOutside(c->mRECT), 0);
+}
+
+TEST(ControlDrawTest, ImageControlRescalesItsStripFromTheLoadedImage) {
+  // A 5-frame vertical strip stored at 3x: 60 x 300 pixels, one frame 20 x 20 at scale 1.
+  const std::string dir = ::testing::TempDir() + "kvctl_" + std::to_string(getpid()) + "/";
+  mkdir(dir.c_str(), 0700);
+  kvimg::MemBitmap pixels(60, 300);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 60; ++x) pixels.Row(y)[x] = kvimg::MakeWord(255, 200, 100, 50);
+  ASSERT_TRUE(kvimg::WritePng(dir + "strip.png", pixels));
+
+  ControlsTestPlug* plug = new ControlsTestPlug();
+  auto* graphics = new IGraphicsHeadless(plug, 200, 100, 60, dir);
+  plug->BindEditor(graphics);
+  graphics->mBitmapScaleX = graphics->mBitmapScaleY = 3.0;
+  IImage strip = graphics->LoadBitmapResource(11, "strip.png", 5);
+  ASSERT_NE(strip.mData, nullptr);
+  auto* c = new IBitmapControlExt(plug, 4, 6, &strip, 0);
+  graphics->AppendControl(c);
+  EXPECT_EQ(c->mRECT, IRECT(4, 6, 24, 26));
+  graphics->RescaleControls(0, 0, 1.5, 1.5);
+  EXPECT_EQ(c->mImage.W, 30);
+  EXPECT_EQ(c->mImage.H, 150);
+  EXPECT_EQ(c->mImage.N, 5);
+  EXPECT_EQ(c->mRECT, IRECT(6, 9, 36, 39));
+  delete plug;
+  std::remove((dir + "strip.png").c_str());
+  rmdir(dir.c_str());
+}
