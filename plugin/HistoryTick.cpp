@@ -137,9 +137,16 @@ bool TickCounter::Advance(int nFrames) {
   return true;
 }
 
+bool TickCounter::AdvanceKeepingExcess(int nFrames) {
+  if (nFrames > 0) counter = nFrames > INT_MAX - counter ? INT_MAX : counter + nFrames;
+  if (counter < period) return false;
+  counter = period > 0 ? (counter - period) % period : 0;
+  return true;
+}
+
 bool HistoryTickDue(TickCounter& counter, int nFrames, bool play, bool measuring,
                     bool historyEmpty) {
-  const bool due = play && counter.Advance(nFrames);
+  const bool due = play && counter.AdvanceKeepingExcess(nFrames);
   if (!measuring) return false;
   if (due) return true;
   if (historyEmpty) {

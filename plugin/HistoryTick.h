@@ -39,8 +39,13 @@ struct TickCounter {
   int counter = 0;
 
   // Adds the block's frames (nothing for nFrames <= 0); true when the period is reached, the
-  // counter then restarting at 0 (the excess is dropped).
+  // counter then restarting at 0 (the excess is dropped; the refresh ticks only pace redraws).
   bool Advance(int nFrames);
+  // The same, but the frames past the period count towards the next one (whole extra periods
+  // of a block longer than the period are dropped: one tick per block at most). The history
+  // cadence uses it so that records and alert times keep 100 ms of audio on average whatever
+  // the host's block size.
+  bool AdvanceKeepingExcess(int nFrames);
 };
 
 // The block's history cadence: the counter advances only while Play is on; a tick runs while

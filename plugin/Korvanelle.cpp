@@ -1,15 +1,13 @@
 #include "plugin/Korvanelle.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
 
 #include "dsp/ChannelRouting.h"
-#include "framework/graphics/IGraphicsHeadless.h"
+#include "editor/EditorLayout.h"
+#include "framework/graphics/mac/IGraphicsMac.h"
 #include "framework/rtas/PlugDeclaration.h"
 #include "plugin/ParameterTable.h"
 
@@ -17,12 +15,7 @@ namespace {
 
 constexpr const char* kVersionText = "2.0.13";
 constexpr int kVersionPacked = 0x0002000D;
-
-bool MakeFolder(const std::string& path) {
-  if (path.empty()) return false;
-  if (mkdir(path.c_str(), 0755) == 0) return true;
-  return errno == EEXIST;
-}
+constexpr const char* kBundleID = "com.Brindlecor.rtas.Korvanelle";
 
 void AddSlash(std::string* s) {
   if (s->empty() || s->back() != '/') s->push_back('/');
@@ -48,18 +41,6 @@ const char* const Korvanelle::UnitStringTable[19] = {
     "dB", "LU", "LK", "FS", "", "TP", "dB", "LU", "LK", "FS",
     "", "Peak Max", "TruePeak Max", "LRA", "PLR", "PSR", "LRA DIAL", "PLR DIAL", "PSR DIAL"};
 
-std::string UserAppSupportFolder() {
-  std::string root;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-    root = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    root = std::string(home ? home : "") + "/.local/share";
-  }
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  return root;
-}
-
 // ---- Settings folders and presets ----
 
 void IPlugPathes::CreateFolders() {
@@ -68,13 +49,13 @@ void IPlugPathes::CreateFolders() {
   mRTASFolder.clear();
   if (!mOwner) return;
   if (IGraphics* editor = mOwner->Editor()) editor->GetPluginFolderPath(&mPluginFolder);
-  mProductFolder = UserAppSupportFolder();
+  GetUserAppSupportPath(&mProductFolder);
   AddSlash(&mProductFolder);
   mProductFolder += kvrtas::kProductName;
   mProductFolder += "/";
-  MakeFolder(mProductFolder);
+  CreateFolderIfMissing(&mProductFolder);
   mRTASFolder = mProductFolder + "RTAS/";
-  MakeFolder(mRTASFolder);
+  CreateFolderIfMissing(&mRTASFolder);
 }
 
 void IPlugPresetmanager::Init(Korvanelle* owner, const std::string& folderA,
@@ -146,8 +127,8 @@ Korvanelle::Korvanelle()
   InitParams(*this);
 
   // The editor; the base owns it from here on.
-  auto* editor = new IGraphicsHeadless(this, kEditorWidth, kEditorHeight, kEditorFps);
-  editor->mAppSupportPath = UserAppSupportFolder() + "/";
+  auto* editor = new IGraphicsMac(this, kEditorWidth, kEditorHeight, kEditorFps);
+  editor->mBundleID = kBundleID;
   BindEditor(editor);
 
   IPlugPathes::mOwner = this;
@@ -179,7 +160,11 @@ Korvanelle::Korvanelle()
 
   mStyleSets.reserve(kNumStyleSets);
   for (int i = 0; i < kNumStyleSets; ++i) mStyleSets.push_back(std::make_unique<IStyleSet>());
+  BuildControlStyles(this);
+  BuildEditorLayout(this, editor, 0);
+  UpdateUnitLabels();
   RefreshParamControls();
+  ShowSetupPageControls();
 }
 
 Korvanelle::~Korvanelle() {

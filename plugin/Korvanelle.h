@@ -14,6 +14,7 @@
 #include "framework/rtas/IPlugRTAS.h"
 #include "plugin/AlertRecords.h"
 #include "plugin/ColorRecord.h"
+#include "plugin/ControlIndices.h"
 #include "plugin/HistoryList.h"
 #include "plugin/HistoryTick.h"
 #include "plugin/ParamIds.h"
@@ -21,9 +22,41 @@
 
 class Korvanelle;
 class IGraphics;
+class IControl;
 
-// Editor commands share the number space of the parameter indices.
-enum EditorCommandId { kCmdResetMeasurement = 193 };
+// Editor commands share the number space of the parameter indices; 191, 192, 198, 203, 210,
+// 211 and 225 are neither.
+enum EditorCommandId {
+  kCmdResetMeasurement = 193,
+  kCmdExportCsv = 194,
+  kCmdPrepareCsvExport = 195,
+  kCmdExportLog = 196,
+  kCmdPrepareLogExport = 197,
+  kCmdSaveDefaultPreset = 199,
+  kCmdMatchIL = 200,
+  kCmdMatchSLMax = 201,
+  kCmdMatchMLMax = 202,
+  kCmdResetAlertsIL = 204,
+  kCmdResetAlertsSL = 205,
+  kCmdResetAlertsML = 206,
+  kCmdResetAlertsRange = 207,
+  kCmdResetAlertsPeak = 208,
+  kCmdResetAlertsPeakMeter = 209,
+  kCmdLoadReadoutColors = 212,
+  kCmdSaveReadoutColors = 213,
+  kCmdDefaultReadoutColors = 214,
+  kCmdLoadLmColors = 215,
+  kCmdSaveLmColors = 216,
+  kCmdDefaultLmColors = 217,
+  kCmdLoadPkColors = 218,
+  kCmdSavePkColors = 219,
+  kCmdDefaultPkColors = 220,
+  kCmdSetMarker = 221,
+  kCmdClearMarkers = 222,
+  kCmdStoreMemory = 223,
+  kCmdClearMemory = 224,
+  kCmdGraphMouseAction = 226,
+};
 
 // The settings folders: the plug-in folder, the product settings folder and its "RTAS" folder.
 class IPlugPathes {
@@ -72,10 +105,6 @@ class IPlugGUIScale {
   double mMaxScale = 3.0;
   int mResizeMode = 0;
 };
-
-// The user's application-support folder: $XDG_DATA_HOME, else $HOME/.local/share (no
-// trailing slash). Tests point XDG_DATA_HOME at a temporary folder.
-std::string UserAppSupportFolder();
 
 class Korvanelle : public IPlugRTAS,
                    public IPlugPathes,
@@ -183,12 +212,93 @@ class Korvanelle : public IPlugRTAS,
   ColorRecord mGraphColor1;
   ColorRecord mGraphColor2;
 
+  // ---- Exports ----
+  // The log summary and the CSV table of the measurement, written to path (a file that
+  // cannot be created is skipped); and the automatic export at a synchronised start, which
+  // writes both into the log export folder when a request is pending and clears it.
+  void WriteLogFile(const std::string& path);
+  void WriteCsvFile(const std::string& path);
+  void RunAutoExport();
+  std::string mCsvExportPath, mLogExportPath;
+
   // ---- Editor-related ----
+  // The editor's control at controlIdx; nullptr without an editor or for an index outside its
+  // list (the editor may be closed or rebuilt at another scale).
+  IControl* EditorControl(int controlIdx) const;
+  // True while the editor handles a mouse gesture of the user.
+  bool UserGesture() const;
+  // Performs an editor command inside the parameter-change handler; false for an id that is
+  // no command of the plug-in object.
+  bool RunEditorCommand(int id);
+  // Marks the history graph for a redraw (no-op without it).
+  void MarkGraphDirty();
+  // The graph-scroll setting into the history graph: 0 stops the view at the newest record.
+  void ApplyGraphScroll();
+
+  // ---- Editor refresh (readouts, meters, indicators, "OUT:" outputs, editor hooks) ----
+  void UpdateUnitLabels();
+  // Sets the text of the control at controlIdx from a measured value: "---" when not valid,
+  // "-inf" below floor, else value - offset with decimals digits and a sign, and the unit.
+  void FormatMeterValueText(int controlIdx, double value, double offset, double floor, bool valid,
+                            const char* unit, int decimals);
+  // Replaces the text of the text control at controlIdx when it differs (marking it dirty);
+  // false for an index that is no text control of the editor.
+  bool SetControlText(int controlIdx, const char* text);
+  // Shows or hides the control at controlIdx (no-op for an index outside the editor's list).
+  void SetControlHidden(int controlIdx, bool hidden);
+  void UpdateReadouts(bool measuring);
+  void UpdateMeterControls();
+  void SetAlertIndicator(int controlIdx, AlertTrigger* minAlert, AlertTrigger* maxAlert,
+                         bool enabled);
+  // One readout LED from a single alert; the LED is left alone where the rule leaves it.
+  void SetSingleAlertIndicator(int controlIdx, AlertTrigger* alert, bool valid);
+  void WriteOutputParams();
+  void OnEditorOpened() override;
+  void OnEditorClosed() override {}
+  void OnEditorIdle() override;
+  void RebuildGUI(int mode) override;
+  void ShowSetupPageControls();
+  // The editor size for the current GUI scale and layout.
+  void EditorSizeForScale(int* width, int* height) const;
+  // Every readout's caption, value and unit texts as the editor holds them.
+  void ReportReadouts(ReadoutSink sink, void* context) override;
+  ControlIndices mControlIdx;
+  char mNoValueText[20] = "---";
   std::string mPaths[6];
   int mGraphControlIdx = -1;
   int mTriggerControlIdx = -1;
   std::vector<int> mSetupPageLists[9];
   std::vector<std::unique_ptr<IStyleSet>> mStyleSets;
+
+  // ---- State and presets (KorvanelleState.cpp) ----
+  // The state chunk's tags, 32-bit words.
+  static constexpr std::uint32_t kStateTagHeader = 0xF0E1D2C3;
+  static constexpr std::uint32_t kStateTagParams = 0xF0E1D2C4;
+  static constexpr std::uint32_t kStateTagHistory = 0xF0E1D2C5;
+  static constexpr std::uint32_t kStateTagEnd = 0xF0E1D2C6;
+  // Appends the whole state (parameters and both histories) at the end of chunk, under the
+  // plug-in mutex; false, with nothing appended, when it cannot be written completely.
+  bool SaveState(IByteBuffer* chunk) override;
+  int LoadState(IByteBuffer* chunk, int startPos) override;
+  // Reads a state or preset chunk at startPos: the position after it; startPos when no chunk
+  // is there; the position of an unexpected word; -1 when the buffer ends inside a field.
+  int UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool presetParamsOnly) override;
+  // The preset makers write a preset chunk (empty history section) that replaces the record's.
+  bool MakePreset(const char* name, std::span<const double> values) override;
+  bool MakePresetFromNamedParams(const char* name, std::span<const IParamValue> pairs) override;
+  bool MakeDefaultPreset(const char* name) override;
+  bool SetPresetFromNamedParams(int presetIdx, const char* name,
+                                std::span<const IParamValue> pairs) override;
+  bool FillPresetFromNamedParams(IPreset* preset, const char* name,
+                                 std::span<const IParamValue> pairs) override;
+  bool MakeDefaultPresetInto(IPreset* preset, const char* name) override;
+  bool AddPresetFromNamedParams(const char* name, std::span<const IParamValue> pairs) override;
+  bool LoadPresetFileToPreset(const std::string& vendor, const std::string& name,
+                              const std::string& version, IPreset* preset,
+                              const std::string& folder, const std::string& fileName,
+                              const std::string& ext, bool presetParamsOnly) override;
+  // A preset chunk of the given values (one per parameter) into target, named name.
+  bool FillPresetChunk(IPreset* target, const char* name, std::span<const double> values);
 
  protected:
   // Stores a parameter value in its setting member (clamped, ints truncated); no side effects.

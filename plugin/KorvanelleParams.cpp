@@ -2,6 +2,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/ParameterTable.h"
 
@@ -57,10 +58,13 @@ void Korvanelle::HandleParamChange(int paramIdx) {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
   if (mInParamChange) return;
   mInParamChange = true;
-  if (paramIdx == kCmdResetMeasurement) {
-    ResetMeasurement();
+  if (paramIdx >= kNumParams) {
+    RunEditorCommand(paramIdx);
   } else if (const IParam* param = GetParam(paramIdx)) {
     const double oldPreGain = mPreGain;
+    const int oldChannelConfig = mChannelConfig;
+    const int oldTimerMode = mTimerMode;
+    const double oldSetting = mSettingValues[static_cast<std::size_t>(paramIdx)];
     const int oldScale = mGUIScaleIdx;
     const int oldLayout = mGUILayout;
     StoreSetting(paramIdx, param->mValue);
@@ -82,7 +86,9 @@ void Korvanelle::HandleParamChange(int paramIdx) {
         break;
       case kChannelConfig:
       case kTimer_mode:
-        ResetMeasurement();
+        // Only a real change restarts: every state and preset read runs this handler for each
+        // parameter, and an unchanged setting must not throw the measurement away.
+        if (mChannelConfig != oldChannelConfig || mTimerMode != oldTimerMode) ResetMeasurement();
         break;
       case kGate_mode:
       case kSL_IntWindow:
@@ -92,26 +98,57 @@ void Korvanelle::HandleParamChange(int paramIdx) {
       case kWFilterLCSlope:
       case kWFilterHCFreq:
       case kWFilterHCSlope:
-        // New windows, gating or weighting start every measurement of the engine again.
+        // New windows, gating or weighting start every measurement of the engine again; the
+        // same value read again from a state or preset keeps the measurement going.
+        if (mSettingValues[static_cast<std::size_t>(paramIdx)] == oldSetting) break;
         if (mLoudnessEngine) mLoudnessEngine->Init(mSampleRate, mSLIntWindow, mMLIntWindow, mGateMode);
         SetupWeightingFilters();
         break;
       case kPeak_Limit:
       case kTruePeak_mode:
-        ConfigureLimiter();
-        mPeakLimiter.Reset();
+        // Resetting the limiter empties its delay: only for a new ceiling or peak mode.
+        if (mSettingValues[static_cast<std::size_t>(paramIdx)] != oldSetting) {
+          ConfigureLimiter();
+          mPeakLimiter.Reset();
+        }
         mLatency = mEnableLimiter ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
         break;
       case kEnableLimiter:
         mLatency = mEnableLimiter ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
         break;
       case kTrigger:
-        // The export files belong to the exports; the pending request is consumed here.
-        mAutoExportPending = false;
+        RunAutoExport();
+        break;
+      case kToggleTooltips:
+        if (IGraphics* editor = Editor()) {
+          // Turning tooltips on needs mouse-over events; turning them off leaves those alone.
+          editor->mEnableTooltips = param->mValue != 0.0;
+          if (editor->mEnableTooltips) editor->mHandleMouseOver = true;
+        }
+        break;
+      case kGraph_Scroll:
+        ApplyGraphScroll();
+        break;
+      case kDisplayMode:
+      case kSetup:
+      case kSetupPage:
+        ShowSetupPageControls();
         break;
       default:
         break;
     }
+  }
+  // Captions and units follow the unit, gating, range-mode, peak-mode and reference settings.
+  switch (paramIdx) {
+    case kUnitMode:
+    case kGate_mode:
+    case kLRange_mode:
+    case kTruePeak_mode:
+    case kRefOffset:
+      UpdateUnitLabels();
+      break;
+    default:
+      break;
   }
   mInParamChange = false;
   UpdateLatencyForHost(mLatency);

@@ -32,14 +32,6 @@ void Korvanelle::ComputeTickPeriods() {
   mHistoryTick = TickCounter{TickPeriodSamples(mHistoryTickMs, mSampleRate), 0};
 }
 
-void Korvanelle::ResetGraphView() {
-  // The history graph control comes with the editor layout; until an editor layout records
-  // its index there is nothing to reset, and a stale index is never followed.
-  if (mGraphControlIdx < 0) return;
-  IGraphics* editor = Editor();
-  if (!editor || mGraphControlIdx >= editor->NControls()) return;
-}
-
 void Korvanelle::Reset() {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
   // A rate of 0 or below (or not a number) would make the clock infinite: keep the last one.

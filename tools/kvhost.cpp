@@ -1,7 +1,8 @@
 // kvhost: a command-line host for plug-in modules. It loads a module, places one instance for
 // the audio's channel count, renders the audio (a file read with libsndfile, or a built-in
 // test signal) through it in host blocks, and reports what the host saw: latency, control
-// values and the state chunk size; with --json as one JSON object. With --editor it opens the
+// values and the state chunk size, and, for the meter, the measurement history read from the
+// state it saves; with --json as one JSON object. With --editor it opens the
 // plug-in's editor in a window of the window-system stand-in, ticks it with the rendered audio,
 // replays a script of injected events into it and photographs it.
 #include <sndfile.h>
@@ -21,6 +22,7 @@
 #include "platform/hostdriver/HostDriver.h"
 #include "platform/hostlib/FourCC.h"
 #include "platform/wsys/EditorSession.h"
+#include "tools/host/MeterReport.h"
 
 #ifndef KVHOST_DEFAULT_MODULE
 #define KVHOST_DEFAULT_MODULE ""
@@ -44,6 +46,8 @@ struct Options {
   double seconds = 2.0;
   bool bypass = false;
   bool json = false;
+  std::string jsonFile;
+  bool listControls = false;
   bool editor = false;
   std::string editorPng;
   std::string editorScript;
@@ -51,7 +55,7 @@ struct Options {
 
 const char* kUsage =
     "usage: kvhost [options] [FILE]\n"
-    "  --module PATH       plug-in module to load (default: the test module)\n"
+    "  --module PATH       plug-in module to load (default: the meter, Korvanelle.so)\n"
     "  --out FILE          write the rendered audio\n"
     "  --set NAME=VALUE    set a parameter (value as display text or plain number)\n"
     "  --block N           host block size in frames (default 512)\n"
@@ -62,6 +66,8 @@ const char* kUsage =
     "  --save-state FILE   store the state chunk after rendering\n"
     "  --load-state FILE   restore a state chunk before rendering\n"
     "  --json              print one JSON object\n"
+    "  --json-file FILE    also write that JSON object to FILE\n"
+    "  --controls          list every host control and its value (text output)\n"
     "  --editor            open the plug-in's editor, ticked with the rendered audio\n"
     "  --editor-png FILE   write a snapshot of the editor's window at the end (implies --editor)\n"
     "  --editor-script FILE replay a script of events and answers into the editor (implies\n"
@@ -108,6 +114,11 @@ bool ParseArgs(int argc, char** argv, Options* o, std::string* error, bool* help
       return true;
     } else if (a == "--json") {
       o->json = true;
+    } else if (a == "--json-file") {
+      if (!value(&v)) return false;
+      o->jsonFile = v;
+    } else if (a == "--controls") {
+      o->listControls = true;
     } else if (a == "--bypass") {
       o->bypass = true;
     } else if (a == "--editor") {
@@ -226,7 +237,8 @@ Audio TestSignal(const Options& o) {
   a.rate = o.rate;
   const long frames = std::max(1L, std::lround(o.seconds * o.rate));
   a.data.assign(static_cast<std::size_t>(o.channels), std::vector<float>(static_cast<std::size_t>(frames)));
-  const double amp = std::pow(10.0, -20.0 / 20.0);
+  // A 1 kHz sine of -23 dBFS in every channel: in stereo it reads -23 LUFS.
+  const double amp = std::pow(10.0, -23.0 / 20.0);
   const double w = 2.0 * M_PI * 1000.0 / o.rate;
   for (long f = 0; f < frames; ++f) {
     const float s = static_cast<float>(amp * std::sin(w * static_cast<double>(f)));
@@ -294,6 +306,22 @@ std::string JsonString(const std::string& s) {
   return r + "\"";
 }
 
+// A plug-in that resized its editor closed its view and asked the host to renew the window:
+// the window takes the editor's new size and the view opens in it again, as a host does.
+bool RenewEditorIfAsked(kvhost::HostInstance* inst, wsys::EditorSession* session, long* seen) {
+  if (!session || kvhost::DispatchCount() == *seen) return true;
+  *seen = kvhost::DispatchCount();
+  int w = 0, h = 0;
+  if (!inst->EditorSize(&w, &h)) return false;
+  inst->CloseEditor();
+  wsys::Window* window = session->GetWindow();
+  wsys::Rect bounds = window->ContentBounds();
+  bounds.w = w;
+  bounds.h = h;
+  window->SetContentBounds(bounds);
+  return inst->OpenEditor(window);
+}
+
 std::string Number(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.10g", v);
@@ -331,6 +359,7 @@ int main(int argc, char** argv) {
   {
     // The editor's window outlives the instance, which closes the editor in it first.
     std::unique_ptr<wsys::EditorSession> session;
+    long dispatchesSeen = kvhost::DispatchCount();
     auto inst = kvhost::HostInstance::Create(*module, io, &error);
     if (!inst) return Fail(error);
 
@@ -355,6 +384,8 @@ int main(int argc, char** argv) {
       if (!inst->EditorSize(&w, &h)) return Fail("the module has no editor to open");
       session = std::make_unique<wsys::EditorSession>(w, h);
       if (!inst->OpenEditor(session->GetWindow())) return Fail("the module's editor did not open");
+      if (!RenewEditorIfAsked(inst.get(), session.get(), &dispatchesSeen))
+        return Fail("the module's editor did not open again after a resize");
       if (!o.editorScript.empty()) {
         if (!session->LoadScript(o.editorScript, &error)) return Fail(error);
         session->RunScript();
@@ -372,7 +403,11 @@ int main(int argc, char** argv) {
         op[static_cast<std::size_t>(c)] = out.data[static_cast<std::size_t>(c)].data() + done;
       }
       inst->Render(ip.data(), op.data(), n);
-      if (session) session->AdvanceAudio(n, in.rate);
+      if (session) {
+        session->AdvanceAudio(n, in.rate);
+        if (!RenewEditorIfAsked(inst.get(), session.get(), &dispatchesSeen))
+          return Fail("the module's editor did not open again after a resize");
+      }
       done += n;
     }
     double peak = 0.0;
@@ -391,18 +426,41 @@ int main(int argc, char** argv) {
     if (inst->Process()->ChunkIdAt(1, &chunkId) != hostlib::kNoErr ||
         inst->Process()->ChunkSize(chunkId, &chunkSize) != hostlib::kNoErr)
       chunkSize = -1;
+    // The state as a host saves it; the meter's holds its measurement history.
+    std::vector<std::uint8_t> chunk;
+    const long saved = inst->SaveState(&chunk);
     if (!o.saveState.empty()) {
-      std::vector<std::uint8_t> chunk;
-      const long r = inst->SaveState(&chunk);
-      if (r != hostlib::kNoErr) return Fail("the module gave no state chunk (code " + std::to_string(r) + ")");
+      if (saved != hostlib::kNoErr)
+        return Fail("the module gave no state chunk (code " + std::to_string(saved) + ")");
       if (!WriteFile(o.saveState, chunk)) return Fail("cannot write state file " + o.saveState);
       chunkSize = static_cast<long>(chunk.size());
     }
+    kvhost::MeterReport meter;
+    if (saved == hostlib::kNoErr && chunk.size() >= static_cast<std::size_t>(hostlib::kChunkHeaderSize)) {
+      meter = kvhost::ReadMeterReport(chunk.data() + hostlib::kChunkHeaderSize,
+                                      chunk.size() - hostlib::kChunkHeaderSize);
+    }
 
+    // The readouts as the editor shows them: with the editor closed during the run, it is
+    // opened off-screen for one timer tick, as when a user opens the window after playback.
+    std::vector<kvhost::HostInstance::Readout> readouts;
+    {
+      std::unique_ptr<wsys::EditorSession> peek;
+      int w = 0, h = 0;
+      if (!session && inst->EditorSize(&w, &h)) {
+        peek = std::make_unique<wsys::EditorSession>(w, h);
+        if (inst->OpenEditor(peek->GetWindow()) &&
+            RenewEditorIfAsked(inst.get(), peek.get(), &dispatchesSeen)) {
+          peek->Ticks(1);
+        }
+      }
+      readouts = inst->EditorReadouts();
+      if (peek) inst->CloseEditor();
+    }
     const long latency = inst->Latency();
     const hostlib::HostGroup* g = module->Group();
     const std::string typeCode = hostlib::FourCCToText(inst->Type()->TypeCode()).text;
-    if (o.json) {
+    {
       std::string j = "{";
       j += "\"module\":" + JsonString(o.module);
       j += ",\"maker\":" + JsonString(g->MakerName());
@@ -418,6 +476,33 @@ int main(int argc, char** argv) {
       j += ",\"chunkSize\":" + std::to_string(chunkSize);
       j += ",\"outputPeak\":" + Number(peak);
       if (session) j += ",\"editorTicks\":" + std::to_string(session->TicksRun());
+      if (meter.valid) {
+        j += ",\"records\":" + std::to_string(meter.history.size());
+        j += ",\"storedRecords\":" + std::to_string(meter.stored.size());
+        j += ",\"last\":" +
+             (meter.history.empty() ? std::string("null") : kvhost::HistoryRecordJson(meter.history.back()));
+      }
+      if (!readouts.empty()) {
+        j += ",\"readouts\":{";
+        for (std::size_t i = 0; i < readouts.size(); ++i) {
+          const auto& r = readouts[i];
+          if (i) j += ",";
+          j += JsonString(r.name) + ":{\"caption\":" + JsonString(r.caption) +
+               ",\"text\":" + JsonString(r.text) + ",\"unit\":" + JsonString(r.unit) +
+               ",\"shown\":" + (r.shown ? "true" : "false") + "}";
+        }
+        j += "}";
+      }
+      {
+        // The measurement outputs as the host sees them: parameters named "OUT:...".
+        std::string outs;
+        for (long c = 1; c <= inst->NumControls(); ++c) {
+          const std::string name = inst->ControlName(c);
+          if (name.rfind("OUT:", 0) != 0) continue;
+          outs += (outs.empty() ? "" : ",") + JsonString(name) + ":" + Number(inst->ControlPlain(c));
+        }
+        if (!outs.empty()) j += ",\"out\":{" + outs + "}";
+      }
       j += ",\"controls\":[";
       for (long c = 1; c <= inst->NumControls(); ++c) {
         if (c > 1) j += ",";
@@ -428,8 +513,11 @@ int main(int argc, char** argv) {
         j += ",\"text\":" + JsonString(inst->ControlText(c)) + "}";
       }
       j += "]}";
-      std::printf("%s\n", j.c_str());
-    } else {
+      if (o.json) std::printf("%s\n", j.c_str());
+      if (!o.jsonFile.empty() && !WriteFile(o.jsonFile, std::vector<std::uint8_t>(j.begin(), j.end())))
+        return Fail("cannot write " + o.jsonFile);
+    }
+    if (!o.json) {
       std::printf("module      %s (%s, %s, %ld effect types)\n", o.module.c_str(), g->MakerName(),
                   g->ProductName(), module->NumEffectTypes());
       std::printf("effect type %s for %d channels at %g Hz, host block %d\n", typeCode.c_str(),
@@ -439,9 +527,27 @@ int main(int argc, char** argv) {
       std::printf("latency     %ld samples\n", latency);
       std::printf("chunk size  %ld bytes\n", chunkSize);
       if (session) std::printf("editor      open, %d ticks\n", session->TicksRun());
-      std::printf("controls\n");
-      for (long c = 1; c <= inst->NumControls(); ++c)
-        std::printf("  %3ld %-24s %s\n", c, inst->ControlName(c).c_str(), inst->ControlText(c).c_str());
+      if (!readouts.empty()) {
+        std::printf("readouts\n");
+        for (const auto& r : readouts) {
+          if (!r.shown) continue;
+          std::printf("  %-13s %-16s %10s %s\n", r.name.c_str(), r.caption.c_str(), r.text.c_str(),
+                      r.unit.c_str());
+        }
+      }
+      if (o.listControls) {
+        std::printf("controls\n");
+        for (long c = 1; c <= inst->NumControls(); ++c)
+          std::printf("  %3ld %-24s %s\n", c, inst->ControlName(c).c_str(), inst->ControlText(c).c_str());
+      } else {
+        std::printf("controls    %ld (--controls lists them)\n", inst->NumControls());
+      }
+      if (meter.valid) {
+        std::printf("history     %zu records (stored copy %zu)\n", meter.history.size(),
+                    meter.stored.size());
+        if (!meter.history.empty())
+          std::printf("last record\n%s", kvhost::HistoryRecordText(meter.history.back()).c_str());
+      }
     }
   }
   return 0;

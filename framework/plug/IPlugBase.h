@@ -118,6 +118,11 @@ class IPlugBase {
   virtual void RebuildGUI(int /*mode*/) {}
   virtual void OnGUIReset() {}
   virtual int SpareQuery26() { return 0; }
+  // Hands every readout the plug-in's editor shows to sink (name, caption, text, unit, shown);
+  // a plug-in without readouts reports none. Main thread.
+  using ReadoutSink = void (*)(void* context, const char* name, const char* caption,
+                               const char* text, const char* unit, bool shown);
+  virtual void ReportReadouts(ReadoutSink /*sink*/, void* /*context*/) {}
   virtual void OnProcessAttached(ProcessInterface* /*process*/) {}
   virtual void SpareHook28() {}
   virtual double SpareQuery29() { return 0.0; }

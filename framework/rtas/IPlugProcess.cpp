@@ -150,6 +150,10 @@ bool IPlugProcess::HostEditorRect(short* top, short* left, short* bottom, short*
   return ok;
 }
 
+void IPlugProcess::HostEditorReadouts(kvhost::ReadoutSink sink, void* context) {
+  if (mPlug && sink) mPlug->ReportReadouts(sink, context);
+}
+
 void* IPlugProcess::MakeEditorView() {
   if (!HasMacEditor(mPlug.get())) return nullptr;
   return ::MakeEditorView(mPlug.get(), &mEditorRoute);

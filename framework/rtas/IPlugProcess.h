@@ -93,6 +93,7 @@ class IPlugProcess : public virtual hostlib::CEffectProcess,
   bool HostEditorRect(short* top, short* left, short* bottom, short* right) override;
   void* HostMakeEditorView() override { return MakeEditorView(); }
   void HostAttachEditorPort(void* window) override { AttachHostPort(window); }
+  void HostEditorReadouts(kvhost::ReadoutSink sink, void* context) override;
 
   // The host value of a parameter's current value on its control; false without control.
   bool HostValueForParam(int controlIdx, const IParam& param, std::int32_t* hostValue) const;

@@ -474,6 +474,21 @@ bool HostInstance::OpenEditor(void* window) {
   return true;
 }
 
+std::vector<HostInstance::Readout> HostInstance::EditorReadouts() const {
+  std::vector<Readout> out;
+  HostEditorFace* face = EditorFaceOf(mProcess);
+  if (!face) return out;
+  face->HostEditorReadouts(
+      [](void* ctx, const char* name, const char* caption, const char* text, const char* unit,
+         bool shown) {
+        auto* list = static_cast<std::vector<Readout>*>(ctx);
+        list->push_back({name ? name : "", caption ? caption : "", text ? text : "",
+                         unit ? unit : "", shown});
+      },
+      &out);
+  return out;
+}
+
 void HostInstance::CloseEditor() {
   if (!mEditorWindow) return;
   if (HostEditorFace* face = EditorFaceOf(mProcess)) face->HostAttachEditorPort(nullptr);

@@ -165,6 +165,12 @@ class HostInstance final : public hostlib::HostCallbacks {
   bool EditorOpen() const { return mEditorWindow != nullptr; }
   // The editor's width and height; false when the process has no view.
   bool EditorSize(int* width, int* height) const;
+  // The editor's readouts as it shows them (empty for a plug-in without readouts).
+  struct Readout {
+    std::string name, caption, text, unit;
+    bool shown = true;
+  };
+  std::vector<Readout> EditorReadouts() const;
 
   HostMidiNode& Midi() { return mMidi; }
   bool MidiRegistered() const { return mMidiRegistered; }

@@ -4,6 +4,11 @@
 // by a cross cast from the process. Header only, like the rest of the host boundary.
 namespace kvhost {
 
+// One readout of the editor as it shows it: name (stable key), caption, value text, unit text,
+// and whether it is shown.
+using ReadoutSink = void (*)(void* context, const char* name, const char* caption,
+                             const char* text, const char* unit, bool shown);
+
 class HostEditorFace {
  public:
   // The editor's rectangle (top, left, bottom, right); false when the process has no view.
@@ -12,6 +17,8 @@ class HostEditorFace {
   virtual void* HostMakeEditorView() = 0;
   // Attaches the host's window (a wsys::Window*), which opens the editor in it; null closes it.
   virtual void HostAttachEditorPort(void* window) = 0;
+  // Hands every readout of the editor to sink, in the editor's order (none without readouts).
+  virtual void HostEditorReadouts(ReadoutSink sink, void* context) = 0;
 
  protected:
   ~HostEditorFace() = default;

@@ -77,10 +77,10 @@ TEST_F(KvhostTest, RendersSavesAndRestores) {
   EXPECT_TRUE(Has(r.out, "\"frames\":22050")) << r.out;
   EXPECT_TRUE(Has(r.out, "\"name\":\"Gain\",\"value\":")) << r.out;
   EXPECT_TRUE(Has(r.out, "\"text\":\"High\"")) << r.out;
-  // The built-in signal is a -20 dBFS sine, passed through unchanged.
+  // The built-in signal is a -23 dBFS sine, passed through unchanged.
   const std::size_t peakAt = r.out.find("\"outputPeak\":");
   ASSERT_NE(peakAt, std::string::npos);
-  EXPECT_NEAR(std::strtod(r.out.c_str() + peakAt + 13, nullptr), 0.1, 1e-4);
+  EXPECT_NEAR(std::strtod(r.out.c_str() + peakAt + 13, nullptr), 0.0707946, 1e-4);
 
   // The state brings the settings back; the output file is read back as input.
   r = Kvhost("--json --load-state '" + state + "' '" + wav + "'");

@@ -2,7 +2,10 @@
 // reports what the host sees.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/meter/MeterTestUtil.h"
@@ -39,6 +42,49 @@ TEST(KvhostMeter, RendersThroughTheModuleAndReportsTheLimiterLatency) {
     EXPECT_NE(out.find("\"product\":\"Korvanelle\""), std::string::npos) << out;
     EXPECT_NE(out.find(c.latency), std::string::npos) << out.substr(0, 400);
   }
+}
+
+// The text of the JSON value that follows "key": in out (an object or a number), or "".
+std::string JsonField(const std::string& out, const std::string& key) {
+  const std::size_t at = out.find("\"" + key + "\":");
+  if (at == std::string::npos) return "";
+  std::size_t i = at + key.size() + 3, end = i;
+  if (out[i] == '{') {
+    end = out.find('}', i) + 1;
+  } else {
+    while (end < out.size() && out[end] != ',' && out[end] != '}') ++end;
+  }
+  return out.substr(i, end - i);
+}
+
+const char* kEbu =
+    "--set 'WFilter Mode=Leq(K)' --set 'Gating mode=G10' --set 'ML Integration Time=400' "
+    "--set 'Peak Mode=True Peak' --set 'Loudness Range Mode=LRA'";
+
+TEST(KvhostMeter, EbuSineMeasuresMinus23AndTheStateKeepsTheHistory) {
+  const std::string state = "/tmp/kv-meter-state-" + std::to_string(getpid()) + ".bin";
+  int rc = 0;
+  const std::string first =
+      RunKvhost(std::string(kEbu) + " --seconds 10 --save-state '" + state + "'", &rc);
+  ASSERT_EQ(rc, 0) << first;
+  // 10 s at 48 kHz in 512-frame blocks: the first block and then one record per 100 ms.
+  EXPECT_EQ(JsonField(first, "records"), std::to_string(1 + (480000 - 512) / 4800));
+  const std::string last = JsonField(first, "last");
+  ASSERT_FALSE(last.empty()) << first.substr(0, 600);
+  EXPECT_EQ(JsonField(last, "integrated"), "-23");
+  EXPECT_EQ(JsonField(last, "shortTerm"), "-23");
+  EXPECT_EQ(JsonField(last, "momentary"), "-23");
+  EXPECT_EQ(JsonField(last, "range"), "0");
+  // A -23 dBFS sine peaks at -23.0 dBTP (within the detector's ripple).
+  EXPECT_NEAR(std::strtod(JsonField(last, "truePeakMax").c_str(), nullptr), -23.0, 0.1);
+
+  // A fresh instance restored from that state shows the same measurement; a single frame of
+  // audio adds no record.
+  const std::string second = RunKvhost("--seconds 0.001 --load-state '" + state + "'", &rc);
+  ASSERT_EQ(rc, 0) << second;
+  EXPECT_EQ(JsonField(second, "records"), JsonField(first, "records"));
+  EXPECT_EQ(JsonField(second, "last"), last);
+  std::remove(state.c_str());
 }
 
 }  // namespace

@@ -162,14 +162,19 @@ TEST_F(MeterTest, LimiterLatencyIsReportedAtTheNextBlock) {
 
 TEST_F(MeterTest, HistoryCadence) {
   struct Case {
+    double rate;
     int block;
     int blocks;
     int records;
   };
-  // 1024-frame blocks: the first block takes a record, then every fifth; 32-frame blocks
-  // every 138th.
-  for (const Case c : {Case{1024, 51, 11}, Case{32, 1 + 138 * 3, 4}}) {
-    auto k = MakeMeter(2, 44100.0);
+  // The first block takes a record (the history is empty); after it one record per 100 ms of
+  // audio on average, the frames past a period counting towards the next: 50 x 1024 frames at
+  // 44.1 kHz hold 11 periods of 4410, 1000 x 512 at 48 kHz hold 106 of 4800. A block longer
+  // than the period ticks once.
+  for (const Case c : {Case{44100.0, 1024, 51, 12}, Case{44100.0, 32, 1 + 138 * 3, 4},
+                       Case{48000.0, 512, 1001, 107}, Case{44100.0, 4096, 101, 93},
+                       Case{44100.0, 8192, 10, 10}}) {
+    auto k = MakeMeter(2, c.rate);
     Buffers b(2, c.block);
     for (int i = 0; i < c.blocks; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), c.block);
     EXPECT_EQ(k->mHistory.Count(), c.records) << c.block;
@@ -207,7 +212,8 @@ TEST_F(MeterTest, ResetCommandAndResettingSettingsRestartTheMeasurement) {
     double value;  // NaN: the command
   };
   for (const Case c : {Case{"command", kCmdResetMeasurement, std::nan("")},
-                       Case{"pre-gain", kPreGain, -3.0}, Case{"timer mode", kTimer_mode, 1}}) {
+                       Case{"pre-gain", kPreGain, -3.0}, Case{"timer mode", kTimer_mode, 1},
+                       Case{"channel configuration", kChannelConfig, 2}}) {
     auto k = MakeMeter(2, 48000.0);
     Buffers b(2, 480);
     for (auto& v : b.in) std::fill(v.begin(), v.end(), 0.3);
@@ -223,14 +229,25 @@ TEST_F(MeterTest, ResetCommandAndResettingSettingsRestartTheMeasurement) {
     EXPECT_DOUBLE_EQ(k->mClock[0], 0.0) << c.what;
     EXPECT_EQ(k->mAlerts[kAlertILMin].mCount, 0) << c.what;
   }
-  // An unchanged pre-gain keeps the measurement; an alert setting clears only its record.
+  // Unchanged settings, as every state or preset read hands them to the handler again, keep
+  // the measurement (engine included); an alert setting clears only its record.
   auto k = MakeMeter(2, 48000.0);
   Buffers b(2, 480);
-  for (int i = 0; i < 30; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  for (auto& v : b.in) {
+    for (int i = 0; i < 480; ++i) v[static_cast<std::size_t>(i)] = 0.3 * std::sin(0.25 * i);
+  }
+  for (int i = 0; i < 100; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
   const int records = k->mHistory.Count();
+  const double integrated = k->mLoudnessEngine->mIntegrator.mIntegrated;
+  ASSERT_GT(integrated, -100.0);
   k->mAlerts[kAlertSLMax].mCount = 2;
   k->mAlerts[kAlertMLMax].mCount = 4;
   SetParam(*k, kPreGain, 0.0);
+  for (int idx : {kChannelConfig, kTimer_mode, kGate_mode, kWFilterMode, kSL_IntWindow,
+                  kPeak_Limit, kTruePeak_mode}) {
+    SetParam(*k, idx, k->GetParam(idx)->mValue);
+  }
+  EXPECT_EQ(k->mLoudnessEngine->mIntegrator.mIntegrated, integrated);
   SetParam(*k, kSL_Max_Level, -10.0);
   EXPECT_EQ(k->mHistory.Count(), records);
   EXPECT_EQ(k->mAlerts[kAlertSLMax].mCount, 0);

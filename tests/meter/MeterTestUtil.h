@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wsys/Paths.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/ParameterTable.h"
 
@@ -61,7 +62,22 @@ struct Buffers {
   std::vector<double*> inPtr, outPtr;
 };
 
+// The editor finds its images in the source tree, as the module finds them beside itself.
+inline void UseSourceResources() {
+#ifdef KV_RESOURCE_DIR
+  static const bool once = [] {
+    wsys::Bundle b;
+    b.executablePath = KV_RESOURCE_DIR "/Korvanelle";
+    b.resourceFolder = KV_RESOURCE_DIR;
+    wsys::RegisterBundle("com.Brindlecor.rtas.Korvanelle", b);
+    return true;
+  }();
+  (void)once;
+#endif
+}
+
 inline std::unique_ptr<Korvanelle> MakeMeter(int channels, double rate) {
+  UseSourceResources();
   std::unique_ptr<Korvanelle> k(CreateKorvanelle());
   k->SetChannelCounts(channels, channels);
   k->SetSampleRate(rate);

@@ -318,32 +318,36 @@ TEST_F(TickFixture, FullHistoryAppendsNothingButAlertsGoOn) {
   EXPECT_EQ(engine.mFramePeakMaxOut, 0.0);
 }
 
-// Blocks between records for a block size and rate: the counter is tested once per block.
+// Records over a run of blocks: the counter is tested once per block, the first measuring block
+// records at once, and the frames past each period count towards the next, so the records keep
+// one per 100 ms of audio on average; a block longer than the period records once.
 TEST(HistoryCadence, RecordsPerBlockSize) {
   struct Case {
     double rate;
     int blockSize;
-    int blocksPerRecord;
+    int blocks;
+    int records;
   };
-  const Case cases[] = {{44100.0, 1024, 5}, {44100.0, 32, 138}, {48000.0, 512, 10},
-                        {48000.0, 4800, 1}, {96000.0, 1000, 10}, {44100.0, 8192, 1}};
+  const Case cases[] = {{44100.0, 1024, 201, 1 + 200 * 1024 / 4410},
+                        {44100.0, 32, 5521, 1 + 5520 * 32 / 4410},
+                        {48000.0, 512, 1001, 1 + 1000 * 512 / 4800},
+                        {48000.0, 4800, 40, 40},
+                        {96000.0, 1000, 401, 1 + 400 * 1000 / 9600},
+                        {44100.0, 8192, 30, 30}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " " << c.blockSize);
     TickCounter counter;
     counter.period = TickPeriodSamples(100.0, c.rate);
-    std::vector<int> tickBlocks;
-    bool empty = true;
-    for (int block = 0; block < 40 * c.blocksPerRecord + 1; ++block) {
-      if (HistoryTickDue(counter, c.blockSize, true, true, empty)) {
-        tickBlocks.push_back(block);
-        empty = false;
+    int records = 0;
+    int first = -1;
+    for (int block = 0; block < c.blocks; ++block) {
+      if (HistoryTickDue(counter, c.blockSize, true, true, records == 0)) {
+        if (first < 0) first = block;
+        ++records;
       }
     }
-    ASSERT_GE(tickBlocks.size(), 3u);
-    EXPECT_EQ(tickBlocks[0], 0);  // the first measuring block records at once
-    for (size_t i = 1; i < tickBlocks.size(); ++i) {
-      EXPECT_EQ(tickBlocks[i] - tickBlocks[i - 1], c.blocksPerRecord);
-    }
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(records, c.records);
   }
   EXPECT_EQ(TickPeriodSamples(100.0, 44100.0), 4410);
   EXPECT_EQ(TickPeriodSamples(1000.0 / 60.0, 44100.0), 735);
@@ -355,10 +359,10 @@ TEST(HistoryCadence, RecordsPerBlockSize) {
 TEST(HistoryCadence, PlayOffAndNotMeasuring) {
   TickCounter counter;
   counter.period = 100;
-  // Not measuring: no tick, but the counter still runs with Play on.
+  // Not measuring: no tick, but the counter still runs with Play on (and keeps the excess).
   EXPECT_FALSE(HistoryTickDue(counter, 60, true, false, true));
   EXPECT_FALSE(HistoryTickDue(counter, 60, true, false, true));
-  EXPECT_EQ(counter.counter, 0);
+  EXPECT_EQ(counter.counter, 20);
   // Measuring with Play off: only an empty history takes a record.
   EXPECT_TRUE(HistoryTickDue(counter, 60, false, true, true));
   EXPECT_FALSE(HistoryTickDue(counter, 500, false, true, false));

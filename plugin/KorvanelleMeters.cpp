@@ -1,0 +1,169 @@
+// The bar meters, the range bar and the readout LEDs of the editor. The idle refresh calls
+// these with the plug-in mutex held: they read the engine's results and the alert records the
+// audio block writes, and they set the latched flags of the alert records, which the
+// parameter-change handler clears under the same mutex. Nothing here locks.
+//
+// Every control is looked up by its recorded index and must be of the expected class; any
+// other control at that index is left alone. A level that is not a number never reaches a
+// meter: it is drawn as silence.
+#include <cmath>
+
+#include "controls/IBitmapControlExt.h"
+#include "controls/IDynaMeterControl.h"
+#include "controls/IMeterControl.h"
+#include "framework/graphics/IGraphics.h"
+#include "plugin/Korvanelle.h"
+#include "plugin/LevelRules.h"
+
+using kvmeter::AmplitudeLevel;
+using kvmeter::PowerLevel;
+using kvmeter::Round1;
+
+namespace {
+
+constexpr double kSilenceDb = -144.0;
+
+// LED values: frames 1 to 4 of the four-frame LED strip.
+constexpr double kLedOff = 0.0;
+constexpr double kLedFired = 1.0 / 3.0;  // an upper alert (or a single alert) has fired
+constexpr double kLedArmed = 2.0 / 3.0;  // "Auto" and clear
+constexpr double kLedLow = 1.0;          // the lower alert of a pair has fired
+
+double Finite(double db) { return std::isfinite(db) ? db : kSilenceDb; }
+
+bool IsOn(const AlertTrigger& a) { return a.mMode == AlertTrigger::kOn; }
+bool IsAuto(const AlertTrigger& a) { return a.mMode == AlertTrigger::kAuto; }
+
+// One loudness bar from a window: level and maximum line, no marker.
+void SetLoudnessMeter(IMeterControl* meter, const LoudnessWindow& window,
+                      const AlertTrigger& maxAlert) {
+  if (!meter) return;
+  meter->SetLevels(Finite(PowerLevel(window.mMeanPower)), Finite(PowerLevel(window.mMaxPower)),
+                   kSilenceDb, false, maxAlert.mActive != 0);
+}
+
+}  // namespace
+
+void Korvanelle::UpdateMeterControls() {
+  const int* meters = mControlIdx.mMeterControlIdx;
+  auto* sl = dynamic_cast<IMeterControl*>(EditorControl(meters[ControlIndices::kSLMeter]));
+  if (!sl || !mLoudnessEngine) return;
+  const LoudnessEngine& e = *mLoudnessEngine;
+
+  SetLoudnessMeter(sl, e.mShortTerm, mAlerts[kAlertSLMax]);
+  SetLoudnessMeter(dynamic_cast<IMeterControl*>(EditorControl(meters[ControlIndices::kMLMeter])),
+                   e.mMomentary, mAlerts[kAlertMLMax]);
+
+  // The range bar: the loudness range as a band, or PLR / PSR as a band around the maximum
+  // short-term loudness. No reference offset applies to the bars.
+  if (auto* bar =
+          dynamic_cast<IDynaMeterControl*>(EditorControl(meters[ControlIndices::kRangeBar]))) {
+    const int rangeMode = static_cast<int>(mSettingValues[kLRange_mode]);
+    double low = 0.0, high = 0.0, alertLevel = 0.0;
+    bool known = true;
+    switch (rangeMode) {
+      case IDynaMeterControl::kModePLR:
+        low = Round1(e.mPLR - kv::kLoudnessOffset);
+        alertLevel = mAlerts[kAlertPLRMin].mLevel;
+        break;
+      case IDynaMeterControl::kModePSR:
+        low = Round1(e.mPSR);
+        alertLevel = mAlerts[kAlertPSRMin].mLevel;
+        break;
+      case IDynaMeterControl::kModeRange:
+        if (e.mGateMode == kGateDialog) {
+          low = Round1(e.mDialogRange.mLowLevel);
+          high = Round1(e.mDialogRange.mHighLevel);
+        } else if (e.mGateMode <= kGateG10) {
+          low = Round1(e.mRange.mLowLevel);
+          high = Round1(e.mRange.mHighLevel);
+        } else {
+          low = high = kSilenceDb;
+        }
+        break;
+      default:
+        known = false;
+        break;
+    }
+    if (known) {
+      bar->SetValues(Finite(low), Finite(high), Finite(alertLevel),
+                     Finite(PowerLevel(e.mShortTerm.mMaxPower)), rangeMode,
+                     e.mShortTerm.mValid != 0);
+    }
+  }
+
+  // The ten channel peak meters with their hold markers; the over lamp lights while the armed
+  // peak alert's level is exceeded by the channel's peak maximum.
+  const AlertTrigger& peakAlert = mAlerts[mTruePeakMode != 0 ? kAlertTPMax : kAlertPeakMax];
+  const bool armed = peakAlert.mMode > 0;
+  const double limit = peakAlert.mLevel;
+  for (int k = 0; k < kNumChannels; ++k) {
+    auto* meter =
+        dynamic_cast<IMeterControl*>(EditorControl(meters[ControlIndices::kFirstPeakMeter + k]));
+    if (!meter) continue;
+    const PeakBallistics& b = e.mPeakMeters[k];
+    meter->SetLevels(Finite(AmplitudeLevel(b.mLevel)), Finite(AmplitudeLevel(b.mLevelMax)),
+                     Finite(AmplitudeLevel(b.mHeld)), true,
+                     armed && AmplitudeLevel(b.mPeakMax) > limit);
+  }
+}
+
+void Korvanelle::SetAlertIndicator(int controlIdx, AlertTrigger* minAlert, AlertTrigger* maxAlert,
+                                   bool enabled) {
+  if (!minAlert || !maxAlert) return;
+  if (!dynamic_cast<IBitmapControlExt*>(EditorControl(controlIdx))) return;
+  double led = kLedOff;
+  if (!enabled) {
+    led = kLedOff;
+  } else if (minAlert->mLatched || maxAlert->mLatched) {
+    return;  // a latched alert freezes the LED until the record is cleared
+  } else {
+    bool latched = false;
+    if (IsOn(*maxAlert) && maxAlert->mActive) {
+      maxAlert->mLatched = 1;
+      led = kLedFired;
+      latched = true;
+    }
+    if (IsOn(*minAlert) && minAlert->mActive) {
+      // The lower alert wins over an upper alert fired at the same refresh.
+      minAlert->mLatched = 1;
+      led = kLedLow;
+      latched = true;
+    }
+    if (!latched) {
+      if (IsAuto(*minAlert)) {
+        if (IsAuto(*maxAlert) && maxAlert->mActive) {
+          led = kLedFired;
+        } else {
+          led = minAlert->mActive ? kLedLow : kLedArmed;
+        }
+      } else if (IsAuto(*maxAlert)) {
+        led = maxAlert->mActive ? kLedFired : kLedArmed;
+      } else {
+        led = kLedOff;
+      }
+    }
+  }
+  Editor()->SetControlValueFromPlug(controlIdx, led);
+}
+
+void Korvanelle::SetSingleAlertIndicator(int controlIdx, AlertTrigger* alert, bool valid) {
+  if (!alert) return;
+  if (!dynamic_cast<IBitmapControlExt*>(EditorControl(controlIdx))) return;
+  double led = kLedOff;
+  if (alert->mMode == AlertTrigger::kOff || !valid) {
+    led = kLedOff;
+  } else if (alert->mLatched) {
+    return;
+  } else if (IsAuto(*alert)) {
+    led = alert->mActive ? kLedFired : kLedArmed;
+  } else if (IsOn(*alert) && alert->mActive) {
+    alert->mLatched = 1;
+    led = kLedFired;
+  } else {
+    // "On" and clear (for example right after the alert reset cleared a latched alert): off,
+    // as the pair rule shows it, so that a reset LED does not keep showing a fired alert.
+    led = kLedOff;
+  }
+  Editor()->SetControlValueFromPlug(controlIdx, led);
+}

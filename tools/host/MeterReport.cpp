@@ -1,0 +1,108 @@
+#include "tools/host/MeterReport.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "plugin/StateChunkLayout.h"
+
+namespace kvhost {
+namespace {
+
+struct Field {
+  const char* name;
+  bool isDouble;
+  double value;
+};
+
+std::vector<Field> FieldsOf(const HistoryRecord& r) {
+  std::vector<Field> f = {
+      {"gateMode", false, double(r.gateMode)},
+      {"peakMode", false, double(r.peakMode)},
+      {"integrated", true, r.integrated},
+      {"integratedLevelGated", true, r.integratedLevelGated},
+      {"shortTerm", true, r.shortTerm},
+      {"shortTermMax", true, r.shortTermMax},
+      {"momentary", true, r.momentary},
+      {"momentaryMax", true, r.momentaryMax},
+      {"range", true, r.range},
+      {"rangeProgramme", true, r.rangeProgramme},
+      {"rangeLow", true, r.rangeLow},
+      {"rangeHigh", true, r.rangeHigh},
+      {"plr", true, r.plr},
+      {"psr", true, r.psr},
+      {"psrMin", true, r.psrMin},
+      {"peakMax", true, r.peakMax},
+      {"truePeakMax", true, r.truePeakMax},
+      {"peak", true, r.peak},
+      {"truePeak", true, r.truePeak},
+      {"timerHours", false, double(r.timerHours)},
+      {"timerMinutes", false, double(r.timerMinutes)},
+      {"timerSeconds", false, double(r.timerSeconds)},
+      {"timerTenths", false, double(r.timerTenths)},
+      {"clockHour", false, double(r.clockHour)},
+      {"clockMinute", false, double(r.clockMinute)},
+      {"clockSecond", false, double(r.clockSecond)},
+      {"clockTenths", false, double(r.clockTenths)},
+      {"clockYear", false, double(r.clockYear)},
+      {"clockMonth", false, double(r.clockMonth)},
+      {"clockDay", false, double(r.clockDay)},
+      {"marked", false, double(r.marked)},
+      {"dialogPercentage", true, r.dialogPercentage},
+      {"dialogPresent", false, double(r.dialogPresent)},
+  };
+  return f;
+}
+
+// JSON has no NaN or infinity; a record restored from a foreign chunk may hold them.
+std::string JsonNumber(const Field& f) {
+  if (!std::isfinite(f.value)) return "null";
+  char buf[48];
+  if (f.isDouble) {
+    std::snprintf(buf, sizeof buf, "%.10g", f.value);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.0f", f.value);
+  }
+  return buf;
+}
+
+}  // namespace
+
+MeterReport ReadMeterReport(const uint8_t* data, size_t size) {
+  MeterReport r;
+  r.valid = ReadStateChunkHistory(data, size, &r.history, &r.stored);
+  return r;
+}
+
+std::string HistoryRecordJson(const HistoryRecord& r) {
+  std::string j = "{";
+  bool first = true;
+  for (const Field& f : FieldsOf(r)) {
+    if (!first) j += ",";
+    first = false;
+    j += "\"";
+    j += f.name;
+    j += "\":" + JsonNumber(f);
+  }
+  j += ",\"alertFlags\":[";
+  for (int i = 0; i < kNumAlerts; ++i) {
+    if (i) j += ",";
+    j += std::to_string(r.alertFlags[i]);
+  }
+  return j + "]}";
+}
+
+std::string HistoryRecordText(const HistoryRecord& r) {
+  std::string t;
+  for (const Field& f : FieldsOf(r)) {
+    char line[96];
+    if (f.isDouble && std::isfinite(f.value)) {
+      std::snprintf(line, sizeof line, "  %-22s %.1f\n", f.name, f.value);
+    } else {
+      std::snprintf(line, sizeof line, "  %-22s %s\n", f.name, JsonNumber(f).c_str());
+    }
+    t += line;
+  }
+  return t;
+}
+
+}  // namespace kvhost

@@ -1,0 +1,28 @@
+// What kvhost reports of a meter's measurement: the history lists read from the state chunk
+// it saved, with the newest record's fields under their names, as JSON or as text lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plugin/HistoryRecord.h"
+
+namespace kvhost {
+
+struct MeterReport {
+  bool valid = false;  // the chunk was a meter state with a history section
+  std::vector<HistoryRecord> history;
+  std::vector<HistoryRecord> stored;
+};
+
+// data/size: the plug-in's state as the host stores it (after the host's chunk header).
+MeterReport ReadMeterReport(const uint8_t* data, size_t size);
+
+// The record's fields as one JSON object: "integrated": -23.0, ..., "alertFlags": [0, ...].
+std::string HistoryRecordJson(const HistoryRecord& r);
+
+// The record's fields as "name value" lines, each indented by two blanks.
+std::string HistoryRecordText(const HistoryRecord& r);
+
+}  // namespace kvhost
