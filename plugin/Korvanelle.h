@@ -247,6 +247,10 @@ class Korvanelle : public IPlugRTAS,
   // Shows or hides the control at controlIdx (no-op for an index outside the editor's list).
   void SetControlHidden(int controlIdx, bool hidden);
   void UpdateReadouts(bool measuring);
+  // The host's transport as the time-code timer reads it (a call into the host: never made
+  // while the plug-in mutex is held by the idle refresh).
+  void ReadTimerTransport(ITransportInfo* info);
+  const ITransportInfo* mIdleTransport = nullptr;  // set by the idle refresh around its readouts
   void UpdateMeterControls();
   void SetAlertIndicator(int controlIdx, AlertTrigger* minAlert, AlertTrigger* maxAlert,
                          bool enabled);

@@ -43,11 +43,17 @@ void Korvanelle::OnEditorIdle() {
     mResizeMode = 0;
   }
   bool writeOutputs = false;
+  // The time-code timer needs the host's position: asked for before the mutex is taken, so
+  // that the host is never called while the audio thread may wait on it.
+  ITransportInfo transport;
+  ReadTimerTransport(&transport);
   {
     std::lock_guard<std::recursive_mutex> lock(mPlugLock);
     if (mGUIUpdatePending) {
       mGUIUpdatePending = false;
+      mIdleTransport = &transport;
       UpdateReadouts(mMeasuring);
+      mIdleTransport = nullptr;
       UpdateMeterControls();
     }
     if (mAutomationPending && mWriteAutomationData != 0) {

@@ -205,6 +205,15 @@ void Korvanelle::UpdateUnitLabels() {
   SetControlHidden(c.mRangeHighControlIdx, !lraMode);
 }
 
+void Korvanelle::ReadTimerTransport(ITransportInfo* info) {
+  info->mTempo = 120.0;
+  info->mSamplePos = info->mQuarterNotePos = -1.0;
+  info->mLastBar = info->mCycleStart = info->mCycleEnd = -1.0;
+  info->mNumerator = info->mDenominator = 4;
+  info->mTransportIsRunning = info->mTransportLoopEnabled = false;
+  QueryTransportInfo(info);
+}
+
 void Korvanelle::UpdateReadouts(bool measuring) {
   if (!mLoudnessEngine) return;
   const LoudnessEngine& e = *mLoudnessEngine;
@@ -222,13 +231,14 @@ void Korvanelle::UpdateReadouts(bool measuring) {
       timer = FromClock(mClock);
       break;
     case 1: {
+      // The idle refresh asks the host before it takes the plug-in mutex; a direct call asks
+      // here.
       ITransportInfo info;
-      info.mTempo = 120.0;
-      info.mSamplePos = info.mQuarterNotePos = -1.0;
-      info.mLastBar = info.mCycleStart = info.mCycleEnd = -1.0;
-      info.mNumerator = info.mDenominator = 4;
-      info.mTransportIsRunning = info.mTransportLoopEnabled = false;
-      QueryTransportInfo(&info);
+      if (mIdleTransport) {
+        info = *mIdleTransport;
+      } else {
+        ReadTimerTransport(&info);
+      }
       // A position before the timeline's start, one that is no number, or no rate reads 0.
       if (!(info.mSamplePos >= 0.0) || !std::isfinite(info.mSamplePos) || !(mSampleRate > 0.0)) {
         std::fill(mPositionClock, mPositionClock + 3, 0.0);

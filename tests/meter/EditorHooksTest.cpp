@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include "controls/IGraphControl.h"
 #include "controls/IMeterControl.h"
@@ -257,6 +258,63 @@ TEST_F(EditorHooksTest, GraphScrollStopsTheViewAtTheNewestRecord) {
   k->HandleParamChange(kCmdResetMeasurement);
   EXPECT_EQ(graph->mFrozenEnd, 0);
   EXPECT_EQ(graph->mViewEnd, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Records, for every call into the host, whether the plug-in mutex was held at that moment.
+class WatchedHostMeter : public Korvanelle {
+ public:
+  bool LockHeld() {
+    bool free = false;
+    std::thread probe([&] {
+      if (mPlugLock.try_lock()) {
+        free = true;
+        mPlugLock.unlock();
+      }
+    });
+    probe.join();
+    return !free;
+  }
+  void QueryTransportInfo(ITransportInfo* info) override {
+    if (mWatching) mHeldAtHostCall |= LockHeld();
+    ++mTransportCalls;
+    info->mSamplePos = 441000.0;
+  }
+  void NotifyHostParamValue(int idx, double normalized) override {
+    if (mWatching) mHeldAtHostCall |= LockHeld();
+    ++mNotifications;
+    Korvanelle::NotifyHostParamValue(idx, normalized);
+  }
+  bool mWatching = false;
+  bool mHeldAtHostCall = false;
+  int mTransportCalls = 0;
+  int mNotifications = 0;
+};
+
+TEST_F(EditorHooksTest, IdleRefreshNeverHoldsTheMutexAcrossACallIntoTheHost) {
+  metertest::UseSourceResources();
+  WatchedHostMeter k;
+  k.SetChannelCounts(2, 2);
+  k.SetSampleRate(44100.0);
+  k.Reset();
+  SetParam(k, kTimer_mode, TextIndex(kTimer_mode, "TimeCode"));
+  SetParam(k, kWriteAutomationData, 1);
+  Buffers b(2, 441);
+  for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 441);
+  ASSERT_TRUE(k.mGUIUpdatePending);
+  ASSERT_TRUE(k.mAutomationPending);
+  k.mWatching = true;
+  k.mTransportCalls = k.mNotifications = 0;
+  k.OnEditorIdle();
+  EXPECT_GT(k.mTransportCalls, 0);
+  EXPECT_EQ(k.mNotifications, ControlIndices::kNumOut - 2);  // dialogue outputs only in "Dial"
+  EXPECT_FALSE(k.mHeldAtHostCall);
+  // The position the host gave reaches the timer: 441000 samples at 44.1 kHz.
+  auto* time = dynamic_cast<ITextControl_SVG1*>(k.EditorControl(k.mControlIdx.mTimeValueControlIdx));
+  EXPECT_EQ(time->mStr, " 00:00:10.0");
 }
 
 }  // namespace
