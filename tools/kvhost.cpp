@@ -69,7 +69,8 @@ const char* kUsage =
     "  --json-file FILE    also write that JSON object to FILE\n"
     "  --controls          list every host control and its value (text output)\n"
     "  --editor            open the plug-in's editor, ticked with the rendered audio\n"
-    "  --editor-png FILE   write a snapshot of the editor's window at the end (implies --editor)\n"
+    "  --editor-png FILE   write a snapshot of the editor's window after the run (without\n"
+    "                      --editor the editor is opened then, for one timer tick)\n"
     "  --editor-script FILE replay a script of events and answers into the editor (implies\n"
     "                      --editor)\n";
 
@@ -126,7 +127,6 @@ bool ParseArgs(int argc, char** argv, Options* o, std::string* error, bool* help
     } else if (a == "--editor-png") {
       if (!value(&v)) return false;
       o->editorPng = v;
-      o->editor = true;
     } else if (a == "--editor-script") {
       if (!value(&v)) return false;
       o->editorScript = v;
@@ -359,6 +359,7 @@ int main(int argc, char** argv) {
   {
     // The editor's window outlives the instance, which closes the editor in it first.
     std::unique_ptr<wsys::EditorSession> session;
+    std::unique_ptr<wsys::EditorSession> peek;  // the editor opened after the run
     long dispatchesSeen = kvhost::DispatchCount();
     auto inst = kvhost::HostInstance::Create(*module, io, &error);
     if (!inst) return Fail(error);
@@ -415,11 +416,28 @@ int main(int argc, char** argv) {
       for (float v : ch) peak = std::max(peak, std::fabs(static_cast<double>(v)));
 
     if (!o.output.empty() && !WriteAudio(o.output, out, &error)) return Fail(error);
-    if (session && !o.editorPng.empty()) {
-      // Audio shorter than one tick still shows the editor drawn once.
-      if (session->TicksRun() == 0) session->Ticks(1);
-      if (!session->WriteSnapshot(o.editorPng)) return Fail("cannot write " + o.editorPng);
+    // With the editor closed during the run it is opened off-screen now for one timer tick, as
+    // when a user opens the window after playback: the readouts and the snapshot show it.
+    int editorW = 0, editorH = 0;
+    if (!session && inst->EditorSize(&editorW, &editorH)) {
+      peek = std::make_unique<wsys::EditorSession>(editorW, editorH);
+      if (!inst->OpenEditor(peek->GetWindow()) ||
+          !RenewEditorIfAsked(inst.get(), peek.get(), &dispatchesSeen)) {
+        inst->CloseEditor();
+        peek.reset();
+      } else {
+        peek->Ticks(1);
+      }
     }
+    if (!o.editorPng.empty()) {
+      wsys::EditorSession* shown = session ? session.get() : peek.get();
+      if (!shown) return Fail("the module has no editor to photograph");
+      // Audio shorter than one tick still shows the editor drawn once.
+      if (shown->TicksRun() == 0) shown->Ticks(1);
+      if (!shown->WriteSnapshot(o.editorPng)) return Fail("cannot write " + o.editorPng);
+    }
+    const std::vector<kvhost::HostInstance::Readout> readouts = inst->EditorReadouts();
+    if (peek) inst->CloseEditor();
 
     long chunkSize = 0;
     hostlib::OSType chunkId = 0;
@@ -441,22 +459,6 @@ int main(int argc, char** argv) {
                                       chunk.size() - hostlib::kChunkHeaderSize);
     }
 
-    // The readouts as the editor shows them: with the editor closed during the run, it is
-    // opened off-screen for one timer tick, as when a user opens the window after playback.
-    std::vector<kvhost::HostInstance::Readout> readouts;
-    {
-      std::unique_ptr<wsys::EditorSession> peek;
-      int w = 0, h = 0;
-      if (!session && inst->EditorSize(&w, &h)) {
-        peek = std::make_unique<wsys::EditorSession>(w, h);
-        if (inst->OpenEditor(peek->GetWindow()) &&
-            RenewEditorIfAsked(inst.get(), peek.get(), &dispatchesSeen)) {
-          peek->Ticks(1);
-        }
-      }
-      readouts = inst->EditorReadouts();
-      if (peek) inst->CloseEditor();
-    }
     const long latency = inst->Latency();
     const hostlib::HostGroup* g = module->Group();
     const std::string typeCode = hostlib::FourCCToText(inst->Type()->TypeCode()).text;
