@@ -50,7 +50,13 @@ std::string JsonField(const std::string& out, const std::string& key) {
   if (at == std::string::npos) return "";
   std::size_t i = at + key.size() + 3, end = i;
   if (out[i] == '{') {
-    end = out.find('}', i) + 1;
+    // To the matching brace (no text in this output holds a brace).
+    int depth = 0;
+    do {
+      if (out[end] == '{') ++depth;
+      if (out[end] == '}') --depth;
+      ++end;
+    } while (end < out.size() && depth > 0);
   } else {
     while (end < out.size() && out[end] != ',' && out[end] != '}') ++end;
   }
@@ -65,7 +71,8 @@ TEST(KvhostMeter, EbuSineMeasuresMinus23AndTheStateKeepsTheHistory) {
   const std::string state = "/tmp/kv-meter-state-" + std::to_string(getpid()) + ".bin";
   int rc = 0;
   const std::string first =
-      RunKvhost(std::string(kEbu) + " --seconds 10 --save-state '" + state + "'", &rc);
+      RunKvhost(std::string(kEbu) + " --set 'LM Unit Mode=LU' --set WriteAutomationData=1"
+                " --seconds 10 --save-state '" + state + "'", &rc);
   ASSERT_EQ(rc, 0) << first;
   // 10 s at 48 kHz in 512-frame blocks: the first block and then one record per 100 ms.
   EXPECT_EQ(JsonField(first, "records"), std::to_string(1 + (480000 - 512) / 4800));
@@ -75,6 +82,12 @@ TEST(KvhostMeter, EbuSineMeasuresMinus23AndTheStateKeepsTheHistory) {
   EXPECT_EQ(JsonField(last, "shortTerm"), "-23");
   EXPECT_EQ(JsonField(last, "momentary"), "-23");
   EXPECT_EQ(JsonField(last, "range"), "0");
+  // The readouts as the editor shows them, and the "OUT:" outputs as the host sees them.
+  const std::string il = JsonField(JsonField(first, "readouts"), "IL");
+  EXPECT_NE(il.find("\"text\":\"-23.0\""), std::string::npos) << il;
+  EXPECT_NE(il.find("\"unit\":\"LUFS\""), std::string::npos) << il;
+  EXPECT_EQ(JsonField(JsonField(first, "out"), "OUT:IL"), "-23");
+  EXPECT_EQ(JsonField(JsonField(first, "out"), "OUT:LRA"), "0");
   // A -23 dBFS sine peaks at -23.0 dBTP (within the detector's ripple).
   EXPECT_NEAR(std::strtod(JsonField(last, "truePeakMax").c_str(), nullptr), -23.0, 0.1);
 
