@@ -287,22 +287,10 @@ class Korvanelle : public IPlugRTAS,
   // Reads a state or preset chunk at startPos: the position after it; startPos when no chunk
   // is there; the position of an unexpected word; -1 when the buffer ends inside a field.
   int UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool presetParamsOnly) override;
-  // The preset makers write a preset chunk (empty history section) that replaces the record's.
-  bool MakePreset(const char* name, std::span<const double> values) override;
-  bool MakePresetFromNamedParams(const char* name, std::span<const IParamValue> pairs) override;
-  bool MakeDefaultPreset(const char* name) override;
-  bool SetPresetFromNamedParams(int presetIdx, const char* name,
-                                std::span<const IParamValue> pairs) override;
-  bool FillPresetFromNamedParams(IPreset* preset, const char* name,
-                                 std::span<const IParamValue> pairs) override;
-  bool MakeDefaultPresetInto(IPreset* preset, const char* name) override;
-  bool AddPresetFromNamedParams(const char* name, std::span<const IParamValue> pairs) override;
-  bool LoadPresetFileToPreset(const std::string& vendor, const std::string& name,
-                              const std::string& version, IPreset* preset,
-                              const std::string& folder, const std::string& fileName,
-                              const std::string& ext, bool presetParamsOnly) override;
-  // A preset chunk of the given values (one per parameter) into target, named name.
-  bool FillPresetChunk(IPreset* target, const char* name, std::span<const double> values);
+  // Every preset maker and the preset file import write a preset chunk: the header, the
+  // parameter section and an empty history section.
+  bool WritePresetChunk(std::span<const double> values, IByteBuffer* chunk,
+                        const char* name) override;
 
  protected:
   // Stores a parameter value in its setting member (clamped, ints truncated); no side effects.

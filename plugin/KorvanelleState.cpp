@@ -14,8 +14,6 @@
 // no chunk is there, the position where it stopped at an unexpected word, or -1 when the buffer
 // ends inside a field. The lengths P and H are only tested against 0; each section's end is
 // found by parsing it.
-#include <tinyxml.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -23,7 +21,6 @@
 #include <mutex>
 #include <new>
 
-#include "framework/plug/XmlGuard.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/StateChunkLayout.h"
 
@@ -86,16 +83,6 @@ int GetHistoryList(const IByteBuffer* chunk, int pos, HistoryList* list) {
   return pos;
 }
 
-// A given value in the form its parameter's kind takes: a whole number for bool, int and enum
-// parameters, else the double itself; a value that is not a finite number is not given and
-// yields the current value.
-double AsKindValue(const IParam& param, double v) {
-  if (!std::isfinite(v)) return param.mValue;
-  if (param.mKind == IParam::kTypeBool || param.mKind == IParam::kTypeInt ||
-      param.mKind == IParam::kTypeEnum)
-    return std::clamp(std::trunc(v), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
-  return v;
-}
 
 }  // namespace
 
@@ -208,110 +195,18 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
 // ---------------------------------------------------------------------------------------------
 // Preset makers
 
-bool Korvanelle::FillPresetChunk(IPreset* target, const char* name,
-                                 std::span<const double> values) {
-  if (!target || values.size() < static_cast<std::size_t>(NParams())) return false;
-  // Built into a temporary and swapped in on success, so that a failure leaves the record as
-  // it was. The record's earlier chunk is replaced, not appended to: a preset is read back
-  // from position 0, so earlier content would otherwise be what is applied.
-  IPreset made;
-  made.SetName(name ? name : "");
-  IByteBuffer& chunk = made.mChunk;
-  bool ok = false;
+bool Korvanelle::WritePresetChunk(std::span<const double> values, IByteBuffer* chunk,
+                                  const char* name) {
+  if (!chunk) return false;
   try {
-    ok = PutWord(&chunk, kStateTagHeader) && PutWord(&chunk, kChunkVersion) &&
-         PutWord(&chunk, kStateTagParams) && PutWord(&chunk, 0);
-    const int paramStart = chunk.Size();
-    if (ok) {
-      if (mStateIsXML) {
-        ok = SerializePresetParam2XMLString(values, &chunk, made.mName.c_str());
-      } else {
-        for (int i = 0; ok && i < NParams(); ++i)
-          ok = chunk.Put(values[static_cast<std::size_t>(i)]);
-      }
-    }
-    if (ok) PatchWord(&chunk, paramStart - 4, static_cast<std::uint32_t>(chunk.Size() - paramStart));
-    ok = ok && PutWord(&chunk, kStateTagHistory) && PutWord(&chunk, 0);
+    if (!(PutWord(chunk, kStateTagHeader) && PutWord(chunk, kChunkVersion) &&
+          PutWord(chunk, kStateTagParams) && PutWord(chunk, 0)))
+      return false;
+    const int paramStart = chunk->Size();
+    if (!WritePresetValues(values, chunk, name)) return false;
+    PatchWord(chunk, paramStart - 4, static_cast<std::uint32_t>(chunk->Size() - paramStart));
+    return PutWord(chunk, kStateTagHistory) && PutWord(chunk, 0);
   } catch (const std::bad_alloc&) {
-    ok = false;
+    return false;
   }
-  if (!ok) return false;
-  target->mChunk.Swap(chunk);
-  target->mName = std::move(made.mName);
-  target->mInitialized = true;
-  return true;
-}
-
-bool Korvanelle::MakePreset(const char* name, std::span<const double> values) {
-  if (values.size() != static_cast<std::size_t>(NParams())) return false;
-  IPreset* target = NextEmptyPreset();
-  if (!target) return false;
-  std::vector<double> v(values.begin(), values.end());
-  for (int i = 0; i < NParams(); ++i)
-    v[static_cast<std::size_t>(i)] = AsKindValue(*GetParam(i), v[static_cast<std::size_t>(i)]);
-  return FillPresetChunk(target, name, v);
-}
-
-bool Korvanelle::MakePresetFromNamedParams(const char* name, std::span<const IParamValue> pairs) {
-  IPreset* target = NextEmptyPreset();
-  if (!target) return false;
-  std::vector<double> v;
-  if (!ValuesFromPairs(pairs, &v)) return false;
-  return FillPresetChunk(target, name, v);
-}
-
-bool Korvanelle::MakeDefaultPreset(const char* name) {
-  IPreset* target = NextEmptyPreset();
-  if (!target) return false;
-  return FillPresetChunk(target, name, DefaultValues());
-}
-
-bool Korvanelle::SetPresetFromNamedParams(int presetIdx, const char* name,
-                                          std::span<const IParamValue> pairs) {
-  IPreset* target = GetPreset(presetIdx);
-  if (!target) return false;
-  std::vector<double> v;
-  if (!ValuesFromPairs(pairs, &v)) return false;
-  return FillPresetChunk(target, name, v);
-}
-
-bool Korvanelle::FillPresetFromNamedParams(IPreset* preset, const char* name,
-                                           std::span<const IParamValue> pairs) {
-  if (!preset) return false;
-  std::vector<double> v;
-  if (!ValuesFromPairs(pairs, &v)) return false;
-  return FillPresetChunk(preset, name, v);
-}
-
-bool Korvanelle::MakeDefaultPresetInto(IPreset* preset, const char* name) {
-  if (!preset) return false;
-  return FillPresetChunk(preset, name, DefaultValues());
-}
-
-bool Korvanelle::AddPresetFromNamedParams(const char* name, std::span<const IParamValue> pairs) {
-  std::vector<double> v;
-  if (!ValuesFromPairs(pairs, &v)) return false;
-  auto preset = std::make_unique<IPreset>();
-  preset->mAdded = true;
-  if (!FillPresetChunk(preset.get(), name, v)) return false;
-  mPresets.push_back(std::move(preset));
-  return true;
-}
-
-bool Korvanelle::LoadPresetFileToPreset(const std::string& vendor, const std::string& name,
-                                        const std::string& /*version*/, IPreset* preset,
-                                        const std::string& folder, const std::string& fileName,
-                                        const std::string& ext, bool presetParamsOnly) {
-  // An empty folder would make the path relative to the working directory.
-  if (!preset || folder.empty()) return false;
-  TiXmlDocument doc;
-  if (!kvplug::LoadXmlFile(folder + fileName + ext, &doc)) return false;
-  Lock lock(mPlugLock);
-  PresetTextContent content;
-  // The whole document is checked before the record changes: a failing file leaves it as it was.
-  if (!ReadPresetDocument(doc, vendor, name, presetParamsOnly, true, &content)) return false;
-  // Defaults, then the file's values as read (not clamped: applying the preset clamps them).
-  std::vector<double> values = DefaultValues();
-  for (const IParamValue& v : content.values) values[static_cast<std::size_t>(v.paramIdx)] = v.value;
-  return FillPresetChunk(preset, content.presetName.c_str(), values);
 }

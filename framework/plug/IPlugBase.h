@@ -290,6 +290,13 @@ class IPlugBase {
                            std::span<const double> values, bool presetParamsOnly) const;
   // Writes values into a chunk in the current parameter-section form.
   bool WritePresetValues(std::span<const double> values, IByteBuffer* chunk, const char* name);
+  // The chunk every preset maker and the preset file import write into a record: here the
+  // parameter section alone; a plug-in whose state wraps that section in a layout of its own
+  // writes the same layout, so that its state reader reads its presets too.
+  virtual bool WritePresetChunk(std::span<const double> values, IByteBuffer* chunk,
+                                const char* name) {
+    return WritePresetValues(values, chunk, name);
+  }
   // The makers' common part: builds into a temporary and swaps it into target on success.
   bool FillPresetRecord(IPreset* target, const char* name, std::span<const double> values);
   // values := the current values, then the given pairs; false for a pair naming no parameter.

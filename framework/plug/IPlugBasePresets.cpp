@@ -179,7 +179,7 @@ bool IPlugBase::FillPresetRecord(IPreset* target, const char* name,
   made.SetName(name ? name : "");
   // The record's chunk is replaced, not appended to: ApplyPreset reads from the start, so
   // earlier content would otherwise win.
-  if (!WritePresetValues(values, &made.mChunk, made.mName.c_str())) return false;
+  if (!WritePresetChunk(values, &made.mChunk, made.mName.c_str())) return false;
   target->mChunk.Swap(made.mChunk);
   target->mName = std::move(made.mName);
   target->mInitialized = true;
