@@ -46,24 +46,9 @@ class EditorHooksTest : public ::testing::Test {
   static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
 };
 
-// A stereo 1 kHz sine at -23 dBFS for `seconds`, in blocks of 480 frames at 48 kHz.
 void FeedSine(Korvanelle& k, double seconds) {
-  const int n = 480;
-  Buffers b(2, n);
-  const double a = std::pow(10.0, -23.0 / 20.0);
   long t = 0;
-  for (int block = 0; block < static_cast<int>(48000 * seconds / n); ++block) {
-    for (int i = 0; i < n; ++i, ++t) {
-      b.in[0][i] = b.in[1][i] = a * std::sin(2.0 * std::numbers::pi * 1000.0 * t / 48000.0);
-    }
-    k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), n);
-  }
-}
-
-void SetEbuMode(Korvanelle& k) {
-  SetParam(k, kWFilterMode, TextIndex(kWFilterMode, "Leq(K)"));
-  SetParam(k, kGate_mode, TextIndex(kGate_mode, "G10"));
-  SetParam(k, kML_IntWindow, 400.0);
+  metertest::FeedSine(k, seconds, &t);
 }
 
 TEST_F(EditorHooksTest, LayoutRecordsTheControlsTheCoreAddresses) {
@@ -179,7 +164,7 @@ TEST_F(EditorHooksTest, SetupPagesShowOneGroupAtATime) {
 
 TEST_F(EditorHooksTest, IdleRefreshShowsTheEbuSineAndWritesOutputsOnlyWhenAsked) {
   auto k = MakeMeter(2, 48000.0);
-  SetEbuMode(*k);
+  metertest::SetEbuMode(*k);
   SetParam(*k, kWriteAutomationData, 0);
   FeedSine(*k, 6.0);
   const double ilBefore = k->GetParam(kOut_IL)->mValue;

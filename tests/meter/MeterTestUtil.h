@@ -1,10 +1,12 @@
 #pragma once
 // Shared helpers of the meter tests: a settings root in a temporary folder, parameter
 // changes as the host makes them, and a block runner over double buffers.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,28 @@ struct Buffers {
   std::vector<std::vector<double>> in, out;
   std::vector<double*> inPtr, outPtr;
 };
+
+// A stereo 1 kHz sine at -23 dBFS (reads -23 LUFS) for `seconds`, in blocks of 480 frames at
+// 48 kHz; the phase runs on from the previous call through *t.
+inline void FeedSine(Korvanelle& k, double seconds, long* t) {
+  const int n = 480;
+  Buffers b(2, n);
+  const double a = std::pow(10.0, -23.0 / 20.0);
+  for (int block = 0; block < static_cast<int>(48000 * seconds / n); ++block) {
+    for (int i = 0; i < n; ++i, ++*t) {
+      b.in[0][i] = b.in[1][i] =
+          a * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(*t) / 48000.0);
+    }
+    k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), n);
+  }
+}
+
+// EBU mode: K-weighting, "G10" gating, 400 ms momentary window.
+inline void SetEbuMode(Korvanelle& k) {
+  SetParam(k, kWFilterMode, TextIndex(kWFilterMode, "Leq(K)"));
+  SetParam(k, kGate_mode, TextIndex(kGate_mode, "G10"));
+  SetParam(k, kML_IntWindow, 400.0);
+}
 
 // The editor finds its images in the source tree, as the module finds them beside itself.
 inline void UseSourceResources() {

@@ -223,19 +223,9 @@ TEST_F(ReadoutTest, UnitLabelsFollowUnitsRangeModeAndGating) {
 }
 
 TEST_F(ReadoutTest, EbuSineReadsMinus23InEveryLoudnessReadout) {
-  SetParam(*k, kWFilterMode, TextIndex(kWFilterMode, "Leq(K)"));
-  SetParam(*k, kGate_mode, TextIndex(kGate_mode, "G10"));
-  SetParam(*k, kML_IntWindow, 400.0);
-  const int n = 480;
-  Buffers b(2, n);
-  const double a = std::pow(10.0, -23.0 / 20.0);
+  metertest::SetEbuMode(*k);
   long t = 0;
-  for (int block = 0; block < 48000 * 10 / n; ++block) {
-    for (int i = 0; i < n; ++i, ++t) {
-      b.in[0][i] = b.in[1][i] = a * std::sin(2.0 * std::numbers::pi * 1000.0 * t / 48000.0);
-    }
-    k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), n);
-  }
+  metertest::FeedSine(*k, 10.0, &t);
   k->UpdateReadouts(true);
   const ControlIndices& c = k->mControlIdx;
   EXPECT_EQ(TextOf(c.mILValueControlIdx), "-23.0");
