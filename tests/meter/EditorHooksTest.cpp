@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <thread>
 
@@ -191,6 +192,22 @@ TEST_F(EditorHooksTest, IdleRefreshShowsTheEbuSineAndWritesOutputsOnlyWhenAsked)
   k->OnEditorIdle();
   EXPECT_NEAR(k->GetParam(kOut_IL)->mValue, 0.0, 1e-9);
   EXPECT_EQ(text(k->mControlIdx.mILValueControlIdx), "+0.0");
+}
+
+TEST_F(EditorHooksTest, AValueThatIsNoNumberNeverReachesAnOutput) {
+  auto k = MakeMeter(2, 48000.0);
+  SetParam(*k, kWriteAutomationData, 1);
+  FeedSine(*k, 1.0);
+  k->WriteOutputParams();
+  const double psr = k->GetParam(kOut_PSR)->mValue;
+  ASSERT_TRUE(std::isfinite(psr));
+  k->mLoudnessEngine->mPSR = std::nan("");
+  k->mLoudnessEngine->mPLR = std::numeric_limits<double>::infinity();
+  k->WriteOutputParams();
+  EXPECT_EQ(k->GetParam(kOut_PSR)->mValue, psr);  // left as it was
+  EXPECT_TRUE(std::isfinite(k->GetParam(kOut_PLR)->mValue));
+  auto* box = dynamic_cast<IParameterButton_SVG1*>(k->EditorControl(k->mControlIdx.mOutControlIdx[5]));
+  EXPECT_TRUE(std::isfinite(box->mValue));
 }
 
 TEST_F(EditorHooksTest, AlertResetsActOnlyOnAClick) {

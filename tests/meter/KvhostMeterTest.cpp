@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "tests/meter/MeterTestUtil.h"
 
@@ -98,6 +99,35 @@ TEST(KvhostMeter, EbuSineMeasuresMinus23AndTheStateKeepsTheHistory) {
   EXPECT_EQ(JsonField(second, "records"), JsonField(first, "records"));
   EXPECT_EQ(JsonField(second, "last"), last);
   std::remove(state.c_str());
+}
+
+// Width and height from a PNG file's header, or 0 x 0.
+std::pair<int, int> PngSize(const std::string& path) {
+  unsigned char h[24] = {};
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return {0, 0};
+  const std::size_t n = std::fread(h, 1, sizeof h, f);
+  std::fclose(f);
+  if (n != sizeof h) return {0, 0};
+  auto be = [&](int at) { return h[at] << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3]; };
+  return {be(16), be(20)};
+}
+
+TEST(KvhostMeter, PhotographsTheEditorAtItsScaleAndLayout) {
+  struct Case {
+    const char* args;
+    int w, h;
+  };
+  for (const Case c : {Case{"--set 'GUI Scale=50%' --set 'GUI Layout=0'", 152, 223},
+                       Case{"--set 'GUI Scale=150%' --set 'GUI Layout=1'", 1248, 669}}) {
+    const std::string png = "/tmp/kv-meter-editor-" + std::to_string(getpid()) + ".png";
+    int rc = 0;
+    const std::string out =
+        RunKvhost(std::string(c.args) + " --seconds 0.5 --editor-png '" + png + "'", &rc);
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_EQ(PngSize(png), std::make_pair(c.w, c.h)) << c.args;
+    std::remove(png.c_str());
+  }
 }
 
 }  // namespace
