@@ -29,10 +29,16 @@ std::string ElementText(const TiXmlElement* e) {
   return t ? t : "";
 }
 
+// A new element linked under parent at once, so that the tree owns it before anything else
+// can fail (an allocation that fails later leaves no element outside the tree).
+TiXmlElement* AppendElement(TiXmlNode* parent, const char* name) {
+  return parent->LinkEndChild(new TiXmlElement(name))->ToElement();
+}
+
 void AddTextChild(TiXmlElement* parent, const char* name, const std::string& text) {
-  auto* e = new TiXmlElement(name);
-  e->LinkEndChild(new TiXmlText(kvplug::ToValidUtf8(text)));
-  parent->LinkEndChild(e);
+  TiXmlElement* e = AppendElement(parent, name);
+  const std::string valid = kvplug::ToValidUtf8(text);
+  e->LinkEndChild(new TiXmlText(valid));
 }
 
 // Prints doc as the buffer form (four blanks, line feed) and appends length and text.
@@ -62,27 +68,23 @@ void IPlugBase::BuildPresetDocument(TiXmlDocument* doc, const std::string& vendo
                                     const std::string* data, const char* presetName,
                                     std::span<const double> values, bool presetParamsOnly) const {
   doc->LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
-  auto* root = new TiXmlElement("PresetXMLTree");
+  TiXmlElement* root = AppendElement(doc, "PresetXMLTree");
   root->SetAttribute("version", "1");
-  doc->LinkEndChild(root);
   AddTextChild(root, "PluginVendor", vendor);
   AddTextChild(root, "PluginName", product);
   AddTextChild(root, "PluginVersion", version);
   if (data) AddTextChild(root, "Data", *data);
-  auto* preset = new TiXmlElement("Preset");
+  TiXmlElement* preset = AppendElement(root, "Preset");
   preset->SetAttribute("name", kvplug::ToValidUtf8(presetName ? presetName : ""));
-  root->LinkEndChild(preset);
-  auto* parameter = new TiXmlElement("Parameter");
-  preset->LinkEndChild(parameter);
+  TiXmlElement* parameter = AppendElement(preset, "Parameter");
   for (int i = 0; i < NParams() && static_cast<std::size_t>(i) < values.size(); ++i) {
     const IParam& p = *mParams[static_cast<std::size_t>(i)];
     if (presetParamsOnly && !p.mInPreset) continue;
     const double v = values[static_cast<std::size_t>(i)];
     KV_TRACE("SerializeParams2XMLString", "%d %s %f", i, p.mName.c_str(), v);
-    auto* param = new TiXmlElement("Param");
+    TiXmlElement* param = AppendElement(parameter, "Param");
     param->SetAttribute("name", kvplug::ToValidUtf8(p.mName));
     param->SetAttribute("val", kvplug::FormatFixed(v, 6));
-    parameter->LinkEndChild(param);
   }
 }
 

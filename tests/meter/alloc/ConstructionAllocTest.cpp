@@ -1,0 +1,81 @@
+// A construction of the meter that fails part-way (an allocation refused at some point of it)
+// releases everything it had made. Replaces the global operator new and delete, so it is an
+// executable of its own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "tests/meter/MeterTestUtil.h"
+
+namespace {
+std::atomic<long> gLive{0};
+std::atomic<long> gAllocations{0};
+std::atomic<long> gAllowBeforeFail{-1};  // when >= 0: this many allocations pass, then all fail
+
+void* Allocate(std::size_t n) {
+  long allow = gAllowBeforeFail.load();
+  while (allow >= 0) {
+    if (allow == 0) return nullptr;
+    if (gAllowBeforeFail.compare_exchange_weak(allow, allow - 1)) break;
+  }
+  void* p = std::malloc(n ? n : 1);
+  if (p) {
+    ++gLive;
+    ++gAllocations;
+  }
+  return p;
+}
+void Release(void* p) {
+  if (!p) return;
+  --gLive;
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (void* p = Allocate(n)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  if (void* p = Allocate(n)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+
+namespace {
+
+TEST(MeterConstruction, AFailurePartWayReleasesWhatWasMade) {
+  metertest::UseTempSettingsRoot();
+  metertest::UseSourceResources();
+  // A first construction fills the process-wide caches (fonts, tables, detector images).
+  delete CreateKorvanelle();
+  const long before = gAllocations.load();
+  delete CreateKorvanelle();
+  const long total = gAllocations.load() - before;
+  ASSERT_GT(total, 100);
+  const long live = gLive.load();
+  int failed = 0;
+  for (int step = 0; step < 24; ++step) {
+    const long allow = total * step / 24;
+    gAllowBeforeFail = allow;
+    Korvanelle* k = nullptr;
+    try {
+      k = CreateKorvanelle();
+    } catch (const std::bad_alloc&) {
+      ++failed;
+    }
+    gAllowBeforeFail = -1;
+    delete k;
+    EXPECT_EQ(gLive.load(), live) << "allocation " << allow << " of " << total << " refused";
+  }
+  EXPECT_GT(failed, 12);
+}
+
+}  // namespace
