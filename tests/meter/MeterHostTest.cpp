@@ -1,6 +1,11 @@
 // Transport and host rules of the meter: the synchronised start and the hosts that take a
 // changed latency at once.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "tests/meter/MeterTestUtil.h"
 
@@ -29,6 +34,11 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   k.SetChannelCounts(2, 2);
   k.SetSampleRate(48000.0);
   k.Reset();
+  // The automatic export writes into a folder of this test alone.
+  const std::filesystem::path exports =
+      std::filesystem::temp_directory_path() / ("kv-sync-export-" + std::to_string(getpid()));
+  std::filesystem::create_directories(exports);
+  k.mLogExportPath = exports.string() + "/";
   SetParam(k, kAutoExportLogCSV, 1);
   SetParam(k, kSync, 1);
   SetParam(k, kGraph_Scroll, 0);
@@ -53,6 +63,22 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   k.mRunning = true;  // the start: export request consumed, then a full restart
   k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
   EXPECT_FALSE(k.mAutoExportPending);
+  // One log and one CSV, holding the measurement that ended there: a header line and a line
+  // per record.
+  int logs = 0, csvs = 0;
+  for (const auto& f : std::filesystem::directory_iterator(exports)) {
+    const std::string name = f.path().filename().string();
+    if (name.rfind("Korvanelle-Log-", 0) == 0) ++logs;
+    if (name.rfind("Korvanelle-LMData-", 0) == 0) {
+      ++csvs;
+      std::ifstream in(f.path());
+      int lines = 0;
+      for (std::string line; std::getline(in, line);) ++lines;
+      EXPECT_EQ(lines, 1 + records);
+    }
+  }
+  EXPECT_EQ(logs, 1);
+  EXPECT_EQ(csvs, 1);
   EXPECT_EQ(k.mHistory.Count(), 1);  // the fresh measurement's first record
   EXPECT_EQ(k.mAlerts[kAlertTPMax].mCount, 0);
   EXPECT_EQ(k.mGraphScroll, 1);
@@ -62,6 +88,8 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
   EXPECT_GT(k.mHistory.Count(), 1);
   EXPECT_NEAR(k.mClock[0], 0.21, 1e-9);
+  std::error_code ec;
+  std::filesystem::remove_all(exports, ec);
 }
 
 TEST_F(MeterHostTest, LatencyGoesToTheHostAtOnceOnlyForTheNamedHosts) {
