@@ -126,10 +126,10 @@ Korvanelle::Korvanelle()
 
   InitParams(*this);
 
-  // The editor; the base owns it from here on.
+  // The editor: the base owns it from BindEditor on, and nothing that can fail comes between.
   auto* editor = new IGraphicsMac(this, kEditorWidth, kEditorHeight, kEditorFps);
-  editor->mBundleID = kBundleID;
   BindEditor(editor);
+  editor->mBundleID = kBundleID;
 
   IPlugPathes::mOwner = this;
   CreateFolders();

@@ -336,12 +336,14 @@ void IPlugBase::CopyInputsToOutputsFloat(int nFrames) {
 
 void IPlugBase::BindEditor(IEditorSeam* editor) {
   if (!editor || editor == mGraphics.get()) return;
+  // Owned from the start: a failure while it is set up releases it.
+  std::unique_ptr<IEditorSeam> owned(editor);
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-  editor->CreateDrawBitmaps();
+  owned->CreateDrawBitmaps();
   for (int i = 0; i < NParams(); ++i)
-    editor->SetParamControlsFromPlug(i, mParams[static_cast<std::size_t>(i)]->NormalizedValue(),
-                                     true);
-  mGraphics.reset(editor);
+    owned->SetParamControlsFromPlug(i, mParams[static_cast<std::size_t>(i)]->NormalizedValue(),
+                                    true);
+  mGraphics = std::move(owned);
 }
 
 void IPlugBase::RefreshParamControls() {

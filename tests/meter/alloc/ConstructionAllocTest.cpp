@@ -62,8 +62,9 @@ TEST(MeterConstruction, AFailurePartWayReleasesWhatWasMade) {
   ASSERT_GT(total, 100);
   const long live = gLive.load();
   int failed = 0;
-  for (int step = 0; step < 24; ++step) {
-    const long allow = total * step / 24;
+  constexpr int kSteps = 64;
+  for (int step = 0; step < kSteps; ++step) {
+    const long allow = total * step / kSteps;
     gAllowBeforeFail = allow;
     Korvanelle* k = nullptr;
     try {
@@ -75,7 +76,7 @@ TEST(MeterConstruction, AFailurePartWayReleasesWhatWasMade) {
     delete k;
     EXPECT_EQ(gLive.load(), live) << "allocation " << allow << " of " << total << " refused";
   }
-  EXPECT_GT(failed, 12);
+  EXPECT_GT(failed, kSteps / 2);
 }
 
 }  // namespace
