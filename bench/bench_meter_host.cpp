@@ -1,7 +1,7 @@
 // The meter module's whole block processing as a host drives it: the module is loaded from
 // its shared library and rendered through the host driver in host blocks of 512 frames, with
-// play, the true-peak limiter (on, and off in a second case) and dialogue gating on and every channel of the instance
-// measured. Every block is timed on its own, so that the work that runs in some blocks only
+// play, the true-peak limiter (off in a second case, to show the measuring path alone) and
+// dialogue gating on and every channel of the instance measured. Every block is timed on its own, so that the work that runs in some blocks only
 // (history, automation and editor ticks, momentary and short-term hops, the dialogue gate's
 // speech detector, which runs at 32, 44.1 and 48 kHz) shows as the slowest block against the
 // median one.

@@ -5,11 +5,6 @@
 
 #include "dsp/DspMath.h"
 
-namespace {
-// Reductions this small are dropped, so the release never decays into denormals.
-constexpr double kReductionFloor = 1e-30;
-}  // namespace
-
 void LimiterChannel::Init(double sampleRate, uint32_t maxBlock, uint32_t channels, uint32_t maxChannels)
 {
   mSampleRate = sampleRate;
@@ -20,11 +15,10 @@ void LimiterChannel::Init(double sampleRate, uint32_t maxBlock, uint32_t channel
   mNMinus1 = mN - 1;
   mAveragingMode = 0;
   mGout = mGin = mReleaseCoef = 1.0;
+  UpdateUnityGain();
   mWindow.assign(mLookahead, 0.0);
   mRing1.assign(mLookahead / 2 + 1, 0.0);
   mRing2.assign(mLookahead / 2 + 1, 0.0);
-  mLookaheadLine.Init(mLookahead, sampleRate);
-  mOutputLine.Init(mLookahead, sampleRate);
   ResetGain();
 }
 
@@ -39,7 +33,7 @@ void LimiterChannel::ResetGain()
   mHeldPeak = 0.0;
   mWritePos = 0;
   mRingPos = 0;
-  mSum1 = mSum2 = 0.0;
+  mLapSum = mSum2 = 0.0;
 }
 
 void LimiterChannel::Configure(double inputGainDb, double ceilingDb, double outputLevelDb, double releaseMs,
@@ -59,10 +53,13 @@ void LimiterChannel::Configure(double inputGainDb, double ceilingDb, double outp
   if (restart) ResetGain();
 }
 
+void LimiterChannel::UpdateUnityGain()
+{
+  mUnityGain = mCmax > 0.0 ? mGout * mGin * (1.0 - 0.0) / mCmax : 0.0;
+}
+
 void LimiterChannel::UpdateParams()
 {
-  mLookaheadLine.SetTarget(static_cast<int>(std::min(mNMinus1, mLookaheadLine.Capacity())));
-  mOutputLine.SetTarget(static_cast<int>(std::min(mOutputLine.Capacity(), mLookahead - mNMinus1)));
   mInvN = 1.0 / mN;
   mGin = dspmath::DbToLinear(mInputGainDb);
   mCmax = dspmath::DbToLinear(mCeilingDb);
@@ -70,64 +67,47 @@ void LimiterChannel::UpdateParams()
   const double ms = std::max(mReleaseMs, 0.001);
   mReleaseFrames = ms * mSampleRate / 1000.0;
   mReleaseCoef = std::pow(2.0, -1.0 / mReleaseFrames);
+  UpdateUnityGain();
 }
 
-void LimiterChannel::ProcessGain(double peak)
+// The held peak has left the window: holds the largest peak of the whole window (the frame
+// about to be written over included) until it leaves. Among equal peaks the one in the
+// lowest slot counts. Peaks are magnitudes and never NaN (the limiter passes the larger of
+// 0 and its detectors' peaks).
+void LimiterChannel::Rescan()
 {
-  const double a = std::fabs(peak);
-  const int32_t n = static_cast<int32_t>(mN);
-
-  // Largest peak of the window, held while it is in the window.
-  if (a >= mHeldPeak) {
-    mHeldPeak = a;
-    mHold = n;
-  } else if (mHold > 0) {
-    --mHold;
-  } else {
-    double h = std::fabs(mWindow[0]);
-    int32_t best = 1;
-    for (int32_t i = 1; i < n; ++i) {
-      const double v = std::fabs(mWindow[i]);
-      if (v > h) {
-        h = v;
-        best = i + 1;
-      }
-    }
-    mHeldPeak = h;
-    mHold = best - static_cast<int32_t>(mWritePos);
-    if (mHold < 0) mHold += n;
-    if (a > mHeldPeak) {
-      mHeldPeak = a;
-      mHold = n;
+  typedef double V2 __attribute__((vector_size(16)));
+  typedef int64_t I2 __attribute__((vector_size(16)));
+  const I2 absMask = {INT64_MAX, INT64_MAX};
+  const double* w = mWindow.data();
+  const uint32_t n = mN;  // even, at least 2
+  auto load = [&](uint32_t i) {
+    V2 v;
+    __builtin_memcpy(&v, w + i, sizeof v);
+    return reinterpret_cast<V2>(reinterpret_cast<I2>(v) & absMask);
+  };
+  // The maximum first (exact: no rounding), then its first slot.
+  V2 m0 = load(0), m1 = m0;
+  uint32_t i = 2;
+  for (; i + 4 <= n; i += 4) {
+    const V2 v0 = load(i), v1 = load(i + 2);
+    m0 = v0 > m0 ? v0 : m0;
+    m1 = v1 > m1 ? v1 : m1;
+  }
+  if (i < n) {
+    const V2 v = load(i);
+    m0 = v > m0 ? v : m0;
+  }
+  m0 = m1 > m0 ? m1 : m0;
+  const double h = m0[1] > m0[0] ? m0[1] : m0[0];
+  int32_t best = 1;
+  for (uint32_t j = 0; j < n; ++j) {
+    if (std::fabs(w[j]) == h) {
+      best = static_cast<int32_t>(j) + 1;
+      break;
     }
   }
-  mWindow[mWritePos] = peak;
-  if (++mWritePos == mN) mWritePos = 0;
-
-  // Reduction that brings the held peak down to the ceiling, released exponentially.
-  mReduction *= mReleaseCoef;
-  if (mReduction < kReductionFloor) mReduction = 0.0;
-  const double level = mGin * mHeldPeak;
-  if (level > mCmax) mReduction = std::max(mReduction, (level - mCmax) / level);
-
-  // Mean of the reduction over the last N frames: two rings in a chain of N/2 each.
-  double average = mReduction;
-  if (mAveragingMode == 1) {
-    const uint32_t half = mN / 2;
-    mSum2 += mReduction - mRing2[mRingPos];
-    mRing2[mRingPos] = mRing1[mRingPos];
-    mRing1[mRingPos] = mReduction;
-    if (++mRingPos == half) {
-      mRingPos = 0;
-      // The running sum is rebuilt exactly once per lap, so rounding never accumulates
-      // over a long run.
-      double s = 0.0;
-      for (uint32_t i = 0; i < half; ++i) s += mRing1[i] + mRing2[i];
-      mSum2 = s;
-    }
-    average = mSum2 * mInvN;
-  }
-
-  // A ceiling of silence (-144 dB or lower) silences the output instead of dividing by 0.
-  mGain = mCmax > 0.0 ? mGout * mGin * (1.0 - average) / mCmax : 0.0;
+  mHeldPeak = h;
+  mHold = best - static_cast<int32_t>(mWritePos);
+  if (mHold < 0) mHold += static_cast<int32_t>(n);
 }

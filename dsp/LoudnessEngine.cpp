@@ -20,8 +20,6 @@ Gates GatesOf(int gateMode) {
   }
 }
 
-inline bool Enabled(const ChannelConfigRow* row, int i) { return row != nullptr && row->channelEnabled[i]; }
-
 }  // namespace
 
 LoudnessEngine::LoudnessEngine() = default;
@@ -82,32 +80,43 @@ void LoudnessEngine::Reset() {
 
 void LoudnessEngine::ProcessPeaks(const double s[kMaxChannels], const ChannelConfigRow* row,
                                   int truePeakMode) {
+  ProcessPeaks(s, ChannelList::Of(row), truePeakMode);
+}
+
+void LoudnessEngine::ProcessPeaks(const double s[kMaxChannels], const ChannelList& channels,
+                                  int truePeakMode) {
+  // Each channel's detector and meter depend on that channel alone, so one pass per channel
+  // does the frame peak, the true peak and the meter step.
   double framePeak = 0.0;
-  for (int i = 0; i < kMaxChannels; ++i) {
-    if (!Enabled(row, i)) continue;
-    const double a = std::fabs(s[i]);
-    if (a > framePeak) framePeak = a;
-  }
-  double frameLevelAmplitude = framePeak;
+  double frameLevelAmplitude;
   if (truePeakMode != 0) {
-    for (int i = 0; i < kMaxChannels; ++i) {
-      if (Enabled(row, i)) mTruePeak[i].ProcessSample(s[i]);
+    for (int n = 0; n < channels.count; ++n) {
+      const int i = channels.index[n];
+      const double a = std::fabs(s[i]);
+      if (a > framePeak) framePeak = a;
+      TruePeakDetector& d = mTruePeak[i];
+      d.ProcessSample(s[i]);
+      mPeakMeters[i].Step(d.mPeak);
     }
+    // Every detector takes part: one of a channel no longer measured keeps its last peak.
     double tp = 0.0;
     for (const TruePeakDetector& d : mTruePeak) {
       if (d.mPeak > tp) tp = d.mPeak;
     }
     frameLevelAmplitude = tp;
+  } else {
+    for (int n = 0; n < channels.count; ++n) {
+      const int i = channels.index[n];
+      const double a = std::fabs(s[i]);
+      if (a > framePeak) framePeak = a;
+      mPeakMeters[i].Step(a);
+    }
+    frameLevelAmplitude = framePeak;
   }
   mFramePeak = framePeak;
   if (framePeak > mFramePeakMax) mFramePeakMax = framePeak;
   if (framePeak > mFramePeakMaxOut) mFramePeakMaxOut = framePeak;
-  mSlidingPeak.Update(kv::AmplitudeLevel(frameLevelAmplitude));
-
-  for (int i = 0; i < kMaxChannels; ++i) {
-    if (!Enabled(row, i)) continue;
-    mPeakMeters[i].Step(truePeakMode != 0 ? mTruePeak[i].mPeak : std::fabs(s[i]));
-  }
+  mSlidingPeak.UpdateAmplitude(frameLevelAmplitude);
 }
 
 double LoudnessEngine::LargestTruePeakHold() const {
@@ -167,10 +176,17 @@ void LoudnessEngine::UpdatePSR() {
 void LoudnessEngine::ProcessFrame(const double w[kMaxChannels], const ChannelConfigRow* row,
                                   int truePeakMode, bool measuring, double dialogSample) {
   if (!measuring || mGateMode > kGateDialog) return;
+  ProcessFrame(w, ChannelList::Of(row), truePeakMode, measuring, dialogSample);
+}
+
+void LoudnessEngine::ProcessFrame(const double w[kMaxChannels], const ChannelList& channels,
+                                  int truePeakMode, bool measuring, double dialogSample) {
+  if (!measuring || mGateMode > kGateDialog) return;
 
   double p = 0.0;
-  for (int i = 0; i < kMaxChannels; ++i) {
-    if (Enabled(row, i)) p += w[i] * w[i];
+  for (int n = 0; n < channels.count; ++n) {
+    const double v = w[channels.index[n]];
+    p += v * v;
   }
 
   mMomentary.Push(p);

@@ -26,6 +26,23 @@ enum GateMode : uint32_t {
   kGateDialog = 3,
 };
 
+// The measured channels of a configuration row, in ascending order: built once per block so
+// that the per-frame calls visit only those channels.
+struct ChannelList {
+  int count = 0;
+  int index[kMaxChannels] = {};
+
+  // The enabled channels of the row; none for a null row.
+  static ChannelList Of(const ChannelConfigRow* row) {
+    ChannelList list;
+    if (row == nullptr) return list;
+    for (int i = 0; i < kMaxChannels; ++i) {
+      if (row->channelEnabled[i]) list.index[list.count++] = i;
+    }
+    return list;
+  }
+};
+
 class LoudnessEngine {
 public:
   // Blocks the dialogue gate can hold: 24 hours of 100 ms blocks, the length of the history.
@@ -44,10 +61,15 @@ public:
   // Once per frame before ProcessFrame, with the channel samples as metered for peaks; runs
   // whether or not the plug-in is measuring. A null row measures nothing.
   void ProcessPeaks(const double s[kMaxChannels], const ChannelConfigRow* row, int truePeakMode);
+  // The same with the row's channels listed beforehand (ChannelList::Of(row)).
+  void ProcessPeaks(const double s[kMaxChannels], const ChannelList& channels, int truePeakMode);
 
   // Once per frame with the weighted channel samples; nothing changes while not measuring.
   // dialogSample is the mono input of the speech detector (used in dialogue gating).
   void ProcessFrame(const double w[kMaxChannels], const ChannelConfigRow* row, int truePeakMode,
+                    bool measuring, double dialogSample);
+  // The same with the row's channels listed beforehand (ChannelList::Of(row)).
+  void ProcessFrame(const double w[kMaxChannels], const ChannelList& channels, int truePeakMode,
                     bool measuring, double dialogSample);
 
   // Derived readings.

@@ -21,22 +21,3 @@ void PeakBallistics::Clear() {
   mHoldCounter = 0;
   mHoldState = kIdle;
 }
-
-void PeakBallistics::Step(double x) {
-  if (x > mPeakMax) mPeakMax = x;
-  if (x > mLevelMax) mLevelMax = x;
-  mLevel = x + (mLevel - x) * (x > mLevel ? mAttack : mRelease);
-
-  if (x > mHeld) {
-    mHeld = x + (mHeld - x) * mHoldAttack;
-    mHoldCounter = 0;
-    mHoldState = kHolding;
-    return;
-  }
-  if (mHoldState == kHolding) {
-    const int32_t old = mHoldCounter;
-    if (mHoldCounter < 0x7fffffff) mHoldCounter += 1;
-    if (old >= mHoldLength) mHoldState = kReleasing;
-  }
-  if (mHoldState == kReleasing) mHeld = x + (mHeld - x) * mHoldRelease;
-}

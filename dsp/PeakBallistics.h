@@ -25,5 +25,22 @@ struct PeakBallistics {
   // Levels, maxima and hold back to 0 and idle; the ballistics stay.
   void Clear();
   // One frame's input (x >= 0).
-  void Step(double x);
+  inline void Step(double x) {
+    if (x > mPeakMax) mPeakMax = x;
+    if (x > mLevelMax) mLevelMax = x;
+    mLevel = x + (mLevel - x) * (x > mLevel ? mAttack : mRelease);
+
+    if (x > mHeld) {
+      mHeld = x + (mHeld - x) * mHoldAttack;
+      mHoldCounter = 0;
+      mHoldState = kHolding;
+      return;
+    }
+    if (mHoldState == kHolding) {
+      const int32_t old = mHoldCounter;
+      if (mHoldCounter < 0x7fffffff) mHoldCounter += 1;
+      if (old >= mHoldLength) mHoldState = kReleasing;
+    }
+    if (mHoldState == kReleasing) mHeld = x + (mHeld - x) * mHoldRelease;
+  }
 };

@@ -16,7 +16,7 @@ enum LimiterPeakMode : uint32_t {
 
 class PeakLimiter {
  public:
-  static constexpr int kMaxChannels = 10;
+  static constexpr int kMaxChannels = LimiterDelayLine::kMaxChannels;
 
   // Allocates and zeroes every buffer for the rate; ends with Reset. Not for the audio thread.
   void Init(double sampleRate, uint32_t maxBlock, uint32_t channels, uint32_t maxChannels);
@@ -42,7 +42,7 @@ class PeakLimiter {
   uint32_t PeakMode() const { return mPeakMode; }
   // Frames between a sample's arrival and the frame whose gain it meets.
   uint32_t GainAlignment() const { return GetLatency() - mGainDelay; }
-  const LimiterChannel& Channel(int k) const { return mChannels[k]; }
+  const LimiterChannel& GainComputer() const { return mGainComputer; }
 
   TruePeakDetector mDetectors[kMaxChannels];
   double mOutput[kMaxChannels] = {};
@@ -53,15 +53,18 @@ class PeakLimiter {
   static constexpr uint32_t kPreDelayCapacity = 6;
   static constexpr uint32_t kGainDelayCapacity = 16;
 
+  // Every channel passes the look-ahead delay, the short pre-delay and the output delay.
+  LimiterDelayLine mLookaheadLine;
+  LimiterDelayLine mPreDelayLine;
+  LimiterDelayLine mOutputLine;
   uint32_t mPreDelay = kPreDelayCapacity;
-  LimiterDelayLine mPreDelayLines[kMaxChannels];
   uint32_t mPeakMode = kLimiterSamplePeak;
   double mSampleRate = 48000.0;
   uint32_t mChannelCount = 1;
   uint32_t mMaxChannels = 1;
   uint32_t mMaxBlock = 122;
   uint32_t mConfiguredWindow = 122;
-  LimiterChannel mChannels[kMaxChannels];
+  LimiterChannel mGainComputer;
 
   // The gain is applied behind the full delay; this short ring of past gains picks the gain
   // computed when the sample leaving now was exactly aligned with the gain computer's hold.

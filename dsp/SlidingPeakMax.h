@@ -21,13 +21,21 @@ public:
 
   // One frame level in dB.
   void Update(double levelDb);
+  // One frame peak as a linear amplitude: the same as Update(kv::AmplitudeLevel(amplitude)),
+  // but the bin is found from precomputed amplitude bounds instead of a logarithm.
+  void UpdateAmplitude(double amplitude);
   // Scans for the largest level in the window; keeps the current maximum when none is set.
   double Read();
 
   int WindowLength() const { return mWindowLength; }
 
+  // The bin of a level, and of a linear amplitude's level (kv::AmplitudeLevel).
+  static int BinOf(double levelDb);
+  static int BinOfAmplitude(double amplitude);
+
   int32_t mBins[kBinCount];
-  std::vector<double> mRing;
+  std::vector<int16_t> mRingBins;  // the bin of each frame in the window
+  // The level of the latest read; 0 until the first read that finds a frame.
   double mCurrentMax = 0.0;
   uint8_t mFull = 0;
   int32_t mPosition = 0;
@@ -37,5 +45,5 @@ private:
   // No bin above this one holds a position; the read starts here instead of at the top.
   int32_t mTopHint = -1;
 
-  static int BinOf(double levelDb);
+  void Insert(int bin);
 };

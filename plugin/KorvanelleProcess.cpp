@@ -163,45 +163,72 @@ void Korvanelle::ProcessAudioBlock(double** inputs, double** outputs, int nFrame
   const bool dial = mGateMode == kGateDial;
   const double* weights = RoutingWeightsRow(mWFilterMode, mChannelRouting);
   const double gain = mPreGainLinear;
-  for (int i = 0; i < nFrames; ++i) {
-    double x[kNumChannels];
-    double y[kNumChannels];
-    for (int k = 0; k < kNumChannels; ++k) x[k] = in[k] ? in[k][i] : 0.0;
-    if (!play) {
-      std::copy(x, x + kNumChannels, y);
-    } else {
-      double s[kNumChannels];
-      for (int k = 0; k < kNumChannels; ++k) {
-        if (row.channelEnabled[k]) {
-          s[k] = x[k] * gain;
-          y[k] = s[k];
-        } else {
-          s[k] = 0.0;
-          y[k] = x[k];
-        }
+  // Every frame reads all of its inputs before it writes an output, so that a host's
+  // buffers may be shared between inputs and outputs.
+  int outCount = 0;
+  int outIndex[kNumChannels];
+  for (int k = 0; k < kNumChannels; ++k) {
+    if (out[k]) outIndex[outCount++] = k;
+  }
+  if (!play) {
+    for (int i = 0; i < nFrames; ++i) {
+      double x[kNumChannels];
+      for (int k = 0; k < kNumChannels; ++k) x[k] = in[k] ? in[k][i] : 0.0;
+      for (int o = 0; o < outCount; ++o) out[outIndex[o]][i] = x[outIndex[o]];
+    }
+  } else {
+    // Per block: the measured channels, and the others, which pass through unchanged and
+    // take no part in limiting, peaks or loudness.
+    const ChannelList measured = ChannelList::Of(&row);
+    const bool dialInput = dial && nSelected > 0;
+    int passCount = 0;
+    int passIndex[kNumChannels];
+    for (int k = 0; k < kNumChannels; ++k) {
+      if (!row.channelEnabled[k]) passIndex[passCount++] = k;
+    }
+    // The limiter reads every slot: those of the channels not measured stay at 0.
+    double s[kNumChannels] = {};
+    double r[kNumChannels] = {};
+    double y[kNumChannels] = {};
+    for (int i = 0; i < nFrames; ++i) {
+      for (int p = 0; p < passCount; ++p) {
+        const int k = passIndex[p];
+        y[k] = in[k] ? in[k][i] : 0.0;
+      }
+      for (int n = 0; n < measured.count; ++n) {
+        const int k = measured.index[n];
+        s[k] = (in[k] ? in[k][i] : 0.0) * gain;
       }
       if (limit) {
         mPeakLimiter.ProcessFrame(s, nSelected);
-        for (int k = 0; k < kNumChannels; ++k) {
+        for (int n = 0; n < measured.count; ++n) {
+          const int k = measured.index[n];
           s[k] = mPeakLimiter.mOutput[k];
-          if (row.channelEnabled[k]) y[k] = s[k];
         }
       }
-      mLoudnessEngine->ProcessPeaks(s, &row, mTruePeakMode);
+      mLoudnessEngine->ProcessPeaks(s, measured, mTruePeakMode);
       double d = 0.0;
-      if (dial && nSelected > 0) {
-        for (int k = 0; k < kNumChannels; ++k) d += row.channelEnabled[k] ? s[k] : 0.0;
+      if (dialInput) {
+        for (int n = 0; n < measured.count; ++n) d += s[measured.index[n]];
         d /= nSelected;
       }
-      double r[kNumChannels];
-      for (int k = 0; k < kNumChannels; ++k) {
-        const double w = row.channelEnabled[k] ? mWeightingFilters[k].ProcessSample(s[k]) : s[k];
-        r[k] = weights ? w * weights[k] : w;
+      if (weights) {
+        for (int n = 0; n < measured.count; ++n) {
+          const int k = measured.index[n];
+          r[k] = mWeightingFilters[k].ProcessSample(s[k]) * weights[k];
+        }
+      } else {
+        for (int n = 0; n < measured.count; ++n) {
+          const int k = measured.index[n];
+          r[k] = mWeightingFilters[k].ProcessSample(s[k]);
+        }
       }
-      mLoudnessEngine->ProcessFrame(r, &row, mTruePeakMode, mMeasuring, d);
-    }
-    for (int k = 0; k < kNumChannels; ++k) {
-      if (out[k]) out[k][i] = y[k];
+      mLoudnessEngine->ProcessFrame(r, measured, mTruePeakMode, mMeasuring, d);
+      for (int n = 0; n < measured.count; ++n) {
+        const int k = measured.index[n];
+        y[k] = s[k];
+      }
+      for (int o = 0; o < outCount; ++o) out[outIndex[o]][i] = y[outIndex[o]];
     }
   }
 

@@ -73,18 +73,27 @@ void LatencyDelayLine::SetLength(int n) {
 }
 
 void LatencyDelayLine::ProcessBlock(double** inputs, double** outputs, int nFrames) {
-  if (mBuffer.empty() || mLength <= 0 || !inputs) return;
+  if (mBuffer.empty() || mLength <= 0 || !inputs || nFrames <= 0) return;
   const int nCh = std::min(mNumIn, mNumOut);
   const std::size_t len = static_cast<std::size_t>(mLength);
-  for (int f = 0; f < nFrames; ++f) {
-    const std::size_t w = static_cast<std::size_t>(mWritePos);
-    for (int c = 0; c < nCh; ++c) {
-      double& slot = mBuffer[static_cast<std::size_t>(c) * len + w];
-      if (outputs) outputs[c][f] = slot;
-      slot = inputs[c][f];
+  // Channel by channel, in runs up to the end of the ring: per frame the slot is read out before
+  // the input takes its place, as the frame-by-frame form does.
+  for (int c = 0; c < nCh; ++c) {
+    double* line = mBuffer.data() + static_cast<std::size_t>(c) * len;
+    const double* in = inputs[c];
+    double* out = outputs ? outputs[c] : nullptr;
+    std::size_t pos = static_cast<std::size_t>(mWritePos);
+    for (int f = 0; f < nFrames;) {
+      const int run = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(nFrames - f), len - pos));
+      for (int i = 0; i < run; ++i) {
+        if (out) out[f + i] = line[pos + static_cast<std::size_t>(i)];
+        line[pos + static_cast<std::size_t>(i)] = in[f + i];
+      }
+      f += run;
+      pos = (pos + static_cast<std::size_t>(run)) % len;
     }
-    mWritePos = (mWritePos + 1) % mLength;
   }
+  mWritePos = static_cast<int>((static_cast<std::size_t>(mWritePos) + static_cast<std::size_t>(nFrames) % len) % len);
 }
 
 // ---------------------------------------------------------------------------------------------
