@@ -1,5 +1,6 @@
 #include "plugin/HistoryTick.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -137,6 +138,21 @@ bool TickCounter::Advance(int nFrames) {
   return true;
 }
 
+ElapsedTimer ElapsedTimerOf(const double clock[3]) {
+  ElapsedTimer t;
+  auto whole = [](double v) {
+    if (!(v > 0.0)) return 0;
+    return v >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(v);
+  };
+  t.hours = whole(clock[2]);
+  t.minutes = whole(clock[1]);
+  // Whole tenths of the seconds, within the minute the clock has not carried yet.
+  const int tenths = std::min(whole((clock[0] + 1e-6) * 10.0), 599);
+  t.seconds = tenths / 10;
+  t.tenths = tenths % 10;
+  return t;
+}
+
 bool TickCounter::AdvanceKeepingExcess(int nFrames) {
   if (nFrames > 0) counter = nFrames > INT_MAX - counter ? INT_MAX : counter + nFrames;
   if (counter < period) return false;
@@ -234,9 +250,8 @@ bool RunHistoryTick(const HistoryTickInput& in) {
   switch (in.timerMode) {
     case 0: {
       const double zero[3] = {0.0, 0.0, 0.0};
-      const double* c = in.clock ? in.clock : zero;
-      SetTimer(&r, FloorToInt(c[2]), FloorToInt(c[1]), FloorToInt(c[0]),
-               FloorToInt((c[0] - std::floor(c[0])) * 10.0));
+      const ElapsedTimer e = ElapsedTimerOf(in.clock ? in.clock : zero);
+      SetTimer(&r, e.hours, e.minutes, e.seconds, e.tenths);
       break;
     }
     case 1:

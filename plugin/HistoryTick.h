@@ -29,6 +29,19 @@ LocalTime ReadLocalTime();
 void RefreshLocalTimeOffset();
 using LocalTimeSource = LocalTime (*)();
 
+// The elapsed timer's fields from the measuring clock (seconds, minutes, hours). The clock
+// sums each block's duration, which is rarely exact in binary, so it can stand a hair below a
+// whole tenth after a whole tenth of audio: the seconds are taken with a microsecond's
+// tolerance, so that 20 s of audio shows 00:00:20.0 and not 00:00:19.9. Fields that are no
+// number or negative read 0.
+struct ElapsedTimer {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int tenths = 0;
+};
+ElapsedTimer ElapsedTimerOf(const double clock[3]);
+
 // A tick period in whole samples: the integer part of ms * 0.001 * rate; 0 for a non-finite
 // or negative product, INT_MAX at most.
 int TickPeriodSamples(double ms, double sampleRate);

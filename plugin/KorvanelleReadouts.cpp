@@ -36,13 +36,6 @@ constexpr int kDialogueGating = 3;  // the "Dial" value of the gating setting
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// The integer part of a non-negative clock field; 0 for NaN or a negative value, INT_MAX at
-// most, so that a damaged clock can never make an out-of-range conversion.
-int WholePart(double v) {
-  if (!(v > 0.0)) return 0;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  return static_cast<int>(v);
-}
 
 // Appends the text src to the buffer [*p, end), keeping room for the terminating zero; what
 // does not fit is dropped.
@@ -128,12 +121,12 @@ struct TimerFields {
 };
 
 TimerFields FromClock(const double clock[3]) {
+  const ElapsedTimer e = ElapsedTimerOf(clock);
   TimerFields f;
-  f.h = WholePart(clock[2]);
-  f.m = WholePart(clock[1]);
-  f.s = WholePart(clock[0]);
-  const double sec = std::isfinite(clock[0]) ? clock[0] : 0.0;
-  f.t = Clamp(WholePart((sec - std::floor(sec)) * 10.0), 0, 9);
+  f.h = e.hours;
+  f.m = e.minutes;
+  f.s = e.seconds;
+  f.t = e.tenths;
   return f;
 }
 

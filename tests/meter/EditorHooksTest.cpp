@@ -210,6 +210,15 @@ TEST_F(EditorHooksTest, AValueThatIsNoNumberNeverReachesAnOutput) {
   EXPECT_TRUE(std::isfinite(box->mValue));
 }
 
+TEST_F(EditorHooksTest, TwentySecondsOfAudioShowTwentySeconds) {
+  auto k = MakeMeter(2, 48000.0);
+  Buffers b(2, 512);
+  for (int i = 0; i < 48000 * 20 / 512; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 512);
+  k->UpdateReadouts(true);
+  auto* time = dynamic_cast<ITextControl_SVG1*>(k->EditorControl(k->mControlIdx.mTimeValueControlIdx));
+  EXPECT_EQ(time->mStr, " 00:00:20.0");
+}
+
 TEST_F(EditorHooksTest, AlertResetsActOnlyOnAClick) {
   auto k = MakeMeter(2, 48000.0);
   for (auto& a : k->mAlerts) a.mCount = 5;

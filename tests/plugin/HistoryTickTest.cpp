@@ -356,6 +356,28 @@ TEST(HistoryCadence, RecordsPerBlockSize) {
   EXPECT_EQ(TickPeriodSamples(100.0, 1e300), INT_MAX);
 }
 
+TEST(ElapsedTimer, WholeTenthsDespiteTheClocksRounding) {
+  struct Case {
+    double s, m, h;
+    int hours, minutes, seconds, tenths;
+  };
+  const Case cases[] = {
+      {19.999999999999, 0, 0, 0, 0, 20, 0},  // a sum of block lengths just below 20 s
+      {5.3, 1, 0, 0, 1, 5, 3},               // 5.3 * 10 lies below 53 in binary
+      {59.9999999999, 59, 23, 23, 59, 59, 9},  // the minute has not carried: stays in it
+      {0.0999, 0, 0, 0, 0, 0, 0},
+      {std::nan(""), -1, 1e300, INT_MAX, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const double clock[3] = {c.s, c.m, c.h};
+    const ElapsedTimer t = ElapsedTimerOf(clock);
+    EXPECT_EQ(t.hours, c.hours) << c.s;
+    EXPECT_EQ(t.minutes, c.minutes) << c.s;
+    EXPECT_EQ(t.seconds, c.seconds) << c.s;
+    EXPECT_EQ(t.tenths, c.tenths) << c.s;
+  }
+}
+
 TEST(HistoryCadence, PlayOffAndNotMeasuring) {
   TickCounter counter;
   counter.period = 100;
