@@ -109,26 +109,39 @@ bool EncodeRows(png_structp png, png_infop info, const Bitmap& bitmap,
   return true;
 }
 
+// libpng's structures, destroyed however the work on them ends (an allocation of ours can
+// throw in the middle of it).
+struct ReadStructs {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~ReadStructs() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+};
+struct WriteStructs {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~WriteStructs() {
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+  }
+};
+
 }  // namespace
 
 std::unique_ptr<MemBitmap> DecodePng(const void* data, std::size_t size) {
   if (!data || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0)
     return nullptr;
-  png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-  if (!png) return nullptr;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return nullptr;
-  }
+  ReadStructs s;
+  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  if (!s.png) return nullptr;
+  s.info = png_create_info_struct(s.png);
+  if (!s.info) return nullptr;
   MemReader reader{static_cast<const unsigned char*>(data), size, 0};
-  png_set_read_fn(png, &reader, ReadFromMemory);
+  png_set_read_fn(s.png, &reader, ReadFromMemory);
   auto bitmap = std::make_unique<MemBitmap>();
   std::vector<png_bytep> rows;
   std::vector<unsigned char> pixels;
-  const bool ok = DecodeRows(png, info, bitmap.get(), &rows, &pixels);
-  png_destroy_read_struct(&png, &info, nullptr);
+  const bool ok = DecodeRows(s.png, s.info, bitmap.get(), &rows, &pixels);
   if (!ok || bitmap->IsEmpty()) return nullptr;
   return bitmap;
 }
@@ -149,20 +162,16 @@ std::unique_ptr<MemBitmap> LoadPng(const std::string& path) {
 bool EncodePng(const Bitmap& bitmap, std::string* out) {
   if (!out || bitmap.IsEmpty()) return false;
   out->clear();
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
+  WriteStructs s;
+  s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  if (!s.png) return false;
+  s.info = png_create_info_struct(s.png);
+  if (!s.info) return false;
   MemWriter writer{out};
-  png_set_write_fn(png, &writer, WriteToMemory, FlushMemory);
+  png_set_write_fn(s.png, &writer, WriteToMemory, FlushMemory);
   std::vector<png_bytep> rows;
   std::vector<unsigned char> pixels;
-  const bool ok = EncodeRows(png, info, bitmap, &rows, &pixels);
-  png_destroy_write_struct(&png, &info);
+  const bool ok = EncodeRows(s.png, s.info, bitmap, &rows, &pixels);
   if (!ok) out->clear();
   return ok;
 }
