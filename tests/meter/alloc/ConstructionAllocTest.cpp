@@ -1,6 +1,6 @@
-// A construction of the meter that fails part-way (an allocation refused at some point of it)
-// releases everything it had made. Replaces the global operator new and delete, so it is an
-// executable of its own.
+// The meter's allocations: a construction that fails part-way (an allocation refused at some
+// point of it) releases everything it had made, and the block processing allocates nothing
+// once set up. Replaces the global operator new and delete, so it is an executable of its own.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,6 +32,35 @@ void Release(void* p) {
   --gLive;
   std::free(p);
 }
+// Every setting that gives the block processing work: all eight channels measured, true-peak
+// limiter, dialogue gating, pre-gain, automation outputs; at 48 kHz the speech detector runs.
+TEST(MeterBlockPath, AllocatesNothingOnceSetUp) {
+  metertest::UseTempSettingsRoot();
+  metertest::UseSourceResources();
+  std::unique_ptr<Korvanelle> k(CreateKorvanelle());
+  k->SetChannelCounts(8, 8);
+  k->SetSampleRate(48000.0);
+  k->Reset();
+  const int eightChannels = metertest::TextIndex(kChannelConfig, "7.1/8.0 Ch");
+  ASSERT_GE(eightChannels, 0);
+  metertest::SetParam(*k, kChannelConfig, eightChannels);
+  metertest::SetParam(*k, kEnableLimiter, 1);
+  metertest::SetParam(*k, kTruePeak_mode, 1);
+  metertest::SetParam(*k, kGate_mode, metertest::TextIndex(kGate_mode, "Dial"));
+  metertest::SetParam(*k, kPreGain, 2.0);
+  metertest::SetParam(*k, kWriteAutomationData, 1);
+  metertest::Buffers b(8, 512);
+  for (int c = 0; c < 8; ++c) {
+    for (int i = 0; i < 512; ++i) b.in[c][i] = 0.3 * std::sin(0.01 * (c + 1) * i);
+  }
+  // The first blocks take the first history record, whose chunk of records is made then.
+  for (int i = 0; i < 4; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 512);
+  const long before = gAllocations.load();
+  for (int i = 0; i < 1000; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 512);
+  EXPECT_EQ(gAllocations.load() - before, 0);  // 10.7 s: 106 records, all in that chunk
+  EXPECT_GT(k->mHistory.Count(), 100);
+}
+
 }  // namespace
 
 void* operator new(std::size_t n) {
