@@ -4,8 +4,11 @@
 #include "framework/graphics/IGraphics.h"
 #include "framework/plug/IPlugBase.h"
 
-IKnobControlSVG::IKnobControlSVG(IPlugBase* plug, IRECT rect, int paramIdx, IChannelBlend blend)
-    : IControl(plug, kvctl::ResizeRuleOf(rect), paramIdx, blend) {}
+IKnobControlSVG::IKnobControlSVG(IPlugBase* plug, IRECT rect, int paramIdx, IStyleSet* styleSet,
+                                 IChannelBlend blend)
+    : IControl(plug, kvctl::ResizeRuleOf(rect), paramIdx, blend),
+      mStyleSet(styleSet),
+      mValueParamIdx(paramIdx) {}
 
 IParam* IKnobControlSVG::ValueParam(int valueParamIdx) const {
   return mPlug ? mPlug->GetParam(valueParamIdx) : nullptr;

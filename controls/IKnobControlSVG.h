@@ -1,15 +1,29 @@
 #pragma once
-// IKnobControlSVG: what the vector-drawn value boxes share: the drag direction and
-// gearing, and what both boxes do alike (the mouse-down rule, text entry, drawing the value,
-// and handing a changed value to the plug-in as a user gesture).
+// IKnobControlSVG: what the vector-drawn value boxes share: the style set, the parameter
+// shown, the drag direction and gearing, and what both boxes do alike (the mouse-down rule,
+// text entry, drawing the value, and handing a changed value to the plug-in as a user
+// gesture). The boxes differ only in how a drag and the wheel move the value.
 #include "framework/graphics/IControl.h"
 
 class IParam;
+struct IStyleSet;
 
 class IKnobControlSVG : public IControl {
  public:
-  IKnobControlSVG(IPlugBase* plug, IRECT rect, int paramIdx, IChannelBlend blend = IChannelBlend());
+  IKnobControlSVG(IPlugBase* plug, IRECT rect, int paramIdx, IStyleSet* styleSet = nullptr,
+                  IChannelBlend blend = IChannelBlend());
 
+  void Rescale(double scaleX, double scaleY) override { IControl::Rescale(scaleX, scaleY); }
+  void HandleMouseDown(int x, int y, IMouseMod* mod) override { ValueBoxMouseDown(x, y, mod); }
+  void HandleDoubleClick(int /*x*/, int /*y*/, IMouseMod* /*mod*/) override { BeginValueEntry(); }
+  bool Draw(IGraphics* graphics) override {
+    DrawValueBox(graphics, mValueParamIdx);
+    return true;
+  }
+  void ApplyValueFromUser(double normalized) override { ApplyUserValue(normalized); }
+
+  IStyleSet* mStyleSet = nullptr;  // owned by the plug-in
+  int mValueParamIdx = -1;
   int mHorizontalDrag = 0;  // 0: vertical drag
   double mGearing = 4.0;
 

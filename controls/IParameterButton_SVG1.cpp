@@ -2,7 +2,7 @@
 
 IParameterButton_SVG1::IParameterButton_SVG1(IPlugBase* plug, IRECT rect, int paramIdx,
                                              IStyleSet* styleSet, IChannelBlend blend)
-    : IKnobControlSVG(plug, rect, paramIdx, blend), mStyleSet(styleSet), mValueParamIdx(paramIdx) {}
+    : IKnobControlSVG(plug, rect, paramIdx, styleSet, blend) {}
 
 void IParameterButton_SVG1::HandleMouseDrag(int, int, int dX, int dY, IMouseMod* mod) {
   const double gear =

@@ -11,20 +11,9 @@ class IParameterButton_SVG1 : public IKnobControlSVG {
   IParameterButton_SVG1(IPlugBase* plug, IRECT rect, int paramIdx, IStyleSet* styleSet,
                         IChannelBlend blend = IChannelBlend());
 
-  void Rescale(double scaleX, double scaleY) override { IControl::Rescale(scaleX, scaleY); }
-  void HandleMouseDown(int x, int y, IMouseMod* mod) override { ValueBoxMouseDown(x, y, mod); }
   // Vertical: a drag over the full height moves the value by 1 / gear of the range (upwards
   // increases it); gear = mGearing x 10 with shift, x 0.5 with control, x 1 otherwise.
   void HandleMouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) override;
-  void HandleDoubleClick(int /*x*/, int /*y*/, IMouseMod* /*mod*/) override { BeginValueEntry(); }
   // d notches of 0.01 (0.001 with shift, 0.05 with control).
   void HandleMouseWheel(int x, int y, IMouseMod* mod, int d) override;
-  bool Draw(IGraphics* graphics) override {
-    DrawValueBox(graphics, mValueParamIdx);
-    return true;
-  }
-  void ApplyValueFromUser(double normalized) override { ApplyUserValue(normalized); }
-
-  IStyleSet* mStyleSet = nullptr;  // owned by the plug-in
-  int mValueParamIdx = -1;
 };

@@ -12,7 +12,7 @@ double Snap(double v, double step) { return std::floor(v / step + 0.5) * step; }
 IParameterButton_SVG1Stepped::IParameterButton_SVG1Stepped(IPlugBase* plug, IRECT rect,
                                                            int paramIdx, IStyleSet* styleSet,
                                                            IChannelBlend blend)
-    : IKnobControlSVG(plug, rect, paramIdx, blend), mStyleSet(styleSet), mValueParamIdx(paramIdx) {}
+    : IKnobControlSVG(plug, rect, paramIdx, styleSet, blend) {}
 
 void IParameterButton_SVG1Stepped::HandleMouseDrag(int, int, int dX, int dY, IMouseMod* mod) {
   const IParam* p = ValueParam(mValueParamIdx);

@@ -11,20 +11,10 @@ class IParameterButton_SVG1Stepped : public IKnobControlSVG {
   IParameterButton_SVG1Stepped(IPlugBase* plug, IRECT rect, int paramIdx, IStyleSet* styleSet,
                                IChannelBlend blend = IChannelBlend());
 
-  void Rescale(double scaleX, double scaleY) override { IControl::Rescale(scaleX, scaleY); }
-  void HandleMouseDown(int x, int y, IMouseMod* mod) override { ValueBoxMouseDown(x, y, mod); }
   void HandleMouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) override;
-  void HandleDoubleClick(int /*x*/, int /*y*/, IMouseMod* /*mod*/) override { BeginValueEntry(); }
   // The value snapped to the step grid, then d steps on.
   void HandleMouseWheel(int x, int y, IMouseMod* mod, int d) override;
-  bool Draw(IGraphics* graphics) override {
-    DrawValueBox(graphics, mValueParamIdx);
-    return true;
-  }
-  void ApplyValueFromUser(double normalized) override { ApplyUserValue(normalized); }
 
-  IStyleSet* mStyleSet = nullptr;  // owned by the plug-in
-  int mValueParamIdx = -1;
   double mDragAccum = 0.0;  // drag since the last step, in drag lengths
   double mStep = 1.0;
   double mFineStep = 0.1;

@@ -275,11 +275,7 @@ class Korvanelle : public IPlugRTAS,
   std::vector<std::unique_ptr<IStyleSet>> mStyleSets;
 
   // ---- State and presets (KorvanelleState.cpp) ----
-  // The state chunk's tags, 32-bit words.
-  static constexpr std::uint32_t kStateTagHeader = 0xF0E1D2C3;
-  static constexpr std::uint32_t kStateTagParams = 0xF0E1D2C4;
-  static constexpr std::uint32_t kStateTagHistory = 0xF0E1D2C5;
-  static constexpr std::uint32_t kStateTagEnd = 0xF0E1D2C6;
+  // (The chunk's tags are in plugin/StateChunkLayout.h, shared with the tools that read it.)
   // Appends the whole state (parameters and both histories) at the end of chunk, under the
   // plug-in mutex; false, with nothing appended, when it cannot be written completely.
   bool SaveState(IByteBuffer* chunk) override;

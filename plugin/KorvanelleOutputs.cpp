@@ -23,12 +23,6 @@ struct OutWrite {
   double normalized;
 };
 
-double LargestTruePeak(const LoudnessEngine& e, bool sinceTick) {
-  double m = 0.0;
-  for (const auto& d : e.mTruePeak) m = std::max(m, sinceTick ? d.mPeakHoldOut : d.mPeakHold);
-  return m;
-}
-
 }  // namespace
 
 void Korvanelle::WriteOutputParams() {
@@ -73,7 +67,8 @@ void Korvanelle::WriteOutputParams() {
     }
     if (peakModeKnown) {
       put(kOut_PeakTP, 8,
-          AmplitudeLevel(peakMode == 1 ? LargestTruePeak(e, true) : e.mFramePeakMaxOut));
+          AmplitudeLevel(peakMode == 1 ? e.LargestTruePeakHoldOut()
+                                     : e.mFramePeakMaxOut));
     }
     put(kOut_SL_Max, 9, PowerLevel(e.mShortTerm.mMaxPower) - offset);
     put(kOut_ML_Max, 10, PowerLevel(e.mMomentary.mMaxPower) - offset);
@@ -81,7 +76,7 @@ void Korvanelle::WriteOutputParams() {
     put(kOut_LRA_High, 12, (gateKnown ? Round1(range.mHighLevel) : -144.0) - offset);
     if (peakModeKnown) {
       put(kOut_PeakTP_Max, 13,
-          AmplitudeLevel(peakMode == 1 ? LargestTruePeak(e, false) : e.mFramePeakMax));
+          AmplitudeLevel(peakMode == 1 ? e.LargestTruePeakHold() : e.mFramePeakMax));
     }
     put(kOut_IL_Max_Alert, 14, mAlerts[kAlertILMax].mActive ? 1.0 : 0.0);
     put(kOut_SL_Max_Alert, 15, mAlerts[kAlertSLMax].mActive ? 1.0 : 0.0);

@@ -348,7 +348,7 @@ void Korvanelle::UpdateReadouts(bool measuring) {
   // 10. Peak block: the peak reads from the first refresh on (silence: "-inf").
   if (mTruePeakMode == 1) {
     FormatMeterValueText(c.mPeakValueControlIdx,
-                         AmplitudeLevel(std::max(0.0, e.LargestTruePeakHold())), 0.0, kReadoutFloor,
+                         AmplitudeLevel(e.LargestTruePeakHold()), 0.0, kReadoutFloor,
                          true, nullptr, 1);
     FormatAlertCount(text, kTextCapacity, mAlerts[kAlertTPMax].mCount);
   } else {

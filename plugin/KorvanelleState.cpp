@@ -30,11 +30,6 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 constexpr std::uint32_t kChunkVersion = kStateChunkVersion;
 constexpr std::uint32_t kHistoryVersion = kStateHistoryVersion;
-// The plug-in's tags are those of the layout that tools read.
-static_assert(Korvanelle::kStateTagHeader == ::kStateTagHeader &&
-              Korvanelle::kStateTagParams == ::kStateTagParams &&
-              Korvanelle::kStateTagHistory == ::kStateTagHistory &&
-              Korvanelle::kStateTagEnd == ::kStateTagEnd);
 // Lists shorter than this are written as count 0.
 constexpr int kMinStoredRecords = 4;
 constexpr int kRecordBytes = static_cast<int>(HistoryImage::kSize);

@@ -17,10 +17,10 @@ using metertest::SetParam;
 
 namespace {
 
-constexpr std::uint32_t kHeader = Korvanelle::kStateTagHeader;
-constexpr std::uint32_t kParams = Korvanelle::kStateTagParams;
-constexpr std::uint32_t kHistory = Korvanelle::kStateTagHistory;
-constexpr std::uint32_t kEnd = Korvanelle::kStateTagEnd;
+constexpr std::uint32_t kHeader = 0xF0E1D2C3u;
+constexpr std::uint32_t kParams = 0xF0E1D2C4u;
+constexpr std::uint32_t kHistory = 0xF0E1D2C5u;
+constexpr std::uint32_t kEnd = 0xF0E1D2C6u;
 constexpr int kRec = 220;
 
 class StateChunkTest : public ::testing::Test {
