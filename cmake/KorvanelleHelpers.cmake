@@ -1,13 +1,26 @@
-# kv_add_library(NAME DIR... [DEPS libs...])
-# A static library made of every .cpp in the given folders (not recursive), with the
-# project root on the include path, so headers are included as "dsp/WeightingFilter.h".
-function(kv_add_library name)
-  cmake_parse_arguments(KV "" "" "DIRS;DEPS" ${ARGN})
+# Build recipes shared by the project's CMakeLists. Every folder they are given must hold
+# sources: a folder without any stops the configuration instead of leaving a target out.
+
+# kv_sources_of(OUT DIR...): every .cpp in the given folders (not recursive); fails when one of
+# them has none.
+function(kv_sources_of out)
   set(sources "")
-  foreach(dir IN LISTS KV_DIRS)
+  foreach(dir IN LISTS ARGN)
     file(GLOB dir_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    if(NOT dir_sources)
+      message(FATAL_ERROR "${dir} holds no .cpp file")
+    endif()
     list(APPEND sources ${dir_sources})
   endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# kv_add_library(NAME DIRS dir... [DEPS libs...])
+# A static library made of every .cpp in the given folders, with the project root on the
+# include path, so headers are included as "dsp/WeightingFilter.h".
+function(kv_add_library name)
+  cmake_parse_arguments(KV "" "" "DIRS;DEPS" ${ARGN})
+  kv_sources_of(sources ${KV_DIRS})
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   if(KV_DEPS)
@@ -15,17 +28,67 @@ function(kv_add_library name)
   endif()
 endfunction()
 
-# kv_add_test_dir(NAME DIR [DEPS libs...]): one GoogleTest executable from every .cpp in DIR,
-# each test registered with ctest.
-function(kv_add_test_dir name dir)
-  cmake_parse_arguments(KV "" "" "DEPS" ${ARGN})
-  file(GLOB test_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
-  if(NOT test_sources)
-    return()
+# kv_add_plugin_module(NAME SOURCES src... DEPS libs...)
+# A plug-in module as a host loads it (NAME.so in <build>/modules), with the module entry
+# points of the host library. Its calls stay inside the module even when the host exports
+# symbols of the same names (the dynamic list binds every symbol locally), except those of the
+# window system: a host that exports it (kvhost) lends the module its one event loop and
+# scripted services, so that the editor's timer runs on the loop the host advances.
+function(kv_add_plugin_module name)
+  cmake_parse_arguments(KV "" "" "SOURCES;DEPS" ${ARGN})
+  set(list_file "${PROJECT_SOURCE_DIR}/modules/SharedWindowSystem.list")
+  add_library(${name} MODULE ${KV_SOURCES} $<TARGET_OBJECTS:kv_hostlib_entry>)
+  target_link_libraries(${name} PRIVATE ${KV_DEPS})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_link_options(${name} PRIVATE "-Wl,--dynamic-list=${list_file}")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${list_file}")
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
+                        LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules")
+endfunction()
+
+# kv_host_modules(TARGET [WHOLE_WINDOW_SYSTEM])
+# Makes an executable a host of plug-in modules: it links the host driver and exports its
+# symbols, so that modules resolve the host entry points in it. WHOLE_WINDOW_SYSTEM links
+# the whole window system in (and so exports it), for a host that calls little of it itself
+# but lends it to the modules' editors.
+function(kv_host_modules target)
+  cmake_parse_arguments(KV "WHOLE_WINDOW_SYSTEM" "" "" ${ARGN})
+  target_link_libraries(${target} PRIVATE kv_hostdriver)
+  if(KV_WHOLE_WINDOW_SYSTEM)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,kv_platform_wsys>")
   endif()
-  add_executable(${name} ${test_sources})
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+endfunction()
+
+# kv_add_test(NAME SOURCES src... [DEPS libs...] [LABEL label])
+# One GoogleTest executable, each of its tests registered with ctest.
+function(kv_add_test name)
+  cmake_parse_arguments(KV "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${KV_SOURCES})
   target_link_libraries(${name} PRIVATE ${KV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  set(properties TIMEOUT 600)
+  if(KV_LABEL)
+    list(APPEND properties LABELS ${KV_LABEL})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+endfunction()
+
+# kv_add_test_dir(NAME DIR... [DEPS libs...] [LABEL label])
+# One GoogleTest executable from every .cpp in the given folders.
+function(kv_add_test_dir name)
+  cmake_parse_arguments(KV "" "LABEL" "DEPS" ${ARGN})
+  kv_sources_of(sources ${KV_UNPARSED_ARGUMENTS})
+  kv_add_test(${name} SOURCES ${sources} DEPS ${KV_DEPS} LABEL ${KV_LABEL})
+endfunction()
+
+# kv_add_alloc_test(NAME SOURCES src... [DEPS libs...] [LABEL label])
+# A test that watches allocations: the global operator new and delete are replaced by the
+# counting and failing ones of tests/support/alloc, so it is an executable of its own.
+function(kv_add_alloc_test name)
+  cmake_parse_arguments(KV "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  kv_add_test(${name} SOURCES ${KV_SOURCES}
+              "${PROJECT_SOURCE_DIR}/tests/support/alloc/CountingAllocator.cpp"
+              DEPS ${KV_DEPS} LABEL ${KV_LABEL})
 endfunction()

@@ -2,7 +2,7 @@
 // (green << 8) + blue beside the same colour as an opaque IColor.
 #pragma once
 
-#include "editor/ColorFromHexString.h"
+#include "controls/kit/ColorFromHexString.h"
 
 // The packed value of a colour; each channel is taken as 0..255.
 inline int PackColor(const IColor& c) {

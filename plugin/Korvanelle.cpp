@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "dsp/ChannelRouting.h"
-#include "editor/EditorLayout.h"
 #include "framework/graphics/mac/IGraphicsMac.h"
 #include "framework/rtas/PlugDeclaration.h"
 #include "plugin/ParameterTable.h"
@@ -80,18 +79,19 @@ bool IPlugPresetmanager::LoadDefaultPreset(bool load) {
 
 // ---- Factory ----
 
-Korvanelle* CreateKorvanelle() {
+Korvanelle* CreateKorvanelle(const EditorBuild* editorBuild) {
   static std::recursive_mutex factoryLock;
   std::lock_guard<std::recursive_mutex> lock(factoryLock);
-  return new Korvanelle();
+  return new Korvanelle(editorBuild);
 }
 
 // ---- Construction ----
 
-Korvanelle::Korvanelle()
+Korvanelle::Korvanelle(const EditorBuild* editorBuild)
     : IPlugRTAS(kNumParams, kNumParams, kvrtas::kChannelConfigText, 1, kvrtas::kProductName, "",
                 kvrtas::kMakerName, kVersionPacked, static_cast<int>(kvrtas::kPlugInCode),
-                static_cast<int>(kvrtas::kMakerCode), 0, true, true, false, 0) {
+                static_cast<int>(kvrtas::kMakerCode), 0, true, true, false, 0),
+      mEditorBuild(editorBuild) {
   // Step 3: cleared meter objects and alert records.
   for (auto& f : mWeightingFilters) f.ClearState();
   for (auto& a : mAlerts) {
@@ -160,8 +160,10 @@ Korvanelle::Korvanelle()
 
   mStyleSets.reserve(kNumStyleSets);
   for (int i = 0; i < kNumStyleSets; ++i) mStyleSets.push_back(std::make_unique<IStyleSet>());
-  BuildControlStyles(this);
-  BuildEditorLayout(this, editor, 0);
+  if (mEditorBuild) {
+    mEditorBuild->BuildControlStyles(this);
+    mEditorBuild->BuildEditorLayout(this, editor, 0);
+  }
   UpdateUnitLabels();
   RefreshParamControls();
   ShowSetupPageControls();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/kit/StyleSet.h"
 #include "dsp/AlertTrigger.h"
 #include "dsp/LoudnessEngine.h"
 #include "dsp/PeakLimiter.h"
@@ -15,10 +16,10 @@
 #include "plugin/AlertRecords.h"
 #include "plugin/ColorRecord.h"
 #include "plugin/ControlIndices.h"
-#include "plugin/HistoryList.h"
+#include "plugin/EditorBuild.h"
 #include "plugin/HistoryTick.h"
 #include "plugin/ParamIds.h"
-#include "plugin/StyleSet.h"
+#include "plugin/history/HistoryList.h"
 
 class Korvanelle;
 class IGraphics;
@@ -117,7 +118,8 @@ class Korvanelle : public IPlugRTAS,
   static constexpr int kEditorHeight = 446;
   static constexpr int kEditorFps = 60;
 
-  Korvanelle();
+  // The editor build gives the editor its controls; with none the editor stays empty.
+  explicit Korvanelle(const EditorBuild* editorBuild);
   ~Korvanelle() override;
 
   // ---- Framework overrides ----
@@ -271,8 +273,24 @@ class Korvanelle : public IPlugRTAS,
   std::string mPaths[6];
   int mGraphControlIdx = -1;
   int mTriggerControlIdx = -1;
-  std::vector<int> mSetupPageLists[9];
+  // The controls of each view and set-up page, in build order; ShowSetupPageControls shows one
+  // list at a time.
+  enum PageListId {
+    kMeterViewList = 0,
+    kGraphViewList,
+    kMain1List,
+    kMain2List,
+    kAlerts1List,
+    kAlerts2List,
+    kGUI1List,
+    kGUI2List,
+    kMiscList,
+    kNumPageLists
+  };
+  static constexpr int kNumSetupPages = kNumPageLists - kMain1List;
+  std::vector<int> mSetupPageLists[kNumPageLists];
   std::vector<std::unique_ptr<IStyleSet>> mStyleSets;
+  const EditorBuild* mEditorBuild = nullptr;  // not owned: the module's, lives for the process
 
   // ---- State and presets (KorvanelleState.cpp) ----
   // (The chunk's tags are in plugin/StateChunkLayout.h, shared with the tools that read it.)
@@ -301,5 +319,6 @@ class Korvanelle : public IPlugRTAS,
   void ResetGraphView();
 };
 
-// The plug-in factory; constructions are serialised by a process-wide recursive mutex.
-Korvanelle* CreateKorvanelle();
+// The plug-in factory; constructions are serialised by a process-wide recursive mutex. The
+// module's factory (modules/korvanelle) passes the editor build of editor/.
+Korvanelle* CreateKorvanelle(const EditorBuild* editorBuild);

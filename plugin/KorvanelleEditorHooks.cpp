@@ -2,8 +2,7 @@
 // timer, rebuilds after a resize, and the choice of view or set-up page.
 #include <mutex>
 
-#include "controls/IGraphControl.h"
-#include "editor/EditorLayout.h"
+#include "controls/graph/IGraphControl.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
@@ -72,7 +71,7 @@ void Korvanelle::RebuildGUI(int mode) {
   {
     // A full build deletes and re-creates the controls the audio block reaches.
     std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-    BuildEditorLayout(this, editor, mode);
+    if (mEditorBuild) mEditorBuild->BuildEditorLayout(this, editor, mode);
     UpdateUnitLabels();
     ShowSetupPageControls();
   }
@@ -84,17 +83,19 @@ void Korvanelle::ShowSetupPageControls() {
   auto hideList = [this](const std::vector<int>& list, bool hidden) {
     for (int idx : list) SetControlHidden(idx, hidden);
   };
-  hideList(mSetupPageLists[0], true);
-  hideList(mSetupPageLists[1], true);
+  hideList(mSetupPageLists[kMeterViewList], true);
+  hideList(mSetupPageLists[kGraphViewList], true);
   SetControlHidden(mControlIdx.mSetupTabsControlIdx, true);
-  for (int page = 0; page < 7; ++page) hideList(mSetupPageLists[2 + page], true);
+  for (int page = 0; page < kNumSetupPages; ++page) hideList(mSetupPageLists[kMain1List + page], true);
   if (static_cast<int>(mSettingValues[kSetup]) != 0) {
     SetControlHidden(mControlIdx.mSetupTabsControlIdx, false);
-    if (mSetupPage >= 0 && mSetupPage <= 6) hideList(mSetupPageLists[2 + mSetupPage], false);
+    if (mSetupPage >= 0 && mSetupPage < kNumSetupPages) {
+      hideList(mSetupPageLists[kMain1List + mSetupPage], false);
+    }
   } else if (mDisplayMode != 0) {
-    hideList(mSetupPageLists[1], false);
+    hideList(mSetupPageLists[kGraphViewList], false);
   } else {
-    hideList(mSetupPageLists[0], false);
+    hideList(mSetupPageLists[kMeterViewList], false);
   }
 }
 

@@ -8,9 +8,9 @@
 // meter: it is drawn as silence.
 #include <cmath>
 
-#include "controls/IBitmapControlExt.h"
-#include "controls/IDynaMeterControl.h"
-#include "controls/IMeterControl.h"
+#include "controls/buttons/IBitmapControlExt.h"
+#include "controls/meters/IDynaMeterControl.h"
+#include "controls/meters/IMeterControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/LevelRules.h"

@@ -15,7 +15,6 @@ using kvmeter::PowerLevel;
 using kvmeter::Round1;
 using kvmeter::Shown;
 
-constexpr int kGateDialMode = 3;
 
 struct OutWrite {
   int param;
@@ -34,11 +33,11 @@ void Korvanelle::WriteOutputParams() {
     if (!mLoudnessEngine) return;
     const LoudnessEngine& e = *mLoudnessEngine;
     const double offset = mSettingValues[kRefOffset];
-    const int gate = static_cast<int>(e.mGateMode);
+    const uint32_t gate = e.mGateMode;
     const int peakMode = mTruePeakMode;
     const bool peakModeKnown = peakMode == 0 || peakMode == 1;
-    const bool gateKnown = gate >= 0 && gate <= kGateDialMode;
-    const LoudnessRangeStats& range = gate == kGateDialMode ? e.mDialogRange : e.mRange;
+    const bool gateKnown = gate <= kGateDialog;
+    const LoudnessRangeStats& range = gate == kGateDialog ? e.mDialogRange : e.mRange;
 
     auto put = [&](int param, int entry, double v) {
       // A value that is not finite leaves its parameter as it was.
@@ -50,7 +49,7 @@ void Korvanelle::WriteOutputParams() {
     };
 
     double il = -144.0;
-    if (gate == kGateDialMode) {
+    if (gate == kGateDialog) {
       il = PowerLevel(e.mDialogGate.mGatedPower);
     } else if (gateKnown) {
       il = Shown(e.mIntegrator.mIntegrated);
@@ -61,7 +60,7 @@ void Korvanelle::WriteOutputParams() {
     put(kOut_LRA, 3, gateKnown ? Round1(range.mRangeLU) : 0.0);
     put(kOut_PLR, 4, Round1(e.mPLR - 0.691));
     put(kOut_PSR, 5, Round1(e.mPSR));
-    if (mGateMode == kGateDialMode) {
+    if (mGateMode == kGateDialog) {
       put(kOut_DialogPercentage, 6, e.mDialogGate.DialoguePercentage());
       put(kOut_DialogPresence, 7, e.mDialogPresent != 0 ? 1.0 : 0.0);
     }

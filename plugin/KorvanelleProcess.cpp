@@ -10,7 +10,6 @@ namespace {
 // Hosts that take a changed latency at once, in the order they are tested.
 constexpr int kLatencyHosts[] = {26, 7, 32, 40, 21};
 constexpr int kTransportRestartHost = 29;
-constexpr int kGateDial = 3;
 }  // namespace
 
 void Korvanelle::ConfigureLimiter() {
@@ -160,7 +159,7 @@ void Korvanelle::ProcessAudioBlock(double** inputs, double** outputs, int nFrame
   // 6. Frames.
   const bool play = mPlay != 0;
   const bool limit = mEnableLimiter != 0;
-  const bool dial = mGateMode == kGateDial;
+  const bool dial = mGateMode == kGateDialog;
   const double* weights = RoutingWeightsRow(mWFilterMode, mChannelRouting);
   const double gain = mPreGainLinear;
   // Every frame reads all of its inputs before it writes an output, so that a host's

@@ -1,6 +1,6 @@
 // The editor's readouts as a host can list them: each readout's caption, value text and unit
 // text exactly as its controls hold them.
-#include "controls/ITextControl_SVG1.h"
+#include "controls/buttons/ITextControl_SVG1.h"
 #include "plugin/Korvanelle.h"
 
 namespace {

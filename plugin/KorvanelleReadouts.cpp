@@ -14,12 +14,13 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "controls/IBitmapControl_SVG1.h"
-#include "controls/IGraphControl.h"
-#include "controls/ITextControl_SVG1.h"
+#include "controls/buttons/IBitmapControl_SVG1.h"
+#include "controls/graph/IGraphControl.h"
+#include "controls/buttons/ITextControl_SVG1.h"
 #include "framework/plug/IPlugStructs.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/LevelRules.h"
+#include "plugin/ReadoutUnitTexts.h"
 
 using kvmeter::AmplitudeLevel;
 using kvmeter::PowerLevel;
@@ -32,7 +33,6 @@ constexpr double kReadoutFloor = -143.9;  // below it a level reads "-inf"
 constexpr int kMaxAlertCount = 999;
 constexpr int kMaxDecimals = 6;
 constexpr int kTextCapacity = 64;   // every readout text fits with room to spare
-constexpr int kDialogueGating = 3;  // the "Dial" value of the gating setting
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -151,30 +151,22 @@ void Korvanelle::FormatMeterValueText(int controlIdx, double value, double offse
 }
 
 void Korvanelle::UpdateUnitLabels() {
-  const char* const* units = UnitStringTable;
   const ControlIndices& c = mControlIdx;
-  const int unitMode = Clamp(mUnitMode, 0, 2);
-  const int rangeMode = Clamp(static_cast<int>(mSettingValues[kLRange_mode]), 0, 2);
-  const int peakMode = Clamp(mTruePeakMode, 0, 1);
-  const bool absolute = mSettingValues[kRefOffset] == 0.0;
-  const bool dialogue = mGateMode == kDialogueGating;
-
-  char loudnessUnit[16];
-  char peakUnit[16];
-  std::snprintf(loudnessUnit, sizeof loudnessUnit, "%s%s", units[unitMode],
-                units[absolute ? 3 : 4]);
-  const char* rangeUnit = units[6 + unitMode];
-  std::snprintf(peakUnit, sizeof peakUnit, "%s%s", units[0], units[peakMode == 1 ? 5 : 3]);
+  const ReadoutUnitTexts texts = ReadoutUnitTextsOf(*this);
+  const char* loudnessUnit = texts.loudnessUnit;
+  const char* peakUnit = texts.peakUnit;
+  const bool dialogue = mGateMode == kGateDialog;
+  const bool lraMode = std::clamp(static_cast<int>(mSettingValues[kLRange_mode]), 0, 2) == 0;
 
   SetControlText(c.mSLCaptionControlIdx, "Short Term (SL)");
   SetControlText(c.mTimeCaptionControlIdx, "Time");
   // The range caption names the dialogue statistics in dialogue gating.
-  SetControlText(c.mRangeCaptionControlIdx, units[(dialogue ? 16 : 13) + rangeMode]);
-  SetControlText(c.mPeakCaptionControlIdx, units[11 + peakMode]);
+  SetControlText(c.mRangeCaptionControlIdx, texts.rangeCaption);
+  SetControlText(c.mPeakCaptionControlIdx, texts.peakCaption);
   SetControlText(c.mCeilingUnitControlIdx, peakUnit);
   SetControlText(c.mILUnitControlIdx, loudnessUnit);
   SetControlText(c.mSLUnitControlIdx, loudnessUnit);
-  SetControlText(c.mRangeUnitControlIdx, rangeUnit);
+  SetControlText(c.mRangeUnitControlIdx, texts.rangeUnit);
   SetControlText(c.mPeakUnitControlIdx, peakUnit);
 
   if (!dialogue) {
@@ -193,7 +185,6 @@ void Korvanelle::UpdateUnitLabels() {
     SetControlHidden(c.mDialogFrameControlIdx, false);
   }
 
-  const bool lraMode = rangeMode == 0;
   SetControlHidden(c.mRangeLowControlIdx, !lraMode);
   SetControlHidden(c.mRangeHighControlIdx, !lraMode);
 }
@@ -213,7 +204,7 @@ void Korvanelle::UpdateReadouts(bool measuring) {
   const ControlIndices& c = mControlIdx;
   const Validity valid = ReadValidity(e);
   const double refOffset = mSettingValues[kRefOffset];
-  const bool dialogue = mGateMode == kDialogueGating;
+  const bool dialogue = mGateMode == kGateDialog;
   const int rangeMode = static_cast<int>(mSettingValues[kLRange_mode]);
   char text[kTextCapacity];
 

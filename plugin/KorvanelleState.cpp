@@ -22,7 +22,7 @@
 #include <new>
 
 #include "plugin/Korvanelle.h"
-#include "plugin/StateChunkLayout.h"
+#include "plugin/history/StateChunkLayout.h"
 
 namespace {
 

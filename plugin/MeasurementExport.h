@@ -14,7 +14,7 @@
 
 #include "dsp/AlertTrigger.h"
 #include "plugin/AlertRecords.h"
-#include "plugin/HistoryList.h"
+#include "plugin/history/HistoryList.h"
 #include "plugin/ParamIds.h"
 
 namespace kvexport {

@@ -10,18 +10,18 @@
 #include <memory>
 #include <string>
 
-#include "controls/IBitmapControlExt.h"
-#include "controls/IBitmapControl_SVG1.h"
-#include "controls/IDynaMeterControl.h"
-#include "controls/IGraphControl.h"
-#include "controls/IMeterControl.h"
-#include "controls/IParameterButton_SVG1.h"
-#include "controls/IParameterButton_SVG1Stepped.h"
-#include "controls/IRadioButtonsControl7_SVG1.h"
-#include "controls/ISwitchControl_SVG1.h"
-#include "controls/ITextControl_SVG1.h"
+#include "controls/buttons/IBitmapControlExt.h"
+#include "controls/buttons/IBitmapControl_SVG1.h"
+#include "controls/meters/IDynaMeterControl.h"
+#include "controls/graph/IGraphControl.h"
+#include "controls/meters/IMeterControl.h"
+#include "controls/buttons/IParameterButton_SVG1.h"
+#include "controls/buttons/IParameterButton_SVG1Stepped.h"
+#include "controls/buttons/IRadioButtonsControl7_SVG1.h"
+#include "controls/buttons/ISwitchControl_SVG1.h"
+#include "controls/buttons/ITextControl_SVG1.h"
 #include "platform/imaging/Png.h"
-#include "plugin/HistoryList.h"
+#include "plugin/history/HistoryList.h"
 #include "tests/controls/ControlsTestPlug.h"
 
 namespace {

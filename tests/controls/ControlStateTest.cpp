@@ -6,16 +6,16 @@
 #include <cmath>
 #include <limits>
 
-#include "controls/IBitmapControlExt.h"
-#include "controls/IBitmapControl_SVG1.h"
-#include "controls/IDynaMeterControl.h"
-#include "controls/IGraphControl.h"
-#include "controls/IMeterControl.h"
-#include "controls/IRadioButtonsControl7_SVG1.h"
-#include "controls/ISwitchControl_SVG1.h"
-#include "controls/ITextControl_SVG1.h"
-#include "plugin/HistoryList.h"
-#include "plugin/StyleSet.h"
+#include "controls/buttons/IBitmapControlExt.h"
+#include "controls/buttons/IBitmapControl_SVG1.h"
+#include "controls/meters/IDynaMeterControl.h"
+#include "controls/graph/IGraphControl.h"
+#include "controls/meters/IMeterControl.h"
+#include "controls/buttons/IRadioButtonsControl7_SVG1.h"
+#include "controls/buttons/ISwitchControl_SVG1.h"
+#include "controls/buttons/ITextControl_SVG1.h"
+#include "plugin/history/HistoryList.h"
+#include "controls/kit/StyleSet.h"
 #include "tests/controls/ControlsTestPlug.h"
 
 TEST(ControlStateTest, FieldsTheCoreWritesStartAtTheirRestValues) {

@@ -5,8 +5,8 @@
 #include <future>
 #include <mutex>
 
-#include "controls/IGraphControl.h"
-#include "plugin/HistoryList.h"
+#include "controls/graph/IGraphControl.h"
+#include "plugin/history/HistoryList.h"
 #include "tests/controls/ControlsTestPlug.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // The stepped box moves in whole steps of its parameter.
 #include <gtest/gtest.h>
 
-#include "controls/IParameterButton_SVG1.h"
-#include "controls/IParameterButton_SVG1Stepped.h"
+#include "controls/buttons/IParameterButton_SVG1.h"
+#include "controls/buttons/IParameterButton_SVG1Stepped.h"
 #include "tests/controls/ControlsTestPlug.h"
 
 TEST(ValueBoxTest, UserChangesReachThePlugInAsGestures) {

@@ -8,11 +8,11 @@
 #include <numbers>
 #include <thread>
 
-#include "controls/IGraphControl.h"
-#include "controls/IMeterControl.h"
-#include "controls/IParameterButton_SVG1.h"
-#include "controls/ISwitchControl_SVG1.h"
-#include "controls/ITextControl_SVG1.h"
+#include "controls/graph/IGraphControl.h"
+#include "controls/meters/IMeterControl.h"
+#include "controls/buttons/IParameterButton_SVG1.h"
+#include "controls/buttons/ISwitchControl_SVG1.h"
+#include "controls/buttons/ITextControl_SVG1.h"
 #include "framework/graphics/IGraphics.h"
 #include "tests/meter/MeterTestUtil.h"
 
@@ -27,6 +27,7 @@ namespace {
 // does the same.
 class HostedMeter : public Korvanelle {
  public:
+  HostedMeter() : Korvanelle(KorvanelleEditorBuild()) {}
   bool ResizeEditor(int /*w*/, int /*h*/, int mode) override {
     RebuildGUI(mode);
     return true;
@@ -278,6 +279,7 @@ namespace {
 // Records, for every call into the host, whether the plug-in mutex was held at that moment.
 class WatchedHostMeter : public Korvanelle {
  public:
+  WatchedHostMeter() : Korvanelle(KorvanelleEditorBuild()) {}
   bool LockHeld() {
     bool free = false;
     std::thread probe([&] {

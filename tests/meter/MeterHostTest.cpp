@@ -17,6 +17,7 @@ namespace {
 // The meter under a host transport the test drives.
 class TransportMeter : public Korvanelle {
  public:
+  TransportMeter() : Korvanelle(KorvanelleEditorBuild()) {}
   void QueryTransportInfo(ITransportInfo* info) override {
     info->mTempo = 120.0;
     info->mTransportIsRunning = mRunning;

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "controls/IBitmapControlExt.h"
-#include "controls/IDynaMeterControl.h"
-#include "controls/IMeterControl.h"
+#include "controls/buttons/IBitmapControlExt.h"
+#include "controls/meters/IDynaMeterControl.h"
+#include "controls/meters/IMeterControl.h"
 #include "dsp/ChannelRouting.h"
 #include "framework/graphics/IGraphics.h"
 #include "tests/meter/MeterTestUtil.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/wsys/Paths.h"
-#include "plugin/Korvanelle.h"
+#include "modules/korvanelle/KorvanelleModule.h"
 #include "plugin/ParameterTable.h"
 
 namespace metertest {

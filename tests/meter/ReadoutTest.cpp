@@ -14,10 +14,10 @@
 #include <regex>
 #include <string>
 
-#include "controls/IBitmapControl_SVG1.h"
-#include "controls/IGraphControl.h"
-#include "controls/IMeterControl.h"
-#include "controls/ITextControl_SVG1.h"
+#include "controls/buttons/IBitmapControl_SVG1.h"
+#include "controls/graph/IGraphControl.h"
+#include "controls/meters/IMeterControl.h"
+#include "controls/buttons/ITextControl_SVG1.h"
 #include "framework/graphics/IGraphics.h"
 #include "tests/meter/MeterTestUtil.h"
 
@@ -428,6 +428,7 @@ TEST_F(ReadoutTest, ElapsedTimerFollowsOnlyWhileMeasuring) {
 // The meter with a host transport at a chosen sample position.
 class PositionedMeter : public Korvanelle {
  public:
+  PositionedMeter() : Korvanelle(KorvanelleEditorBuild()) {}
   void QueryTransportInfo(ITransportInfo* info) override {
     if (positionKnown) info->mSamplePos = position;
   }

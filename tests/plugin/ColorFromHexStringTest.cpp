@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/ColorFromHexString.h"
+#include "controls/kit/ColorFromHexString.h"
 
 namespace {
 

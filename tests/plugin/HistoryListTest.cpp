@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/HistoryList.h"
+#include "plugin/history/HistoryList.h"
 
 namespace {
 

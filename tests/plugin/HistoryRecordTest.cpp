@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/HistoryRecord.h"
+#include "plugin/history/HistoryRecord.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "plugin/StateChunkLayout.h"
+#include "plugin/history/StateChunkLayout.h"
 
 namespace kvhost {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/HistoryRecord.h"
+#include "plugin/history/HistoryRecord.h"
 
 namespace kvhost {
 

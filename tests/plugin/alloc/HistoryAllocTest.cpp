@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/HistoryList.h"
+#include "plugin/history/HistoryList.h"
 
 namespace {
 int gAllocations = 0;

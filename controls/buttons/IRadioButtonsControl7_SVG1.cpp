@@ -1,0 +1,82 @@
+#include "controls/buttons/IRadioButtonsControl7_SVG1.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/kit/PlaceholderDrawing.h"
+#include "framework/graphics/IGraphics.h"
+
+IRadioButtonsControl7_SVG1::IRadioButtonsControl7_SVG1(IPlugBase* plug, IRECT rect, int paramIdx,
+                                                       IStyleSet* const buttonStyles[kNumStyles],
+                                                       IChannelBlend blend)
+    : IControl(plug, kvctl::ResizeRuleOf(rect), paramIdx, blend) {
+  if (buttonStyles) std::copy(buttonStyles, buttonStyles + kNumStyles, mButtonStyles);
+  LayoutButtons();
+}
+
+void IRadioButtonsControl7_SVG1::LayoutButtons() {
+  mButtonRects.clear();
+  const int n = mNumButtons;
+  if (n <= 0) return;
+  const IRECT& r = mRECT;
+  const int extent = mRow == 1 ? r.W() : r.H();
+  const int size = static_cast<int>(static_cast<double>(extent) / n);
+  // One button has no gap to spread.
+  const int pitch =
+      n > 1 ? size + static_cast<int>(static_cast<double>(extent - size * n) / (n - 1)) : size;
+  mButtonRects.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const int start = i * pitch;
+    if (mRow == 1)
+      mButtonRects.emplace_back(r.left + start, r.top, r.left + start + size, r.bottom);
+    else
+      mButtonRects.emplace_back(r.left, r.top + start, r.right, r.top + start + size);
+  }
+}
+
+void IRadioButtonsControl7_SVG1::Rescale(double scaleX, double scaleY) {
+  IControl::Rescale(scaleX, scaleY);
+  SetAllRects(GetResizedRECT(this));
+  LayoutButtons();
+}
+
+void IRadioButtonsControl7_SVG1::HandleMouseDown(int x, int y, IMouseMod* mod) {
+  if (mod && mod->option) {
+    if (mDefaultValue >= 0.0) {
+      mValue = mDefaultValue;
+      MarkDirty(true);
+    }
+    return;
+  }
+  const int count = static_cast<int>(mButtonRects.size());
+  for (int i = 0; i < count; ++i) {
+    if (mButtonRects[static_cast<std::size_t>(i)].Contains(x, y)) {
+      mValue = count > 1 ? static_cast<double>(i) / (count - 1) : 0.0;
+      break;
+    }
+  }
+  MarkDirty(true);
+}
+
+int IRadioButtonsControl7_SVG1::SelectedButton() const {
+  const int n = static_cast<int>(mButtonRects.size());
+  if (n <= 1) return 0;
+  const double v = std::isnan(mValue) ? 0.0 : std::clamp(mValue, 0.0, 1.0);
+  return std::clamp(static_cast<int>((n - 1) * v + 0.5), 0, n - 1);
+}
+
+bool IRadioButtonsControl7_SVG1::Draw(IGraphics* graphics) {
+  if (!graphics || kvctl::NothingToDraw(*this)) return true;
+  const int selected = SelectedButton();
+  for (std::size_t i = 0; i < mButtonRects.size(); ++i) {
+    const IRECT& b = mButtonRects[i];
+    if (static_cast<int>(i) == selected && b.W() > 2 && b.H() > 2) {
+      const IRECT inner(b.left + 1, b.top + 1, b.right - 1, b.bottom - 1);
+      graphics->FillRectArea(&kvctl::kFillGrey, &inner, &mBlend);
+    }
+    kvctl::DrawOutline(graphics, b, &mBlend);
+    const char* text = i < static_cast<std::size_t>(kNumStyles) ? kTabTexts[i] : "";
+    kvctl::DrawCentredText(graphics, mText, text, b);
+  }
+  return true;
+}

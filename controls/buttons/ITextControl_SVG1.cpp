@@ -1,0 +1,21 @@
+#include "controls/buttons/ITextControl_SVG1.h"
+
+#include "controls/kit/PlaceholderDrawing.h"
+
+ITextControl_SVG1::ITextControl_SVG1(IPlugBase* plug, IRECT rect, IStyleSet* styleSet,
+                                     const char* text)
+    : IControl(plug, kvctl::ResizeRuleOf(rect)), mStyleSet(styleSet), mStr(text ? text : "") {}
+
+bool ITextControl_SVG1::SetText(const char* text) {
+  const char* t = text ? text : "";
+  if (mStr == t) return false;
+  MarkDirty(true);
+  mStr = t;
+  return true;
+}
+
+bool ITextControl_SVG1::Draw(IGraphics* graphics) {
+  if (!graphics || kvctl::NothingToDraw(*this) || mStr.empty()) return true;
+  kvctl::DrawPlaceholder(graphics, *this, mStr.c_str());
+  return true;
+}

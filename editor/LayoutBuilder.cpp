@@ -1,0 +1,128 @@
+#include "editor/LayoutBuilder.h"
+
+#include <string>
+
+#include "controls/buttons/IBitmapControlExt.h"
+#include "controls/buttons/IBitmapControl_SVG1.h"
+#include "controls/buttons/IControlClick.h"
+#include "controls/buttons/IParameterButton_SVG1.h"
+#include "controls/buttons/IParameterButton_SVG1Stepped.h"
+#include "controls/buttons/ISwitchControl_SVG1.h"
+#include "controls/buttons/ITextControl_SVG1.h"
+#include "controls/graph/IGraphControl.h"
+#include "controls/meters/IDynaMeterControl.h"
+#include "controls/meters/IMeterControl.h"
+#include "framework/graphics/IGraphics.h"
+
+namespace kveditor {
+
+namespace {
+
+// Resource id, file and frame count of every editor image.
+struct ImageFile {
+  EditorImageId id;
+  const char* file;
+  int frames;
+};
+constexpr ImageFile kImageFiles[] = {
+    {kImageReadoutLed, "resources/img/readoutLED.png", 4},
+    {kImageBackground, "resources/img/bg.png", 1},
+};
+
+const ImageFile* ImageFileOf(EditorImageId id) {
+  for (const ImageFile& f : kImageFiles) {
+    if (f.id == id) return &f;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+IRECT EdgeRect(const LayoutRect& r) { return IRECT(r.left, r.top, r.left + r.width, r.top + r.height); }
+
+LayoutBuilder::LayoutBuilder(Korvanelle* plug, IGraphics* graphics)
+    : mPlug(plug), mGraphics(graphics), mUnitTexts(ReadoutUnitTextsOf(*plug)) {}
+
+IStyleSet* LayoutBuilder::Style(int id) const {
+  const auto& sets = mPlug->mStyleSets;
+  return id >= 0 && static_cast<std::size_t>(id) < sets.size() ? sets[static_cast<std::size_t>(id)].get()
+                                                               : nullptr;
+}
+
+IImage LayoutBuilder::Image(EditorImageId id) {
+  for (int i = 0; i < mImageCount; ++i) {
+    if (mImages[i].id == id) return mImages[i].image;
+  }
+  const ImageFile* file = ImageFileOf(id);
+  if (!file) return IImage();
+  IImage image = mGraphics->LoadBitmapResource(file->id, file->file, file->frames, false);
+  if (mImageCount < kMaxImages) mImages[mImageCount++] = LoadedImage{id, image};
+  return image;
+}
+
+const char* LayoutBuilder::Text(const LayoutText& text) const {
+  switch (text.source) {
+    case TextSource::kLiteral: return text.literal;
+    case TextSource::kNoValue: return mPlug->mNoValueText;
+    case TextSource::kLoudnessUnit: return mUnitTexts.loudnessUnit;
+    case TextSource::kRangeUnit: return mUnitTexts.rangeUnit;
+    case TextSource::kPeakUnit: return mUnitTexts.peakUnit;
+    case TextSource::kRangeCaption: return mUnitTexts.rangeCaption;
+    case TextSource::kPeakCaption: return mUnitTexts.peakCaption;
+  }
+  return nullptr;
+}
+
+int LayoutBuilder::Add(IControl* control, const char* tooltip, int pageList) {
+  const int idx = mGraphics->AppendControl(control);
+  if (tooltip) {
+    if (IControl* c = mGraphics->GetControl(idx)) c->mTooltip = std::string(tooltip).substr(0, kMaxTooltip);
+  }
+  if (pageList >= 0 && pageList < Korvanelle::kNumPageLists) mPlug->mSetupPageLists[pageList].push_back(idx);
+  return idx;
+}
+
+IControl* LayoutBuilder::Make(const LayoutRow& row) {
+  const IRECT rect = EdgeRect(row.rect);
+  IStyleSet* style = Style(row.style);
+  switch (row.role) {
+    case Role::kText:
+      return new ITextControl_SVG1(mPlug, rect, style, Text(row.text));
+    case Role::kPanel:
+      return new IBitmapControl_SVG1(mPlug, rect, style);
+    case Role::kClickArea:
+      return new IControlClick(mPlug, rect, row.paramOrCommand);
+    case Role::kValueBox:
+      return new IParameterButton_SVG1(mPlug, rect, row.paramOrCommand, style);
+    case Role::kSteppedValueBox:
+      return new IParameterButton_SVG1Stepped(mPlug, rect, row.paramOrCommand, style);
+    case Role::kSwitch:
+      return new ISwitchControl_SVG1(mPlug, rect, row.paramOrCommand, style);
+    case Role::kBarMeter:
+      return new IMeterControl(mPlug, rect, row.paramOrCommand, 0);
+    case Role::kRangeBar:
+      return new IDynaMeterControl(mPlug, rect, 0);
+    case Role::kImage: {
+      const IImage image = Image(row.image);
+      return new IBitmapControlExt(mPlug, row.rect.left, row.rect.top, &image, 0);
+    }
+    case Role::kHistoryGraph:
+      return new IGraphControl(mPlug, rect, row.paramOrCommand, mPlug->GUIScale().mScaleX, 0,
+                               &mPlug->mHistory, &mPlug->mStoredHistory, &mPlug->mPlugLock);
+  }
+  return nullptr;
+}
+
+int LayoutBuilder::Build(const LayoutRow& row) {
+  const int idx = Add(Make(row), row.tooltip, row.pageList);
+  if (row.index) *row.index(*mPlug) = idx;
+  return idx;
+}
+
+int LayoutBuilder::Build(std::span<const LayoutRow> rows) {
+  int last = -1;
+  for (const LayoutRow& row : rows) last = Build(row);
+  return last;
+}
+
+}  // namespace kveditor

@@ -1,0 +1,96 @@
+#pragma once
+// One row of an editor layout table: everything the builder needs to make one control, give it
+// its tooltip, put it on its page list and record its index in the plug-in. A view is a table
+// of these rows plus, at most, a few lines of code for what a row cannot say.
+//
+//   {role, style id, rectangle, parameter or command, text, tooltip, page list, index member}
+//
+// Rectangles are given as left, top, width and height in the 832 x 446 base space of the
+// editor at GUI scale 1.0; the closing rescale brings them to the current scale.
+#include "editor/styles/StyleIds.h"
+#include "plugin/ControlIndices.h"
+#include "plugin/Korvanelle.h"
+
+namespace kveditor {
+
+// The class of control a row makes.
+enum class Role {
+  kText,              // ITextControl_SVG1 showing the row's text
+  kPanel,             // IBitmapControl_SVG1, a vector-drawn panel
+  kClickArea,         // IControlClick, sending the row's command on a click
+  kValueBox,          // IParameterButton_SVG1 over the row's parameter
+  kSteppedValueBox,   // IParameterButton_SVG1Stepped over the row's parameter
+  kSwitch,            // ISwitchControl_SVG1 over the row's parameter
+  kBarMeter,          // IMeterControl, sending the row's command on a click
+  kRangeBar,          // IDynaMeterControl
+  kImage,             // IBitmapControlExt: one frame of the row's image at (left, top)
+  kHistoryGraph,      // IGraphControl over the plug-in's two history lists
+};
+
+struct LayoutRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Texts that depend on the settings at build time, resolved by the builder.
+enum class TextSource {
+  kLiteral,       // the row's literal text
+  kNoValue,       // the plug-in's text for a value not yet measured ("---")
+  kLoudnessUnit,  // "LUFS", "LKFS", "LU" ... by unit mode and reference offset
+  kRangeUnit,
+  kPeakUnit,      // "dBFS" or "dBTP" by peak mode
+  kRangeCaption,  // "LRA", "PLR", "PSR" by range mode (and gating)
+  kPeakCaption,   // "Peak Max" or "TruePeak Max" by peak mode
+};
+
+struct LayoutText {
+  constexpr LayoutText() = default;
+  constexpr LayoutText(const char* text) : literal(text) {}  // NOLINT: rows write plain texts
+  constexpr LayoutText(TextSource from) : source(from) {}    // NOLINT: or name a source
+  const char* literal = nullptr;
+  TextSource source = TextSource::kLiteral;
+};
+
+// The page lists of the plug-in (mSetupPageLists); kNoPage for a control on none.
+inline constexpr int kNoPage = -1;
+
+// The plug-in member that receives a row's control index; null for none.
+using IndexMember = int* (*)(Korvanelle& plug);
+
+// A field of the plug-in's ControlIndices record.
+template <int ControlIndices::*Field>
+int* Idx(Korvanelle& plug) {
+  return &(plug.mControlIdx.*Field);
+}
+// Entry N of the meter index list (ControlIndices::kSLMeter, ...).
+template <int N>
+int* MeterIdx(Korvanelle& plug) {
+  static_assert(N >= 0 && N < ControlIndices::kNumMeters);
+  return &plug.mControlIdx.mMeterControlIdx[N];
+}
+inline int* GraphIdx(Korvanelle& plug) { return &plug.mGraphControlIdx; }
+inline int* TriggerIdx(Korvanelle& plug) { return &plug.mTriggerControlIdx; }
+
+// The editor's images: resource id, file and frame count (frames stacked vertically, stored at
+// three times their base size).
+enum EditorImageId {
+  kNoImage = 0,
+  kImageReadoutLed = 110,
+  kImageBackground = 112,
+};
+
+struct LayoutRow {
+  Role role = Role::kText;
+  StyleId style = kStyleNone;
+  LayoutRect rect = {};
+  int paramOrCommand = -1;  // the parameter index or editor command, -1 for none
+  LayoutText text = {};
+  const char* tooltip = nullptr;
+  int pageList = kNoPage;
+  IndexMember index = nullptr;
+  EditorImageId image = kNoImage;  // for Role::kImage only
+};
+
+}  // namespace kveditor

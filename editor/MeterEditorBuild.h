@@ -1,0 +1,10 @@
+#pragma once
+// The meter's editor build as the plug-in object reaches it: the module passes this to the
+// plug-in's factory.
+#include "plugin/EditorBuild.h"
+
+namespace kveditor {
+
+const EditorBuild& MeterEditorBuild();
+
+}  // namespace kveditor

@@ -1,0 +1,43 @@
+// The meter view: its outline panel, the short-term and momentary loudness bars, the range bar
+// and the ten channel peak bars.
+#include "editor/LayoutBuilder.h"
+#include "editor/views/Views.h"
+
+namespace kveditor {
+
+namespace {
+
+constexpr int kList = Korvanelle::kMeterViewList;
+constexpr int kPeak = ControlIndices::kFirstPeakMeter;
+
+// Channel peak bar k: 16 pixels wide, every 24 pixels from x = 544.
+constexpr LayoutRow PeakBar(int k, IndexMember index) {
+  return {Role::kBarMeter, kStyleNone, {544 + 24 * k, 64, 16, 354}, kCmdResetAlertsPeakMeter, {},
+          nullptr, kList, index};
+}
+
+constexpr LayoutRow kMeterRows[] = {
+    {Role::kPanel, kStyleViewOutline, {324, 54, 476, 370}, -1, {}, nullptr, kList},
+    {Role::kBarMeter, kStyleNone, {376, 64, 32, 354}, kCmdResetAlertsSL, {}, nullptr, kList,
+     MeterIdx<ControlIndices::kSLMeter>},
+    {Role::kBarMeter, kStyleNone, {416, 64, 32, 354}, kCmdResetAlertsML, {}, nullptr, kList,
+     MeterIdx<ControlIndices::kMLMeter>},
+    {Role::kRangeBar, kStyleNone, {456, 64, 32, 354}, -1, {}, nullptr, kList,
+     MeterIdx<ControlIndices::kRangeBar>},
+    PeakBar(0, MeterIdx<kPeak + 0>),
+    PeakBar(1, MeterIdx<kPeak + 1>),
+    PeakBar(2, MeterIdx<kPeak + 2>),
+    PeakBar(3, MeterIdx<kPeak + 3>),
+    PeakBar(4, MeterIdx<kPeak + 4>),
+    PeakBar(5, MeterIdx<kPeak + 5>),
+    PeakBar(6, MeterIdx<kPeak + 6>),
+    PeakBar(7, MeterIdx<kPeak + 7>),
+    PeakBar(8, MeterIdx<kPeak + 8>),
+    PeakBar(9, MeterIdx<kPeak + 9>),
+};
+
+}  // namespace
+
+void BuildMeterView(LayoutBuilder& b) { b.Build(kMeterRows); }
+
+}  // namespace kveditor

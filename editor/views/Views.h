@@ -1,0 +1,20 @@
+#pragma once
+// The sections of the editor, one file each, built in this order by the full build.
+namespace kveditor {
+
+class LayoutBuilder;
+
+// Background image, hidden "OUT:" value boxes, export trigger and the pre-gain box.
+void BuildHeaderView(LayoutBuilder& b);
+// The six readout cells: IL, SL, ML on the left; time, range and peak on the right.
+void BuildReadoutPanelView(LayoutBuilder& b);
+// The loudness match and limiter strip under the readouts.
+void BuildLimiterStripView(LayoutBuilder& b);
+// The loudness bars, the range bar and the ten channel peak bars.
+void BuildMeterView(LayoutBuilder& b);
+// The history graph with its panel.
+void BuildGraphView(LayoutBuilder& b);
+// The row of set-up page tabs.
+void BuildSetupTabsView(LayoutBuilder& b);
+
+}  // namespace kveditor

@@ -1,0 +1,99 @@
+#include "plugin/history/HistoryList.h"
+
+#include <cstdint>
+#include <new>
+
+HistoryList::HistoryList(int capacity) : mCapacity(capacity > 0 ? capacity : 0) {
+  const size_t chunks = (static_cast<size_t>(mCapacity) + kChunkRecords - 1) / kChunkRecords;
+  try {
+    mChunks.reserve(chunks);
+  } catch (...) {
+    // Without the reservation the table grows as records come; MakeRoom handles a failure.
+  }
+}
+
+HistoryList::~HistoryList() { FreeAll(); }
+
+const HistoryRecord* HistoryList::At(int index) const {
+  if (index < 0 || index >= mCount) return nullptr;
+  return &mChunks[static_cast<size_t>(index / kChunkRecords)][index % kChunkRecords];
+}
+
+HistoryRecord* HistoryList::At(int index) {
+  return const_cast<HistoryRecord*>(static_cast<const HistoryList*>(this)->At(index));
+}
+
+bool HistoryList::MakeRoom() {
+  if (mCount < static_cast<int>(mChunks.size()) * kChunkRecords) return true;
+  if (mCount == INT32_MAX) return false;
+  HistoryRecord* chunk = new (std::nothrow) HistoryRecord[kChunkRecords];
+  if (!chunk) return false;
+  try {
+    mChunks.push_back(chunk);  // within the reservation this does not allocate
+  } catch (...) {
+    delete[] chunk;
+    return false;
+  }
+  return true;
+}
+
+bool HistoryList::Append(const HistoryRecord& record) {
+  if (!MakeRoom()) return false;
+  mChunks[static_cast<size_t>(mCount / kChunkRecords)][mCount % kChunkRecords] = record;
+  ++mCount;
+  return true;
+}
+
+bool HistoryList::AppendTick(const HistoryRecord& record) {
+  return mCount < mCapacity && Append(record);
+}
+
+void HistoryList::Clear() {
+  if (mKeepDepth > 0) {
+    mClearPending = true;
+    mPendingCount = mCount;
+    return;
+  }
+  FreeAll();
+}
+
+bool HistoryList::Assign(const HistoryList& source) {
+  if (&source == this) return true;
+  Clear();
+  for (int i = 0; i < source.mCount; ++i) {
+    if (!Append(*source.At(i))) return false;
+  }
+  return true;
+}
+
+void HistoryList::ReleaseKeep() {
+  if (mKeepDepth > 0) --mKeepDepth;
+  if (mKeepDepth > 0 || !mClearPending) return;
+  mClearPending = false;
+  DropOldest(mPendingCount);
+  mPendingCount = 0;
+}
+
+void HistoryList::FreeAll() {
+  for (HistoryRecord* chunk : mChunks) delete[] chunk;
+  mChunks.clear();  // keeps the reserved pointer table
+  mCount = 0;
+  mClearPending = false;
+  mPendingCount = 0;
+}
+
+void HistoryList::DropOldest(int n) {
+  if (n <= 0) return;
+  if (n >= mCount) {
+    FreeAll();
+    return;
+  }
+  const int keep = mCount - n;
+  for (int i = 0; i < keep; ++i) *At(i) = *At(i + n);
+  mCount = keep;
+  const size_t chunksNeeded = (static_cast<size_t>(keep) + kChunkRecords - 1) / kChunkRecords;
+  while (mChunks.size() > chunksNeeded) {
+    delete[] mChunks.back();
+    mChunks.pop_back();
+  }
+}

@@ -1,0 +1,84 @@
+// HistoryList: the owning list of history records, oldest first.
+//
+// Records live in chunks of kChunkRecords, so the audio thread allocates one chunk every
+// 51.2 s of measurement (at ten records a second) instead of one record per tick; the table
+// of chunk pointers is reserved for the whole capacity when the list is made, so it never
+// grows on the audio thread. Nothing is preallocated beyond that: a day of records (about
+// 190 MB) is only taken as the measurement runs. An allocation that fails drops the record
+// being appended and leaves the list as it was; no exception leaves the list.
+//
+// A reader that walks the list on the editor's behalf holds a Keep for the walk. An emptying
+// requested meanwhile is deferred, and when the last Keep ends only the records that were in
+// the list at the (latest) request are deleted: records appended or copied in after it stay.
+//
+// Not thread-safe by itself: appends, emptying and walks all run under the plug-in mutex.
+#pragma once
+
+#include <vector>
+
+#include "plugin/history/HistoryRecord.h"
+
+class HistoryList {
+public:
+  static constexpr int kDefaultCapacity = 864000;  // 24 hours at ten records a second
+  static constexpr int kChunkRecords = 512;
+
+  explicit HistoryList(int capacity = kDefaultCapacity);
+  ~HistoryList();
+  HistoryList(const HistoryList&) = delete;
+  HistoryList& operator=(const HistoryList&) = delete;
+
+  int Capacity() const { return mCapacity; }
+  int Count() const { return mCount; }
+  bool IsFull() const { return mCount >= mCapacity; }
+
+  // The record at index 0..Count()-1, nullptr outside.
+  const HistoryRecord* At(int index) const;
+  HistoryRecord* At(int index);
+  HistoryRecord* Newest() { return At(mCount - 1); }
+
+  // Appends a copy of the record whatever the capacity (state restore, Assign). Returns false,
+  // the list unchanged, when memory runs out.
+  bool Append(const HistoryRecord& record);
+
+  // The block's own append: only while the list holds fewer records than its capacity.
+  bool AppendTick(const HistoryRecord& record);
+
+  // Empties the list, or defers the emptying while a Keep is held.
+  void Clear();
+
+  // Clear, then a copy of every source record in order. Assigning a list to itself changes
+  // nothing. Returns false when memory ran out part way (the records copied so far stay).
+  bool Assign(const HistoryList& source);
+
+  bool IsKept() const { return mKeepDepth > 0; }
+  bool ClearPending() const { return mClearPending; }
+
+  // Holds the list's records in place for a reader; a deferred emptying runs when the last
+  // Keep of the list ends.
+  class Keep {
+  public:
+    explicit Keep(HistoryList& list) : mList(list) { ++mList.mKeepDepth; }
+    ~Keep() { mList.ReleaseKeep(); }
+    Keep(const Keep&) = delete;
+    Keep& operator=(const Keep&) = delete;
+
+  private:
+    HistoryList& mList;
+  };
+
+private:
+  void ReleaseKeep();
+  void FreeAll();
+  // Deletes the oldest n records, moving the rest to the front.
+  void DropOldest(int n);
+  // Room for one more record: a new chunk when the last one is full. False when out of memory.
+  bool MakeRoom();
+
+  std::vector<HistoryRecord*> mChunks;
+  int mCapacity;
+  int mCount = 0;
+  int mKeepDepth = 0;
+  bool mClearPending = false;
+  int mPendingCount = 0;  // records to delete when the keep ends
+};
