@@ -71,7 +71,11 @@ void BM_Limiter(benchmark::State& state)
   const int channels = static_cast<int>(state.range(1));
   PeakLimiter limiter;
   limiter.Init(48000.0, 122, 1, 1);
-  limiter.Configure(0.0, -3.0, -3.0, 0.0, 0.0, 0, 1, 4, 61, 0.0, mode, 1);
+  PeakLimiterSettings settings;
+  settings.ceilingDb = -3.0;
+  settings.outputLevelDb = -3.0;
+  settings.peakMode = mode;
+  limiter.Configure(settings);
   limiter.Reset();
   const std::vector<double> in = TestBlock(channels);
   double sink = 0.0;

@@ -150,7 +150,7 @@ void LoudnessEngine::UpdatePLR(double integratedLufs, int truePeakMode) {
 
 void LoudnessEngine::FollowSlidingPeak() {
   const double m = mSlidingPeak.Read();
-  const double a = m > kv::kSilenceLevel ? std::exp(0.11512925464970228 * m) : 0.0;
+  const double a = kv::DbToGain(m);
   mPsrFollower = a + (mPsrFollower - a) * (a > mPsrFollower ? mPsrCoefUp : mPsrCoefDown);
 }
 
@@ -159,6 +159,11 @@ void LoudnessEngine::UpdatePSR() {
   FollowSlidingPeak();
   double r;
   if (std::fabs(mPsrFollower) > kv::kAmplitudeFloor) {
+    // A follower that holds a level takes a second step in the same hop. It is stepped per
+    // short-term hop, not per frame, so its per-sample coefficients make it slow; the second
+    // step (towards the same sliding maximum, which cannot change in between) makes it close
+    // in on a changing peak faster. The PSR shown, stored in the history and exported is
+    // defined with both steps, so changing this changes every PSR value.
     FollowSlidingPeak();
     r = kv::kAmplitudeDbPerLn * std::log(std::fabs(mPsrFollower)) - s;
   } else {

@@ -76,13 +76,11 @@ void PeakLimiter::Init(double sampleRate, uint32_t maxBlock, uint32_t channels, 
   Reset();
 }
 
-void PeakLimiter::Configure(double inputGainDb, double ceilingDb, double outputLevelDb, double /*reserved1*/,
-                            double releaseMs, uint32_t releaseMode, uint32_t averagingMode,
-                            uint32_t lookaheadMode, uint32_t lookaheadFactor, double /*reserved2*/,
-                            uint32_t peakMode, uint32_t blocks)
+void PeakLimiter::Configure(const PeakLimiterSettings& settings)
 {
+  const uint32_t peakMode = settings.peakMode;
   uint32_t window = mGainComputer.WindowLength();
-  if (lookaheadMode == 4) window = 2 * lookaheadFactor * blocks;
+  if (settings.lookaheadMode == 4) window = 2 * settings.lookaheadFactor * settings.blocks;
   mConfiguredWindow = window;
   mPeakMode = peakMode;
   mPreDelay = (peakMode == kLimiterSamplePeak || peakMode == kLimiterTruePeak) ? 5 : 0;
@@ -94,7 +92,8 @@ void PeakLimiter::Configure(double inputGainDb, double ceilingDb, double outputL
   const uint32_t detectionDelay = peakMode == kLimiterTruePeak ? mDetectors[0].DetectionDelay() : 0;
   window = std::min(window, latency + 1 - detectionDelay);
 
-  mGainComputer.Configure(inputGainDb, ceilingDb, outputLevelDb, releaseMs, releaseMode, averagingMode, window);
+  mGainComputer.Configure(settings.inputGainDb, settings.ceilingDb, settings.outputLevelDb,
+                          settings.releaseMs, settings.releaseMode, settings.averagingMode, window);
   mLookaheadLine.SetTarget(mGainComputer.LookaheadTarget());
   mOutputLine.SetTarget(mGainComputer.OutputTarget());
   UpdateLookahead();

@@ -14,19 +14,34 @@ enum LimiterPeakMode : uint32_t {
   kLimiterTruePeak = 1,
 };
 
+// How the limiter limits. The defaults are the meter's: no input gain or output level
+// change, no extra release, moving-average smoothing, and a look-ahead window of
+// 2 x factor x blocks frames.
+struct PeakLimiterSettings {
+  double inputGainDb = 0.0;
+  double ceilingDb = 0.0;
+  double outputLevelDb = 0.0;
+  double releaseMs = 0.0;
+  uint32_t releaseMode = 0;
+  uint32_t averagingMode = 1;   // 1: moving average
+  uint32_t lookaheadMode = 4;   // 4: a window of 2 x lookaheadFactor x blocks frames
+  uint32_t lookaheadFactor = 61;
+  uint32_t peakMode = kLimiterSamplePeak;  // sample peak, true peak, other: no limiting
+  uint32_t blocks = 1;
+};
+
 class PeakLimiter {
  public:
   static constexpr int kMaxChannels = LimiterDelayLine::kMaxChannels;
+  // Frames of one look-ahead block: with one block (as the meter sets it up) the look-ahead
+  // is 122 frames, and the latency with the pre-delay 127.
+  static constexpr uint32_t kBlockSize = 122;
 
   // Allocates and zeroes every buffer for the rate; ends with Reset. Not for the audio thread.
   void Init(double sampleRate, uint32_t maxBlock, uint32_t channels, uint32_t maxChannels);
 
-  // Input gain, ceiling and output level in dB; release in ms; release mode; averaging
-  // mode (1: moving average); look-ahead mode (4: window of 2 x factor x blocks frames)
-  // and factor; peak mode (0 sample peak, 1 true peak, other: no limiting); blocks.
-  void Configure(double inputGainDb, double ceilingDb, double outputLevelDb, double reserved1,
-                 double releaseMs, uint32_t releaseMode, uint32_t averagingMode, uint32_t lookaheadMode,
-                 uint32_t lookaheadFactor, double reserved2, uint32_t peakMode, uint32_t blocks);
+  // Takes new settings; the delay lines follow towards their new lengths.
+  void Configure(const PeakLimiterSettings& settings);
 
   // One sample frame; the limited, delayed samples land in mOutput. Channels 0 and 1 are
   // always processed, channel k > 1 only when channelCount > k.
@@ -62,8 +77,8 @@ class PeakLimiter {
   double mSampleRate = 48000.0;
   uint32_t mChannelCount = 1;
   uint32_t mMaxChannels = 1;
-  uint32_t mMaxBlock = 122;
-  uint32_t mConfiguredWindow = 122;
+  uint32_t mMaxBlock = kBlockSize;
+  uint32_t mConfiguredWindow = kBlockSize;
   LimiterChannel mGainComputer;
 
   // The gain is applied behind the full delay; this short ring of past gains picks the gain

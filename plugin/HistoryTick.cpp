@@ -13,6 +13,7 @@
 using kvmeter::AmplitudeLevel;
 using kvmeter::PowerLevel;
 using kvmeter::Round1;
+using kvmeter::ShownPLR;
 using kvmeter::Shown;
 
 namespace {
@@ -187,7 +188,7 @@ void FillMeasurements(const LoudnessEngine& e, int gateMode, int peakMode, Histo
   r->rangeProgramme = Round1(e.mRange.mRangeLU);
   r->rangeLow = Round1(range.mLowLevel);
   r->rangeHigh = Round1(range.mHighLevel);
-  r->plr = Round1(e.mPLR - kv::kLoudnessOffset);
+  r->plr = ShownPLR(e.mPLR);
   r->psr = Round1(e.mPSR);
   r->psrMin = Round1(e.mPSRMin);
   r->peakMax = AmplitudeLevel(e.mFramePeakMax);
@@ -227,7 +228,7 @@ void UpdateAlerts(const LoudnessEngine& e, int gateMode, const HistoryRecord& r,
   UpdateIf(e.mRange.HoldsBlock(), a[kAlertLRAMin], Round1(e.mRange.mRangeLU));
 
   const bool ratioHolds = dial ? dialogHolds : integratorHolds;
-  UpdateIf(ratioHolds, a[kAlertPLRMin], Round1(e.mPLR - kv::kLoudnessOffset));
+  UpdateIf(ratioHolds, a[kAlertPLRMin], ShownPLR(e.mPLR));
   a[kAlertPSRMin].Update(Round1(e.mPSR), kTickMs);
   UpdateIf(ratioHolds, a[kAlertDialogMin], r.dialogPercentage);
 }

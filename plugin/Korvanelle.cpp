@@ -136,7 +136,7 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
   IPlugPresetmanager::Init(this, mProductFolder, mRTASFolder);
   MarkUserSettings(*this);
 
-  mPeakLimiter.Init(mSampleRate, 122, 1, 1);  // the handler may configure it below
+  mPeakLimiter.Init(mSampleRate, PeakLimiter::kBlockSize, 1, 1);  // the handler may configure it below
   LoadDefaultPreset(true);
   // The preset file sets parameter values only: apply them so that every member, alert record
   // and colour equals its parameter before the meter objects are set up from the members.
@@ -146,7 +146,7 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
 
   ApplyGUIScale();
   RefreshLocalTimeOffset();
-  mPeakLimiter.Init(mSampleRate, 122, 1, 1);
+  mPeakLimiter.Init(mSampleRate, PeakLimiter::kBlockSize, 1, 1);
   ConfigureLimiter();
   mLatency = mEnableLimiter ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
   mLoudnessEngine = std::make_unique<LoudnessEngine>();

@@ -18,6 +18,7 @@
 using kvmeter::AmplitudeLevel;
 using kvmeter::PowerLevel;
 using kvmeter::Round1;
+using kvmeter::ShownPLR;
 
 namespace {
 
@@ -63,7 +64,7 @@ void Korvanelle::UpdateMeterControls() {
     bool known = true;
     switch (rangeMode) {
       case IDynaMeterControl::kModePLR:
-        low = Round1(e.mPLR - kv::kLoudnessOffset);
+        low = ShownPLR(e.mPLR);
         alertLevel = mAlerts[kAlertPLRMin].mLevel;
         break;
       case IDynaMeterControl::kModePSR:

@@ -13,6 +13,7 @@ namespace {
 using kvmeter::AmplitudeLevel;
 using kvmeter::PowerLevel;
 using kvmeter::Round1;
+using kvmeter::ShownPLR;
 using kvmeter::Shown;
 
 
@@ -58,7 +59,7 @@ void Korvanelle::WriteOutputParams() {
     put(kOut_SL, 1, PowerLevel(e.mShortTerm.mMeanPower) - offset);
     put(kOut_ML, 2, PowerLevel(e.mMomentary.mMeanPower) - offset);
     put(kOut_LRA, 3, gateKnown ? Round1(range.mRangeLU) : 0.0);
-    put(kOut_PLR, 4, Round1(e.mPLR - 0.691));
+    put(kOut_PLR, 4, ShownPLR(e.mPLR));
     put(kOut_PSR, 5, Round1(e.mPSR));
     if (mGateMode == kGateDialog) {
       put(kOut_DialogPercentage, 6, e.mDialogGate.DialoguePercentage());

@@ -2,9 +2,54 @@
 #include <cmath>
 #include <mutex>
 
+#include "dsp/LoudnessLevels.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/ParameterTable.h"
+
+namespace {
+
+// The named setting members the core reads, each mirroring its parameter: ints hold the
+// truncated value, doubles the clamped value.
+struct SettingMember {
+  int param;
+  int Korvanelle::*intMember;
+  double Korvanelle::*doubleMember;
+};
+constexpr SettingMember IntSetting(int param, int Korvanelle::*member) { return {param, member, nullptr}; }
+constexpr SettingMember DoubleSetting(int param, double Korvanelle::*member) {
+  return {param, nullptr, member};
+}
+
+constexpr SettingMember kSettingMembers[] = {
+    IntSetting(kGUIScale, &Korvanelle::mGUIScaleIdx),
+    IntSetting(kGUILayout, &Korvanelle::mGUILayout),
+    IntSetting(kSync, &Korvanelle::mSync),
+    IntSetting(kPlay, &Korvanelle::mPlay),
+    IntSetting(kWriteAutomationData, &Korvanelle::mWriteAutomationData),
+    DoubleSetting(kPreGain, &Korvanelle::mPreGain),
+    IntSetting(kDisplayMode, &Korvanelle::mDisplayMode),
+    IntSetting(kSetupPage, &Korvanelle::mSetupPage),
+    IntSetting(kGraph_Scroll, &Korvanelle::mGraphScroll),
+    IntSetting(kChannelConfig, &Korvanelle::mChannelConfig),
+    IntSetting(kChannelRouting, &Korvanelle::mChannelRouting),
+    IntSetting(kUnitMode, &Korvanelle::mUnitMode),
+    DoubleSetting(kPeak_Limit, &Korvanelle::mPeakLimit),
+    IntSetting(kGate_mode, &Korvanelle::mGateMode),
+    DoubleSetting(kSL_IntWindow, &Korvanelle::mSLIntWindow),
+    DoubleSetting(kML_IntWindow, &Korvanelle::mMLIntWindow),
+    IntSetting(kWFilterMode, &Korvanelle::mWFilterMode),
+    DoubleSetting(kWFilterLCFreq, &Korvanelle::mWFilterLCFreq),
+    IntSetting(kWFilterLCSlope, &Korvanelle::mWFilterLCSlope),
+    DoubleSetting(kWFilterHCFreq, &Korvanelle::mWFilterHCFreq),
+    IntSetting(kWFilterHCSlope, &Korvanelle::mWFilterHCSlope),
+    IntSetting(kTruePeak_mode, &Korvanelle::mTruePeakMode),
+    IntSetting(kTimer_mode, &Korvanelle::mTimerMode),
+    IntSetting(kAutoExportLogCSV, &Korvanelle::mAutoExportLogCSV),
+    IntSetting(kEnableLimiter, &Korvanelle::mEnableLimiter),
+};
+
+}  // namespace
 
 void Korvanelle::StoreSetting(int idx, double value) {
   const ParamSpec* entry = ParamSpecAt(idx);
@@ -24,33 +69,11 @@ void Korvanelle::StoreSetting(int idx, double value) {
     if (offset == 1) a.mLevel = value;
     if (offset == 2) a.mPeriod = value;
   }
-  switch (idx) {
-    case kGUIScale: mGUIScaleIdx = iv; break;
-    case kGUILayout: mGUILayout = iv; break;
-    case kSync: mSync = iv; break;
-    case kPlay: mPlay = iv; break;
-    case kWriteAutomationData: mWriteAutomationData = iv; break;
-    case kPreGain: mPreGain = value; break;
-    case kDisplayMode: mDisplayMode = iv; break;
-    case kSetupPage: mSetupPage = iv; break;
-    case kGraph_Scroll: mGraphScroll = iv; break;
-    case kChannelConfig: mChannelConfig = iv; break;
-    case kChannelRouting: mChannelRouting = iv; break;
-    case kUnitMode: mUnitMode = iv; break;
-    case kPeak_Limit: mPeakLimit = value; break;
-    case kGate_mode: mGateMode = iv; break;
-    case kSL_IntWindow: mSLIntWindow = value; break;
-    case kML_IntWindow: mMLIntWindow = value; break;
-    case kWFilterMode: mWFilterMode = iv; break;
-    case kWFilterLCFreq: mWFilterLCFreq = value; break;
-    case kWFilterLCSlope: mWFilterLCSlope = iv; break;
-    case kWFilterHCFreq: mWFilterHCFreq = value; break;
-    case kWFilterHCSlope: mWFilterHCSlope = iv; break;
-    case kTruePeak_mode: mTruePeakMode = iv; break;
-    case kTimer_mode: mTimerMode = iv; break;
-    case kAutoExportLogCSV: mAutoExportLogCSV = iv; break;
-    case kEnableLimiter: mEnableLimiter = iv; break;
-    default: break;
+  for (const SettingMember& m : kSettingMembers) {
+    if (m.param != idx) continue;
+    if (m.intMember) this->*m.intMember = iv;
+    if (m.doubleMember) this->*m.doubleMember = value;
+    break;
   }
 }
 
@@ -80,7 +103,7 @@ void Korvanelle::HandleParamChange(int paramIdx) {
         break;
       case kPreGain:
         if (mPreGain != oldPreGain) {
-          mPreGainLinear = mPreGain > -144.0 ? std::exp(mPreGain * 0.11512925464970228) : 0.0;
+          mPreGainLinear = kv::DbToGain(mPreGain);
           ResetMeasurement();
         }
         break;

@@ -13,8 +13,12 @@ constexpr int kTransportRestartHost = 29;
 }  // namespace
 
 void Korvanelle::ConfigureLimiter() {
-  mPeakLimiter.Configure(0.0, mPeakLimit, mPeakLimit, 0.0, 0.0, 0, 1, 4, 61, 0.0,
-                         static_cast<uint32_t>(mTruePeakMode), 1);
+  // The ceiling is also the output level: the limited signal keeps its level below it.
+  PeakLimiterSettings settings;
+  settings.ceilingDb = mPeakLimit;
+  settings.outputLevelDb = mPeakLimit;
+  settings.peakMode = static_cast<uint32_t>(mTruePeakMode);
+  mPeakLimiter.Configure(settings);
 }
 
 void Korvanelle::SetupWeightingFilters() {
@@ -57,7 +61,7 @@ void Korvanelle::ReinitDsp() {
   std::fill(mClock, mClock + 3, 0.0);
   SetupWeightingFilters();
   ComputeTickPeriods();
-  mPeakLimiter.Init(mSampleRate, 122, 1, 1);
+  mPeakLimiter.Init(mSampleRate, PeakLimiter::kBlockSize, 1, 1);
   ConfigureLimiter();
   mPeakLimiter.Reset();
   mLatency = mEnableLimiter ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;

@@ -25,6 +25,7 @@
 using kvmeter::AmplitudeLevel;
 using kvmeter::PowerLevel;
 using kvmeter::Round1;
+using kvmeter::ShownPLR;
 using kvmeter::Shown;
 
 namespace {
@@ -309,7 +310,7 @@ void Korvanelle::UpdateReadouts(bool measuring) {
       break;
     case 1:
       // PLR reads from the first refresh on: -inf right after a reset (-144), then the ratio.
-      FormatMeterValueText(c.mRangeValueControlIdx, Round1(e.mPLR - kv::kLoudnessOffset), 0.0,
+      FormatMeterValueText(c.mRangeValueControlIdx, ShownPLR(e.mPLR), 0.0,
                            kReadoutFloor, true, nullptr, 1);
       FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.mPSR), 0.0, kReadoutFloor,
                            valid.shortTerm, "PSR", 1);

@@ -9,13 +9,16 @@ namespace kvmeter {
 // floor(v * 10 + 0.5) / 10.
 inline double Round1(double v) { return kv::RoundToTenth(v); }
 
-// An engine loudness (LUFS) as shown: plus 0.691, to one decimal; silence (-144) shows -143.3.
-inline double Shown(double loudness) { return Round1(loudness + kv::kLoudnessOffset); }
+// Shown LUFS of an engine LUFS, to one decimal; silence (-144) shows -143.3.
+inline double Shown(double engineLufs) { return Round1(kv::ShownLoudness(engineLufs)); }
 
-// A mean-square power as a shown loudness; -143.3 for powers at or below the silence floor.
+// The engine's PLR (a dB peak above engine LUFS) as shown, to one decimal.
+inline double ShownPLR(double enginePlr) { return Round1(kv::ShownRatio(enginePlr)); }
+
+// Shown LUFS of a mean-square power; -143.3 for powers at or below the silence floor.
 inline double PowerLevel(double power) { return Shown(kv::PowerLoudness(power)); }
 
-// A linear amplitude in dB to one decimal; -144.0 at or below the silence floor.
+// dB of a linear amplitude, to one decimal; -144.0 at or below the silence floor.
 inline double AmplitudeLevel(double amplitude) { return Round1(kv::AmplitudeLevel(amplitude)); }
 
 }  // namespace kvmeter

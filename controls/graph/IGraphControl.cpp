@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "controls/kit/LevelScale.h"
 #include "controls/kit/PlaceholderDrawing.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/plug/IPlugBase.h"

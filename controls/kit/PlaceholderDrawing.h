@@ -1,8 +1,7 @@
 #pragma once
-// The plain look the custom controls draw with for now: a mid-grey outline and a short text,
-// plus the level-scale helpers the meters use. Everything goes through the editor's primitives,
-// so it is clipped to the paint area and harmless when the editor has no font, no back buffer
-// or no image.
+// The plain look the custom controls draw with for now: a mid-grey outline and a short text.
+// Everything goes through the editor's primitives, so it is clipped to the paint area and
+// harmless when the editor has no font, no back buffer or no image.
 #include <cstddef>
 
 #include "framework/graphics/IControl.h"
@@ -15,12 +14,6 @@ namespace kvctl {
 inline const IColor kOutlineGrey(255, 128, 128, 128);
 inline const IColor kFillGrey(96, 128, 128, 128);
 inline const IColor kLineLight(255, 220, 220, 220);
-
-// The scale the meters show their levels on.
-inline constexpr double kScaleBottomDb = -60.0;
-inline constexpr double kScaleTopDb = 0.0;
-// Levels below this are "no level" and print as "---".
-inline constexpr double kNoLevelBelowDb = -143.9;
 
 // The width-form resize rule of a rectangle, every entry scaled with the GUI.
 inline IRECTResize ResizeRuleOf(const IRECT& r) { return IRECTResize(r.left, r.top, r.W(), r.H()); }
@@ -38,19 +31,6 @@ void DrawCentredText(IGraphics* g, const IText& style, const char* text, const I
 
 // Outline and text together.
 void DrawPlaceholder(IGraphics* g, const IControl& c, const char* text);
-
-// Where db lies on [lo, hi] as a fraction from the bottom, clamped to [0, 1]; 0 for NaN or an
-// empty scale.
-double ScaleFraction(double db, double lo = kScaleBottomDb, double hi = kScaleTopDb);
-
-// The row of a fraction from the bottom of [top, bottom): 0 gives bottom, 1 gives top.
-int RowForFraction(double fraction, int top, int bottom);
-
-// A value with one decimal, "+" before a value above 0.
-void FormatSigned(double v, char* out, std::size_t size);
-
-// A level: "---" below kNoLevelBelowDb, else FormatSigned.
-void FormatLevel(double db, char* out, std::size_t size);
 
 // The text a value control shows: its parameter's display text or value text, or its
 // normalised value with two decimals when it has no parameter.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/kit/LevelScale.h"
 #include "controls/kit/PlaceholderDrawing.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/plug/IPlugBase.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The editor seam of the plug-in base (BindEditor, RefreshParamControls).
-// The base makes exactly these calls on its editor object; the editor core (IGraphics, Part
-// 2.110) implements this interface, and tests use a fake. The base owns the bound editor and
-// deletes it through the virtual destructor.
+// The base makes exactly these calls on its editor object; the editor core (IGraphics)
+// implements this interface, and tests use a fake. The base owns the bound editor and deletes
+// it through the virtual destructor.
 class IEditorSeam {
  public:
   virtual ~IEditorSeam() = default;

@@ -1,6 +1,6 @@
 #pragma once
-// The framework's trace sink (Overview, Conventions): operations write trace records
-// (operation name, line, format, arguments) to one sink that discards them in this build.
+// The framework's trace sink: operations write trace records (operation name, line, format,
+// arguments) to one sink, which discards them in this build; there is no log of our own.
 
 #if defined(__GNUC__) || defined(__clang__)
 #define KV_PRINTF_LIKE(fmtIdx, firstArg) __attribute__((format(printf, fmtIdx, firstArg)))

@@ -15,7 +15,11 @@ constexpr double kPi = 3.14159265358979323846;
 void Prepare(PeakLimiter& l, double rate, double ceilingDb, uint32_t mode)
 {
   l.Init(rate, 122, 1, 1);
-  l.Configure(0.0, ceilingDb, ceilingDb, 0.0, 0.0, 0, 1, 4, 61, 0.0, mode, 1);
+  PeakLimiterSettings settings;
+  settings.ceilingDb = ceilingDb;
+  settings.outputLevelDb = ceilingDb;
+  settings.peakMode = mode;
+  l.Configure(settings);
   l.Reset();
 }
 

@@ -597,10 +597,20 @@ struct Settings {
   uint32_t factor = 61;
 };
 
-template <class L>
-void ConfigureAs(L& l, const Settings& s)
+// The former code keeps its positional arguments.
+void ConfigureAs(ref::RefLimiter& l, const Settings& s)
 {
   l.Configure(0.0, s.ceilingDb, s.ceilingDb, 0.0, 0.0, 0, 1, 4, s.factor, 0.0, s.mode, 1);
+}
+
+void ConfigureAs(PeakLimiter& l, const Settings& s)
+{
+  PeakLimiterSettings settings;
+  settings.ceilingDb = s.ceilingDb;
+  settings.outputLevelDb = s.ceilingDb;
+  settings.lookaheadFactor = s.factor;
+  settings.peakMode = s.mode;
+  l.Configure(settings);
 }
 
 template <class L>

@@ -62,9 +62,6 @@ std::string ChoiceList(const char* const* names, int count) {
   return s;
 }
 
-// Shown loudness of an engine loudness (the meter adds 0.691), without rounding.
-double Shown(double engineLufs) { return engineLufs + kv::kLoudnessOffset; }
-
 }  // namespace
 
 std::string UsageText() {
@@ -270,16 +267,16 @@ Result Measurer::GetResult() const {
   r.momentaryMs = e.mMomentaryMs;
   r.shortTermMs = e.mShortTermMs;
 
-  r.integrated = {Shown(e.mIntegrator.mIntegrated), e.mIntegrator.HoldsBlock() && e.mIntegrator.mIntegrated > -144.0};
-  r.momentaryMax = {Shown(kv::PowerLoudness(e.mMomentary.mMaxPower)), e.mMomentary.mValid != 0};
-  r.shortTermMax = {Shown(kv::PowerLoudness(e.mShortTerm.mMaxPower)), e.mShortTerm.mValid != 0};
+  r.integrated = {kv::ShownLoudness(e.mIntegrator.mIntegrated), e.mIntegrator.HoldsBlock() && e.mIntegrator.mIntegrated > -144.0};
+  r.momentaryMax = {kv::ShownLoudness(kv::PowerLoudness(e.mMomentary.mMaxPower)), e.mMomentary.mValid != 0};
+  r.shortTermMax = {kv::ShownLoudness(kv::PowerLoudness(e.mShortTerm.mMaxPower)), e.mShortTerm.mValid != 0};
   const bool range = e.mRange.HoldsBlock();
   r.rangeLow = {e.mRange.mLowLevel, range};
   r.rangeHigh = {e.mRange.mHighLevel, range};
   r.loudnessRange = {e.mRange.mRangeLU, range};
   const bool dialog = e.mGateMode == kGateDialog;
   const bool plrValid = dialog ? e.mDialogGate.HoldsBlock() : r.integrated.valid;
-  r.plr = {e.mPLR - kv::kLoudnessOffset, plrValid && e.mPLR > -144.0};
+  r.plr = {kv::ShownRatio(e.mPLR), plrValid && e.mPLR > -144.0};
   r.samplePeakMax = {kv::AmplitudeLevel(e.mFramePeakMax), true};
   // In sample-peak mode the engine's detectors do not run; the tool's own per-channel
   // detectors of the selected channels give the true peak instead.
@@ -291,7 +288,7 @@ Result Measurer::GetResult() const {
     }
   }
   r.truePeakMax = {kv::AmplitudeLevel(truePeak), true};
-  r.dialogIntegrated = {Shown(e.DialogLoudness()), dialog && e.mDialogGate.HoldsBlock()};
+  r.dialogIntegrated = {kv::ShownLoudness(e.DialogLoudness()), dialog && e.mDialogGate.HoldsBlock()};
   r.dialogPercentage = {e.mDialogGate.DialoguePercentage(), dialog && e.mDialogGate.IsEnabled()};
 
   for (int c = 0; c < mChannels; ++c) {
