@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "framework/plug/IPlugBase.h"
+#include "tests/support/HostlessPlug.h"
 
-class FuzzPlug : public IPlugBase {
+class FuzzPlug : public HostlessPlug {
  public:
-  explicit FuzzPlug(bool xml) : IPlugBase(4, "1-1 2-2", 2, "Fuzz", "Korvanelle", "Brindlecor",
+  explicit FuzzPlug(bool xml) : HostlessPlug(4, "1-1 2-2", 2, "Fuzz", "Korvanelle", "Brindlecor",
                                           0x020013, 1, 2, 0) {
     mStateIsXML = xml;
     mVendor = "Brindlecor";
@@ -32,16 +32,8 @@ class FuzzPlug : public IPlugBase {
   }
 
   void HandleParamChange(int) override { ++mAnnounced; }
-  void NotifyHostTouchParam(int) override {}
-  void NotifyHostParamValue(int, double) override {}
-  void NotifyHostReleaseParam(int) override {}
-  void NotifyHostAllParams() override {}
-  int QuerySamplePosition() override { return 0; }
-  double QueryTempo() override { return 120.0; }
   void QueryTimeSignature(int*, int*) override {}
-  void QueryTransportInfo(ITransportInfo*) override {}
   bool ResizeEditor(int, int, int) override { return false; }
-  bool SendMidiEvent(IMidiEvent*) override { return false; }
 
   int mAnnounced = 0;
 };

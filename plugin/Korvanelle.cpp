@@ -7,7 +7,7 @@
 
 #include "dsp/ChannelRouting.h"
 #include "framework/graphics/mac/IGraphicsMac.h"
-#include "framework/rtas/PlugDeclaration.h"
+#include "plugin/KorvanelleIdentity.h"
 #include "plugin/ParameterTable.h"
 
 namespace {
@@ -50,7 +50,7 @@ void IPlugPathes::CreateFolders() {
   if (IGraphics* editor = mOwner->Editor()) editor->GetPluginFolderPath(&mPluginFolder);
   GetUserAppSupportPath(&mProductFolder);
   AddSlash(&mProductFolder);
-  mProductFolder += kvrtas::kProductName;
+  mProductFolder += kvmeter::kProductName;
   mProductFolder += "/";
   CreateFolderIfMissing(&mProductFolder);
   mRTASFolder = mProductFolder + "RTAS/";
@@ -70,7 +70,7 @@ void IPlugPresetmanager::Init(Korvanelle* owner, const std::string& folderA,
 
 bool IPlugPresetmanager::LoadDefaultPreset(bool load) {
   if (!load || !mOwner) return false;
-  const bool ok = mOwner->LoadPresetFile(kvrtas::kMakerName, kvrtas::kProductName, kVersionText,
+  const bool ok = mOwner->LoadPresetFile(kvmeter::kMakerName, kvmeter::kProductName, kVersionText,
                                          mFolderB, "default", ".kvp", &mCurrentPresetName, false,
                                          false, nullptr);
   if (!ok) mCurrentPresetName = "Init";
@@ -88,9 +88,9 @@ Korvanelle* CreateKorvanelle(const EditorBuild* editorBuild) {
 // ---- Construction ----
 
 Korvanelle::Korvanelle(const EditorBuild* editorBuild)
-    : IPlugRTAS(kNumParams, kNumParams, kvrtas::kChannelConfigText, 1, kvrtas::kProductName, "",
-                kvrtas::kMakerName, kVersionPacked, static_cast<int>(kvrtas::kPlugInCode),
-                static_cast<int>(kvrtas::kMakerCode), 0, true, true, false, 0),
+    : IPlugRTAS(kNumParams, kNumParams, kvmeter::kChannelConfigText, 1, kvmeter::kProductName, "",
+                kvmeter::kMakerName, kVersionPacked, static_cast<int>(kvmeter::kPlugInCode),
+                static_cast<int>(kvmeter::kMakerCode), 0, true, true, false, 0),
       mEditorBuild(editorBuild) {
   // Step 3: cleared meter objects and alert records.
   for (auto& f : mWeightingFilters) f.ClearState();
@@ -99,7 +99,7 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
     a.mLevel = -144.0;
   }
   mStateIsXML = true;
-  SetVendorNameVersion(kvrtas::kMakerName, kvrtas::kProductName, kVersionText);
+  SetVendorNameVersion(kvmeter::kMakerName, kvmeter::kProductName, kVersionText);
   mNumInputs = NInChannels();
   mNumOutputs = NOutChannels();
   mSampleRate = mHostSampleRate;

@@ -36,37 +36,39 @@ std::int32_t StemFormatForChannels(int channels) {
 hostlib::CEffectGroup* CreateIPlugGroup() { return new IPlugGroup(); }
 
 IPlugGroup::IPlugGroup() {
-  SetMaker(kvrtas::kMakerName, kvrtas::kMakerCode);
-  SetProduct(kvrtas::kProductName, kvrtas::kProductNumber);
-  AddCapability(kvrtas::kGroupCapability);
+  const PlugDeclaration& d = ModuleDeclaration();
+  SetMaker(d.makerName, d.makerCode);
+  SetProduct(d.productName, d.productNumber);
+  AddCapability(d.groupCapability);
 }
 
 void IPlugGroup::Initialize() {
   hostlib::CEffectGroup::Initialize();
-  RegisterViewClass(kvrtas::kViewClassName, &IPlugGroup::MakeHostView);
+  RegisterViewClass(ModuleDeclaration().viewClassName, &IPlugGroup::MakeHostView);
 }
 
 void IPlugGroup::RegisterEffectTypes() {
-  RegisterEffectTypesFor(kvrtas::kChannelConfigText,
-                         kvrtas::CategoryBitsForText(kvrtas::kCategoryText));
+  const PlugDeclaration& d = ModuleDeclaration();
+  RegisterEffectTypesFor(d.channelConfigText, kvrtas::CategoryBitsForText(d.categoryText));
 }
 
 void IPlugGroup::RegisterEffectTypesFor(const char* text, std::int32_t categoryBits) {
   if (!text) return;
+  const PlugDeclaration& d = ModuleDeclaration();
   int typeIdx = 0;
   const char* p = text;
   for (;;) {
     int nIn = 0;
     int nOut = 0;
     // Pairs beyond the type code list would have no code: they make no type.
-    if (typeIdx < kvrtas::kNumEffectTypeCodes && std::sscanf(p, "%d-%d", &nIn, &nOut) == 2) {
-      auto* type = new hostlib::CEffectTypeRTAS(kvrtas::kEffectTypeCodes[typeIdx],
-                                                kvrtas::kPlugInCode, categoryBits);
-      type->SetName(kvrtas::kTypeName);
-      type->SetOption(kvrtas::kTypeOption);
+    if (typeIdx < d.numEffectTypeCodes && std::sscanf(p, "%d-%d", &nIn, &nOut) == 2) {
+      auto* type = new hostlib::CEffectTypeRTAS(d.effectTypeCodes[typeIdx], d.plugInCode,
+                                                categoryBits);
+      type->SetName(d.typeName);
+      type->SetOption(d.typeOption);
       type->SetStemFormats(kvrtas::StemFormatForChannels(nIn), kvrtas::StemFormatForChannels(nOut),
                            0);
-      for (std::int32_t cap : kvrtas::kTypeCapabilities) type->AddCapability(cap);
+      for (int c = 0; c < d.numTypeCapabilities; ++c) type->AddCapability(d.typeCapabilities[c]);
       type->SetProcessCreator(&IPlugGroup::MakeProcess);
       AddEffectType(type);
       ++typeIdx;
@@ -78,7 +80,7 @@ void IPlugGroup::RegisterEffectTypesFor(const char* text, std::int32_t categoryB
 }
 
 hostlib::CEffectProcess* IPlugGroup::MakeProcess() {
-  return new IPlugProcessRTAS(kvrtas::kPlugInCode);
+  return new IPlugProcessRTAS(ModuleDeclaration().plugInCode);
 }
 
 hostlib::CCustomView* IPlugGroup::MakeHostView() { return new IPlugDigiView(); }

@@ -1,6 +1,6 @@
 #pragma once
 // IPlugGroup: the module's plug-in group. It declares maker and product, one effect type per
-// channel configuration of the compiled-in text, the process creator and the host view class.
+// channel configuration of the module's declaration, the process creator and the host view class.
 #include <cstdint>
 
 #include "platform/hostlib/CEffectGroup.h"

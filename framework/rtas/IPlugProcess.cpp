@@ -220,7 +220,7 @@ void IPlugProcess::InitEffectControls() {
           &node);
       if (r == hostlib::kNoErr && node) {
         mMidiNode = node;
-        mMidiNode->SetName(0, kvrtas::kMidiNodeName, 1, 0);
+        mMidiNode->SetName(0, ModuleDeclaration().midiNodeName, 1, 0);
         break;
       }
     }

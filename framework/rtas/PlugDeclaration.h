@@ -1,30 +1,36 @@
 #pragma once
-// The compiled-in declaration of the plug-in module: maker, product, category, channel
-// configurations, codes and the host view class.
+// What a plug-in module declares to the host: maker, product, category, channel
+// configurations, codes, the host view class and the MIDI node's name. The framework knows no
+// module: each module defines ModuleDeclaration beside its plug-in (as it defines
+// CreatePlugInstance), and the group and the process object read it from there.
 #include <cstdint>
 
 #include "platform/hostlib/FourCC.h"
 
-namespace kvrtas {
+struct PlugDeclaration {
+  const char* makerName = "";
+  hostlib::OSType makerCode = 0;
+  const char* productName = "";
+  std::int32_t productNumber = 0;
+  std::int32_t groupCapability = 0;
+  const char* categoryText = "";
+  // Pairs "%d-%d" separated by blanks: one effect type per pair, with the code of its entry.
+  const char* channelConfigText = "";
+  const hostlib::OSType* effectTypeCodes = nullptr;
+  int numEffectTypeCodes = 0;
+  hostlib::OSType plugInCode = 0;
+  const char* typeName = "";
+  std::int32_t typeOption = 0;
+  const std::int32_t* typeCapabilities = nullptr;
+  int numTypeCapabilities = 0;
+  const char* viewClassName = "";
+  const char* midiNodeName = "";
+};
 
-inline constexpr const char* kMakerName = "Brindlecor";
-inline constexpr hostlib::OSType kMakerCode = hostlib::FourCC("WRDN");
-inline constexpr const char* kProductName = "Korvanelle";
-inline constexpr std::int32_t kProductNumber = 2;
-inline constexpr std::int32_t kGroupCapability = 14;
-inline constexpr const char* kCategoryText = "SoundField";
-inline constexpr const char* kChannelConfigText = "1-1 2-2 3-3 4-4 5-5 6-6 7-7 8-8";
-inline constexpr hostlib::OSType kEffectTypeCodes[] = {
-    hostlib::FourCC("EFN1"), hostlib::FourCC("EFN2"), hostlib::FourCC("EFN3"),
-    hostlib::FourCC("EFN4"), hostlib::FourCC("EFN5"), hostlib::FourCC("EFN6"),
-    hostlib::FourCC("EFN7"), hostlib::FourCC("EFN8")};
-inline constexpr int kNumEffectTypeCodes = 8;
-inline constexpr hostlib::OSType kPlugInCode = hostlib::FourCC("WR29");
-inline constexpr const char* kTypeName = "Korvanelle";
-inline constexpr std::int32_t kTypeOption = 6;
-inline constexpr std::int32_t kTypeCapabilities[] = {8, 48, 55};
-inline constexpr const char* kViewClassName = "IPlugDigiView";
-inline constexpr const char* kMidiNodeName = "Korvanelle Midi";
+// The declaration of the module this framework is linked into; defined by the module.
+const PlugDeclaration& ModuleDeclaration();
+
+namespace kvrtas {
 
 // Category bits of a category text: the first of the eleven names that equals it; 8192 for
 // any other text.

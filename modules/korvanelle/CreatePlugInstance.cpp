@@ -1,7 +1,10 @@
-// The meter module's plug-in factory, called by the host adapter's process object: the plug-in
-// object with the editor build wired in.
+// The meter module's declaration and plug-in factory, called by the host adapter's group and
+// process object: the plug-in object with the editor build wired in.
 #include "editor/MeterEditorBuild.h"
 #include "modules/korvanelle/KorvanelleModule.h"
+#include "plugin/KorvanelleIdentity.h"
+
+const PlugDeclaration& ModuleDeclaration() { return kvmeter::KorvanelleDeclaration(); }
 
 const EditorBuild* KorvanelleEditorBuild() { return &kveditor::MeterEditorBuild(); }
 

@@ -22,7 +22,7 @@
 #include "controls/buttons/ITextControl_SVG1.h"
 #include "platform/imaging/Png.h"
 #include "plugin/history/HistoryList.h"
-#include "tests/controls/ControlsTestPlug.h"
+#include "tests/support/ControlsTestPlug.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "controls/buttons/ITextControl_SVG1.h"
 #include "plugin/history/HistoryList.h"
 #include "controls/kit/StyleSet.h"
-#include "tests/controls/ControlsTestPlug.h"
+#include "tests/support/ControlsTestPlug.h"
 
 TEST(ControlStateTest, FieldsTheCoreWritesStartAtTheirRestValues) {
   ControlsFixture f;

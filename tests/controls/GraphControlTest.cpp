@@ -7,7 +7,7 @@
 
 #include "controls/graph/IGraphControl.h"
 #include "plugin/history/HistoryList.h"
-#include "tests/controls/ControlsTestPlug.h"
+#include "tests/support/ControlsTestPlug.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "controls/buttons/IParameterButton_SVG1.h"
 #include "controls/buttons/IParameterButton_SVG1Stepped.h"
-#include "tests/controls/ControlsTestPlug.h"
+#include "tests/support/ControlsTestPlug.h"
 
 TEST(ValueBoxTest, UserChangesReachThePlugInAsGestures) {
   struct Case {

@@ -13,7 +13,7 @@
 #include "plugin/AlertRecords.h"
 #include "plugin/HistoryTick.h"
 #include "plugin/LevelRules.h"
-#include "tests/plugin/CoreTestPlug.h"
+#include "tests/support/CoreTestPlug.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "framework/plug/IParam.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/SettingsKeys.h"
-#include "tests/plugin/CoreTestPlug.h"
+#include "tests/support/CoreTestPlug.h"
 
 namespace {
 

@@ -1,0 +1,646 @@
+// The measurement exports: the CSV table, the log summary and the automatic export.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <regex>
+#include <sstream>
+
+#include "plugin/MeasurementExport.h"
+#include "tests/plugin/MeterTestUtil.h"
+
+using metertest::MakeMeter;
+using metertest::SetParam;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Joins lines with CR LF after each, as the log writes them.
+std::string CrLf(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* l : lines) {
+    text += l;
+    text += "\r\n";
+  }
+  return text;
+}
+
+class ExportTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
+
+  void SetUp() override {
+    dir_ = (fs::temp_directory_path() /
+            ("kv-export-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+               .string();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    k_ = MakeMeter(2, 48000.0);
+  }
+  void TearDown() override {
+    k_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::string Path(const char* name) const { return dir_ + "/" + name; }
+
+  // Every CSV column switch off except those given.
+  void Columns(std::initializer_list<int> on) {
+    for (int p = kCSVExport_IL; p <= kCSVExport_DIALPRESENT; ++p) SetParam(*k_, p, 0.0);
+    for (int p : on) SetParam(*k_, p, 1.0);
+  }
+
+  std::string dir_;
+  std::unique_ptr<Korvanelle> k_;
+};
+
+// Two records with distinct values in every field the CSV reads.
+HistoryRecord RecordA() {
+  HistoryRecord r;
+  r.timerHours = 0;
+  r.timerMinutes = 1;
+  r.timerSeconds = 23;
+  r.timerTenths = 4;
+  r.integrated = -23.1;
+  r.integratedLevelGated = -24.2;
+  r.shortTerm = -22.8;
+  r.momentary = -21.9;
+  r.range = 7.3;
+  r.rangeProgramme = 8.4;
+  r.plr = 12.6;
+  r.psr = 9.1;
+  r.truePeak = -1.2;
+  r.peak = -1.5;
+  r.shortTermMax = -20.5;
+  r.momentaryMax = -18.2;
+  r.rangeLow = -30.2;
+  r.rangeHigh = -22.9;
+  r.truePeakMax = -0.7;
+  r.peakMax = -0.9;
+  for (int f : {0, 3, 5, 8, 11, 13}) r.alertFlags[f] = 1;
+  r.marked = 1;
+  r.dialogPresent = 0;
+  return r;
+}
+
+HistoryRecord RecordB() {
+  HistoryRecord r;
+  r.timerHours = 1;
+  r.timerMinutes = 2;
+  r.timerSeconds = 3;
+  r.timerTenths = 5;
+  r.integrated = r.integratedLevelGated = r.shortTerm = r.momentary = -143.3;  // silence
+  r.truePeak = r.peak = -144.0;
+  r.shortTermMax = -20.0;
+  r.momentaryMax = -17.6;
+  r.rangeLow = -31.0;
+  r.rangeHigh = -21.4;
+  r.truePeakMax = -0.3;
+  r.peakMax = -0.5;
+  for (int f : {1, 2, 4, 9, 10, 12}) r.alertFlags[f] = 1;
+  r.alertFlags[6] = 7;  // any non-zero byte is an active flag
+  r.marked = 0;
+  r.dialogPresent = 1;
+  return r;
+}
+
+TEST_F(ExportTest, EmptyHistoryWritesNoDataInBothFiles) {
+  Columns({kCSVExport_IL, kCSVExport_SL, kCSVExport_AlertLM});
+  SetParam(*k_, kGate_mode, 3.0);
+  k_->mAlerts[kAlertILMax].mMode = AlertTrigger::kOn;
+  k_->WriteCsvFile(Path("a.csv"));
+  k_->WriteLogFile(Path("a.log"));
+  EXPECT_EQ(ReadFile(Path("a.csv")), "No Data\r\n");
+  EXPECT_EQ(ReadFile(Path("a.log")), "No Data\r\n");
+}
+
+struct CsvCase {
+  const char* name;
+  int gateMode, unitMode;
+  double refOffset;
+  int separator, decimal;
+  std::vector<int> columns;
+  const char* expected;
+};
+
+TEST_F(ExportTest, CsvTableOfTwoRecords) {
+  const std::vector<int> all = [] {
+    std::vector<int> v;
+    for (int p = kCSVExport_IL; p <= kCSVExport_DIALPRESENT; ++p) v.push_back(p);
+    return v;
+  }();
+  const std::vector<int> ilSlTp = {kCSVExport_IL, kCSVExport_SL, kCSVExport_TP};
+  const CsvCase cases[] = {
+      {"LUFS, comma, dot", 1, 1, 0.0, 0, 0, ilSlTp,
+       "Time,IL (LUFS),SL (LUFS),TP (dBTP),\n"
+       "00:01:23.4,-23.1,-22.8,-1.2,\n"
+       "01:02:03.5,-143.3,-143.3,-144.0,\n"},
+      {"reference offset shifts levels, not peaks", 1, 1, -23.0, 0, 0, ilSlTp,
+       "Time,IL (LU),SL (LU),TP (dBTP),\n"
+       "00:01:23.4,-0.1,0.2,-1.2,\n"
+       "01:02:03.5,-120.3,-120.3,-144.0,\n"},
+      {"semicolon with decimal comma", 1, 1, 0.0, 1, 1, ilSlTp,
+       "Time;IL (LUFS);SL (LUFS);TP (dBTP);\n"
+       "00:01:23,4;-23,1;-22,8;-1,2;\n"
+       "01:02:03,5;-143,3;-143,3;-144,0;\n"},
+      {"comma separator with decimal comma", 1, 1, 0.0, 0, 1, ilSlTp,
+       "Time,IL (LUFS),SL (LUFS),TP (dBTP),\n"
+       "00:01:23,4,-23,1,-22,8,-1,2,\n"
+       "01:02:03,5,-143,3,-143,3,-144,0,\n"},
+      {"semicolon with dot", 0, 2, 0.0, 1, 0, {kCSVExport_LRA, kCSVExport_PxR},
+       "Time;LRA (LK);PLR (LK);PSR (LK);\n"
+       "00:01:23.4;7.3;12.6;9.1;\n"
+       "01:02:03.5;0.0;0.0;0.0;\n"},
+      {"no columns", 2, 0, 0.0, 0, 0, {},
+       "Time,\n00:01:23.4,\n01:02:03.5,\n"},
+      {"dialogue gate, offset", 3, 1, -23.0, 0, 0,
+       {kCSVExport_IL, kCSVExport_LRA, kCSVExport_SLMAX, kCSVExport_LRALOW},
+       "Time,IL Dial (LU),IL (LU),LRA Dial (LU),LRA (LU),SL Max (LU),LRA Low (LU),\n"
+       "00:01:23.4,-0.1,-1.2,7.3,8.4,2.5,-7.2,\n"
+       "01:02:03.5,-120.3,-120.3,0.0,0.0,3.0,-8.0,\n"},
+      {"every column, programme gate", 0, 0, 0.0, 0, 0, all,
+       "Time,IL (dBFS),SL (dBFS),ML (dBFS),LRA (dB),PLR (dB),PSR (dB),TP (dBTP),Peak (dBFS),"
+       "SL Max (dBFS),ML Max (dBFS),LRA Low (dBFS),LRA High (dBFS),TP Max (dBTP),"
+       "Peak Max (dBFS),IL Min,IL Max,SL Min,SL Max,ML Min,ML Max,LRA Min,PLR Min,PSR Min,"
+       "TP Over,Peak Over,Marked,Dialog,\n"
+       "00:01:23.4,-23.1,-22.8,-21.9,7.3,12.6,9.1,-1.2,-1.5,-20.5,-18.2,-30.2,-22.9,-0.7,-0.9,"
+       "1,0,0,1,0,0,0,0,1,1,0,1,0,\n"
+       "01:02:03.5,-143.3,-143.3,-143.3,0.0,0.0,0.0,-144.0,-144.0,-20.0,-17.6,-31.0,-21.4,"
+       "-0.3,-0.5,0,1,1,0,1,0,1,1,0,0,1,0,1,\n"},
+      {"every column, dialogue gate", 3, 0, 0.0, 0, 0, all,
+       "Time,IL Dial (dBFS),IL (dBFS),SL (dBFS),ML (dBFS),LRA Dial (dB),LRA (dB),PLR (dB),"
+       "PSR (dB),TP (dBTP),Peak (dBFS),SL Max (dBFS),ML Max (dBFS),LRA Low (dBFS),"
+       "LRA High (dBFS),TP Max (dBTP),Peak Max (dBFS),IL Dial Min,IL Dial Max,IL Min,IL Max,"
+       "SL Min,SL Max,ML Min,ML Max,LRA Dial Min,LRA Min,PLR Min,PSR Min,TP Over,Peak Over,"
+       "Marked,Dialog,\n"
+       "00:01:23.4,-23.1,-24.2,-22.8,-21.9,7.3,8.4,12.6,9.1,-1.2,-1.5,-20.5,-18.2,-30.2,-22.9,"
+       "-0.7,-0.9,1,0,0,1,0,1,0,0,0,1,0,1,1,0,1,0,\n"
+       "01:02:03.5,-143.3,-143.3,-143.3,-143.3,0.0,0.0,0.0,0.0,-144.0,-144.0,-20.0,-17.6,"
+       "-31.0,-21.4,-0.3,-0.5,0,1,1,0,1,0,1,0,1,0,1,0,0,1,0,1,\n"},
+  };
+  k_->mHistory.Append(RecordA());
+  k_->mHistory.Append(RecordB());
+  for (const CsvCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetParam(*k_, kGate_mode, c.gateMode);
+    SetParam(*k_, kUnitMode, c.unitMode);
+    SetParam(*k_, kRefOffset, c.refOffset);
+    SetParam(*k_, kExport_CSVSeparator, c.separator);
+    SetParam(*k_, kExport_DecimalFormat, c.decimal);
+    for (int p = kCSVExport_IL; p <= kCSVExport_DIALPRESENT; ++p) SetParam(*k_, p, 0.0);
+    for (int p : c.columns) SetParam(*k_, p, 1.0);
+    k_->WriteCsvFile(Path("t.csv"));
+    EXPECT_EQ(ReadFile(Path("t.csv")), c.expected);
+  }
+}
+
+TEST_F(ExportTest, CsvOfNegativeZeroOffsetKeepsFullScaleSuffix) {
+  Columns({kCSVExport_IL});
+  SetParam(*k_, kUnitMode, 1.0);
+  k_->mHistory.Append(RecordA());
+  k_->mSettingValues[kRefOffset] = -0.0;
+  k_->WriteCsvFile(Path("z.csv"));
+  EXPECT_EQ(ReadFile(Path("z.csv")), "Time,IL (LUFS),\n00:01:23.4,-23.1,\n");
+}
+
+// The record pair of the log tests: a measurement from 10:15:30.5 to 10:16:02.0.
+void AddLogRecords(HistoryList* list, bool midnight) {
+  HistoryRecord first;
+  first.clockYear = 2021;
+  first.clockMonth = 1;
+  first.clockDay = 29;
+  first.clockHour = midnight ? 23 : 10;
+  first.clockMinute = midnight ? 59 : 15;
+  first.clockSecond = midnight ? 50 : 30;
+  first.clockTenths = midnight ? 0 : 5;
+  first.timerTenths = midnight ? 0 : 1;
+  first.integrated = -40.0;  // only the last record's results are shown
+  HistoryRecord middle = first;
+  HistoryRecord last = RecordA();
+  last.clockYear = 2021;
+  last.clockMonth = 1;
+  last.clockDay = midnight ? 30 : 29;
+  last.clockHour = midnight ? 0 : 10;
+  last.clockMinute = midnight ? 0 : 16;
+  last.clockSecond = midnight ? 10 : 2;
+  last.clockTenths = 0;
+  last.timerHours = 0;
+  last.timerMinutes = midnight ? 0 : 1;
+  last.timerSeconds = midnight ? 20 : 0;
+  last.timerTenths = 0;
+  last.psrMin = 8.0;
+  last.dialogPercentage = 42.4;
+  list->Append(first);
+  list->Append(middle);
+  list->Append(last);
+}
+
+void AllAlertsOff(Korvanelle& k) {
+  for (int a = 0; a < kNumAlerts; ++a) {
+    SetParam(k, kAlertSpecs[a].modeParam, 0.0);
+  }
+}
+
+TEST_F(ExportTest, LogOfProgrammeGate) {
+  SetParam(*k_, kGate_mode, 1.0);
+  SetParam(*k_, kUnitMode, 1.0);
+  SetParam(*k_, kRefOffset, 0.0);
+  SetParam(*k_, kTruePeak_mode, 1.0);
+  SetParam(*k_, kLoudness_Target, -23.0);
+  SetParam(*k_, kPeak_Limit, -1.0);
+  AllAlertsOff(*k_);
+  // Listed in the file's order whatever the record order; an alert that is off is left out
+  // (the dialogue-gate alerts are on but belong to gating mode 3).
+  auto set = [this](int alert, uint32_t mode, double level, int count) {
+    k_->mAlerts[alert].mMode = mode;
+    k_->mAlerts[alert].mLevel = level;
+    k_->mAlerts[alert].mCount = count;
+  };
+  set(kAlertDialogMin, AlertTrigger::kOn, 50.0, 2);
+  set(kAlertTPMax, AlertTrigger::kAuto, -1.0, 1);
+  set(kAlertPSRMin, AlertTrigger::kOn, 6.5, 0);
+  set(kAlertILMax, AlertTrigger::kOn, -22.0, 3);
+  set(kAlertILDialMin, AlertTrigger::kOn, -30.0, 9);
+  set(kAlertLRADialMin, AlertTrigger::kOn, 3.0, 9);
+  set(kAlertSLMin, AlertTrigger::kOff, -40.0, 9);
+  AddLogRecords(&k_->mHistory, false);
+
+  k_->WriteLogFile(Path("p.log"));
+  EXPECT_EQ(ReadFile(Path("p.log")),
+            CrLf({"--- Korvanelle LogFile ----------------",
+                  "",
+                  "Brindlecor Korvanelle",
+                  "Version V2.0.13 Build: Jan 29 2021",
+                  "",
+                  "--- Settings ------------------------",
+                  "",
+                  "Gating mode                      : Program G8",
+                  "Peak mode                        : TruePeak",
+                  "Target Integrated Loudness (IL)  : -23.0 dBFS",
+                  "Target Peak Max                  : -1.0 dBTP",
+                  "",
+                  "--- Statistics ------------------------",
+                  "",
+                  "Start time:     2021-01-29      10:15:30.5",
+                  "End time:       2021-01-29      10:16:02.0",
+                  "Duration:                       00:00:31.5",
+                  "Length:                         00:00:59.9",
+                  "",
+                  "Integrated Loudness (IL)         : -23.1 LUFS",
+                  "Max Short Term Loudness (Max SL) : -20.5 LUFS",
+                  "Max Momentary Loudness (Max ML)  : -18.2 LUFS",
+                  "Loudness Range (LRA)             : 7.3 LU",
+                  "PLR                              : 12.6 LU",
+                  "PSR Min                          : 8.0 LU",
+                  "True-Peak Max                    : -0.7 dBTP",
+                  "Peak Max                         : -0.9 dBFS",
+                  "",
+                  "--- Alerts ----------------------",
+                  "",
+                  "IL Max                             : 3 (-22.0 LUFS)",
+                  "PSR Min                            : 0 (6.5 LU)",
+                  "True-Peak Max                      : 1 (-1.0 dBTP)",
+                  "Dialog Percentage                  : 2 (50 %)"}));
+}
+
+TEST_F(ExportTest, LogOfDialogueGateWithOffsetAcrossMidnight) {
+  SetParam(*k_, kGate_mode, 3.0);
+  SetParam(*k_, kUnitMode, 1.0);
+  SetParam(*k_, kRefOffset, -23.0);
+  SetParam(*k_, kTruePeak_mode, 0.0);
+  SetParam(*k_, kLoudness_Target, -16.0);
+  SetParam(*k_, kPeak_Limit, -2.0);
+  AllAlertsOff(*k_);
+  auto set = [this](int alert, uint32_t mode, double level, int count) {
+    k_->mAlerts[alert].mMode = mode;
+    k_->mAlerts[alert].mLevel = level;
+    k_->mAlerts[alert].mCount = count;
+  };
+  set(kAlertILMax, AlertTrigger::kOn, -18.0, 5);
+  set(kAlertILMin, AlertTrigger::kAuto, -28.0, 1);
+  set(kAlertILDialMax, AlertTrigger::kOn, -20.0, 0);
+  set(kAlertILDialMin, AlertTrigger::kOn, -30.0, 4);
+  set(kAlertLRAMin, AlertTrigger::kOn, 4.0, 7);
+  set(kAlertLRADialMin, AlertTrigger::kOn, 3.0, 6);
+  set(kAlertPeakMax, AlertTrigger::kOn, -3.0, 8);
+  AddLogRecords(&k_->mHistory, true);
+
+  k_->WriteLogFile(Path("d.log"));
+  EXPECT_EQ(ReadFile(Path("d.log")),
+            CrLf({"--- Korvanelle LogFile ----------------",
+                  "",
+                  "Brindlecor Korvanelle",
+                  "Version V2.0.13 Build: Jan 29 2021",
+                  "",
+                  "--- Settings ------------------------",
+                  "",
+                  "Gating mode                      : Dialog",
+                  "Peak mode                        : Peak",
+                  "Target Integrated Loudness (IL)  : -16.0 dBFS",
+                  "Target Peak Max                  : -2.0 dBTP",
+                  "",
+                  "--- Statistics ------------------------",
+                  "",
+                  "Start time:     2021-01-29      23:59:50.0",
+                  "End time:       2021-01-30      00:00:10.0",
+                  "Duration:                       00:00:20.0",
+                  "Length:                         00:00:20.0",
+                  "",
+                  "Integrated Loudness (IL Dial)    : -0.1 LU",
+                  "Integrated Loudness (IL)         : -1.2 LU",
+                  "Max Short Term Loudness (Max SL) : 2.5 LU",
+                  "Max Momentary Loudness (Max ML)  : 4.8 LU",
+                  "Loudness Range (LRA Dial)        : 7.3 LU",
+                  "Loudness Range (LRA)             : 8.4 LU",
+                  "PLR                              : 12.6 LU",
+                  "PSR Min                          : 8.0 LU",
+                  "True-Peak Max                    : -0.7 dBTP",
+                  "Peak Max                         : -0.9 dBFS",
+                  "Dialog Percentage                : 42 %",
+                  "",
+                  "--- Alerts ----------------------",
+                  "",
+                  "IL Dial Min                        : 4 (-7.0 LU)",
+                  "IL Dial Max                        : 0 (3.0 LU)",
+                  "IL Min                             : 1 (-5.0 LU)",
+                  "IL Max                             : 5 (5.0 LU)",
+                  "LRA Dial Min                       : 6 (3.0 LU)",
+                  "LRA Min                            : 7 (4.0 LU)",
+                  "Peak Max                           : 8 (-3.0 dBFS)"}));
+}
+
+TEST_F(ExportTest, LogEndsAfterAlertHeadingWithoutAlerts) {
+  AllAlertsOff(*k_);
+  AddLogRecords(&k_->mHistory, false);
+  k_->WriteLogFile(Path("n.log"));
+  const std::string text = ReadFile(Path("n.log"));
+  const std::string tail = "\r\n--- Alerts ----------------------\r\n\r\n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+struct SpanCase {
+  const char* name;
+  int clockA[4], clockB[4];  // hour, minute, second, tenth
+  int dayA, dayB;
+  int timerA[4], timerB[4];
+  const char* duration;
+  const char* length;
+};
+
+TEST_F(ExportTest, LogDurationAndLength) {
+  const SpanCase cases[] = {
+      {"equal records", {10, 0, 0, 0}, {10, 0, 0, 0}, 29, 29, {0, 0, 1, 0}, {0, 0, 1, 0},
+       "00:00:00.0", "00:00:00.0"},
+      {"within a minute", {10, 15, 30, 5}, {10, 16, 2, 0}, 29, 29, {0, 0, 0, 0}, {0, 0, 31, 5},
+       "00:00:31.5", "00:00:31.5"},
+      {"hours", {9, 0, 0, 0}, {11, 30, 45, 7}, 29, 29, {0, 0, 0, 0}, {2, 30, 45, 7},
+       "02:30:45.7", "02:30:45.7"},
+      {"past midnight, two days on", {22, 0, 0, 0}, {1, 0, 0, 0}, 29, 31, {0, 0, 0, 0},
+       {3, 0, 0, 0}, "27:00:00.0", "03:00:00.0"},
+      {"clock set back, same day", {10, 0, 0, 0}, {9, 59, 59, 0}, 29, 29, {1, 0, 0, 0},
+       {0, 59, 55, 0}, "-00:00:01.0", "-00:00:05.0"},
+  };
+  for (const SpanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    k_->mHistory.Clear();
+    HistoryRecord a, b;
+    a.clockYear = b.clockYear = 2021;
+    a.clockMonth = b.clockMonth = 1;
+    a.clockDay = c.dayA;
+    b.clockDay = c.dayB;
+    a.clockHour = c.clockA[0], a.clockMinute = c.clockA[1], a.clockSecond = c.clockA[2];
+    a.clockTenths = c.clockA[3];
+    b.clockHour = c.clockB[0], b.clockMinute = c.clockB[1], b.clockSecond = c.clockB[2];
+    b.clockTenths = c.clockB[3];
+    a.timerHours = c.timerA[0], a.timerMinutes = c.timerA[1], a.timerSeconds = c.timerA[2];
+    a.timerTenths = c.timerA[3];
+    b.timerHours = c.timerB[0], b.timerMinutes = c.timerB[1], b.timerSeconds = c.timerB[2];
+    b.timerTenths = c.timerB[3];
+    k_->mHistory.Append(a);
+    if (std::string(c.name) != "equal records") k_->mHistory.Append(b);
+    k_->WriteLogFile(Path("s.log"));
+    const std::string text = ReadFile(Path("s.log"));
+    EXPECT_NE(text.find(std::string("\r\nDuration:                       ") + c.duration + "\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(std::string("\r\nLength:                         ") + c.length + "\r\n"),
+              std::string::npos)
+        << text;
+  }
+}
+
+// Values a restored state may hold: numbers far outside the meter's range, and clock fields
+// whose sums overflow 32 bits.
+TEST_F(ExportTest, ExtremeRecordValuesAreWrittenWhole) {
+  HistoryList list;
+  HistoryRecord r = RecordA();
+  r.integrated = 1e300;
+  r.shortTerm = std::nan("");
+  list.Append(r);
+  kvexport::ExportSettings s;
+  s.columns[kCSVExport_IL - kCSVExport_IL] = true;
+  s.columns[kCSVExport_SL - kCSVExport_IL] = true;
+  ASSERT_TRUE(kvexport::WriteCsvFile(Path("x.csv").c_str(), list, s));
+  char expected[400];
+  std::snprintf(expected, sizeof(expected), "%.1f", 1e300);
+  EXPECT_EQ(ReadFile(Path("x.csv")),
+            std::string("Time,IL (dBFS),SL (dBFS),\n00:01:23.4,") + expected + ",nan,\n");
+
+  HistoryRecord late = r;
+  late.clockHour = INT_MAX;
+  late.timerHours = INT_MAX;
+  r.clockHour = 0;
+  r.timerHours = 0;
+  HistoryList pair;
+  pair.Append(r);
+  pair.Append(late);
+  AlertTrigger alerts[kNumAlerts] = {};
+  ASSERT_TRUE(kvexport::WriteLogFile(Path("x.log").c_str(), pair, alerts, s));
+  const std::string text = ReadFile(Path("x.log"));
+  EXPECT_NE(text.find("Duration:                       2147483647:00:00.0\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("Length:                         2147483647:00:00.0\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("Integrated Loudness (IL)         : " + std::string(expected) + " dBFS"),
+            std::string::npos);
+}
+
+TEST_F(ExportTest, WriteFailuresAreDetectedAndUnopenablePathsSkipped) {
+  HistoryList list;
+  list.Append(RecordA());
+  kvexport::ExportSettings s;
+  AlertTrigger alerts[kNumAlerts] = {};
+  if (fs::exists("/dev/full")) {
+    EXPECT_FALSE(kvexport::WriteCsvFile("/dev/full", list, s));
+    EXPECT_FALSE(kvexport::WriteLogFile("/dev/full", list, alerts, s));
+  }
+  EXPECT_FALSE(kvexport::WriteCsvFile("", list, s));
+  EXPECT_FALSE(kvexport::WriteCsvFile(dir_.c_str(), list, s));  // a folder
+  EXPECT_TRUE(fs::is_directory(dir_));
+  EXPECT_TRUE(kvexport::WriteLogFile(Path("ok.log").c_str(), list, alerts, s));
+
+  // Through the plug-in: nothing written, nothing created, no crash.
+  k_->mHistory.Append(RecordA());
+  const std::string missing = dir_ + "/missing/sub/file.csv";
+  k_->WriteCsvFile(missing);
+  k_->WriteLogFile(dir_ + "/missing/file.log");
+  k_->WriteCsvFile(dir_);
+  k_->WriteLogFile("");
+  EXPECT_FALSE(fs::exists(dir_ + "/missing"));
+}
+
+TEST_F(ExportTest, TimeStampAndFileNames) {
+  std::tm t{};
+  t.tm_year = 2021 - 1900;
+  t.tm_mon = 0;
+  t.tm_mday = 29;
+  t.tm_hour = 14;
+  t.tm_min = 30;
+  t.tm_sec = 5;
+  EXPECT_EQ(kvexport::FormatTimeStamp(t), "20210129-143005");
+  EXPECT_EQ(kvexport::ExportFilePath("/a/b/", "Korvanelle-Log", "20210129-143005", ".log"),
+            "/a/b/Korvanelle-Log-20210129-143005.log");
+  EXPECT_EQ(kvexport::ExportFilePath("/a/b", "Korvanelle-LMData", "20210129-143005", ".csv"),
+            "/a/b/Korvanelle-LMData-20210129-143005.csv");
+}
+
+// The local time stamp now, formatted independently of the exports.
+std::string StampNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof(text), "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// The files of a folder as (log stamps, csv stamps); fails on any other file.
+void ExportedFiles(const std::string& dir, std::vector<std::string>* logs,
+                   std::vector<std::string>* csvs, const char* ignore = nullptr) {
+  static const std::regex kLog("Korvanelle-Log-(\\d{8}-\\d{6})\\.log");
+  static const std::regex kCsv("Korvanelle-LMData-(\\d{8}-\\d{6})\\.csv");
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    std::smatch m;
+    if (std::regex_match(name, m, kLog)) {
+      logs->push_back(m[1]);
+    } else if (std::regex_match(name, m, kCsv)) {
+      csvs->push_back(m[1]);
+    } else if (!ignore || name != ignore) {
+      ADD_FAILURE() << "unexpected file " << name;
+    }
+  }
+}
+
+TEST_F(ExportTest, AutoExportWritesBothFilesAndClearsRequest) {
+  Columns({kCSVExport_IL});
+  SetParam(*k_, kUnitMode, 1.0);
+  SetParam(*k_, kGate_mode, 1.0);
+  AllAlertsOff(*k_);
+  k_->mHistory.Append(RecordA());
+  for (const std::string& folder : {dir_ + "/", dir_}) {
+    SCOPED_TRACE(folder);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    k_->mLogExportPath = folder;
+    k_->mCsvExportPath = "/nowhere/else.csv";  // the CSV goes with the log's folder
+    k_->mAutoExportPending = true;
+    const std::string before = StampNow();
+    k_->RunAutoExport();
+    const std::string after = StampNow();
+    EXPECT_FALSE(k_->mAutoExportPending);
+    std::vector<std::string> logs, csvs;
+    ExportedFiles(dir_, &logs, &csvs);
+    ASSERT_EQ(logs.size(), 1u);
+    ASSERT_EQ(csvs.size(), 1u);
+    EXPECT_LE(before, logs[0]);
+    EXPECT_LE(logs[0], csvs[0]);
+    EXPECT_LE(csvs[0], after);
+    EXPECT_EQ(ReadFile(dir_ + "/Korvanelle-LMData-" + csvs[0] + ".csv"),
+              "Time,IL (LUFS),\n00:01:23.4,-23.1,\n");
+    const std::string log = ReadFile(dir_ + "/Korvanelle-Log-" + logs[0] + ".log");
+    EXPECT_EQ(log.rfind("--- Korvanelle LogFile ----------------\r\n", 0), 0u);
+    EXPECT_NE(log.find("Integrated Loudness (IL)         : -23.1 LUFS\r\n"), std::string::npos);
+  }
+}
+
+TEST_F(ExportTest, AutoExportThroughTriggerParameter) {
+  k_->mLogExportPath = dir_;
+  k_->mAutoExportPending = true;
+  SetParam(*k_, kTrigger, 1.0);
+  EXPECT_FALSE(k_->mAutoExportPending);
+  std::vector<std::string> logs, csvs;
+  ExportedFiles(dir_, &logs, &csvs);
+  ASSERT_EQ(logs.size(), 1u);
+  ASSERT_EQ(csvs.size(), 1u);
+  // An empty history gives the "No Data" text in both.
+  EXPECT_EQ(ReadFile(dir_ + "/Korvanelle-Log-" + logs[0] + ".log"), "No Data\r\n");
+  EXPECT_EQ(ReadFile(dir_ + "/Korvanelle-LMData-" + csvs[0] + ".csv"), "No Data\r\n");
+
+  // Without a request the trigger writes nothing.
+  for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+  SetParam(*k_, kTrigger, 0.0);
+  SetParam(*k_, kTrigger, 1.0);
+  k_->RunAutoExport();
+  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_FALSE(k_->mAutoExportPending);
+}
+
+TEST_F(ExportTest, AutoExportFolderAfterDialogs) {
+  // A chosen log file: the export goes to that file's folder.
+  const std::string chosen = Path("chosen.log");
+  std::ofstream(chosen) << "x";
+  k_->mLogExportPath = chosen;
+  k_->mAutoExportPending = true;
+  k_->RunAutoExport();
+  std::vector<std::string> logs, csvs;
+  ExportedFiles(dir_, &logs, &csvs, "chosen.log");
+  EXPECT_EQ(logs.size(), 1u);
+  EXPECT_EQ(csvs.size(), 1u);
+  EXPECT_EQ(ReadFile(chosen), "x");
+
+  // A cleared path (cancelled dialog): the settings folder, not the file-system root.
+  ASSERT_FALSE(k_->mProductFolder.empty());
+  k_->mLogExportPath.clear();
+  k_->mAutoExportPending = true;
+  k_->RunAutoExport();
+  logs.clear();
+  csvs.clear();
+  for (const auto& e : fs::directory_iterator(k_->mProductFolder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("Korvanelle-Log-", 0) == 0) logs.push_back(name);
+    if (name.rfind("Korvanelle-LMData-", 0) == 0) csvs.push_back(name);
+    if (name.rfind("Korvanelle-", 0) == 0) fs::remove(e.path());
+  }
+  EXPECT_EQ(logs.size(), 1u);
+  EXPECT_EQ(csvs.size(), 1u);
+  EXPECT_FALSE(k_->mAutoExportPending);
+}
+
+TEST_F(ExportTest, AutoExportIntoMissingFolderIsSkipped) {
+  k_->mHistory.Append(RecordA());
+  k_->mLogExportPath = dir_ + "/missing/deeper";
+  k_->mAutoExportPending = true;
+  k_->RunAutoExport();
+  EXPECT_FALSE(k_->mAutoExportPending);
+  EXPECT_FALSE(fs::exists(dir_ + "/missing"));
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+}  // namespace

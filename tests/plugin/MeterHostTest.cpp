@@ -1,0 +1,132 @@
+// Transport and host rules of the meter: the synchronised start and the hosts that take a
+// changed latency at once.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/plugin/MeterTestUtil.h"
+
+using metertest::Buffers;
+using metertest::SetParam;
+
+namespace {
+
+// The meter under a host transport the test drives.
+class TransportMeter : public Korvanelle {
+ public:
+  TransportMeter() : Korvanelle(KorvanelleEditorBuild()) {}
+  void QueryTransportInfo(ITransportInfo* info) override {
+    info->mTempo = 120.0;
+    info->mTransportIsRunning = mRunning;
+  }
+  bool mRunning = false;
+};
+
+class MeterHostTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
+};
+
+TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
+  TransportMeter k;
+  k.SetChannelCounts(2, 2);
+  k.SetSampleRate(48000.0);
+  k.Reset();
+  // The automatic export writes into a folder of this test alone.
+  const std::filesystem::path exports =
+      std::filesystem::temp_directory_path() / ("kv-sync-export-" + std::to_string(getpid()));
+  std::filesystem::create_directories(exports);
+  k.mLogExportPath = exports.string() + "/";
+  SetParam(k, kAutoExportLogCSV, 1);
+  SetParam(k, kSync, 1);
+  SetParam(k, kGraph_Scroll, 0);
+  // The editor layout has recorded no controls: stale indices must not be followed.
+  k.mGraphControlIdx = 5000;
+  k.mTriggerControlIdx = 5001;
+  Buffers b(2, 480);
+  for (auto& v : b.in) std::fill(v.begin(), v.end(), 0.5);
+
+  k.mRunning = true;  // first measuring run
+  for (int i = 0; i < 30; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  ASSERT_GT(k.mHistory.Count(), 1);
+  k.mAlerts[kAlertTPMax].mCount = 7;
+  k.mRunning = false;  // stopped: not measuring, the clock stands still
+  const double clock = k.mClock[0];
+  const int records = k.mHistory.Count();
+  k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  EXPECT_FALSE(k.mMeasuring);
+  EXPECT_DOUBLE_EQ(k.mClock[0], clock);
+  EXPECT_EQ(k.mHistory.Count(), records);
+
+  k.mRunning = true;  // the start: export request consumed, then a full restart
+  k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  EXPECT_FALSE(k.mAutoExportPending);
+  // One log and one CSV, holding the measurement that ended there: a header line and a line
+  // per record.
+  int logs = 0, csvs = 0;
+  for (const auto& f : std::filesystem::directory_iterator(exports)) {
+    const std::string name = f.path().filename().string();
+    if (name.rfind("Korvanelle-Log-", 0) == 0) ++logs;
+    if (name.rfind("Korvanelle-LMData-", 0) == 0) {
+      ++csvs;
+      std::ifstream in(f.path());
+      int lines = 0;
+      for (std::string line; std::getline(in, line);) ++lines;
+      EXPECT_EQ(lines, 1 + records);
+    }
+  }
+  EXPECT_EQ(logs, 1);
+  EXPECT_EQ(csvs, 1);
+  EXPECT_EQ(k.mHistory.Count(), 1);  // the fresh measurement's first record
+  EXPECT_EQ(k.mAlerts[kAlertTPMax].mCount, 0);
+  EXPECT_EQ(k.mGraphScroll, 1);
+  EXPECT_DOUBLE_EQ(k.GetParam(kGraph_Scroll)->mValue, 1.0);
+  EXPECT_NEAR(k.mClock[0], 0.01, 1e-12);
+  // Running on restarts nothing.
+  for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  EXPECT_GT(k.mHistory.Count(), 1);
+  EXPECT_NEAR(k.mClock[0], 0.21, 1e-9);
+  std::error_code ec;
+  std::filesystem::remove_all(exports, ec);
+}
+
+TEST_F(MeterHostTest, LatencyGoesToTheHostAtOnceOnlyForTheNamedHosts) {
+  struct Case {
+    int hostId;
+    int latencyAtOnce;
+  };
+  for (const Case c : {Case{21, 127}, Case{26, 127}, Case{7, 127}, Case{32, 127}, Case{40, 127},
+                       Case{-1, 0}, Case{29, 0}}) {
+    std::unique_ptr<Korvanelle> k(CreateKorvanelle());
+    k->mHostId = c.hostId;
+    SetParam(*k, kEnableLimiter, 1);
+    EXPECT_EQ(k->GetLatency(), c.latencyAtOnce) << c.hostId;
+  }
+}
+
+TEST_F(MeterHostTest, TransportHookRestartsOnlyUnderItsHostWithSync) {
+  struct Case {
+    int hostId;
+    bool started;
+    int sync;
+    bool restarts;
+  };
+  for (const Case c : {Case{29, true, 1, true}, Case{29, false, 1, false},
+                       Case{29, true, 0, false}, Case{21, true, 1, false}}) {
+    std::unique_ptr<Korvanelle> k(CreateKorvanelle());
+    k->SetChannelCounts(2, 2);
+    SetParam(*k, kSync, c.sync);
+    Buffers b(2, 512);
+    for (int i = 0; i < 20; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 512);
+    const int records = k->mHistory.Count();
+    ASSERT_GT(records, 1);
+    k->mHostId = c.hostId;
+    k->OnTransportStateChange(c.started);
+    EXPECT_EQ(k->mHistory.Count(), c.restarts ? 0 : records) << c.hostId;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// The bar meters, the range bar and the readout LEDs: what the refresh stores in them from the
+// measurement and the alert records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "controls/buttons/IBitmapControlExt.h"
+#include "controls/meters/IDynaMeterControl.h"
+#include "controls/meters/IMeterControl.h"
+#include "dsp/ChannelRouting.h"
+#include "framework/graphics/IGraphics.h"
+#include "tests/plugin/MeterTestUtil.h"
+
+using metertest::MakeMeter;
+using metertest::SetParam;
+using metertest::TextIndex;
+
+namespace {
+
+constexpr double kOff = 0.0, kFired = 1.0 / 3.0, kArmed = 2.0 / 3.0, kLow = 1.0;
+constexpr uint32_t kModeOff = AlertTrigger::kOff, kModeOn = AlertTrigger::kOn,
+                   kModeAuto = AlertTrigger::kAuto;
+
+class MeterRefreshTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
+
+  void SetUp() override {
+    k = MakeMeter(2, 48000.0);
+    ASSERT_NE(k->Editor(), nullptr);
+    ledIdx = k->mControlIdx.mILLedControlIdx;
+    ASSERT_NE(dynamic_cast<IBitmapControlExt*>(k->EditorControl(ledIdx)), nullptr);
+  }
+
+  double Led() const { return k->EditorControl(ledIdx)->mValue; }
+  void SetLed(double v) { k->Editor()->SetControlValueFromPlug(ledIdx, v); }
+  IMeterControl* Meter(int slot) const {
+    return dynamic_cast<IMeterControl*>(k->EditorControl(k->mControlIdx.mMeterControlIdx[slot]));
+  }
+  IDynaMeterControl* Bar() const {
+    return dynamic_cast<IDynaMeterControl*>(
+        k->EditorControl(k->mControlIdx.mMeterControlIdx[ControlIndices::kRangeBar]));
+  }
+  LoudnessEngine& E() { return *k->mLoudnessEngine; }
+
+  std::unique_ptr<Korvanelle> k;
+  int ledIdx = -1;
+};
+
+AlertTrigger Alert(uint32_t mode, bool active, bool latched = false) {
+  AlertTrigger a;
+  a.mMode = mode;
+  a.mActive = active ? 1 : 0;
+  a.mLatched = latched ? 1 : 0;
+  return a;
+}
+
+TEST_F(MeterRefreshTest, PairIndicatorRules) {
+  struct Case {
+    const char* what;
+    AlertTrigger min, max;
+    bool enabled;
+    double led;  // expected; the LED starts at 2/3
+    bool minLatched, maxLatched;
+  };
+  const Case cases[] = {
+      {"disabled", Alert(kModeOn, true), Alert(kModeOn, true), false, kOff, false, false},
+      {"disabled and latched", Alert(kModeOn, true, true), Alert(kModeOff, false), false, kOff,
+       true, false},
+      {"latched keeps the LED", Alert(kModeOn, false, true), Alert(kModeAuto, true), true, kArmed,
+       true, false},
+      {"max On fires", Alert(kModeAuto, false), Alert(kModeOn, true), true, kFired, false, true},
+      {"min On fires", Alert(kModeOn, true), Alert(kModeAuto, false), true, kLow, true, false},
+      {"both On fire: the lower wins", Alert(kModeOn, true), Alert(kModeOn, true), true, kLow, true,
+       true},
+      {"both Auto active", Alert(kModeAuto, true), Alert(kModeAuto, true), true, kFired, false,
+       false},
+      {"min Auto active", Alert(kModeAuto, true), Alert(kModeOn, false), true, kLow, false, false},
+      {"min Auto quiet", Alert(kModeAuto, false), Alert(kModeOff, false), true, kArmed, false,
+       false},
+      {"max Auto active", Alert(kModeOff, false), Alert(kModeAuto, true), true, kFired, false,
+       false},
+      {"max Auto quiet", Alert(kModeOn, false), Alert(kModeAuto, false), true, kArmed, false,
+       false},
+      {"both On quiet", Alert(kModeOn, false), Alert(kModeOn, false), true, kOff, false, false},
+      {"both Off", Alert(kModeOff, true), Alert(kModeOff, true), true, kOff, false, false},
+  };
+  for (Case c : cases) {
+    SetLed(kArmed);
+    k->SetAlertIndicator(ledIdx, &c.min, &c.max, c.enabled);
+    EXPECT_DOUBLE_EQ(Led(), c.led) << c.what;
+    EXPECT_EQ(c.min.mLatched != 0, c.minLatched) << c.what;
+    EXPECT_EQ(c.max.mLatched != 0, c.maxLatched) << c.what;
+  }
+}
+
+TEST_F(MeterRefreshTest, QuietProgrammeLatchesTheLowerAlertUntilCleared) {
+  AlertTrigger& min = k->mAlerts[kAlertILMin];
+  AlertTrigger& max = k->mAlerts[kAlertILMax];
+  min.mMode = kModeOn;
+  max.mMode = kModeAuto;
+  E().mIntegrator.mBlockCount = 1;  // loudness valid
+  min.mActive = 1;                  // programme too quiet
+  k->UpdateReadouts(true);
+  EXPECT_DOUBLE_EQ(Led(), kLow);
+  min.mActive = 0;  // the level rises again
+  k->UpdateReadouts(true);
+  EXPECT_DOUBLE_EQ(Led(), kLow);
+  EXPECT_TRUE(min.mLatched);
+  // The alert reset command clears the records: armed and clear again.
+  k->Editor()->mUserGesture = true;  // a click on the readout
+  k->HandleParamChange(kCmdResetAlertsIL);
+  k->Editor()->mUserGesture = false;
+  EXPECT_FALSE(min.mLatched);
+  k->UpdateReadouts(true);
+  EXPECT_DOUBLE_EQ(Led(), kArmed);
+}
+
+TEST_F(MeterRefreshTest, SingleIndicatorRules) {
+  struct Case {
+    const char* what;
+    AlertTrigger a;
+    bool valid;
+    double led;  // the LED starts at 2/3
+    bool latched;
+  };
+  const Case cases[] = {
+      {"Off", Alert(kModeOff, true), true, kOff, false},
+      {"not valid", Alert(kModeOn, true), false, kOff, false},
+      {"latched keeps the LED", Alert(kModeOn, false, true), true, kArmed, true},
+      {"Auto active", Alert(kModeAuto, true), true, kFired, false},
+      {"Auto quiet", Alert(kModeAuto, false), true, kArmed, false},
+      {"On fires", Alert(kModeOn, true), true, kFired, true},
+      {"On quiet (after a reset)", Alert(kModeOn, false), true, kOff, false},
+  };
+  for (Case c : cases) {
+    SetLed(kArmed);
+    k->SetSingleAlertIndicator(ledIdx, &c.a, c.valid);
+    EXPECT_DOUBLE_EQ(Led(), c.led) << c.what;
+    EXPECT_EQ(c.a.mLatched != 0, c.latched) << c.what;
+  }
+}
+
+TEST_F(MeterRefreshTest, IndicatorOnAnotherClassOrOutsideTheListIsSkipped) {
+  AlertTrigger min = Alert(kModeOn, true), max = Alert(kModeOn, true);
+  for (int idx : {-1, k->Editor()->NControls(), k->mControlIdx.mILValueControlIdx}) {
+    k->SetAlertIndicator(idx, &min, &max, true);
+    k->SetSingleAlertIndicator(idx, &min, true);
+  }
+  EXPECT_FALSE(min.mLatched);
+  EXPECT_FALSE(max.mLatched);
+  k->SetAlertIndicator(ledIdx, nullptr, &max, true);
+  k->SetSingleAlertIndicator(ledIdx, nullptr, true);
+  EXPECT_FALSE(max.mLatched);
+}
+
+TEST_F(MeterRefreshTest, LoudnessMetersAndRangeBar) {
+  E().mShortTerm.mMeanPower = std::pow(10.0, -2.3);  // -23.0
+  E().mShortTerm.mMaxPower = std::pow(10.0, -1.84);  // -18.4
+  E().mMomentary.mMeanPower = std::pow(10.0, -3.0);
+  E().mMomentary.mMaxPower = std::pow(10.0, -1.5);
+  k->mAlerts[kAlertSLMax].mActive = 1;
+  k->mSettingValues[kRefOffset] = -23.0;  // the meters take no offset
+  k->mSettingValues[kLRange_mode] = 1;
+  k->mAlerts[kAlertPLRMin].mLevel = 8.0;
+  E().mPLR = 12.3;
+  k->UpdateMeterControls();
+  const IMeterControl* sl = Meter(ControlIndices::kSLMeter);
+  const IMeterControl* ml = Meter(ControlIndices::kMLMeter);
+  ASSERT_NE(sl, nullptr);
+  ASSERT_NE(ml, nullptr);
+  EXPECT_DOUBLE_EQ(sl->mLevelDb, -23.0);
+  EXPECT_DOUBLE_EQ(sl->mMaxDb, -18.4);
+  EXPECT_DOUBLE_EQ(sl->mMarkerDb, -144.0);
+  EXPECT_EQ(sl->mShowMarker, 0);
+  EXPECT_DOUBLE_EQ(sl->mOver, 1.0);
+  EXPECT_DOUBLE_EQ(ml->mLevelDb, -30.0);
+  EXPECT_DOUBLE_EQ(ml->mMaxDb, -15.0);
+  EXPECT_DOUBLE_EQ(ml->mOver, 0.0);
+
+  const IDynaMeterControl* bar = Bar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_DOUBLE_EQ(bar->mLow, 11.6);
+  EXPECT_DOUBLE_EQ(bar->mHigh, 0.0);
+  EXPECT_DOUBLE_EQ(bar->mAlertLevel, 8.0);
+  EXPECT_DOUBLE_EQ(bar->mReference, -18.4);
+  EXPECT_EQ(bar->mMode, 1);
+  EXPECT_FALSE(bar->mShow);  // the short-term window has produced no mean yet
+
+  E().mShortTerm.mValid = 1;
+  k->mSettingValues[kLRange_mode] = 2;
+  k->mAlerts[kAlertPSRMin].mLevel = 6.0;
+  E().mPSR = 8.26;
+  k->UpdateMeterControls();
+  EXPECT_DOUBLE_EQ(bar->mLow, 8.3);
+  EXPECT_DOUBLE_EQ(bar->mAlertLevel, 6.0);
+  EXPECT_EQ(bar->mMode, 2);
+  EXPECT_TRUE(bar->mShow);
+
+  k->mSettingValues[kLRange_mode] = 0;
+  E().mRange.mLowLevel = -30.04;
+  E().mRange.mHighLevel = -22.75;
+  E().mDialogRange.mLowLevel = -40.0;
+  E().mDialogRange.mHighLevel = -35.0;
+  k->UpdateMeterControls();
+  EXPECT_DOUBLE_EQ(bar->mLow, -30.0);
+  EXPECT_DOUBLE_EQ(bar->mHigh, -22.7);
+  EXPECT_DOUBLE_EQ(bar->mAlertLevel, 0.0);
+  EXPECT_EQ(bar->mMode, 0);
+  E().mGateMode = kGateDialog;
+  k->UpdateMeterControls();
+  EXPECT_DOUBLE_EQ(bar->mLow, -40.0);
+  EXPECT_DOUBLE_EQ(bar->mHigh, -35.0);
+}
+
+TEST_F(MeterRefreshTest, PeakMetersAndOverIndicatorPerChannel) {
+  SetParam(*k, kTruePeak_mode, TextIndex(kTruePeak_mode, "True Peak"));
+  SetParam(*k, kTP_Max_Mode, TextIndex(kTP_Max_Mode, "Auto"));
+  SetParam(*k, kTP_Max_Level, -1.0);
+  PeakBallistics& b = E().mPeakMeters[1];
+  b.mPeakMax = std::pow(10.0, -0.5 / 20.0);
+  b.mLevel = std::pow(10.0, -6.0 / 20.0);
+  b.mLevelMax = std::pow(10.0, -0.5 / 20.0);
+  b.mHeld = std::pow(10.0, -2.0 / 20.0);
+  E().mPeakMeters[0].mPeakMax = std::pow(10.0, -1.5 / 20.0);
+  k->UpdateMeterControls();
+  for (int ch = 0; ch < Korvanelle::kNumChannels; ++ch) {
+    const IMeterControl* m = Meter(ControlIndices::kFirstPeakMeter + ch);
+    ASSERT_NE(m, nullptr) << ch;
+    EXPECT_EQ(m->mShowMarker, 1) << ch;
+    EXPECT_DOUBLE_EQ(m->mOver, ch == 1 ? 1.0 : 0.0) << ch;
+    if (ch >= 2) {  // channels outside the configuration still get silence
+      EXPECT_DOUBLE_EQ(m->mLevelDb, -144.0) << ch;
+      EXPECT_DOUBLE_EQ(m->mMarkerDb, -144.0) << ch;
+    }
+  }
+  const IMeterControl* m = Meter(ControlIndices::kFirstPeakMeter + 1);
+  EXPECT_DOUBLE_EQ(m->mLevelDb, -6.0);
+  EXPECT_DOUBLE_EQ(m->mMaxDb, -0.5);
+  EXPECT_DOUBLE_EQ(m->mMarkerDb, -2.0);
+
+  // The sample-peak alert is the one that counts in sample-peak mode.
+  k->mTruePeakMode = 0;
+  k->mAlerts[kAlertPeakMax].mMode = kModeOn;
+  k->mAlerts[kAlertPeakMax].mLevel = -2.0;
+  k->UpdateMeterControls();
+  EXPECT_DOUBLE_EQ(Meter(ControlIndices::kFirstPeakMeter)->mOver, 1.0);
+  k->mTruePeakMode = 1;
+  SetParam(*k, kTP_Max_Mode, TextIndex(kTP_Max_Mode, "Off"));
+  k->UpdateMeterControls();
+  for (int ch = 0; ch < Korvanelle::kNumChannels; ++ch) {
+    EXPECT_DOUBLE_EQ(Meter(ControlIndices::kFirstPeakMeter + ch)->mOver, 0.0) << ch;
+  }
+}
+
+TEST_F(MeterRefreshTest, NoNumberReachesAMeter) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  E().mShortTerm.mMeanPower = inf;
+  E().mShortTerm.mMaxPower = nan;
+  E().mMomentary.mMeanPower = inf;
+  E().mPeakMeters[0].mLevel = inf;
+  E().mPeakMeters[0].mHeld = nan;
+  E().mPeakMeters[0].mPeakMax = inf;
+  k->mSettingValues[kLRange_mode] = 1;
+  E().mPLR = nan;
+  k->mAlerts[kAlertPLRMin].mLevel = inf;
+  k->UpdateMeterControls();
+  auto finite = [](const IMeterControl* m) {
+    return std::isfinite(m->mLevelDb) && std::isfinite(m->mMaxDb) && std::isfinite(m->mMarkerDb);
+  };
+  EXPECT_TRUE(finite(Meter(ControlIndices::kSLMeter)));
+  EXPECT_TRUE(finite(Meter(ControlIndices::kMLMeter)));
+  EXPECT_TRUE(finite(Meter(ControlIndices::kFirstPeakMeter)));
+  EXPECT_DOUBLE_EQ(Meter(ControlIndices::kSLMeter)->mLevelDb, -144.0);
+  const IDynaMeterControl* bar = Bar();
+  EXPECT_TRUE(std::isfinite(bar->mLow) && std::isfinite(bar->mAlertLevel) &&
+              std::isfinite(bar->mReference));
+}
+
+TEST_F(MeterRefreshTest, WithoutTheShortTermMeterNothingIsUpdated) {
+  E().mMomentary.mMeanPower = 0.01;
+  E().mPeakMeters[0].mLevel = 0.5;
+  k->mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter] = k->Editor()->NControls();
+  k->UpdateMeterControls();
+  EXPECT_DOUBLE_EQ(Meter(ControlIndices::kMLMeter)->mLevelDb, IMeterControl::kNoLevelDb);
+  EXPECT_DOUBLE_EQ(Meter(ControlIndices::kFirstPeakMeter)->mLevelDb, IMeterControl::kNoLevelDb);
+  // A short-term meter slot that holds another kind of control counts as missing too.
+  k->mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter] = k->mControlIdx.mILValueControlIdx;
+  k->UpdateMeterControls();
+  EXPECT_DOUBLE_EQ(Meter(ControlIndices::kMLMeter)->mLevelDb, IMeterControl::kNoLevelDb);
+}
+
+}  // namespace

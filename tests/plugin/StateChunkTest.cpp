@@ -1,0 +1,611 @@
+// The meter's state chunk (parameters and both histories) and its preset makers: layout by
+// known offsets, round trips, every way a chunk can end early or carry a wrong word, and a
+// truncated chunk at every length.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/plugin/MeterTestUtil.h"
+
+using metertest::SetParam;
+
+namespace {
+
+constexpr std::uint32_t kHeader = 0xF0E1D2C3u;
+constexpr std::uint32_t kParams = 0xF0E1D2C4u;
+constexpr std::uint32_t kHistory = 0xF0E1D2C5u;
+constexpr std::uint32_t kEnd = 0xF0E1D2C6u;
+constexpr int kRec = 220;
+
+class StateChunkTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
+};
+
+// A record whose every field differs from the same field of any other seed.
+HistoryRecord MakeRecord(int seed) {
+  HistoryRecord r;
+  r.gateMode = seed % 4;
+  r.peakMode = seed % 2;
+  double* doubles[] = {&r.integrated, &r.integratedLevelGated, &r.shortTerm, &r.shortTermMax,
+                       &r.momentary,  &r.momentaryMax,         &r.range,     &r.rangeProgramme,
+                       &r.rangeLow,   &r.rangeHigh,            &r.plr,       &r.psr,
+                       &r.psrMin,     &r.peakMax,              &r.truePeakMax, &r.peak,
+                       &r.truePeak,   &r.dialogPercentage};
+  int k = 0;
+  for (double* d : doubles) *d = -1000.0 * seed - 0.1 * (++k);
+  int32_t* ints[] = {&r.timerHours,  &r.timerMinutes, &r.timerSeconds, &r.timerTenths,
+                     &r.clockHour,   &r.clockMinute,  &r.clockSecond,  &r.clockTenths,
+                     &r.clockYear,   &r.clockMonth,   &r.clockDay,     &r.dialogPresent};
+  for (int32_t* i : ints) *i = 100 * seed + (++k);
+  r.marked = static_cast<uint8_t>(seed & 1);
+  for (int a = 0; a < kNumAlerts; ++a) r.alertFlags[a] = static_cast<uint8_t>((seed + a) & 1);
+  return r;
+}
+
+void Fill(HistoryList& list, int n, int firstSeed) {
+  list.Clear();
+  for (int i = 0; i < n; ++i) ASSERT_TRUE(list.Append(MakeRecord(firstSeed + i)));
+}
+
+// True when list holds exactly the records of seeds firstSeed .. firstSeed + n - 1.
+::testing::AssertionResult Holds(const HistoryList& list, int n, int firstSeed) {
+  if (list.Count() != n)
+    return ::testing::AssertionFailure() << "count " << list.Count() << ", expected " << n;
+  for (int i = 0; i < n; ++i)
+    if (!(*list.At(i) == MakeRecord(firstSeed + i)))
+      return ::testing::AssertionFailure() << "record " << i << " differs";
+  return ::testing::AssertionSuccess();
+}
+
+std::uint32_t Word(const IByteBuffer& b, int pos) {
+  std::uint32_t w = 0;
+  EXPECT_GE(b.Get(&w, pos), 0) << "no word at " << pos;
+  return w;
+}
+
+void SetWord(IByteBuffer& b, int pos, std::uint32_t w) {
+  for (int i = 0; i < 4; ++i) b.Data()[pos + i] = static_cast<std::uint8_t>(w >> (8 * i));
+}
+
+IByteBuffer Prefix(const IByteBuffer& b, int n) {
+  IByteBuffer out;
+  out.Append(b.Data(), n);
+  return out;
+}
+
+std::unique_ptr<Korvanelle> NewMeter() { return std::unique_ptr<Korvanelle>(CreateKorvanelle()); }
+
+// Parameters a test changes away from their defaults, with values that print exactly.
+struct ParamValue {
+  int idx;
+  double value;
+};
+const ParamValue kChanged[] = {
+    {kUnitMode, 1}, {kRefOffset, -23.0}, {kGate_mode, 3}, {kIL_Max_Level, -20.5},
+    {kColor_Text_ILc, 0x123456}, {kGUIScale, 4}, {kChannelConfig, 1}, {kPreGain, 2.25},
+};
+
+void ApplyChanged(Korvanelle& k) {
+  for (const ParamValue& p : kChanged) SetParam(k, p.idx, p.value);
+}
+
+}  // namespace
+
+TEST_F(StateChunkTest, EmptyHistoriesGiveTheShortestChunk) {
+  auto k = NewMeter();
+  IByteBuffer chunk;
+  ASSERT_TRUE(k->SaveState(&chunk));
+  EXPECT_EQ(Word(chunk, 0), 0xF0E1D2C3u);
+  EXPECT_EQ(Word(chunk, 4), 1u);
+  EXPECT_EQ(Word(chunk, 8), 0xF0E1D2C4u);
+  const int P = static_cast<int>(Word(chunk, 12));
+  // The parameter section is the length-prefixed XML text.
+  const int L = static_cast<int>(Word(chunk, 16));
+  EXPECT_EQ(P, 4 + L);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.Data()) + 20, 5), "<?xml");
+  ASSERT_EQ(chunk.Size(), 44 + P);
+  const std::uint32_t tail[] = {0xF0E1D2C5u, 12, 2, 0, 0, 0xF0E1D2C6u, 0};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(Word(chunk, 16 + P + 4 * i), tail[i]) << i;
+  // The writer appends: a second chunk follows the first.
+  ASSERT_TRUE(k->SaveState(&chunk));
+  EXPECT_EQ(chunk.Size(), 2 * (44 + P));
+  EXPECT_EQ(Word(chunk, 44 + P), kHeader);
+}
+
+TEST_F(StateChunkTest, ListsShorterThanFourRecordsAreStoredEmpty) {
+  struct Case {
+    int n1, n2, stored1, stored2;
+  };
+  const Case cases[] = {{3, 4, 0, 4}, {4, 3, 4, 0}, {1, 2, 0, 0}, {4, 4, 4, 4}, {0, 7, 0, 7}};
+  auto a = NewMeter();
+  auto b = NewMeter();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.n1 << "/" << c.n2);
+    Fill(a->mHistory, c.n1, 10);
+    Fill(a->mStoredHistory, c.n2, 50);
+    IByteBuffer chunk;
+    ASSERT_TRUE(a->SaveState(&chunk));
+    const int P = static_cast<int>(Word(chunk, 12));
+    const int H = 12 + kRec * (c.stored1 + c.stored2);
+    EXPECT_EQ(Word(chunk, 20 + P), static_cast<std::uint32_t>(H));
+    EXPECT_EQ(Word(chunk, 28 + P), static_cast<std::uint32_t>(c.stored1));
+    EXPECT_EQ(Word(chunk, 32 + P + kRec * c.stored1), static_cast<std::uint32_t>(c.stored2));
+    ASSERT_EQ(chunk.Size(), 32 + P + H);
+    // The reader replaces whatever the lists held.
+    Fill(b->mHistory, 5, 900);
+    Fill(b->mStoredHistory, 5, 950);
+    EXPECT_EQ(b->LoadState(&chunk, 0), chunk.Size());
+    EXPECT_TRUE(Holds(b->mHistory, c.stored1, 10));
+    EXPECT_TRUE(Holds(b->mStoredHistory, c.stored2, 50));
+  }
+}
+
+TEST_F(StateChunkTest, RecordsAreStoredAsTheirImages) {
+  auto k = NewMeter();
+  Fill(k->mHistory, 4, 7);
+  IByteBuffer chunk;
+  ASSERT_TRUE(k->SaveState(&chunk));
+  const int P = static_cast<int>(Word(chunk, 12));
+  // The second record (seed 8), field by field at its image offsets.
+  const std::uint8_t* rec = chunk.Data() + 32 + P + kRec;
+  const HistoryRecord want = MakeRecord(8);
+  double il, dialog;
+  std::int32_t gate, day;
+  std::memcpy(&il, rec + 8, 8);
+  std::memcpy(&dialog, rec + 192, 8);
+  std::memcpy(&gate, rec + 0, 4);
+  std::memcpy(&day, rec + 184, 4);
+  EXPECT_EQ(il, want.integrated);
+  EXPECT_EQ(dialog, want.dialogPercentage);
+  EXPECT_EQ(gate, 0);
+  EXPECT_EQ(day, 829);     // the eleventh int: 100 x seed + 18 doubles + 11
+  EXPECT_EQ(rec[188], 0);  // marked: seed 8 is even
+  EXPECT_EQ(rec[204], 0);
+  EXPECT_EQ(rec[205], 1);
+  // The first record (seed 7) before it.
+  std::memcpy(&gate, rec - kRec, 4);
+  EXPECT_EQ(gate, 3);
+  EXPECT_EQ(rec[188 - kRec], 1);
+}
+
+TEST_F(StateChunkTest, RoundTripRestoresEveryParameterAndBothHistories) {
+  auto a = NewMeter();
+  ApplyChanged(*a);
+  Fill(a->mHistory, 6, 1);
+  Fill(a->mStoredHistory, 5, 100);
+  IByteBuffer chunk;
+  ASSERT_TRUE(a->SaveState(&chunk));
+
+  auto b = NewMeter();
+  Fill(b->mHistory, 2, 500);
+  EXPECT_EQ(b->LoadState(&chunk, 0), chunk.Size());
+  for (int i = 0; i < kNumParams; ++i)
+    EXPECT_EQ(b->GetParam(i)->mValue, a->GetParam(i)->mValue) << i;
+  // The parameter-change handler ran for the restored values.
+  EXPECT_EQ(b->mSettingValues[kRefOffset], -23.0);
+  EXPECT_EQ(b->mColorRecords[kColor_Text_ILc].packed, 0x123456);
+  EXPECT_TRUE(Holds(b->mHistory, 6, 1));
+  EXPECT_TRUE(Holds(b->mStoredHistory, 5, 100));
+  // Saved again, the state is the same byte for byte.
+  IByteBuffer again;
+  ASSERT_TRUE(b->SaveState(&again));
+  EXPECT_TRUE(again == chunk);
+}
+
+TEST_F(StateChunkTest, ChunkAtALaterStartPositionReadsToTheEnd) {
+  auto a = NewMeter();
+  ApplyChanged(*a);
+  Fill(a->mHistory, 4, 1);
+  IByteBuffer chunk;
+  const char junk[] = "0123456789abcdefghijklmnopqrstuvwxyz";  // 37 bytes
+  chunk.Append(junk, sizeof junk);
+  ASSERT_TRUE(a->SaveState(&chunk));
+  EXPECT_EQ(std::memcmp(chunk.Data(), junk, sizeof junk), 0);
+  EXPECT_EQ(Word(chunk, 37), kHeader);
+  auto b = NewMeter();
+  EXPECT_EQ(b->LoadState(&chunk, 37), chunk.Size());
+  EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, -20.5);
+  EXPECT_TRUE(Holds(b->mHistory, 4, 1));
+  // From 0 nothing is there.
+  auto c = NewMeter();
+  EXPECT_EQ(c->LoadState(&chunk, 0), 0);
+  EXPECT_EQ(c->GetParam(kIL_Max_Level)->mValue, ParamDefaultValue(kIL_Max_Level));
+}
+
+// Every way a chunk can stop: the result and what it leaves of the reader's state.
+TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
+  enum Params { kKept, kRestored };
+  // The restored parameters run the handler, but an unchanged channel configuration or timer
+  // mode restarts nothing, so a reader that stops before the lists leaves both as they were.
+  enum Lists { kUntouched, kEmptied, kFourAndNone, kFiveThenMore, kAll };
+  struct Case {
+    const char* what;
+    // Changes the good chunk (P: parameter section length, H: history section length);
+    // returns the expected result.
+    int (*damage)(IByteBuffer& c, int P, int H);
+    Params params;
+    Lists lists;
+  };
+  const Case cases[] = {
+      {"empty buffer", [](IByteBuffer& c, int, int) { c.Resize(0); return 0; }, kKept, kUntouched},
+      {"three bytes", [](IByteBuffer& c, int, int) { c.Resize(3); return 0; }, kKept, kUntouched},
+      {"first word not the header",
+       [](IByteBuffer& c, int, int) { SetWord(c, 0, kHeader + 1); return 0; }, kKept, kUntouched},
+      {"version cut off", [](IByteBuffer& c, int, int) { c.Resize(6); return -1; }, kKept,
+       kUntouched},
+      {"version 2", [](IByteBuffer& c, int, int) { SetWord(c, 4, 2); return 8; }, kKept,
+       kUntouched},
+      {"parameter tag wrong", [](IByteBuffer& c, int, int) { SetWord(c, 8, kHistory); return 8; },
+       kKept, kUntouched},
+      {"parameter tag cut off", [](IByteBuffer& c, int, int) { c.Resize(10); return 8; }, kKept,
+       kUntouched},
+      {"P cut off", [](IByteBuffer& c, int, int) { c.Resize(15); return -1; }, kKept, kUntouched},
+      {"P = 0", [](IByteBuffer& c, int, int) { SetWord(c, 12, 0); return 16; }, kKept, kUntouched},
+      {"XML text refused", [](IByteBuffer& c, int, int) { SetWord(c, 16, 0); return 0; }, kKept,
+       kUntouched},
+      {"XML text cut off", [](IByteBuffer& c, int P, int) { c.Resize(16 + P - 1); return 0; },
+       kKept, kUntouched},
+      {"history tag missing", [](IByteBuffer& c, int P, int) { c.Resize(16 + P); return 16 + P; },
+       kRestored, kUntouched},
+      {"history tag wrong",
+       [](IByteBuffer& c, int P, int) { SetWord(c, 16 + P, kEnd); return 16 + P; }, kRestored,
+       kUntouched},
+      {"H cut off", [](IByteBuffer& c, int P, int) { c.Resize(22 + P); return -1; }, kRestored,
+       kUntouched},
+      {"H = 0 (preset chunk)",
+       [](IByteBuffer& c, int P, int) { c.Resize(24 + P); SetWord(c, 20 + P, 0); return 24 + P; },
+       kRestored, kUntouched},
+      {"history version 3",
+       [](IByteBuffer& c, int P, int) { SetWord(c, 24 + P, 3); return 28 + P; }, kRestored,
+       kUntouched},
+      {"history version cut off", [](IByteBuffer& c, int P, int) { c.Resize(26 + P); return -1; },
+       kRestored, kEmptied},
+      {"N1 cut off", [](IByteBuffer& c, int P, int) { c.Resize(30 + P); return -1; }, kRestored,
+       kEmptied},
+      {"cut in the fifth record",
+       [](IByteBuffer& c, int P, int) { c.Resize(32 + P + 4 * kRec + 100); return -1; },
+       kRestored, kFourAndNone},
+      {"N1 larger than the records there",
+       [](IByteBuffer& c, int P, int) { SetWord(c, 28 + P, 0x7FFFFFFF); return -1; }, kRestored,
+       kFiveThenMore},
+      {"no end tag",
+       [](IByteBuffer& c, int P, int H) { c.Resize(24 + P + H); return 24 + P + H; }, kRestored,
+       kAll},
+      {"end tag wrong",
+       [](IByteBuffer& c, int P, int H) { SetWord(c, 24 + P + H, kHeader); return 24 + P + H; },
+       kRestored, kAll},
+      {"end word cut off",
+       [](IByteBuffer& c, int P, int H) { c.Resize(30 + P + H); return -1; }, kRestored, kAll},
+  };
+
+  auto a = NewMeter();
+  SetParam(*a, kIL_Max_Level, -20.5);
+  Fill(a->mHistory, 5, 1);
+  Fill(a->mStoredHistory, 4, 100);
+  IByteBuffer good;
+  ASSERT_TRUE(a->SaveState(&good));
+  const int P = static_cast<int>(Word(good, 12));
+  const int H = static_cast<int>(Word(good, 20 + P));
+  ASSERT_EQ(H, 12 + 9 * kRec);
+
+  auto b = NewMeter();
+  const double defaultLevel = ParamDefaultValue(kIL_Max_Level);
+  ASSERT_NE(defaultLevel, -20.5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetParam(*b, kIL_Max_Level, defaultLevel);
+    Fill(b->mHistory, 4, 700);
+    Fill(b->mStoredHistory, 6, 800);
+    IByteBuffer chunk = Prefix(good, good.Size());
+    const int expected = c.damage(chunk, P, H);
+    EXPECT_EQ(b->LoadState(&chunk, 0), expected);
+    EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, c.params == kRestored ? -20.5 : defaultLevel);
+    switch (c.lists) {
+      case kUntouched:
+        EXPECT_TRUE(Holds(b->mHistory, 4, 700));
+        EXPECT_TRUE(Holds(b->mStoredHistory, 6, 800));
+        break;
+      case kEmptied:
+        EXPECT_EQ(b->mHistory.Count(), 0);
+        EXPECT_EQ(b->mStoredHistory.Count(), 0);
+        break;
+      case kFourAndNone:
+        EXPECT_TRUE(Holds(b->mHistory, 4, 1));
+        EXPECT_EQ(b->mStoredHistory.Count(), 0);
+        break;
+      case kFiveThenMore:  // the five records, then whatever bytes followed them, read as records
+        ASSERT_GT(b->mHistory.Count(), 5);
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(*b->mHistory.At(i) == MakeRecord(1 + i)) << i;
+        EXPECT_EQ(b->mStoredHistory.Count(), 0);
+        break;
+      case kAll:
+        EXPECT_TRUE(Holds(b->mHistory, 5, 1));
+        EXPECT_TRUE(Holds(b->mStoredHistory, 4, 100));
+        break;
+    }
+  }
+  // A negative start, and a start beyond the end, give the start back.
+  EXPECT_EQ(b->LoadState(&good, -4), -4);
+  EXPECT_EQ(b->LoadState(&good, good.Size()), good.Size());
+  EXPECT_EQ(b->LoadState(&good, good.Size() - 2), good.Size() - 2);
+  EXPECT_EQ(b->LoadState(nullptr, 0), 0);
+}
+
+// A chunk whose parameter text is refused, at a start other than 0, stops there: the reader
+// does not go on at position 0 of the buffer, even where a history section lies.
+TEST_F(StateChunkTest, RefusedParametersAtALaterStartStopTheRead) {
+  auto a = NewMeter();
+  IByteBuffer chunk;
+  const std::uint32_t lure[] = {kHistory, 12 + 4 * kRec, 2, 4};
+  for (std::uint32_t w : lure) chunk.Put(w);
+  for (int i = 0; i < 4 * kRec; ++i) chunk.Put(std::uint8_t{0x55});
+  chunk.Put(std::uint32_t{0});
+  chunk.Put(kEnd);
+  chunk.Put(std::uint32_t{0});
+  const int start = chunk.Size();
+  ASSERT_TRUE(a->SaveState(&chunk));
+  SetWord(chunk, start + 16, 0);  // text length 0: refused
+
+  auto b = NewMeter();
+  Fill(b->mHistory, 4, 1);
+  EXPECT_EQ(b->LoadState(&chunk, start), 0);
+  EXPECT_TRUE(Holds(b->mHistory, 4, 1));
+}
+
+TEST_F(StateChunkTest, EveryTruncationOfAChunkIsReadSafely) {
+  auto a = NewMeter();
+  ApplyChanged(*a);
+  Fill(a->mHistory, 4, 1);
+  Fill(a->mStoredHistory, 4, 20);
+  IByteBuffer good;
+  ASSERT_TRUE(a->SaveState(&good));
+  const int P = static_cast<int>(Word(good, 12));
+  auto b = NewMeter();
+  // The parameter-change handler is held off by its re-entry flag: this test is about the
+  // reader, and the handler's 191 calls per read would make the loop slow.
+  b->mInParamChange = true;
+  for (int n = 0; n <= good.Size(); ++n) {
+    IByteBuffer cut = Prefix(good, n);
+    const int r = b->LoadState(&cut, 0);
+    ASSERT_TRUE(r == -1 || (r >= 0 && r <= n)) << n << " -> " << r;
+    // Once the parameter section is whole, the parameters are read and the result is a
+    // position after them or the report of the cut.
+    if (n >= 16 + P) {
+      EXPECT_TRUE(r == -1 || r >= 16 + P) << n << " -> " << r;
+    }
+  }
+  EXPECT_TRUE(Holds(b->mHistory, 4, 1));
+  EXPECT_TRUE(Holds(b->mStoredHistory, 4, 20));
+  // Hostile values in every word the reader interprets.
+  const int H = static_cast<int>(Word(good, 20 + P));
+  const int words[] = {0,      4,      8,      12,          16,         16 + P,     20 + P,
+                       24 + P, 28 + P, 32 + P + 4 * kRec, 24 + P + H, 28 + P + H};
+  const std::uint32_t hostile[] = {0, 1, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x7FFFFFFCu};
+  for (int pos : words) {
+    for (std::uint32_t w : hostile) {
+      IByteBuffer bad = Prefix(good, good.Size());
+      SetWord(bad, pos, w);
+      const int r = b->LoadState(&bad, 0);
+      ASSERT_TRUE(r == -1 || (r >= 0 && r <= bad.Size())) << pos << " " << w << " -> " << r;
+    }
+  }
+  b->mInParamChange = false;
+}
+
+// ---- Preset makers ----
+
+TEST_F(StateChunkTest, PresetChunkHasAnEmptyHistorySection) {
+  auto k = NewMeter();
+  // Preset 0 was made at construction by the maker of the current values.
+  ASSERT_GE(k->NPresets(), 1);
+  const IByteBuffer& first = k->GetPreset(0)->mChunk;
+  ASSERT_GE(first.Size(), 24);
+  EXPECT_EQ(Word(first, 0), kHeader);
+  EXPECT_EQ(Word(first, 4), 1u);
+  EXPECT_EQ(Word(first, 8), kParams);
+  const int P0 = static_cast<int>(Word(first, 12));
+  EXPECT_EQ(first.Size(), 24 + P0);
+  EXPECT_EQ(Word(first, 16 + P0), kHistory);
+  EXPECT_EQ(Word(first, 20 + P0), 0u);
+
+  ASSERT_TRUE(k->AddPresetFromNamedParams("Added", {}));
+  const IPreset& added = *k->GetPreset(k->NPresets() - 1);
+  EXPECT_TRUE(added.mInitialized);
+  EXPECT_TRUE(added.mAdded);
+  EXPECT_EQ(added.mName, "Added");
+  const int P = static_cast<int>(Word(added.mChunk, 12));
+  EXPECT_EQ(added.mChunk.Size(), 24 + P);
+  // The XML text's preset element carries the record's name.
+  const std::string text(reinterpret_cast<const char*>(added.mChunk.Data()) + 20,
+                         static_cast<std::size_t>(P - 4));
+  EXPECT_NE(text.find("<Preset name=\"Added\">"), std::string::npos);
+}
+
+TEST_F(StateChunkTest, PresetParamsOnlyChangesOnlyPresetParameters) {
+  auto a = NewMeter();
+  // Every parameter away from its value: the maximum, or the minimum where that is the value.
+  for (int i = 0; i < kNumParams; ++i) {
+    IParam* p = a->GetParam(i);
+    p->mValue = p->mValue == p->mMax ? p->mMin : p->mMax;
+  }
+  ASSERT_TRUE(a->AddPresetFromNamedParams("All changed", {}));
+  IByteBuffer chunk = Prefix(a->GetPreset(a->NPresets() - 1)->mChunk,
+                             a->GetPreset(a->NPresets() - 1)->mChunk.Size());
+
+  auto b = NewMeter();
+  Fill(b->mHistory, 4, 1);
+  Fill(b->mStoredHistory, 5, 30);
+  std::vector<double> before(kNumParams);
+  for (int i = 0; i < kNumParams; ++i) before[i] = b->GetParam(i)->mValue;
+  EXPECT_EQ(b->UnserializeStateFlag(&chunk, 0, true), chunk.Size());
+  int changed = 0;
+  for (int i = 0; i < kNumParams; ++i) {
+    const IParam& p = *b->GetParam(i);
+    if (p.mInPreset) {
+      EXPECT_EQ(p.mValue, a->GetParam(i)->mValue) << i;
+      changed += p.mValue != before[i] ? 1 : 0;
+    } else {
+      EXPECT_EQ(p.mValue, before[i]) << i;
+    }
+  }
+  EXPECT_GT(changed, 100);
+  // The preset chunk carries no history and neither channel configuration nor timer mode is a
+  // preset parameter: both histories stay as they were.
+  EXPECT_TRUE(Holds(b->mHistory, 4, 1));
+  EXPECT_TRUE(Holds(b->mStoredHistory, 5, 30));
+}
+
+TEST_F(StateChunkTest, ApplyingAMadePresetRestoresParametersAndKeepsHistories) {
+  auto k = NewMeter();
+  ApplyChanged(*k);
+  ASSERT_TRUE(k->AddPresetFromNamedParams("Now", {}));
+  const int idx = k->NPresets() - 1;
+  // Other values, and a history, before the preset is applied.
+  SetParam(*k, kRefOffset, -10.0);
+  SetParam(*k, kGUIScale, 2);
+  SetParam(*k, kIL_Max_Level, -30.0);
+  Fill(k->mHistory, 6, 1);
+  Fill(k->mStoredHistory, 4, 40);
+  ASSERT_TRUE(k->ApplyPreset(idx, false));
+  EXPECT_EQ(k->mCurrentPresetIdx, idx);
+  for (const ParamValue& p : kChanged) EXPECT_EQ(k->GetParam(p.idx)->mValue, p.value) << p.idx;
+  EXPECT_EQ(k->mSettingValues[kRefOffset], -23.0);
+  EXPECT_TRUE(Holds(k->mHistory, 6, 1));  // no setting that restarts the measurement changed
+  EXPECT_TRUE(Holds(k->mStoredHistory, 4, 40));
+  // With only the preset parameters: kGUIScale is not one of them and stays.
+  SetParam(*k, kRefOffset, -10.0);
+  SetParam(*k, kGUIScale, 2);
+  ASSERT_FALSE(k->GetParam(kGUIScale)->mInPreset);
+  ASSERT_TRUE(k->ApplyPreset(idx, true));
+  EXPECT_EQ(k->GetParam(kRefOffset)->mValue, -23.0);
+  EXPECT_EQ(k->GetParam(kGUIScale)->mValue, 2);
+  EXPECT_TRUE(Holds(k->mStoredHistory, 4, 40));
+}
+
+TEST_F(StateChunkTest, NamedPairsTakeKindsUnsetMarkerAndLaterPairs) {
+  auto k = NewMeter();
+  SetParam(*k, kRefOffset, -7.0);
+  SetParam(*k, kPreGain, 1.5);
+  const IParamValue pairs[] = {
+      {kUnitMode, 2},                        // enum: a whole number
+      {kLMChannelCalcMode, 1.9},             // enum: the fraction is dropped
+      {kIL_Max_Level, -21.5},                // double
+      {kPreGain, IPlugBase::kUnsetParamValue},  // the unset marker: the current value
+      {kGate_mode, 1},
+      {kGate_mode, 3},                       // the later pair wins
+  };
+  ASSERT_TRUE(k->AddPresetFromNamedParams("Pairs", pairs));
+  const int idx = k->NPresets() - 1;
+  SetParam(*k, kRefOffset, 0.0);
+  SetParam(*k, kPreGain, 0.0);
+  ASSERT_TRUE(k->ApplyPreset(idx, false));
+  EXPECT_EQ(k->GetParam(kUnitMode)->mValue, 2);
+  EXPECT_EQ(k->GetParam(kLMChannelCalcMode)->mValue, 1);
+  EXPECT_EQ(k->GetParam(kIL_Max_Level)->mValue, -21.5);
+  EXPECT_EQ(k->GetParam(kPreGain)->mValue, 1.5);
+  EXPECT_EQ(k->GetParam(kGate_mode)->mValue, 3);
+  EXPECT_EQ(k->GetParam(kRefOffset)->mValue, -7.0);  // not given: the value when made
+  // A pair naming no parameter makes no record.
+  const int n = k->NPresets();
+  const IParamValue bad[] = {{kNumParams, 1.0}};
+  EXPECT_FALSE(k->AddPresetFromNamedParams("Bad", bad));
+  EXPECT_EQ(k->NPresets(), n);
+}
+
+TEST_F(StateChunkTest, MakersFillTheRecordTheyAreGiven) {
+  auto k = NewMeter();
+  ApplyChanged(*k);
+  const int n = k->NPresets();
+  const IParamValue pairs[] = {{kIL_Max_Level, -19.0}};
+  // No empty record: these makers do nothing.
+  EXPECT_FALSE(k->MakePresetFromNamedParams("x", pairs));
+  EXPECT_FALSE(k->MakeDefaultPreset("x"));
+  std::vector<double> values(kNumParams);
+  for (int i = 0; i < kNumParams; ++i) values[i] = k->GetParam(i)->mValue;
+  EXPECT_FALSE(k->MakePreset("x", values));
+  EXPECT_FALSE(k->SetPresetFromNamedParams(-1, "x", pairs));
+  EXPECT_FALSE(k->SetPresetFromNamedParams(n, "x", pairs));
+  EXPECT_FALSE(k->FillPresetFromNamedParams(nullptr, "x", pairs));
+  EXPECT_FALSE(k->MakeDefaultPresetInto(nullptr, "x"));
+  EXPECT_EQ(k->NPresets(), n);
+
+  // An existing record's chunk is replaced, so the new values are what is applied.
+  ASSERT_TRUE(k->SetPresetFromNamedParams(0, "Replaced", pairs));
+  const IPreset& p0 = *k->GetPreset(0);
+  EXPECT_EQ(p0.mName, "Replaced");
+  EXPECT_EQ(p0.mChunk.Size(), 24 + static_cast<int>(Word(p0.mChunk, 12)));
+  SetParam(*k, kIL_Max_Level, -30.0);
+  ASSERT_TRUE(k->ApplyPreset(0, false));
+  EXPECT_EQ(k->GetParam(kIL_Max_Level)->mValue, -19.0);
+
+  // An empty record is filled by the first-empty makers.
+  k->mPresets.push_back(std::make_unique<IPreset>());
+  values[kIL_Max_Level] = -18.0;
+  ASSERT_TRUE(k->MakePreset("Given", values));
+  EXPECT_TRUE(k->GetPreset(n)->mInitialized);
+  EXPECT_EQ(k->GetPreset(n)->mName, "Given");
+  SetParam(*k, kIL_Max_Level, -30.0);
+  ASSERT_TRUE(k->ApplyPreset(n, false));
+  EXPECT_EQ(k->GetParam(kIL_Max_Level)->mValue, -18.0);
+
+  // A record outside the list.
+  IPreset loose;
+  ASSERT_TRUE(k->FillPresetFromNamedParams(&loose, "Loose", pairs));
+  EXPECT_TRUE(loose.mInitialized);
+  EXPECT_EQ(Word(loose.mChunk, 0), kHeader);
+}
+
+TEST_F(StateChunkTest, DefaultPresetHoldsDefaultsWhateverTheValues) {
+  auto k = NewMeter();
+  // The factory default record made at construction.
+  EXPECT_EQ(k->mFactoryDefault.mName, "Factory Default");
+  EXPECT_TRUE(k->mFactoryDefault.mInitialized);
+
+  ApplyChanged(*k);
+  IPreset record;
+  ASSERT_TRUE(k->MakeDefaultPresetInto(&record, "Defaults"));
+  EXPECT_EQ(record.mName, "Defaults");
+  Fill(k->mStoredHistory, 4, 1);
+  EXPECT_EQ(k->LoadState(&record.mChunk, 0), record.mChunk.Size());
+  for (int i = 0; i < kNumParams; ++i)
+    EXPECT_EQ(k->GetParam(i)->mValue, k->GetParam(i)->mDefault) << i;
+  EXPECT_TRUE(Holds(k->mStoredHistory, 4, 1));
+  // The same through the record made at construction.
+  ApplyChanged(*k);
+  EXPECT_EQ(k->LoadState(&k->mFactoryDefault.mChunk, 0), k->mFactoryDefault.mChunk.Size());
+  EXPECT_EQ(k->GetParam(kRefOffset)->mValue, k->GetParam(kRefOffset)->mDefault);
+}
+
+TEST_F(StateChunkTest, PresetFileImportsIntoARecord) {
+  auto a = NewMeter();
+  ApplyChanged(*a);
+  std::string folder = a->mProductFolder;
+  std::string name = "From file " + std::to_string(getpid());
+  const std::string file = "import-" + std::to_string(getpid());
+  ASSERT_TRUE(a->SavePresetFile("Brindlecor", "Korvanelle", "9.9.9", &folder, file, ".kvp",
+                                &name, false, false, ""));
+
+  auto b = NewMeter();
+  IPreset record;
+  EXPECT_FALSE(b->LoadPresetFileToPreset("Other", "Korvanelle", "", &record, a->mProductFolder,
+                                         file, ".kvp", false));
+  EXPECT_FALSE(record.mInitialized);
+  ASSERT_TRUE(b->LoadPresetFileToPreset("Brindlecor", "Korvanelle", "", &record,
+                                        a->mProductFolder, file, ".kvp", true));
+  EXPECT_EQ(record.mName, name);
+  const int P = static_cast<int>(Word(record.mChunk, 12));
+  EXPECT_EQ(record.mChunk.Size(), 24 + P);
+  // The file's values for the preset parameters; kGUIScale, not one of them, keeps its default.
+  EXPECT_EQ(b->LoadState(&record.mChunk, 0), record.mChunk.Size());
+  EXPECT_EQ(b->GetParam(kRefOffset)->mValue, -23.0);
+  EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, -20.5);
+  EXPECT_EQ(b->GetParam(kGUIScale)->mValue, b->GetParam(kGUIScale)->mDefault);
+  std::remove((a->mProductFolder + file + ".kvp").c_str());
+}

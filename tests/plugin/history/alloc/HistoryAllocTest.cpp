@@ -1,0 +1,57 @@
+// The history's memory use on the block path: counted and failing allocations. Replaces the
+// global operator new and delete, so it is an executable of its own.
+#include <cstdlib>
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include "plugin/history/HistoryList.h"
+#include "tests/support/alloc/CountingAllocator.h"
+
+namespace {
+
+HistoryRecord Numbered(int n) {
+  HistoryRecord r;
+  r.timerSeconds = n;
+  return r;
+}
+
+TEST(HistoryAlloc, TicksAllocateOneChunkAtATime) {
+  HistoryList list(864000);
+  const long before = kvtest::AllocationCount();
+  const int ticks = 3 * HistoryList::kChunkRecords + 1;
+  for (int i = 0; i < ticks; ++i) ASSERT_TRUE(list.AppendTick(Numbered(i)));
+  EXPECT_EQ(kvtest::AllocationCount() - before, 4);  // four chunks, and the pointer table never grows
+}
+
+TEST(HistoryAlloc, AFailedAllocationDropsTheRecordAndKeepsTheList) {
+  HistoryList list(10000);
+  for (int i = 0; i < HistoryList::kChunkRecords; ++i) ASSERT_TRUE(list.AppendTick(Numbered(i)));
+  kvtest::FailAllocationsAfter(0);
+  const bool appended = list.AppendTick(Numbered(-1));
+  const bool copied = list.Append(Numbered(-1));
+  kvtest::FailAllocationsAfter(-1);
+  EXPECT_FALSE(appended);
+  EXPECT_FALSE(copied);
+  ASSERT_EQ(list.Count(), HistoryList::kChunkRecords);
+  EXPECT_EQ(list.Newest()->timerSeconds, HistoryList::kChunkRecords - 1);
+  EXPECT_TRUE(list.AppendTick(Numbered(7)));
+  EXPECT_EQ(list.Newest()->timerSeconds, 7);
+}
+
+TEST(HistoryAlloc, APointerTableThatCannotGrowDropsTheRecord) {
+  // Beyond the capacity (a restored state) the pointer table grows; when it cannot, the new
+  // chunk is freed again (the leak check would see it otherwise) and nothing escapes.
+  HistoryList list(1);
+  for (int i = 0; i < HistoryList::kChunkRecords; ++i) ASSERT_TRUE(list.Append(Numbered(i)));
+  kvtest::FailAllocationsAfter(1);  // the chunk passes, the table's growth fails
+  const bool appended = list.Append(Numbered(-1));
+  kvtest::FailAllocationsAfter(-1);
+  EXPECT_FALSE(appended);
+  EXPECT_EQ(list.Count(), HistoryList::kChunkRecords);
+  EXPECT_TRUE(list.Append(Numbered(1)));
+  EXPECT_EQ(list.Count(), HistoryList::kChunkRecords + 1);
+  EXPECT_EQ(list.Newest()->timerSeconds, 1);
+}
+
+}  // namespace
