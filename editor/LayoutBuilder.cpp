@@ -38,15 +38,18 @@ const ImageFile* ImageFileOf(EditorImageId id) {
 
 }  // namespace
 
-IRECT EdgeRect(const LayoutRect& r) { return IRECT(r.left, r.top, r.left + r.width, r.top + r.height); }
+IRECT EdgeRect(const LayoutRect& r) {
+  return IRECT(r.left, r.top, r.left + r.width, r.top + r.height);
+}
 
 LayoutBuilder::LayoutBuilder(Korvanelle* plug, IGraphics* graphics)
     : mPlug(plug), mGraphics(graphics), mUnitTexts(ReadoutUnitTextsOf(*plug)) {}
 
 IStyleSet* LayoutBuilder::Style(int id) const {
   const auto& sets = mPlug->mStyleSets;
-  return id >= 0 && static_cast<std::size_t>(id) < sets.size() ? sets[static_cast<std::size_t>(id)].get()
-                                                               : nullptr;
+  return id >= 0 && static_cast<std::size_t>(id) < sets.size()
+             ? sets[static_cast<std::size_t>(id)].get()
+             : nullptr;
 }
 
 IImage LayoutBuilder::Image(EditorImageId id) {
@@ -76,9 +79,11 @@ const char* LayoutBuilder::Text(const LayoutText& text) const {
 int LayoutBuilder::Add(IControl* control, const char* tooltip, int pageList) {
   const int idx = mGraphics->AppendControl(control);
   if (tooltip) {
-    if (IControl* c = mGraphics->GetControl(idx)) c->mTooltip = std::string(tooltip).substr(0, kMaxTooltip);
+    if (IControl* c = mGraphics->GetControl(idx))
+      c->mTooltip = std::string(tooltip).substr(0, kMaxTooltip);
   }
-  if (pageList >= 0 && pageList < Korvanelle::kNumPageLists) mPlug->mSetupPageLists[pageList].push_back(idx);
+  if (pageList >= 0 && pageList < Korvanelle::kNumPageLists)
+    mPlug->mSetupPageLists[pageList].push_back(idx);
   return idx;
 }
 
@@ -86,22 +91,15 @@ IControl* LayoutBuilder::Make(const LayoutRow& row) {
   const IRECT rect = EdgeRect(row.rect);
   IStyleSet* style = Style(row.style);
   switch (row.role) {
-    case Role::kText:
-      return new ITextControl_SVG1(mPlug, rect, style, Text(row.text));
-    case Role::kPanel:
-      return new IBitmapControl_SVG1(mPlug, rect, style);
-    case Role::kClickArea:
-      return new IControlClick(mPlug, rect, row.paramOrCommand);
-    case Role::kValueBox:
-      return new IParameterButton_SVG1(mPlug, rect, row.paramOrCommand, style);
+    case Role::kText: return new ITextControl_SVG1(mPlug, rect, style, Text(row.text));
+    case Role::kPanel: return new IBitmapControl_SVG1(mPlug, rect, style);
+    case Role::kClickArea: return new IControlClick(mPlug, rect, row.paramOrCommand);
+    case Role::kValueBox: return new IParameterButton_SVG1(mPlug, rect, row.paramOrCommand, style);
     case Role::kSteppedValueBox:
       return new IParameterButton_SVG1Stepped(mPlug, rect, row.paramOrCommand, style);
-    case Role::kSwitch:
-      return new ISwitchControl_SVG1(mPlug, rect, row.paramOrCommand, style);
-    case Role::kBarMeter:
-      return new IMeterControl(mPlug, rect, row.paramOrCommand, 0);
-    case Role::kRangeBar:
-      return new IDynaMeterControl(mPlug, rect, 0);
+    case Role::kSwitch: return new ISwitchControl_SVG1(mPlug, rect, row.paramOrCommand, style);
+    case Role::kBarMeter: return new IMeterControl(mPlug, rect, row.paramOrCommand, 0);
+    case Role::kRangeBar: return new IDynaMeterControl(mPlug, rect, 0);
     case Role::kImage: {
       const IImage image = Image(row.image);
       return new IBitmapControlExt(mPlug, row.rect.left, row.rect.top, &image, 0);

@@ -15,16 +15,16 @@ namespace kveditor {
 
 // The class of control a row makes.
 enum class Role {
-  kText,              // ITextControl_SVG1 showing the row's text
-  kPanel,             // IBitmapControl_SVG1, a vector-drawn panel
-  kClickArea,         // IControlClick, sending the row's command on a click
-  kValueBox,          // IParameterButton_SVG1 over the row's parameter
-  kSteppedValueBox,   // IParameterButton_SVG1Stepped over the row's parameter
-  kSwitch,            // ISwitchControl_SVG1 over the row's parameter
-  kBarMeter,          // IMeterControl, sending the row's command on a click
-  kRangeBar,          // IDynaMeterControl
-  kImage,             // IBitmapControlExt: one frame of the row's image at (left, top)
-  kHistoryGraph,      // IGraphControl over the plug-in's two history lists
+  kText,             // ITextControl_SVG1 showing the row's text
+  kPanel,            // IBitmapControl_SVG1, a vector-drawn panel
+  kClickArea,        // IControlClick, sending the row's command on a click
+  kValueBox,         // IParameterButton_SVG1 over the row's parameter
+  kSteppedValueBox,  // IParameterButton_SVG1Stepped over the row's parameter
+  kSwitch,           // ISwitchControl_SVG1 over the row's parameter
+  kBarMeter,         // IMeterControl, sending the row's command on a click
+  kRangeBar,         // IDynaMeterControl
+  kImage,            // IBitmapControlExt: one frame of the row's image at (left, top)
+  kHistoryGraph,     // IGraphControl over the plug-in's two history lists
 };
 
 struct LayoutRect {

@@ -317,6 +317,20 @@ class Korvanelle : public IPlugRTAS,
   void SynchronisedStart();
   // The history graph's view follows the newest record again (no-op without the control).
   void ResetGraphView();
+
+  // ---- The steps of the block processing (KorvanelleProcess.cpp) ----
+  struct BlockChannels;
+  void PrepareBlockChannels(double** inputs, double** outputs, BlockChannels* channels);
+  // The host's transport: running state, a synchronised start, and whether the meter measures.
+  void FollowTransport();
+  // Without play: the inputs pass to the outputs unchanged and unmeasured.
+  void PassFrames(const BlockChannels& channels, int nFrames);
+  // With play: pre-gain, limiter, peaks, weighting and loudness, frame by frame.
+  void MeasureFrames(const BlockChannels& channels, int nFrames);
+  // The history record when due, and the automation and editor refresh flags.
+  void RunBlockTicks(int nFrames);
+  // The elapsed-time clock (seconds, minutes, hours of a day) while measuring.
+  void AdvanceClock(int nFrames);
 };
 
 // The plug-in factory; constructions are serialised by a process-wide recursive mutex. The

@@ -5,10 +5,10 @@ namespace kvmeter {
 namespace {
 
 // One effect type per channel configuration, "EFN1" for 1-1 to "EFN8" for 8-8.
-constexpr hostlib::OSType kEffectTypeCodes[] = {
-    hostlib::FourCC("EFN1"), hostlib::FourCC("EFN2"), hostlib::FourCC("EFN3"),
-    hostlib::FourCC("EFN4"), hostlib::FourCC("EFN5"), hostlib::FourCC("EFN6"),
-    hostlib::FourCC("EFN7"), hostlib::FourCC("EFN8")};
+constexpr hostlib::OSType kEffectTypeCodes[] = {hostlib::FourCC("EFN1"), hostlib::FourCC("EFN2"),
+                                                hostlib::FourCC("EFN3"), hostlib::FourCC("EFN4"),
+                                                hostlib::FourCC("EFN5"), hostlib::FourCC("EFN6"),
+                                                hostlib::FourCC("EFN7"), hostlib::FourCC("EFN8")};
 constexpr std::int32_t kTypeCapabilities[] = {8, 48, 55};
 
 }  // namespace

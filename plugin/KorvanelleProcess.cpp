@@ -118,26 +118,36 @@ void Korvanelle::SynchronisedStart() {
   for (auto& f : mWeightingFilters) f.ClearState();
 }
 
-void Korvanelle::ProcessAudioBlock(double** inputs, double** outputs, int nFrames) {
-  // 1. Latency.
-  if (mLatency != mHostLatency) SetLatencySamples(mLatency);
+// The channels of one block: the buffers of the connected inputs and outputs (null where the
+// host connected none), the outputs to write, and the configuration row with its measured
+// channels and those that pass through unchanged.
+struct Korvanelle::BlockChannels {
+  double* in[kNumChannels] = {};
+  double* out[kNumChannels] = {};
+  int outCount = 0;
+  int outIndex[kNumChannels] = {};
+  ChannelConfigRow row{};
+  int nSelected = 0;
+};
 
-  // 2. Channels.
+void Korvanelle::PrepareBlockChannels(double** inputs, double** outputs, BlockChannels* ch) {
   int nIn = 0;
   for (int c = 0; c < NInChannels(); ++c) nIn += IsInputConnected(c) ? 1 : 0;
   int nOut = 0;
   for (int c = 0; c < NOutChannels(); ++c) nOut += IsOutputConnected(c) ? 1 : 0;
   const ChannelConfigRow* configRow = ChannelConfigRowAt(mChannelConfig);
   if (!configRow) configRow = ChannelConfigRowAt(0);
-  const ChannelConfigRow row = *configRow;
-  double* in[kNumChannels] = {};
-  double* out[kNumChannels] = {};
-  for (int k = 0; k < std::min(nIn, kNumChannels); ++k) in[k] = inputs ? inputs[k] : nullptr;
-  for (int k = 0; k < std::min(nOut, kNumChannels); ++k) out[k] = outputs ? outputs[k] : nullptr;
-  int nSelected = 0;
-  for (int k = 0; k < kNumChannels; ++k) nSelected += row.channelEnabled[k] ? 1 : 0;
+  ch->row = *configRow;
+  for (int k = 0; k < std::min(nIn, kNumChannels); ++k) ch->in[k] = inputs ? inputs[k] : nullptr;
+  for (int k = 0; k < std::min(nOut, kNumChannels); ++k)
+    ch->out[k] = outputs ? outputs[k] : nullptr;
+  for (int k = 0; k < kNumChannels; ++k) ch->nSelected += ch->row.channelEnabled[k] ? 1 : 0;
+  for (int k = 0; k < kNumChannels; ++k) {
+    if (ch->out[k]) ch->outIndex[ch->outCount++] = k;
+  }
+}
 
-  // 3. Transport.
+void Korvanelle::FollowTransport() {
   ITransportInfo info;
   info.mTempo = -1.0;
   info.mSamplePos = info.mQuarterNotePos = info.mLastBar = -1.0;
@@ -147,96 +157,91 @@ void Korvanelle::ProcessAudioBlock(double** inputs, double** outputs, int nFrame
   info.mTransportIsRunning = false;
   QueryTransportInfo(&info);
   if (info.mTempo == -1.0) {
+    // A host that tells nothing of its transport counts as running.
     mTransportRunning = true;
   } else if (info.mTransportIsRunning) {
     const bool wasRunning = mTransportRunning;
     mTransportRunning = true;
-    // 4. Synchronised start.
     if (mSync && !wasRunning) SynchronisedStart();
   } else {
     mTransportRunning = false;
   }
-
-  // 5. Measuring state.
   mMeasuring = mSync ? mTransportRunning : (mPlay != 0);
+}
 
-  // 6. Frames.
-  const bool play = mPlay != 0;
+// Every frame reads all of its inputs before it writes an output, so that a host's buffers may
+// be shared between inputs and outputs.
+void Korvanelle::PassFrames(const BlockChannels& ch, int nFrames) {
+  for (int i = 0; i < nFrames; ++i) {
+    double x[kNumChannels];
+    for (int k = 0; k < kNumChannels; ++k) x[k] = ch.in[k] ? ch.in[k][i] : 0.0;
+    for (int o = 0; o < ch.outCount; ++o) ch.out[ch.outIndex[o]][i] = x[ch.outIndex[o]];
+  }
+}
+
+void Korvanelle::MeasureFrames(const BlockChannels& ch, int nFrames) {
   const bool limit = mEnableLimiter != 0;
   const bool dial = mGateMode == kGateDialog;
   const double* weights = RoutingWeightsRow(mWFilterMode, mChannelRouting);
   const double gain = mPreGainLinear;
-  // Every frame reads all of its inputs before it writes an output, so that a host's
-  // buffers may be shared between inputs and outputs.
-  int outCount = 0;
-  int outIndex[kNumChannels];
+  const int nSelected = ch.nSelected;
+  // Per block: the measured channels, and the others, which pass through unchanged and take
+  // no part in limiting, peaks or loudness.
+  const ChannelList measured = ChannelList::Of(&ch.row);
+  const bool dialInput = dial && nSelected > 0;
+  int passCount = 0;
+  int passIndex[kNumChannels];
   for (int k = 0; k < kNumChannels; ++k) {
-    if (out[k]) outIndex[outCount++] = k;
+    if (!ch.row.channelEnabled[k]) passIndex[passCount++] = k;
   }
-  if (!play) {
-    for (int i = 0; i < nFrames; ++i) {
-      double x[kNumChannels];
-      for (int k = 0; k < kNumChannels; ++k) x[k] = in[k] ? in[k][i] : 0.0;
-      for (int o = 0; o < outCount; ++o) out[outIndex[o]][i] = x[outIndex[o]];
+  // The limiter reads every slot: those of the channels not measured stay at 0.
+  double s[kNumChannels] = {};
+  double r[kNumChannels] = {};
+  double y[kNumChannels] = {};
+  for (int i = 0; i < nFrames; ++i) {
+    for (int p = 0; p < passCount; ++p) {
+      const int k = passIndex[p];
+      y[k] = ch.in[k] ? ch.in[k][i] : 0.0;
     }
-  } else {
-    // Per block: the measured channels, and the others, which pass through unchanged and
-    // take no part in limiting, peaks or loudness.
-    const ChannelList measured = ChannelList::Of(&row);
-    const bool dialInput = dial && nSelected > 0;
-    int passCount = 0;
-    int passIndex[kNumChannels];
-    for (int k = 0; k < kNumChannels; ++k) {
-      if (!row.channelEnabled[k]) passIndex[passCount++] = k;
+    for (int n = 0; n < measured.count; ++n) {
+      const int k = measured.index[n];
+      s[k] = (ch.in[k] ? ch.in[k][i] : 0.0) * gain;
     }
-    // The limiter reads every slot: those of the channels not measured stay at 0.
-    double s[kNumChannels] = {};
-    double r[kNumChannels] = {};
-    double y[kNumChannels] = {};
-    for (int i = 0; i < nFrames; ++i) {
-      for (int p = 0; p < passCount; ++p) {
-        const int k = passIndex[p];
-        y[k] = in[k] ? in[k][i] : 0.0;
-      }
+    if (limit) {
+      mPeakLimiter.ProcessFrame(s, nSelected);
       for (int n = 0; n < measured.count; ++n) {
         const int k = measured.index[n];
-        s[k] = (in[k] ? in[k][i] : 0.0) * gain;
+        s[k] = mPeakLimiter.mOutput[k];
       }
-      if (limit) {
-        mPeakLimiter.ProcessFrame(s, nSelected);
-        for (int n = 0; n < measured.count; ++n) {
-          const int k = measured.index[n];
-          s[k] = mPeakLimiter.mOutput[k];
-        }
-      }
-      mLoudnessEngine->ProcessPeaks(s, measured, mTruePeakMode);
-      double d = 0.0;
-      if (dialInput) {
-        for (int n = 0; n < measured.count; ++n) d += s[measured.index[n]];
-        d /= nSelected;
-      }
-      if (weights) {
-        for (int n = 0; n < measured.count; ++n) {
-          const int k = measured.index[n];
-          r[k] = mWeightingFilters[k].ProcessSample(s[k]) * weights[k];
-        }
-      } else {
-        for (int n = 0; n < measured.count; ++n) {
-          const int k = measured.index[n];
-          r[k] = mWeightingFilters[k].ProcessSample(s[k]);
-        }
-      }
-      mLoudnessEngine->ProcessFrame(r, measured, mTruePeakMode, mMeasuring, d);
+    }
+    mLoudnessEngine->ProcessPeaks(s, measured, mTruePeakMode);
+    double d = 0.0;
+    if (dialInput) {
+      for (int n = 0; n < measured.count; ++n) d += s[measured.index[n]];
+      d /= nSelected;
+    }
+    if (weights) {
       for (int n = 0; n < measured.count; ++n) {
         const int k = measured.index[n];
-        y[k] = s[k];
+        r[k] = mWeightingFilters[k].ProcessSample(s[k]) * weights[k];
       }
-      for (int o = 0; o < outCount; ++o) out[outIndex[o]][i] = y[outIndex[o]];
+    } else {
+      for (int n = 0; n < measured.count; ++n) {
+        const int k = measured.index[n];
+        r[k] = mWeightingFilters[k].ProcessSample(s[k]);
+      }
     }
+    mLoudnessEngine->ProcessFrame(r, measured, mTruePeakMode, mMeasuring, d);
+    for (int n = 0; n < measured.count; ++n) {
+      const int k = measured.index[n];
+      y[k] = s[k];
+    }
+    for (int o = 0; o < ch.outCount; ++o) ch.out[ch.outIndex[o]][i] = y[ch.outIndex[o]];
   }
+}
 
-  // 7. History tick.
-  if (HistoryTickDue(mHistoryTick, nFrames, play, mMeasuring, mHistory.Count() == 0)) {
+void Korvanelle::RunBlockTicks(int nFrames) {
+  if (HistoryTickDue(mHistoryTick, nFrames, mPlay != 0, mMeasuring, mHistory.Count() == 0)) {
     HistoryTickInput tick;
     tick.engine = mLoudnessEngine.get();
     tick.alerts = mAlerts;
@@ -250,22 +255,34 @@ void Korvanelle::ProcessAudioBlock(double** inputs, double** outputs, int nFrame
     tick.sampleRate = mEngineSampleRate;
     RunHistoryTick(tick);
   }
-
-  // 8. Automation tick; 9. GUI tick.
   if (mAutomationTick.Advance(nFrames) && mWriteAutomationData) mAutomationPending = true;
   if (mGUITick.Advance(nFrames)) mGUIUpdatePending = true;
+}
 
-  // 10. Clock.
-  if (mMeasuring && nFrames > 0 && mEngineSampleRate > 0.0) {
-    mClock[0] += nFrames / mEngineSampleRate;
-    if (mClock[0] >= 60.0) {
-      mClock[0] -= 60.0;
-      mClock[1] += 1.0;
-      if (mClock[1] > 59.0) {
-        mClock[1] = 0.0;
-        mClock[2] += 1.0;
-        if (mClock[2] > 23.0) mClock[2] = 0.0;
-      }
+void Korvanelle::AdvanceClock(int nFrames) {
+  if (!mMeasuring || nFrames <= 0 || !(mEngineSampleRate > 0.0)) return;
+  mClock[0] += nFrames / mEngineSampleRate;
+  if (mClock[0] >= 60.0) {
+    mClock[0] -= 60.0;
+    mClock[1] += 1.0;
+    if (mClock[1] > 59.0) {
+      mClock[1] = 0.0;
+      mClock[2] += 1.0;
+      if (mClock[2] > 23.0) mClock[2] = 0.0;
     }
   }
+}
+
+void Korvanelle::ProcessAudioBlock(double** inputs, double** outputs, int nFrames) {
+  if (mLatency != mHostLatency) SetLatencySamples(mLatency);
+  BlockChannels channels;
+  PrepareBlockChannels(inputs, outputs, &channels);
+  FollowTransport();
+  if (mPlay != 0) {
+    MeasureFrames(channels, nFrames);
+  } else {
+    PassFrames(channels, nFrames);
+  }
+  RunBlockTicks(nFrames);
+  AdvanceClock(nFrames);
 }

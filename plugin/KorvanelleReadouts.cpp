@@ -15,8 +15,8 @@
 #include <cstdio>
 
 #include "controls/buttons/IBitmapControl_SVG1.h"
-#include "controls/graph/IGraphControl.h"
 #include "controls/buttons/ITextControl_SVG1.h"
+#include "controls/graph/IGraphControl.h"
 #include "framework/plug/IPlugStructs.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/LevelRules.h"
@@ -25,18 +25,17 @@
 using kvmeter::AmplitudeLevel;
 using kvmeter::PowerLevel;
 using kvmeter::Round1;
-using kvmeter::ShownPLR;
 using kvmeter::Shown;
+using kvmeter::ShownPLR;
 
 namespace {
 
 constexpr double kReadoutFloor = -143.9;  // below it a level reads "-inf"
 constexpr int kMaxAlertCount = 999;
 constexpr int kMaxDecimals = 6;
-constexpr int kTextCapacity = 64;   // every readout text fits with room to spare
+constexpr int kTextCapacity = 64;  // every readout text fits with room to spare
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 
 // Appends the text src to the buffer [*p, end), keeping room for the terminating zero; what
 // does not fit is dropped.
@@ -199,43 +198,47 @@ void Korvanelle::ReadTimerTransport(ITransportInfo* info) {
   QueryTransportInfo(info);
 }
 
-void Korvanelle::UpdateReadouts(bool measuring) {
-  if (!mLoudnessEngine) return;
-  const LoudnessEngine& e = *mLoudnessEngine;
-  const ControlIndices& c = mControlIdx;
-  const Validity valid = ReadValidity(e);
-  const double refOffset = mSettingValues[kRefOffset];
-  const bool dialogue = mGateMode == kGateDialog;
-  const int rangeMode = static_cast<int>(mSettingValues[kLRange_mode]);
-  char text[kTextCapacity];
+namespace {
 
-  // 1. Timer.
+// What every step of the readout refresh reads: the plug-in, the engine, the recorded indices,
+// the validity of the results and the display settings.
+struct ReadoutPass {
+  Korvanelle& k;
+  const LoudnessEngine& e;
+  const ControlIndices& c;
+  Validity valid;
+  double refOffset;
+  bool dialogue;
+  int rangeMode;
+};
+
+// The timer's fields in the timer mode: elapsed measurement, the host's time code, or the time
+// of day.
+TimerFields ReadTimer(Korvanelle& k) {
   TimerFields timer;
-  switch (mTimerMode) {
-    case 0:
-      timer = FromClock(mClock);
-      break;
+  switch (k.mTimerMode) {
+    case 0: timer = FromClock(k.mClock); break;
     case 1: {
       // The idle refresh asks the host before it takes the plug-in mutex; a direct call asks
       // here.
       ITransportInfo info;
-      if (mIdleTransport) {
-        info = *mIdleTransport;
+      if (k.mIdleTransport) {
+        info = *k.mIdleTransport;
       } else {
-        ReadTimerTransport(&info);
+        k.ReadTimerTransport(&info);
       }
       // A position before the timeline's start, one that is no number, or no rate reads 0.
-      if (!(info.mSamplePos >= 0.0) || !std::isfinite(info.mSamplePos) || !(mSampleRate > 0.0)) {
-        std::fill(mPositionClock, mPositionClock + 3, 0.0);
+      if (!(info.mSamplePos >= 0.0) || !std::isfinite(info.mSamplePos) || !(k.mSampleRate > 0.0)) {
+        std::fill(k.mPositionClock, k.mPositionClock + 3, 0.0);
       } else {
-        const double seconds = info.mSamplePos / mSampleRate;
+        const double seconds = info.mSamplePos / k.mSampleRate;
         const double hours = std::floor(seconds / 3600.0);
         const double minutes = std::floor((seconds - 3600.0 * hours) / 60.0);
         const double rest = seconds - 3600.0 * hours - 60.0 * minutes;
-        mPositionClock[0] = rest;
-        mPositionClock[1] = minutes;
-        mPositionClock[2] = hours;
-        timer = FromClock(mPositionClock);
+        k.mPositionClock[0] = rest;
+        k.mPositionClock[1] = minutes;
+        k.mPositionClock[2] = hours;
+        timer = FromClock(k.mPositionClock);
       }
       break;
     }
@@ -247,144 +250,196 @@ void Korvanelle::UpdateReadouts(bool measuring) {
       timer.t = Clamp(now.millisecond / 100, 0, 9);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 
-  // 2. IL value (the dialogue-gated loudness in dialogue gating, with the programme IL
-  // beside it), 3. its alert count.
+  return timer;
+}
+
+// The IL value (the dialogue-gated loudness in dialogue gating, with the programme IL beside
+// it) and its alert count.
+void UpdateIntegratedReadout(const ReadoutPass& r) {
+  Korvanelle& k = r.k;
+  const LoudnessEngine& e = r.e;
+  const ControlIndices& c = r.c;
+  char text[kTextCapacity];
   const double ilValue = e.mGateMode == kGateDialog ? PowerLevel(e.mDialogGate.mGatedPower)
                                                     : Shown(e.mIntegrator.mIntegrated);
-  FormatMeterValueText(c.mILValueControlIdx, ilValue, refOffset, kReadoutFloor, valid.loudness,
-                       nullptr, 1);
-  if (dialogue) {
-    FormatMeterValueText(c.mILSubValueControlIdx, Shown(e.mIntegrator.mIntegrated), refOffset,
-                         kReadoutFloor, valid.integrator, "IL", 1);
-    if (auto* panel = dynamic_cast<IBitmapControl_SVG1*>(EditorControl(c.mDialogFrameControlIdx))) {
+  k.FormatMeterValueText(c.mILValueControlIdx, ilValue, r.refOffset, kReadoutFloor,
+                         r.valid.loudness, nullptr, 1);
+  if (r.dialogue) {
+    k.FormatMeterValueText(c.mILSubValueControlIdx, Shown(e.mIntegrator.mIntegrated), r.refOffset,
+                           kReadoutFloor, r.valid.integrator, "IL", 1);
+    if (auto* panel =
+            dynamic_cast<IBitmapControl_SVG1*>(k.EditorControl(c.mDialogFrameControlIdx))) {
       panel->ApplyValueFromPlug(e.mDialogPresent ? 1.0 : 0.0);
     }
   }
-  if (auto* panel = dynamic_cast<IBitmapControl_SVG1*>(EditorControl(c.mILPanelControlIdx))) {
+  if (auto* panel = dynamic_cast<IBitmapControl_SVG1*>(k.EditorControl(c.mILPanelControlIdx))) {
     panel->MarkDirty(true);
   }
   FormatAlertCount(text, kTextCapacity,
-                   dialogue ? AlertCount(mAlerts[kAlertILDialMax], mAlerts[kAlertILDialMin])
-                            : AlertCount(mAlerts[kAlertILMax], mAlerts[kAlertILMin]));
-  SetControlText(c.mILAlertCountControlIdx, text);
+                   r.dialogue ? AlertCount(k.mAlerts[kAlertILDialMax], k.mAlerts[kAlertILDialMin])
+                              : AlertCount(k.mAlerts[kAlertILMax], k.mAlerts[kAlertILMin]));
+  k.SetControlText(c.mILAlertCountControlIdx, text);
+}
 
-  // 4. to 6. Short-term loudness, its maximum and alert count.
-  FormatMeterValueText(c.mSLValueControlIdx, PowerLevel(e.mShortTerm.mMeanPower), refOffset,
-                       kReadoutFloor, valid.shortTerm, nullptr, 1);
-  FormatMeterValueText(c.mSLMaxControlIdx, PowerLevel(e.mShortTerm.mMaxPower), refOffset,
-                       kReadoutFloor, valid.shortTerm, "Max", 1);
-  FormatAlertCount(text, kTextCapacity, AlertCount(mAlerts[kAlertSLMax], mAlerts[kAlertSLMin]));
-  SetControlText(c.mSLAlertCountControlIdx, text);
+// The short-term loudness, its maximum and alert count.
+void UpdateShortTermReadout(const ReadoutPass& r) {
+  Korvanelle& k = r.k;
+  const LoudnessEngine& e = r.e;
+  const ControlIndices& c = r.c;
+  char text[kTextCapacity];
+  k.FormatMeterValueText(c.mSLValueControlIdx, PowerLevel(e.mShortTerm.mMeanPower), r.refOffset,
+                         kReadoutFloor, r.valid.shortTerm, nullptr, 1);
+  k.FormatMeterValueText(c.mSLMaxControlIdx, PowerLevel(e.mShortTerm.mMaxPower), r.refOffset,
+                         kReadoutFloor, r.valid.shortTerm, "Max", 1);
+  FormatAlertCount(text, kTextCapacity, AlertCount(k.mAlerts[kAlertSLMax], k.mAlerts[kAlertSLMin]));
+  k.SetControlText(c.mSLAlertCountControlIdx, text);
+}
 
-  // 7. Momentary loudness and its maximum; in dialogue gating the share of speech blocks.
-  if (!dialogue) {
-    FormatMeterValueText(c.mMLValueControlIdx, PowerLevel(e.mMomentary.mMeanPower), refOffset,
-                         kReadoutFloor, valid.momentary, nullptr, 1);
-    FormatMeterValueText(c.mMLMaxControlIdx, PowerLevel(e.mMomentary.mMaxPower), refOffset,
-                         kReadoutFloor, valid.momentary, "Max", 1);
+// The momentary loudness and its maximum; in dialogue gating the share of speech blocks.
+void UpdateMomentaryReadout(const ReadoutPass& r) {
+  Korvanelle& k = r.k;
+  const LoudnessEngine& e = r.e;
+  const ControlIndices& c = r.c;
+  if (!r.dialogue) {
+    k.FormatMeterValueText(c.mMLValueControlIdx, PowerLevel(e.mMomentary.mMeanPower), r.refOffset,
+                           kReadoutFloor, r.valid.momentary, nullptr, 1);
+    k.FormatMeterValueText(c.mMLMaxControlIdx, PowerLevel(e.mMomentary.mMaxPower), r.refOffset,
+                           kReadoutFloor, r.valid.momentary, "Max", 1);
   } else {
     const DialogGate& gate = e.mDialogGate;
     const double percentage =
         gate.mBlocksSeen != 0 ? static_cast<double>(gate.mSpeechBlocks) / gate.mBlocksSeen * 100.0
                               : 0.0;
-    FormatMeterValueText(c.mMLValueControlIdx, percentage, 0.0, 0.0, valid.loudness, "", 0);
+    k.FormatMeterValueText(c.mMLValueControlIdx, percentage, 0.0, 0.0, r.valid.loudness, "", 0);
   }
+}
 
-  // 8. The time text follows only while measuring.
-  if (measuring) {
-    std::snprintf(text, sizeof text, " %02d:%02d:%02d.%01d", timer.h, timer.m, timer.s, timer.t);
-    SetControlText(c.mTimeValueControlIdx, text);
-  }
-
-  // 9. Range block.
-  switch (rangeMode) {
+// The range block by range mode: PSR, PLR or the loudness range with its levels.
+void UpdateRangeReadout(const ReadoutPass& r) {
+  Korvanelle& k = r.k;
+  const LoudnessEngine& e = r.e;
+  const ControlIndices& c = r.c;
+  switch (r.rangeMode) {
     case 2:
-      FormatMeterValueText(c.mRangeValueControlIdx, Round1(e.mPSR), 0.0, kReadoutFloor,
-                           valid.shortTerm, nullptr, 1);
-      FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.mPSRMin), 0.0, kReadoutFloor,
-                           valid.shortTerm, "Min", 1);
+      k.FormatMeterValueText(c.mRangeValueControlIdx, Round1(e.mPSR), 0.0, kReadoutFloor,
+                             r.valid.shortTerm, nullptr, 1);
+      k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.mPSRMin), 0.0, kReadoutFloor,
+                             r.valid.shortTerm, "Min", 1);
       break;
     case 1:
       // PLR reads from the first refresh on: -inf right after a reset (-144), then the ratio.
-      FormatMeterValueText(c.mRangeValueControlIdx, ShownPLR(e.mPLR), 0.0,
-                           kReadoutFloor, true, nullptr, 1);
-      FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.mPSR), 0.0, kReadoutFloor,
-                           valid.shortTerm, "PSR", 1);
+      k.FormatMeterValueText(c.mRangeValueControlIdx, ShownPLR(e.mPLR), 0.0, kReadoutFloor, true,
+                             nullptr, 1);
+      k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.mPSR), 0.0, kReadoutFloor,
+                             r.valid.shortTerm, "PSR", 1);
       break;
     case 0: {
       const LoudnessRangeStats& stats = e.mGateMode == kGateDialog ? e.mDialogRange : e.mRange;
-      FormatMeterValueText(c.mRangeValueControlIdx, Round1(stats.mRangeLU), 0.0, kReadoutFloor,
-                           valid.range, nullptr, 1);
-      FormatMeterValueText(c.mRangeLowControlIdx, Round1(stats.mLowLevel), refOffset, kReadoutFloor,
-                           valid.range, nullptr, 1);
-      FormatMeterValueText(c.mRangeHighControlIdx, Round1(stats.mHighLevel), refOffset,
-                           kReadoutFloor, valid.range, nullptr, 1);
-      if (!dialogue) {
-        FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.mPSR), 0.0, kReadoutFloor,
-                             valid.shortTerm, "PSR", 1);
+      k.FormatMeterValueText(c.mRangeValueControlIdx, Round1(stats.mRangeLU), 0.0, kReadoutFloor,
+                             r.valid.range, nullptr, 1);
+      k.FormatMeterValueText(c.mRangeLowControlIdx, Round1(stats.mLowLevel), r.refOffset,
+                             kReadoutFloor, r.valid.range, nullptr, 1);
+      k.FormatMeterValueText(c.mRangeHighControlIdx, Round1(stats.mHighLevel), r.refOffset,
+                             kReadoutFloor, r.valid.range, nullptr, 1);
+      if (!r.dialogue) {
+        k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.mPSR), 0.0, kReadoutFloor,
+                               r.valid.shortTerm, "PSR", 1);
       } else {
-        // Dialogue gating shows the programme LRA beside the dialogue LRA.
-        FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.mRange.mRangeLU), 0.0,
-                             kReadoutFloor, valid.programmeRange, "LRA", 1);
+        // Dialogue gating shows the programme LRA beside the r.dialogue LRA.
+        k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.mRange.mRangeLU), 0.0,
+                               kReadoutFloor, r.valid.programmeRange, "LRA", 1);
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
+}
 
-  // 10. Peak block: the peak reads from the first refresh on (silence: "-inf").
-  if (mTruePeakMode == 1) {
-    FormatMeterValueText(c.mPeakValueControlIdx,
-                         AmplitudeLevel(e.LargestTruePeakHold()), 0.0, kReadoutFloor,
-                         true, nullptr, 1);
-    FormatAlertCount(text, kTextCapacity, mAlerts[kAlertTPMax].mCount);
+// The peak block: the peak reads from the first refresh on (silence: "-inf").
+void UpdatePeakReadout(const ReadoutPass& r) {
+  Korvanelle& k = r.k;
+  const LoudnessEngine& e = r.e;
+  const ControlIndices& c = r.c;
+  char text[kTextCapacity];
+  if (k.mTruePeakMode == 1) {
+    k.FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.LargestTruePeakHold()), 0.0,
+                           kReadoutFloor, true, nullptr, 1);
+    FormatAlertCount(text, kTextCapacity, k.mAlerts[kAlertTPMax].mCount);
   } else {
-    FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.mFramePeakMax), 0.0,
-                         kReadoutFloor, true, nullptr, 1);
-    FormatAlertCount(text, kTextCapacity, mAlerts[kAlertPeakMax].mCount);
+    k.FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.mFramePeakMax), 0.0,
+                           kReadoutFloor, true, nullptr, 1);
+    FormatAlertCount(text, kTextCapacity, k.mAlerts[kAlertPeakMax].mCount);
   }
-  SetControlText(c.mPeakAlertCountControlIdx, text);
+  k.SetControlText(c.mPeakAlertCountControlIdx, text);
+}
 
-  // 11. The readout LEDs, in the order IL, SL, ML, Range, Peak.
-  auto armed = [this](int a, int b) { return mAlerts[a].mMode > 0 || mAlerts[b].mMode > 0; };
-  if (!dialogue) {
-    SetAlertIndicator(c.mILLedControlIdx, &mAlerts[kAlertILMin], &mAlerts[kAlertILMax],
-                      armed(kAlertILMin, kAlertILMax) && valid.loudness);
+// The readout LEDs, in the order IL, SL, ML, Range, Peak.
+void UpdateReadoutLeds(const ReadoutPass& r) {
+  Korvanelle& k = r.k;
+  const ControlIndices& c = r.c;
+  auto armed = [&k](int a, int b) { return k.mAlerts[a].mMode > 0 || k.mAlerts[b].mMode > 0; };
+  if (!r.dialogue) {
+    k.SetAlertIndicator(c.mILLedControlIdx, &k.mAlerts[kAlertILMin], &k.mAlerts[kAlertILMax],
+                        armed(kAlertILMin, kAlertILMax) && r.valid.loudness);
   } else {
-    SetAlertIndicator(c.mILLedControlIdx, &mAlerts[kAlertILDialMin], &mAlerts[kAlertILDialMax],
-                      armed(kAlertILDialMin, kAlertILDialMax) && valid.loudness);
+    k.SetAlertIndicator(c.mILLedControlIdx, &k.mAlerts[kAlertILDialMin],
+                        &k.mAlerts[kAlertILDialMax],
+                        armed(kAlertILDialMin, kAlertILDialMax) && r.valid.loudness);
   }
-  SetAlertIndicator(c.mSLLedControlIdx, &mAlerts[kAlertSLMin], &mAlerts[kAlertSLMax],
-                    armed(kAlertSLMin, kAlertSLMax) && valid.shortTerm);
-  if (!dialogue) {
-    SetAlertIndicator(c.mMLLedControlIdx, &mAlerts[kAlertMLMin], &mAlerts[kAlertMLMax],
-                      armed(kAlertMLMin, kAlertMLMax) && valid.momentary);
+  k.SetAlertIndicator(c.mSLLedControlIdx, &k.mAlerts[kAlertSLMin], &k.mAlerts[kAlertSLMax],
+                      armed(kAlertSLMin, kAlertSLMax) && r.valid.shortTerm);
+  if (!r.dialogue) {
+    k.SetAlertIndicator(c.mMLLedControlIdx, &k.mAlerts[kAlertMLMin], &k.mAlerts[kAlertMLMax],
+                        armed(kAlertMLMin, kAlertMLMax) && r.valid.momentary);
   } else {
-    SetSingleAlertIndicator(c.mMLLedControlIdx, &mAlerts[kAlertDialogMin], valid.loudness);
+    k.SetSingleAlertIndicator(c.mMLLedControlIdx, &k.mAlerts[kAlertDialogMin], r.valid.loudness);
   }
-  switch (rangeMode) {
+  switch (r.rangeMode) {
     case 1:
-      SetSingleAlertIndicator(c.mRangeLedControlIdx, &mAlerts[kAlertPLRMin], valid.loudness);
+      k.SetSingleAlertIndicator(c.mRangeLedControlIdx, &k.mAlerts[kAlertPLRMin], r.valid.loudness);
       break;
     case 2:
-      SetSingleAlertIndicator(c.mRangeLedControlIdx, &mAlerts[kAlertPSRMin], valid.shortTerm);
+      k.SetSingleAlertIndicator(c.mRangeLedControlIdx, &k.mAlerts[kAlertPSRMin], r.valid.shortTerm);
       break;
     case 0:
-      SetSingleAlertIndicator(c.mRangeLedControlIdx,
-                              &mAlerts[dialogue ? kAlertLRADialMin : kAlertLRAMin], valid.range);
+      k.SetSingleAlertIndicator(c.mRangeLedControlIdx,
+                                &k.mAlerts[r.dialogue ? kAlertLRADialMin : kAlertLRAMin],
+                                r.valid.range);
       break;
-    default:
-      break;
+    default: break;
   }
-  SetSingleAlertIndicator(c.mPeakLedControlIdx,
-                          &mAlerts[mTruePeakMode == 1 ? kAlertTPMax : kAlertPeakMax], true);
+  k.SetSingleAlertIndicator(c.mPeakLedControlIdx,
+                            &k.mAlerts[k.mTruePeakMode == 1 ? kAlertTPMax : kAlertPeakMax], true);
+}
 
-  // 12. The history graph repaints from the history at every refresh.
+}  // namespace
+
+void Korvanelle::UpdateReadouts(bool measuring) {
+  if (!mLoudnessEngine) return;
+  const ReadoutPass pass{*this,
+                         *mLoudnessEngine,
+                         mControlIdx,
+                         ReadValidity(*mLoudnessEngine),
+                         mSettingValues[kRefOffset],
+                         mGateMode == kGateDialog,
+                         static_cast<int>(mSettingValues[kLRange_mode])};
+  const TimerFields timer = ReadTimer(*this);
+  UpdateIntegratedReadout(pass);
+  UpdateShortTermReadout(pass);
+  UpdateMomentaryReadout(pass);
+  // The time text follows only while measuring.
+  if (measuring) {
+    char text[kTextCapacity];
+    std::snprintf(text, sizeof text, " %02d:%02d:%02d.%01d", timer.h, timer.m, timer.s, timer.t);
+    SetControlText(mControlIdx.mTimeValueControlIdx, text);
+  }
+  UpdateRangeReadout(pass);
+  UpdatePeakReadout(pass);
+  UpdateReadoutLeds(pass);
+  // The history graph repaints from the history at every refresh.
   if (auto* graph = dynamic_cast<IGraphControl*>(EditorControl(mGraphControlIdx))) {
     graph->MarkDirty(false);
   }

@@ -8,13 +8,13 @@
 namespace {
 
 // Entries of Korvanelle::UnitStringTable.
-constexpr int kLoudnessUnitBase = 0;  // "dB", "LU", "LK" by unit mode
-constexpr int kFullScale = 3;         // "FS"
-constexpr int kNoSuffix = 4;          // ""
-constexpr int kTruePeak = 5;          // "TP"
-constexpr int kRangeUnitBase = 6;     // "dB", "LU", "LK" by unit mode
-constexpr int kPeakCaptionBase = 11;  // "Peak Max", "TruePeak Max" by peak mode
-constexpr int kRangeCaptionBase = 13;        // "LRA", "PLR", "PSR" by range mode
+constexpr int kLoudnessUnitBase = 0;           // "dB", "LU", "LK" by unit mode
+constexpr int kFullScale = 3;                  // "FS"
+constexpr int kNoSuffix = 4;                   // ""
+constexpr int kTruePeak = 5;                   // "TP"
+constexpr int kRangeUnitBase = 6;              // "dB", "LU", "LK" by unit mode
+constexpr int kPeakCaptionBase = 11;           // "Peak Max", "TruePeak Max" by peak mode
+constexpr int kRangeCaptionBase = 13;          // "LRA", "PLR", "PSR" by range mode
 constexpr int kDialogueRangeCaptionBase = 16;  // their "DIAL" forms
 
 }  // namespace

@@ -328,6 +328,286 @@ std::string Number(double v) {
   return buf;
 }
 
+// The editor windows of a run: the one opened with --editor, or the one opened after the run
+// when the editor was closed during it. The windows outlive the instance, which closes the
+// editor in them first.
+struct EditorWindows {
+  std::unique_ptr<wsys::EditorSession> session;
+  std::unique_ptr<wsys::EditorSession> peek;
+  long dispatchesSeen = 0;
+  // The window the snapshot and the readouts come from; null without an editor.
+  wsys::EditorSession* Shown() const { return session ? session.get() : peek.get(); }
+};
+
+// What a run found, for the JSON and the text report.
+struct RunReport {
+  long frames = 0;
+  double outputPeak = 0.0;
+  long latency = 0;
+  long chunkSize = -1;
+  std::string typeCode;
+  std::vector<kvhost::HostInstance::Readout> readouts;
+  kvhost::MeterReport meter;
+};
+
+// Each step returns an empty text, or what failed.
+using StepError = std::string;
+
+// A saved state, then the --set values, then the bypass.
+StepError PrepareInstance(const Options& o, kvhost::HostInstance* inst) {
+  if (!o.loadState.empty()) {
+    std::vector<std::uint8_t> chunk;
+    if (!ReadFile(o.loadState, &chunk)) return "cannot read state file " + o.loadState;
+    const long r = inst->LoadState(chunk);
+    if (r != hostlib::kNoErr)
+      return "the module refused the state in " + o.loadState + " (code " + std::to_string(r) +
+             ")";
+  }
+  for (const auto& [name, value] : o.sets) {
+    const long ctl = inst->FindControl(name);
+    if (ctl <= 0) return "no parameter named '" + name + "'";
+    if (inst->SetControlFromText(ctl, value) != hostlib::kNoErr)
+      return "'" + value + "' is no value of '" + name + "'";
+  }
+  if (o.bypass && inst->SetBypass(true) != hostlib::kNoErr) return "cannot set the bypass";
+  return {};
+}
+
+// --editor: the editor opened in a window before the run, with its script loaded and started.
+StepError OpenEditor(const Options& o, kvhost::HostInstance* inst, EditorWindows* windows) {
+  if (!o.editor) return {};
+  int w = 0, h = 0;
+  if (!inst->EditorSize(&w, &h)) return "the module has no editor to open";
+  windows->session = std::make_unique<wsys::EditorSession>(w, h);
+  wsys::EditorSession* session = windows->session.get();
+  if (!inst->OpenEditor(session->GetWindow())) return "the module's editor did not open";
+  if (!RenewEditorIfAsked(inst, session, &windows->dispatchesSeen))
+    return "the module's editor did not open again after a resize";
+  if (!o.editorScript.empty()) {
+    std::string error;
+    if (!session->LoadScript(o.editorScript, &error)) return error;
+    session->RunScript();
+  }
+  return {};
+}
+
+// The input rendered in host blocks; an open editor is ticked with the audio.
+StepError Render(const Options& o, Audio& in, kvhost::HostInstance* inst,
+                 EditorWindows* windows, Audio* out) {
+  *out = in;
+  const long frames = in.Frames();
+  std::vector<float*> ip(static_cast<std::size_t>(in.channels));
+  std::vector<float*> op(static_cast<std::size_t>(in.channels));
+  wsys::EditorSession* session = windows->session.get();
+  for (long done = 0; done < frames;) {
+    const long n = std::min<long>(o.block, frames - done);
+    for (int c = 0; c < in.channels; ++c) {
+      ip[static_cast<std::size_t>(c)] = in.data[static_cast<std::size_t>(c)].data() + done;
+      op[static_cast<std::size_t>(c)] = out->data[static_cast<std::size_t>(c)].data() + done;
+    }
+    inst->Render(ip.data(), op.data(), n);
+    if (session) {
+      session->AdvanceAudio(n, in.rate);
+      if (!RenewEditorIfAsked(inst, session, &windows->dispatchesSeen))
+        return "the module's editor did not open again after a resize";
+    }
+    done += n;
+  }
+  return {};
+}
+
+double PeakOf(const Audio& a) {
+  double peak = 0.0;
+  for (const auto& ch : a.data)
+    for (float v : ch) peak = std::max(peak, std::fabs(static_cast<double>(v)));
+  return peak;
+}
+
+// With the editor closed during the run it is opened off-screen now for one timer tick, as
+// when a user opens the window after playback: the readouts and the snapshot show it. Then
+// --editor-png photographs the editor, and its readouts are read.
+StepError LookAtEditor(const Options& o, kvhost::HostInstance* inst, EditorWindows* windows,
+                       RunReport* report) {
+  int editorW = 0, editorH = 0;
+  if (!windows->session && inst->EditorSize(&editorW, &editorH)) {
+    windows->peek = std::make_unique<wsys::EditorSession>(editorW, editorH);
+    if (!inst->OpenEditor(windows->peek->GetWindow()) ||
+        !RenewEditorIfAsked(inst, windows->peek.get(), &windows->dispatchesSeen)) {
+      inst->CloseEditor();
+      windows->peek.reset();
+    } else {
+      windows->peek->Ticks(1);
+    }
+  }
+  if (!o.editorPng.empty()) {
+    wsys::EditorSession* shown = windows->Shown();
+    if (!shown) return "the module has no editor to photograph";
+    // Audio shorter than one tick still shows the editor drawn once.
+    if (shown->TicksRun() == 0) shown->Ticks(1);
+    if (!shown->WriteSnapshot(o.editorPng)) return "cannot write " + o.editorPng;
+  }
+  report->readouts = inst->EditorReadouts();
+  if (windows->peek) inst->CloseEditor();
+  return {};
+}
+
+// The state as a host saves it (written with --save-state); the meter's holds its measurement
+// history, which the report reads back.
+StepError SaveState(const Options& o, kvhost::HostInstance* inst, RunReport* report) {
+  long chunkSize = 0;
+  hostlib::OSType chunkId = 0;
+  if (inst->Process()->ChunkIdAt(1, &chunkId) != hostlib::kNoErr ||
+      inst->Process()->ChunkSize(chunkId, &chunkSize) != hostlib::kNoErr)
+    chunkSize = -1;
+  std::vector<std::uint8_t> chunk;
+  const long saved = inst->SaveState(&chunk);
+  if (!o.saveState.empty()) {
+    if (saved != hostlib::kNoErr)
+      return "the module gave no state chunk (code " + std::to_string(saved) + ")";
+    if (!WriteFile(o.saveState, chunk)) return "cannot write state file " + o.saveState;
+    chunkSize = static_cast<long>(chunk.size());
+  }
+  report->chunkSize = chunkSize;
+  if (saved == hostlib::kNoErr &&
+      chunk.size() >= static_cast<std::size_t>(hostlib::kChunkHeaderSize)) {
+    report->meter = kvhost::ReadMeterReport(chunk.data() + hostlib::kChunkHeaderSize,
+                                            chunk.size() - hostlib::kChunkHeaderSize);
+  }
+  return {};
+}
+
+std::string ReportJson(const Options& o, const Audio& in, const kvhost::HostModule& module,
+                       kvhost::HostInstance* inst, const EditorWindows& windows,
+                       const RunReport& r) {
+  const hostlib::HostGroup* g = module.Group();
+  std::string j = "{";
+  j += "\"module\":" + JsonString(o.module);
+  j += ",\"maker\":" + JsonString(g->MakerName());
+  j += ",\"product\":" + JsonString(g->ProductName());
+  j += ",\"effectTypes\":" + std::to_string(module.NumEffectTypes());
+  j += ",\"effectType\":" + JsonString(r.typeCode);
+  j += ",\"channels\":" + std::to_string(in.channels);
+  j += ",\"sampleRate\":" + Number(in.rate);
+  j += ",\"block\":" + std::to_string(o.block);
+  j += ",\"frames\":" + std::to_string(r.frames);
+  j += ",\"bypass\":" + std::string(o.bypass ? "true" : "false");
+  j += ",\"latency\":" + std::to_string(r.latency);
+  j += ",\"chunkSize\":" + std::to_string(r.chunkSize);
+  j += ",\"outputPeak\":" + Number(r.outputPeak);
+  if (windows.session) j += ",\"editorTicks\":" + std::to_string(windows.session->TicksRun());
+  if (r.meter.valid) {
+    j += ",\"records\":" + std::to_string(r.meter.history.size());
+    j += ",\"storedRecords\":" + std::to_string(r.meter.stored.size());
+    j += ",\"last\":" + (r.meter.history.empty() ? std::string("null")
+                                                 : kvhost::HistoryRecordJson(r.meter.history.back()));
+  }
+  if (!r.readouts.empty()) {
+    j += ",\"readouts\":{";
+    for (std::size_t i = 0; i < r.readouts.size(); ++i) {
+      const auto& ro = r.readouts[i];
+      if (i) j += ",";
+      j += JsonString(ro.name) + ":{\"caption\":" + JsonString(ro.caption) +
+           ",\"text\":" + JsonString(ro.text) + ",\"unit\":" + JsonString(ro.unit) +
+           ",\"shown\":" + (ro.shown ? "true" : "false") + "}";
+    }
+    j += "}";
+  }
+  {
+    // The measurement outputs as the host sees them: parameters named "OUT:...".
+    std::string outs;
+    for (long c = 1; c <= inst->NumControls(); ++c) {
+      const std::string name = inst->ControlName(c);
+      if (name.rfind("OUT:", 0) != 0) continue;
+      outs += (outs.empty() ? "" : ",") + JsonString(name) + ":" + Number(inst->ControlPlain(c));
+    }
+    if (!outs.empty()) j += ",\"out\":{" + outs + "}";
+  }
+  j += ",\"controls\":[";
+  for (long c = 1; c <= inst->NumControls(); ++c) {
+    if (c > 1) j += ",";
+    j += "{\"index\":" + std::to_string(c);
+    j += ",\"id\":" + JsonString(hostlib::FourCCToText(inst->ControlInfo(c).id).text);
+    j += ",\"name\":" + JsonString(inst->ControlName(c));
+    j += ",\"value\":" + std::to_string(inst->ControlValue(c));
+    j += ",\"text\":" + JsonString(inst->ControlText(c)) + "}";
+  }
+  j += "]}";
+  return j;
+}
+
+void PrintReport(const Options& o, const Audio& in, const kvhost::HostModule& module,
+                 kvhost::HostInstance* inst, const EditorWindows& windows, const RunReport& r) {
+  const hostlib::HostGroup* g = module.Group();
+  std::printf("module      %s (%s, %s, %ld effect types)\n", o.module.c_str(), g->MakerName(),
+              g->ProductName(), module.NumEffectTypes());
+  std::printf("effect type %s for %d channels at %g Hz, host block %d\n", r.typeCode.c_str(),
+              in.channels, in.rate, o.block);
+  std::printf("rendered    %ld frames%s, output peak %.6f\n", r.frames,
+              o.bypass ? " (bypassed)" : "", r.outputPeak);
+  std::printf("latency     %ld samples\n", r.latency);
+  std::printf("chunk size  %ld bytes\n", r.chunkSize);
+  if (windows.session) std::printf("editor      open, %d ticks\n", windows.session->TicksRun());
+  if (!r.readouts.empty()) {
+    std::printf("readouts\n");
+    for (const auto& ro : r.readouts) {
+      if (!ro.shown) continue;
+      std::printf("  %-13s %-16s %10s %s\n", ro.name.c_str(), ro.caption.c_str(), ro.text.c_str(),
+                  ro.unit.c_str());
+    }
+  }
+  if (o.listControls) {
+    std::printf("controls\n");
+    for (long c = 1; c <= inst->NumControls(); ++c)
+      std::printf("  %3ld %-24s %s\n", c, inst->ControlName(c).c_str(), inst->ControlText(c).c_str());
+  } else {
+    std::printf("controls    %ld (--controls lists them)\n", inst->NumControls());
+  }
+  if (r.meter.valid) {
+    std::printf("history     %zu records (stored copy %zu)\n", r.meter.history.size(),
+                r.meter.stored.size());
+    if (!r.meter.history.empty())
+      std::printf("last record\n%s", kvhost::HistoryRecordText(r.meter.history.back()).c_str());
+  }
+}
+
+// One run: the instance set up, the audio rendered (and written), the editor looked at, the
+// state saved, and the report printed.
+int Run(const Options& o, Audio& in, kvhost::HostModule& module) {
+  kvhost::InstanceOptions io;
+  io.numChannels = in.channels;
+  io.sampleRate = in.rate;
+  io.hostBlockSize = o.block;
+  // Declared before the instance, so that the windows outlive it.
+  EditorWindows windows;
+  windows.dispatchesSeen = kvhost::DispatchCount();
+  std::string error;
+  auto inst = kvhost::HostInstance::Create(module, io, &error);
+  if (!inst) return Fail(error);
+
+  StepError failed = PrepareInstance(o, inst.get());
+  if (failed.empty()) failed = OpenEditor(o, inst.get(), &windows);
+  Audio out;
+  if (failed.empty()) failed = Render(o, in, inst.get(), &windows, &out);
+  if (!failed.empty()) return Fail(failed);
+  RunReport report;
+  report.frames = in.Frames();
+  report.outputPeak = PeakOf(out);
+  if (!o.output.empty() && !WriteAudio(o.output, out, &error)) return Fail(error);
+  failed = LookAtEditor(o, inst.get(), &windows, &report);
+  if (failed.empty()) failed = SaveState(o, inst.get(), &report);
+  if (!failed.empty()) return Fail(failed);
+
+  report.latency = inst->Latency();
+  report.typeCode = hostlib::FourCCToText(inst->Type()->TypeCode()).text;
+  const std::string json = ReportJson(o, in, module, inst.get(), windows, report);
+  if (o.json) std::printf("%s\n", json.c_str());
+  if (!o.jsonFile.empty() &&
+      !WriteFile(o.jsonFile, std::vector<std::uint8_t>(json.begin(), json.end())))
+    return Fail("cannot write " + o.jsonFile);
+  if (!o.json) PrintReport(o, in, module, inst.get(), windows, report);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -342,215 +622,13 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-
   Audio in;
   if (!o.input.empty()) {
     if (!ReadAudio(o.input, &in, &error)) return Fail(error);
   } else {
     in = TestSignal(o);
   }
-
   auto module = kvhost::HostModule::Open(o.module, &error);
   if (!module) return Fail(error);
-  kvhost::InstanceOptions io;
-  io.numChannels = in.channels;
-  io.sampleRate = in.rate;
-  io.hostBlockSize = o.block;
-  {
-    // The editor's window outlives the instance, which closes the editor in it first.
-    std::unique_ptr<wsys::EditorSession> session;
-    std::unique_ptr<wsys::EditorSession> peek;  // the editor opened after the run
-    long dispatchesSeen = kvhost::DispatchCount();
-    auto inst = kvhost::HostInstance::Create(*module, io, &error);
-    if (!inst) return Fail(error);
-
-    if (!o.loadState.empty()) {
-      std::vector<std::uint8_t> chunk;
-      if (!ReadFile(o.loadState, &chunk)) return Fail("cannot read state file " + o.loadState);
-      const long r = inst->LoadState(chunk);
-      if (r != hostlib::kNoErr)
-        return Fail("the module refused the state in " + o.loadState + " (code " +
-                    std::to_string(r) + ")");
-    }
-    for (const auto& [name, value] : o.sets) {
-      const long ctl = inst->FindControl(name);
-      if (ctl <= 0) return Fail("no parameter named '" + name + "'");
-      if (inst->SetControlFromText(ctl, value) != hostlib::kNoErr)
-        return Fail("'" + value + "' is no value of '" + name + "'");
-    }
-    if (o.bypass && inst->SetBypass(true) != hostlib::kNoErr) return Fail("cannot set the bypass");
-
-    if (o.editor) {
-      int w = 0, h = 0;
-      if (!inst->EditorSize(&w, &h)) return Fail("the module has no editor to open");
-      session = std::make_unique<wsys::EditorSession>(w, h);
-      if (!inst->OpenEditor(session->GetWindow())) return Fail("the module's editor did not open");
-      if (!RenewEditorIfAsked(inst.get(), session.get(), &dispatchesSeen))
-        return Fail("the module's editor did not open again after a resize");
-      if (!o.editorScript.empty()) {
-        if (!session->LoadScript(o.editorScript, &error)) return Fail(error);
-        session->RunScript();
-      }
-    }
-
-    Audio out = in;
-    const long frames = in.Frames();
-    std::vector<float*> ip(static_cast<std::size_t>(in.channels));
-    std::vector<float*> op(static_cast<std::size_t>(in.channels));
-    for (long done = 0; done < frames;) {
-      const long n = std::min<long>(o.block, frames - done);
-      for (int c = 0; c < in.channels; ++c) {
-        ip[static_cast<std::size_t>(c)] = in.data[static_cast<std::size_t>(c)].data() + done;
-        op[static_cast<std::size_t>(c)] = out.data[static_cast<std::size_t>(c)].data() + done;
-      }
-      inst->Render(ip.data(), op.data(), n);
-      if (session) {
-        session->AdvanceAudio(n, in.rate);
-        if (!RenewEditorIfAsked(inst.get(), session.get(), &dispatchesSeen))
-          return Fail("the module's editor did not open again after a resize");
-      }
-      done += n;
-    }
-    double peak = 0.0;
-    for (const auto& ch : out.data)
-      for (float v : ch) peak = std::max(peak, std::fabs(static_cast<double>(v)));
-
-    if (!o.output.empty() && !WriteAudio(o.output, out, &error)) return Fail(error);
-    // With the editor closed during the run it is opened off-screen now for one timer tick, as
-    // when a user opens the window after playback: the readouts and the snapshot show it.
-    int editorW = 0, editorH = 0;
-    if (!session && inst->EditorSize(&editorW, &editorH)) {
-      peek = std::make_unique<wsys::EditorSession>(editorW, editorH);
-      if (!inst->OpenEditor(peek->GetWindow()) ||
-          !RenewEditorIfAsked(inst.get(), peek.get(), &dispatchesSeen)) {
-        inst->CloseEditor();
-        peek.reset();
-      } else {
-        peek->Ticks(1);
-      }
-    }
-    if (!o.editorPng.empty()) {
-      wsys::EditorSession* shown = session ? session.get() : peek.get();
-      if (!shown) return Fail("the module has no editor to photograph");
-      // Audio shorter than one tick still shows the editor drawn once.
-      if (shown->TicksRun() == 0) shown->Ticks(1);
-      if (!shown->WriteSnapshot(o.editorPng)) return Fail("cannot write " + o.editorPng);
-    }
-    const std::vector<kvhost::HostInstance::Readout> readouts = inst->EditorReadouts();
-    if (peek) inst->CloseEditor();
-
-    long chunkSize = 0;
-    hostlib::OSType chunkId = 0;
-    if (inst->Process()->ChunkIdAt(1, &chunkId) != hostlib::kNoErr ||
-        inst->Process()->ChunkSize(chunkId, &chunkSize) != hostlib::kNoErr)
-      chunkSize = -1;
-    // The state as a host saves it; the meter's holds its measurement history.
-    std::vector<std::uint8_t> chunk;
-    const long saved = inst->SaveState(&chunk);
-    if (!o.saveState.empty()) {
-      if (saved != hostlib::kNoErr)
-        return Fail("the module gave no state chunk (code " + std::to_string(saved) + ")");
-      if (!WriteFile(o.saveState, chunk)) return Fail("cannot write state file " + o.saveState);
-      chunkSize = static_cast<long>(chunk.size());
-    }
-    kvhost::MeterReport meter;
-    if (saved == hostlib::kNoErr && chunk.size() >= static_cast<std::size_t>(hostlib::kChunkHeaderSize)) {
-      meter = kvhost::ReadMeterReport(chunk.data() + hostlib::kChunkHeaderSize,
-                                      chunk.size() - hostlib::kChunkHeaderSize);
-    }
-
-    const long latency = inst->Latency();
-    const hostlib::HostGroup* g = module->Group();
-    const std::string typeCode = hostlib::FourCCToText(inst->Type()->TypeCode()).text;
-    {
-      std::string j = "{";
-      j += "\"module\":" + JsonString(o.module);
-      j += ",\"maker\":" + JsonString(g->MakerName());
-      j += ",\"product\":" + JsonString(g->ProductName());
-      j += ",\"effectTypes\":" + std::to_string(module->NumEffectTypes());
-      j += ",\"effectType\":" + JsonString(typeCode);
-      j += ",\"channels\":" + std::to_string(in.channels);
-      j += ",\"sampleRate\":" + Number(in.rate);
-      j += ",\"block\":" + std::to_string(o.block);
-      j += ",\"frames\":" + std::to_string(frames);
-      j += ",\"bypass\":" + std::string(o.bypass ? "true" : "false");
-      j += ",\"latency\":" + std::to_string(latency);
-      j += ",\"chunkSize\":" + std::to_string(chunkSize);
-      j += ",\"outputPeak\":" + Number(peak);
-      if (session) j += ",\"editorTicks\":" + std::to_string(session->TicksRun());
-      if (meter.valid) {
-        j += ",\"records\":" + std::to_string(meter.history.size());
-        j += ",\"storedRecords\":" + std::to_string(meter.stored.size());
-        j += ",\"last\":" +
-             (meter.history.empty() ? std::string("null") : kvhost::HistoryRecordJson(meter.history.back()));
-      }
-      if (!readouts.empty()) {
-        j += ",\"readouts\":{";
-        for (std::size_t i = 0; i < readouts.size(); ++i) {
-          const auto& r = readouts[i];
-          if (i) j += ",";
-          j += JsonString(r.name) + ":{\"caption\":" + JsonString(r.caption) +
-               ",\"text\":" + JsonString(r.text) + ",\"unit\":" + JsonString(r.unit) +
-               ",\"shown\":" + (r.shown ? "true" : "false") + "}";
-        }
-        j += "}";
-      }
-      {
-        // The measurement outputs as the host sees them: parameters named "OUT:...".
-        std::string outs;
-        for (long c = 1; c <= inst->NumControls(); ++c) {
-          const std::string name = inst->ControlName(c);
-          if (name.rfind("OUT:", 0) != 0) continue;
-          outs += (outs.empty() ? "" : ",") + JsonString(name) + ":" + Number(inst->ControlPlain(c));
-        }
-        if (!outs.empty()) j += ",\"out\":{" + outs + "}";
-      }
-      j += ",\"controls\":[";
-      for (long c = 1; c <= inst->NumControls(); ++c) {
-        if (c > 1) j += ",";
-        j += "{\"index\":" + std::to_string(c);
-        j += ",\"id\":" + JsonString(hostlib::FourCCToText(inst->ControlInfo(c).id).text);
-        j += ",\"name\":" + JsonString(inst->ControlName(c));
-        j += ",\"value\":" + std::to_string(inst->ControlValue(c));
-        j += ",\"text\":" + JsonString(inst->ControlText(c)) + "}";
-      }
-      j += "]}";
-      if (o.json) std::printf("%s\n", j.c_str());
-      if (!o.jsonFile.empty() && !WriteFile(o.jsonFile, std::vector<std::uint8_t>(j.begin(), j.end())))
-        return Fail("cannot write " + o.jsonFile);
-    }
-    if (!o.json) {
-      std::printf("module      %s (%s, %s, %ld effect types)\n", o.module.c_str(), g->MakerName(),
-                  g->ProductName(), module->NumEffectTypes());
-      std::printf("effect type %s for %d channels at %g Hz, host block %d\n", typeCode.c_str(),
-                  in.channels, in.rate, o.block);
-      std::printf("rendered    %ld frames%s, output peak %.6f\n", frames,
-                  o.bypass ? " (bypassed)" : "", peak);
-      std::printf("latency     %ld samples\n", latency);
-      std::printf("chunk size  %ld bytes\n", chunkSize);
-      if (session) std::printf("editor      open, %d ticks\n", session->TicksRun());
-      if (!readouts.empty()) {
-        std::printf("readouts\n");
-        for (const auto& r : readouts) {
-          if (!r.shown) continue;
-          std::printf("  %-13s %-16s %10s %s\n", r.name.c_str(), r.caption.c_str(), r.text.c_str(),
-                      r.unit.c_str());
-        }
-      }
-      if (o.listControls) {
-        std::printf("controls\n");
-        for (long c = 1; c <= inst->NumControls(); ++c)
-          std::printf("  %3ld %-24s %s\n", c, inst->ControlName(c).c_str(), inst->ControlText(c).c_str());
-      } else {
-        std::printf("controls    %ld (--controls lists them)\n", inst->NumControls());
-      }
-      if (meter.valid) {
-        std::printf("history     %zu records (stored copy %zu)\n", meter.history.size(),
-                    meter.stored.size());
-        if (!meter.history.empty())
-          std::printf("last record\n%s", kvhost::HistoryRecordText(meter.history.back()).c_str());
-      }
-    }
-  }
-  return 0;
+  return Run(o, in, *module);
 }

@@ -75,7 +75,7 @@ enum StyleId {
   kStyleGraphMemToggle = 67,
   kStyleUnused68 = 68,
   kStylePreGainValue = 69,
-  kStyleStripValue = 70,  // the loudness target and limiter ceiling values
+  kStyleStripValue = 70,     // the loudness target and limiter ceiling values
   kStyleSLSecondValue = 71,  // the IL second value and the SL maximum
   kStyleMLSecondValue = 72,
   kStyleRangeSecondValue = 73,

@@ -10,11 +10,13 @@ namespace {
 
 constexpr int kList = Korvanelle::kGraphViewList;
 
+// clang-format off
 constexpr LayoutRow kGraphRows[] = {
     {Role::kPanel, kStyleViewOutline, {324, 80, 468, 344}, -1, {}, nullptr, kList},
     {Role::kHistoryGraph, kStyleNone, {360, 94, 432, 328}, kCmdGraphMouseAction, {}, nullptr,
      kList, GraphIdx},
 };
+// clang-format on
 
 }  // namespace
 

@@ -10,26 +10,32 @@ namespace {
 
 using CI = ControlIndices;
 
+// clang-format off
 constexpr LayoutRow kBackgroundRows[] = {
     {Role::kImage, kStyleNone, {0, 0, 0, 0}, -1, {}, nullptr, kNoPage,
      Idx<&CI::mBackgroundControlIdx>, kImageBackground},
 };
+// clang-format on
 
 // The automatic export's trigger: no rectangle, never drawn, fired by the audio block.
+// clang-format off
 constexpr LayoutRow kTriggerRows[] = {
     {Role::kSwitch, kStyleNone, {0, 0, 0, 0}, kTrigger, {}, nullptr, kNoPage, TriggerIdx},
 };
+// clang-format on
 
+// clang-format off
 constexpr LayoutRow kPreGainRows[] = {
     {Role::kText, kStyleToolBarCaption, {342, 3, 64, 12}, -1, "Pre-Gain"},
     {Role::kSteppedValueBox, kStylePreGainValue, {340, 18, 64, 24}, kPreGain, {},
      "Adds pre-gain to audio", kNoPage, Idx<&CI::mPreGainControlIdx>},
     {Role::kText, kStyleToolBarCaption, {406, 30, 64, 12}, -1, "dB"},
 };
+// clang-format on
 
 // The "OUT:" boxes are made in parameter order; the index list follows the order in which the
 // outputs are written (the dialogue outputs before the true peak).
-constexpr int kOutEntryOfParam[ControlIndices::kNumOut] = {0, 1, 2,  3,  4,  5,  8,  6,  7,
+constexpr int kOutEntryOfParam[ControlIndices::kNumOut] = {0, 1,  2,  3,  4,  5,  8,  6,  7,
                                                            9, 10, 11, 12, 13, 14, 15, 16, 17};
 
 }  // namespace

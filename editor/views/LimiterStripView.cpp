@@ -9,6 +9,7 @@ namespace {
 
 using CI = ControlIndices;
 
+// clang-format off
 constexpr LayoutRow kLimiterRows[] = {
     {Role::kText, kStyleStripCaption, {191, 376, 30, 12}, -1, "Limiter"},
     {Role::kSwitch, kStyleLimiterButton, {192, 397, 26, 24}, kEnableLimiter, {},
@@ -18,6 +19,7 @@ constexpr LayoutRow kLimiterRows[] = {
     {Role::kText, kStyleCeilingUnit, {271, 407, 30, 12}, -1, TextSource::kPeakUnit, nullptr,
      kNoPage, Idx<&CI::mCeilingUnitControlIdx>},
 };
+// clang-format on
 
 }  // namespace
 

@@ -12,10 +12,17 @@ constexpr int kPeak = ControlIndices::kFirstPeakMeter;
 
 // Channel peak bar k: 16 pixels wide, every 24 pixels from x = 544.
 constexpr LayoutRow PeakBar(int k, IndexMember index) {
-  return {Role::kBarMeter, kStyleNone, {544 + 24 * k, 64, 16, 354}, kCmdResetAlertsPeakMeter, {},
-          nullptr, kList, index};
+  return {Role::kBarMeter,
+          kStyleNone,
+          {544 + 24 * k, 64, 16, 354},
+          kCmdResetAlertsPeakMeter,
+          {},
+          nullptr,
+          kList,
+          index};
 }
 
+// clang-format off
 constexpr LayoutRow kMeterRows[] = {
     {Role::kPanel, kStyleViewOutline, {324, 54, 476, 370}, -1, {}, nullptr, kList},
     {Role::kBarMeter, kStyleNone, {376, 64, 32, 354}, kCmdResetAlertsSL, {}, nullptr, kList,
@@ -35,6 +42,7 @@ constexpr LayoutRow kMeterRows[] = {
     PeakBar(8, MeterIdx<kPeak + 8>),
     PeakBar(9, MeterIdx<kPeak + 9>),
 };
+// clang-format on
 
 }  // namespace
 

@@ -15,6 +15,7 @@ namespace {
 using CI = ControlIndices;
 constexpr auto kNone = TextSource::kNoValue;
 
+// clang-format off
 constexpr LayoutRow kPanelRows[] = {
     {Role::kPanel, kStyleReadoutPanel, {6, 54, 292, 316}, -1, {}, nullptr, kNoPage,
      Idx<&CI::mReadoutPanelControlIdx>},
@@ -34,7 +35,9 @@ constexpr LayoutRow kPanelRows[] = {
     {Role::kPanel, kStyleRangeValueBackground, {162, 190, 120, 42}},
     {Role::kPanel, kStylePeakValueBackground, {162, 292, 120, 42}},
 };
+// clang-format on
 
+// clang-format off
 constexpr LayoutRow kTextRows[] = {
     // Captions.
     {Role::kText, kStyleILCaption, {24, 64, 120, 20}, -1, "Integrated (IL)", nullptr, kNoPage,
@@ -122,6 +125,7 @@ constexpr LayoutRow kTextRows[] = {
     {Role::kImage, kStyleNone, {168, 296, 0, 0}, -1, {}, nullptr, kNoPage,
      Idx<&CI::mPeakLedControlIdx>, kImageReadoutLed},
 };
+// clang-format on
 
 }  // namespace
 
@@ -132,7 +136,8 @@ void BuildReadoutPanelView(LayoutBuilder& b) {
   std::snprintf(plug->mNoValueText, sizeof plug->mNoValueText, "%s", "---");
   b.Build(kTextRows);
   // The IL second value shows only in dialogue gating.
-  if (IControl* c = b.Graphics()->GetControl(plug->mControlIdx.mILSubValueControlIdx)) c->SetHidden(true);
+  if (IControl* c = b.Graphics()->GetControl(plug->mControlIdx.mILSubValueControlIdx))
+    c->SetHidden(true);
 }
 
 }  // namespace kveditor

@@ -8,8 +8,8 @@
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IGraphicsHeadless.h"
-#include "tests/support/HostlessPlug.h"
 #include "platform/imaging/Bitmap.h"
+#include "tests/support/HostlessPlug.h"
 
 class ControlsTestPlug : public HostlessPlug {
  public:
@@ -21,7 +21,7 @@ class ControlsTestPlug : public HostlessPlug {
   // kOut: double 0 .. 1, step 0.000001, default 0.
   ControlsTestPlug()
       : HostlessPlug(kNumParams, "1-1", 1, "CtlTest", "CtlTest", "Test", 0x010000, 0x4B564354,
-                  0x4B56444E, 0) {
+                     0x4B56444E, 0) {
     GetParam(kLevel)->SetupDouble("Level", 0.0, -20.0, 20.0, 0.1, "dB");
     GetParam(kSwitch)->SetupEnum("Switch", 0, 2);
     GetParam(kSwitch)->AddDisplayText(0, "Off");
@@ -86,8 +86,7 @@ struct ControlsFixture {
     const kvimg::Bitmap* b = graphics->GetDrawBitmap();
     int n = 0;
     for (int y = 0; y < b->Height(); ++y)
-      for (int x = 0; x < b->Width(); ++x)
-        n += !r.Contains(x, y) && b->At(x, y) != 0;
+      for (int x = 0; x < b->Width(); ++x) n += !r.Contains(x, y) && b->At(x, y) != 0;
     return n;
   }
 

@@ -32,7 +32,7 @@ class TestPlug : public HostlessPlug {
  public:
   explicit TestPlug(int nParams = 3, const char* io = "1-1 2-2", int nPresets = 1, int latency = 0)
       : HostlessPlug(nParams, io, nPresets, "TestEffect", "TestProduct", "TestMaker", 0x010203,
-                  0x57523239 /* WR29 */, 0x5752444E /* WRDN */, latency) {}
+                     0x57523239 /* WR29 */, 0x5752444E /* WRDN */, latency) {}
 
   void HandleParamChange(int paramIdx) override {
     IPlugBase::HandleParamChange(paramIdx);

@@ -17,7 +17,7 @@ class GfxTestPlug : public HostlessPlug {
   // 2 "Freq" double 0 .. 20000 default 1000; 3 "Level" double 0 .. 1 default 0.5.
   GfxTestPlug()
       : HostlessPlug(4, "1-1", 1, "GfxTest", "GfxTest", "Test", 0x010000, 0x57523239, 0x5752444E,
-                  0) {
+                     0) {
     GetParam(0)->SetupDouble("Gain", -6.0, -60.0, 12.0, 0.1, "dB");
     GetParam(1)->SetupEnum("Mode", 1, 3);
     GetParam(1)->AddDisplayText(0, "Off");
@@ -65,7 +65,8 @@ class ProbeControl : public IControl {
  public:
   ProbeControl(IPlugBase* plug, IRECT r, int paramIdx = -1, std::vector<std::string>* log = nullptr,
                std::string name = "probe")
-      : IControl(plug, IRECTResize(r.left, r.top, r.W(), r.H()), paramIdx), mLog(log),
+      : IControl(plug, IRECTResize(r.left, r.top, r.W(), r.H()), paramIdx),
+        mLog(log),
         mName(std::move(name)) {}
 
   bool Draw(IGraphics* g) override {
@@ -99,7 +100,8 @@ class ProbeControl : public IControl {
   void ApplyEnteredText(const char* text) override { mEntered = text ? text : ""; }
 
   void Note(const std::string& what, int x, int y) {
-    if (mLog) mLog->push_back(mName + " " + what + " " + std::to_string(x) + "," + std::to_string(y));
+    if (mLog)
+      mLog->push_back(mName + " " + what + " " + std::to_string(x) + "," + std::to_string(y));
   }
 
   std::vector<std::string>* mLog;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/measure/Measure.h"
@@ -115,24 +117,42 @@ TEST_P(EbuRate, MomentaryWindowOverAlternatingLevels) {
   EXPECT_NEAR(r.momentaryMax.value, -23.0, 0.1);
 }
 
-TEST_P(EbuRate, LoudnessRangeCases) {
-  const double rate = GetParam();
-  struct Case {
-    std::vector<Segment> segments;
-    double lra;
-  };
-  const Case cases[] = {
-      {{{-20.0, 20.0}, {-30.0, 20.0}}, 10.0},
-      {{{-20.0, 20.0}, {-15.0, 20.0}}, 5.0},
-      {{{-40.0, 20.0}, {-20.0, 20.0}}, 20.0},
-      {{{-50.0, 20.0}, {-35.0, 20.0}, {-20.0, 20.0}, {-35.0, 20.0}, {-50.0, 20.0}}, 15.0},
-  };
-  for (const Case& c : cases) {
-    const kvmeasure::Result r = Measure(Sine(c.segments, rate, 2), rate, 2);
-    ASSERT_TRUE(r.loudnessRange.valid);
-    EXPECT_NEAR(r.loudnessRange.value, c.lra, 1.0);
-  }
+namespace {
+
+// The loudness range signals, each a case of its own at each rate (each is 40 to 100 s of
+// audio, slow under the sanitizers).
+struct RangeCase {
+  const char* name;
+  std::vector<Segment> segments;
+  double lra;
+};
+const RangeCase kRangeCases[] = {
+    {"TenLU", {{-20.0, 20.0}, {-30.0, 20.0}}, 10.0},
+    {"FiveLU", {{-20.0, 20.0}, {-15.0, 20.0}}, 5.0},
+    {"TwentyLU", {{-40.0, 20.0}, {-20.0, 20.0}}, 20.0},
+    {"FifteenLUInFiveSteps", {{-50.0, 20.0}, {-35.0, 20.0}, {-20.0, 20.0}, {-35.0, 20.0}, {-50.0, 20.0}}, 15.0},
+};
+
+class EbuRange : public ::testing::TestWithParam<std::tuple<double, int>> {};
+
+}  // namespace
+
+TEST_P(EbuRange, LoudnessRange) {
+  const double rate = std::get<0>(GetParam());
+  const RangeCase& c = kRangeCases[std::get<1>(GetParam())];
+  const kvmeasure::Result r = Measure(Sine(c.segments, rate, 2), rate, 2);
+  ASSERT_TRUE(r.loudnessRange.valid);
+  EXPECT_NEAR(r.loudnessRange.value, c.lra, 1.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, EbuRange,
+    ::testing::Combine(::testing::Values(44100.0, 48000.0),
+                       ::testing::Range(0, static_cast<int>(std::size(kRangeCases)))),
+    [](const ::testing::TestParamInfo<std::tuple<double, int>>& info) {
+      return std::to_string(static_cast<int>(std::get<0>(info.param))) + "_" +
+             kRangeCases[std::get<1>(info.param)].name;
+    });
 
 TEST_P(EbuRate, TruePeakOfASineBetweenItsSamples) {
   const double rate = GetParam();
