@@ -140,7 +140,7 @@ bool IPlugProcess::EditorViewRect(EditorRect* rect) {
   return true;
 }
 
-bool IPlugProcess::HostEditorRect(short* top, short* left, short* bottom, short* right) {
+bool IPlugProcess::EditorViewRect(short* top, short* left, short* bottom, short* right) {
   EditorRect rect;
   const bool ok = EditorViewRect(&rect);
   if (top) *top = rect.top;
@@ -150,7 +150,7 @@ bool IPlugProcess::HostEditorRect(short* top, short* left, short* bottom, short*
   return ok;
 }
 
-void IPlugProcess::HostEditorReadouts(kvhost::ReadoutSink sink, void* context) {
+void IPlugProcess::ReportEditorReadouts(hostlib::ReadoutSink sink, void* context) {
   if (mPlug && sink) mPlug->ReportReadouts(sink, context);
 }
 

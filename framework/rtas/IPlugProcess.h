@@ -12,12 +12,9 @@
 #include "framework/rtas/IPlugRTAS.h"
 #include "framework/rtas/ProcessInterface.h"
 #include "framework/rtas/editor/IPlugCustomUICarbon.h"
-#include "platform/hostdriver/HostEditorFace.h"
 #include "platform/hostlib/CEffectProcess.h"
 
-class IPlugProcess : public virtual hostlib::CEffectProcess,
-                     public ProcessInterface,
-                     public kvhost::HostEditorFace {
+class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInterface {
  public:
   struct EditorRect {
     std::int16_t top = 0;
@@ -89,11 +86,11 @@ class IPlugProcess : public virtual hostlib::CEffectProcess,
   virtual void QueryTransportInfo(ITransportInfo* info) = 0;
   int QueryHostVersion();
 
-  // ---- kvhost::HostEditorFace ----
-  bool HostEditorRect(short* top, short* left, short* bottom, short* right) override;
-  void* HostMakeEditorView() override { return MakeEditorView(); }
-  void HostAttachEditorPort(void* window) override { AttachHostPort(window); }
-  void HostEditorReadouts(kvhost::ReadoutSink sink, void* context) override;
+  // ---- The library's editor hooks ----
+  bool EditorViewRect(short* top, short* left, short* bottom, short* right) override;
+  void* MakeHostEditorView() override { return MakeEditorView(); }
+  void AttachEditorPort(void* window) override { AttachHostPort(window); }
+  void ReportEditorReadouts(hostlib::ReadoutSink sink, void* context) override;
 
   // The host value of a parameter's current value on its control; false without control.
   bool HostValueForParam(int controlIdx, const IParam& param, std::int32_t* hostValue) const;

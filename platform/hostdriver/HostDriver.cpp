@@ -12,7 +12,6 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/hostdriver/HostEditorFace.h"
 
 namespace kvhost {
 
@@ -449,36 +448,27 @@ long HostInstance::LoadState(const std::vector<std::uint8_t>& chunk) const {
   return mProcess->SetChunk(id, reinterpret_cast<hostlib::SFicPlugInChunk*>(copy.data()));
 }
 
-namespace {
-HostEditorFace* EditorFaceOf(hostlib::HostProcess* process) {
-  return process ? dynamic_cast<HostEditorFace*>(process) : nullptr;
-}
-}  // namespace
-
 bool HostInstance::EditorSize(int* width, int* height) const {
-  HostEditorFace* face = EditorFaceOf(mProcess);
   short t = 0, l = 0, b = 0, r = 0;
-  if (!face || !face->HostEditorRect(&t, &l, &b, &r) || r <= l || b <= t) return false;
+  if (!mProcess || !mProcess->GetViewRect(&t, &l, &b, &r) || r <= l || b <= t) return false;
   if (width) *width = r - l;
   if (height) *height = b - t;
   return true;
 }
 
 bool HostInstance::OpenEditor(void* window) {
-  HostEditorFace* face = EditorFaceOf(mProcess);
-  if (!face || !window) return false;
+  if (!mProcess || !window) return false;
   if (mEditorWindow) CloseEditor();
-  if (!EditorSize(nullptr, nullptr) || !face->HostMakeEditorView()) return false;
-  face->HostAttachEditorPort(window);
+  if (!EditorSize(nullptr, nullptr) || !mProcess->CreateEditorView()) return false;
+  mProcess->SetViewPort(window);
   mEditorWindow = window;
   return true;
 }
 
 std::vector<HostInstance::Readout> HostInstance::EditorReadouts() const {
   std::vector<Readout> out;
-  HostEditorFace* face = EditorFaceOf(mProcess);
-  if (!face) return out;
-  face->HostEditorReadouts(
+  if (!mProcess) return out;
+  mProcess->ListEditorReadouts(
       [](void* ctx, const char* name, const char* caption, const char* text, const char* unit,
          bool shown) {
         auto* list = static_cast<std::vector<Readout>*>(ctx);
@@ -491,7 +481,7 @@ std::vector<HostInstance::Readout> HostInstance::EditorReadouts() const {
 
 void HostInstance::CloseEditor() {
   if (!mEditorWindow) return;
-  if (HostEditorFace* face = EditorFaceOf(mProcess)) face->HostAttachEditorPort(nullptr);
+  if (mProcess) mProcess->SetViewPort(nullptr);
   mEditorWindow = nullptr;
 }
 

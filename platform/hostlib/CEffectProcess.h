@@ -75,6 +75,14 @@ class CEffectProcess : public HostProcess {
   virtual long WriteStateChunk(OSType, SFicPlugInChunk*) { return kErrChunk; }
   virtual long ReadStateChunk(OSType, SFicPlugInChunk*) { return kErrChunk; }
   virtual long CompareStateChunk(SFicPlugInChunk*, bool*) { return kErrChunk; }
+  // The editor: a process without one has no view and no readouts.
+  virtual bool EditorViewRect(short* /*top*/, short* /*left*/, short* /*bottom*/,
+                              short* /*right*/) {
+    return false;
+  }
+  virtual void* MakeHostEditorView() { return nullptr; }
+  virtual void AttachEditorPort(void* /*window*/) {}
+  virtual void ReportEditorReadouts(ReadoutSink /*sink*/, void* /*context*/) {}
 
   // ---- HostProcess face ----
   void SetHostCallbacks(HostCallbacks* callbacks) override { mCallbacks = callbacks; }
@@ -103,6 +111,14 @@ class CEffectProcess : public HostProcess {
   }
   long ChunkChangeCounter() override { return mChunkChanges.load(std::memory_order_relaxed); }
   long ConnectSideChain(bool connected) override;
+  bool GetViewRect(short* top, short* left, short* bottom, short* right) override {
+    return EditorViewRect(top, left, bottom, right);
+  }
+  void* CreateEditorView() override { return MakeHostEditorView(); }
+  void SetViewPort(void* window) override { AttachEditorPort(window); }
+  void ListEditorReadouts(ReadoutSink sink, void* context) override {
+    ReportEditorReadouts(sink, context);
+  }
 
  private:
   friend class CEffectTypeRTAS;

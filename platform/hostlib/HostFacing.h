@@ -155,6 +155,11 @@ struct ProcessSetup {
   std::int32_t mode = 0;
 };
 
+// One readout of the editor as it shows it: name (stable key), caption, value text, unit text,
+// and whether it is shown.
+using ReadoutSink = void (*)(void* context, const char* name, const char* caption,
+                             const char* text, const char* unit, bool shown);
+
 class HostProcess {
  public:
   virtual ~HostProcess() = default;
@@ -192,6 +197,16 @@ class HostProcess {
   virtual long ChunkChangeCounter() = 0;
 
   virtual long ConnectSideChain(bool connected) = 0;
+
+  // The editor in a host window: its rectangle (top, left, bottom, right; false when the
+  // process has no view), the host view that carries it (null when it has none), and the
+  // host's window it opens in (a wsys::Window*; null closes it).
+  virtual bool GetViewRect(short* top, short* left, short* bottom, short* right) = 0;
+  virtual void* CreateEditorView() = 0;
+  virtual void SetViewPort(void* window) = 0;
+  // Every readout the editor shows, in the editor's order (none without readouts). The real
+  // library has no such call; our stand-in offers it to hosts that report measurements.
+  virtual void ListEditorReadouts(ReadoutSink sink, void* context) = 0;
 };
 
 class HostEffectType {
