@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <mutex>
 
-#include "tests/support/module/TestDeclaration.h"
+#include "plugin/KorvanelleIdentity.h"
 #include "tests/support/module/TestEditor.h"
 
 TestModulePlug::TestModulePlug()
-    : IPlugRTAS(kNumParams, kNumParams, testmodule::kChannelConfigText, 1, "Korvanelle Test",
-                testmodule::kProductName, testmodule::kMakerName, 0x020013,
-                static_cast<int>(testmodule::kPlugInCode), static_cast<int>(testmodule::kMakerCode), 0,
+    : IPlugRTAS(kNumParams, kNumParams, kvmeter::kChannelConfigText, 1, "Korvanelle Test",
+                kvmeter::kProductName, kvmeter::kMakerName, 0x020013,
+                static_cast<int>(kvmeter::kPlugInCode), static_cast<int>(kvmeter::kMakerCode), 0,
                 false, false, false, 0) {
   mStateIsXML = true;
-  mVendor = testmodule::kMakerName;
-  mPluginName = testmodule::kProductName;
+  mVendor = kvmeter::kMakerName;
+  mPluginName = kvmeter::kProductName;
   mPluginVersion = "2.0.13";
 
   IParam* p = GetParam(kEnable);
