@@ -180,6 +180,17 @@ void Korvanelle::PassFrames(const BlockChannels& ch, int nFrames) {
 }
 
 void Korvanelle::MeasureFrames(const BlockChannels& ch, int nFrames) {
+  // Local copies of the block's channel lists: the calls in the frame loop cannot change them,
+  // so they stay in registers instead of being read again through the reference every frame.
+  double* in[kNumChannels];
+  double* out[kNumChannels];
+  int outIndex[kNumChannels];
+  const int outCount = ch.outCount;
+  for (int k = 0; k < kNumChannels; ++k) {
+    in[k] = ch.in[k];
+    out[k] = ch.out[k];
+    outIndex[k] = ch.outIndex[k];
+  }
   const bool limit = mEnableLimiter != 0;
   const bool dial = mGateMode == kGateDialog;
   const double* weights = RoutingWeightsRow(mWFilterMode, mChannelRouting);
@@ -201,11 +212,11 @@ void Korvanelle::MeasureFrames(const BlockChannels& ch, int nFrames) {
   for (int i = 0; i < nFrames; ++i) {
     for (int p = 0; p < passCount; ++p) {
       const int k = passIndex[p];
-      y[k] = ch.in[k] ? ch.in[k][i] : 0.0;
+      y[k] = in[k] ? in[k][i] : 0.0;
     }
     for (int n = 0; n < measured.count; ++n) {
       const int k = measured.index[n];
-      s[k] = (ch.in[k] ? ch.in[k][i] : 0.0) * gain;
+      s[k] = (in[k] ? in[k][i] : 0.0) * gain;
     }
     if (limit) {
       mPeakLimiter.ProcessFrame(s, nSelected);
@@ -236,7 +247,7 @@ void Korvanelle::MeasureFrames(const BlockChannels& ch, int nFrames) {
       const int k = measured.index[n];
       y[k] = s[k];
     }
-    for (int o = 0; o < ch.outCount; ++o) ch.out[ch.outIndex[o]][i] = y[ch.outIndex[o]];
+    for (int o = 0; o < outCount; ++o) out[outIndex[o]][i] = y[outIndex[o]];
   }
 }
 
