@@ -22,6 +22,9 @@
 #include "platform/hostdriver/HostDriver.h"
 #include "platform/hostlib/FourCC.h"
 #include "platform/wsys/EditorSession.h"
+#include "tools/host/ControlSettings.h"
+#include "tools/host/HostOptions.h"
+#include "tools/host/HostScript.h"
 #include "tools/host/MeterReport.h"
 
 #ifndef KVHOST_DEFAULT_MODULE
@@ -31,166 +34,16 @@
 namespace {
 
 constexpr int kMaxChannels = 8;
-constexpr int kMaxBlock = 1 << 20;
 
-struct Options {
-  std::string module = KVHOST_DEFAULT_MODULE;
-  std::string input;
-  std::string output;
-  std::string saveState;
-  std::string loadState;
-  std::vector<std::pair<std::string, std::string>> sets;
-  int block = 512;
-  double rate = 48000.0;
-  int channels = 2;
-  double seconds = 2.0;
-  bool bypass = false;
-  bool json = false;
-  std::string jsonFile;
-  bool listControls = false;
-  bool editor = false;
-  std::string editorPng;
-  std::string editorScript;
-};
-
-const char* kUsage =
-    "usage: kvhost [options] [FILE]\n"
-    "  --module PATH       plug-in module to load (default: the meter, Korvanelle.so)\n"
-    "  --out FILE          write the rendered audio\n"
-    "  --set NAME=VALUE    set a parameter (value as display text or plain number)\n"
-    "  --block N           host block size in frames (default 512)\n"
-    "  --rate HZ           sample rate of the built-in signal (default 48000)\n"
-    "  --channels N        channels of the built-in signal, 1 to 8 (default 2)\n"
-    "  --seconds S         length of the built-in signal (default 2)\n"
-    "  --bypass            render with the master bypass on\n"
-    "  --save-state FILE   store the state chunk after rendering\n"
-    "  --load-state FILE   restore a state chunk before rendering\n"
-    "  --json              print one JSON object\n"
-    "  --json-file FILE    also write that JSON object to FILE\n"
-    "  --controls          list every host control and its value (text output)\n"
-    "  --editor            open the plug-in's editor, ticked with the rendered audio\n"
-    "  --editor-png FILE   write a snapshot of the editor's window after the run (without\n"
-    "                      --editor the editor is opened then, for one timer tick)\n"
-    "  --editor-script FILE replay a script of events and answers into the editor (implies\n"
-    "                      --editor)\n";
+using Options = kvhost::HostOptions;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "kvhost: %s\n", message.c_str());
   return 1;
 }
 
-bool ParseInt(const char* s, int lo, int hi, int* out) {
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(s, &end, 10);
-  if (!*s || *end || errno == ERANGE || v < lo || v > hi) return false;
-  *out = static_cast<int>(v);
-  return true;
-}
-
-bool ParseDouble(const char* s, double lo, double hi, double* out) {
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(s, &end);
-  if (!*s || *end || errno == ERANGE || !std::isfinite(v) || v < lo || v > hi) return false;
-  *out = v;
-  return true;
-}
-
-// Parses the command line; returns false with *error set for bad arguments.
-bool ParseArgs(int argc, char** argv, Options* o, std::string* error, bool* help) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](const char** v) {
-      if (i + 1 >= argc) {
-        *error = "option " + a + " needs a value";
-        return false;
-      }
-      *v = argv[++i];
-      return true;
-    };
-    const char* v = nullptr;
-    if (a == "--help" || a == "-h") {
-      *help = true;
-      return true;
-    } else if (a == "--json") {
-      o->json = true;
-    } else if (a == "--json-file") {
-      if (!value(&v)) return false;
-      o->jsonFile = v;
-    } else if (a == "--controls") {
-      o->listControls = true;
-    } else if (a == "--bypass") {
-      o->bypass = true;
-    } else if (a == "--editor") {
-      o->editor = true;
-    } else if (a == "--editor-png") {
-      if (!value(&v)) return false;
-      o->editorPng = v;
-    } else if (a == "--editor-script") {
-      if (!value(&v)) return false;
-      o->editorScript = v;
-      o->editor = true;
-    } else if (a == "--module") {
-      if (!value(&v)) return false;
-      o->module = v;
-    } else if (a == "--out") {
-      if (!value(&v)) return false;
-      o->output = v;
-    } else if (a == "--save-state") {
-      if (!value(&v)) return false;
-      o->saveState = v;
-    } else if (a == "--load-state") {
-      if (!value(&v)) return false;
-      o->loadState = v;
-    } else if (a == "--set") {
-      if (!value(&v)) return false;
-      const std::string s = v;
-      const std::size_t eq = s.find('=');
-      if (eq == std::string::npos || eq == 0) {
-        *error = "--set needs NAME=VALUE, got '" + s + "'";
-        return false;
-      }
-      o->sets.emplace_back(s.substr(0, eq), s.substr(eq + 1));
-    } else if (a == "--block") {
-      if (!value(&v)) return false;
-      if (!ParseInt(v, 1, kMaxBlock, &o->block)) {
-        *error = "--block needs a whole number from 1 to " + std::to_string(kMaxBlock);
-        return false;
-      }
-    } else if (a == "--rate") {
-      if (!value(&v)) return false;
-      if (!ParseDouble(v, 8000.0, 384000.0, &o->rate)) {
-        *error = "--rate needs a sample rate from 8000 to 384000";
-        return false;
-      }
-    } else if (a == "--channels") {
-      if (!value(&v)) return false;
-      if (!ParseInt(v, 1, kMaxChannels, &o->channels)) {
-        *error = "--channels needs a whole number from 1 to 8";
-        return false;
-      }
-    } else if (a == "--seconds") {
-      if (!value(&v)) return false;
-      if (!ParseDouble(v, 0.001, 3600.0, &o->seconds)) {
-        *error = "--seconds needs a length from 0.001 to 3600";
-        return false;
-      }
-    } else if (!a.empty() && a[0] == '-') {
-      *error = "unknown option " + a;
-      return false;
-    } else if (o->input.empty()) {
-      o->input = a;
-    } else {
-      *error = "only one input file may be given";
-      return false;
-    }
-  }
-  if (o->module.empty()) {
-    *error = "no module given (--module PATH)";
-    return false;
-  }
-  return true;
+void Warn(const std::string& message) {
+  std::fprintf(stderr, "kvhost: warning: %s\n", message.c_str());
 }
 
 struct Audio {
@@ -353,8 +206,45 @@ struct RunReport {
 // Each step returns an empty text, or what failed.
 using StepError = std::string;
 
+// What the user asked to set, resolved against the module's controls before anything runs:
+// the --set values and the script's "set" lines.
+struct Settings {
+  std::vector<kvhost::ControlSetting> sets;
+  kvhost::HostScript script;
+};
+
+StepError ResolveSettings(const Options& o, const kvhost::HostInstance& inst, Settings* settings) {
+  const std::vector<kvhost::ControlDescription> controls = kvhost::DescribeControls(inst);
+  for (const auto& [name, value] : o.sets) {
+    kvhost::ControlSetting setting;
+    std::string error, warning;
+    if (!kvhost::ResolveSetting(controls, name, value, &setting, &error, &warning)) return error;
+    if (!warning.empty()) Warn(warning);
+    settings->sets.push_back(setting);
+  }
+  std::string error;
+  std::vector<std::string> warnings;
+  if (!kvhost::ResolveScriptSettings(controls, &settings->script, &error, &warnings))
+    return "script " + o.script + " " + error;
+  for (const std::string& w : warnings) Warn("script " + o.script + " " + w);
+  return {};
+}
+
+// A script line due after the end of the audio would never run: refused before the run.
+StepError CheckScriptTimes(const Options& o, const kvhost::HostScript& script, long frames,
+                           double rate) {
+  for (const kvhost::ScriptLine& line : script.lines) {
+    if (std::llround(line.at * rate) <= frames) continue;
+    char why[160];
+    std::snprintf(why, sizeof why, "line %d runs at %g s, after the end of the audio (%g s)",
+                  line.lineNo, line.at, static_cast<double>(frames) / rate);
+    return "script " + o.script + " " + why;
+  }
+  return {};
+}
+
 // A saved state, then the --set values, then the bypass.
-StepError PrepareInstance(const Options& o, kvhost::HostInstance* inst) {
+StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::HostInstance* inst) {
   if (!o.loadState.empty()) {
     std::vector<std::uint8_t> chunk;
     if (!ReadFile(o.loadState, &chunk)) return "cannot read state file " + o.loadState;
@@ -363,19 +253,18 @@ StepError PrepareInstance(const Options& o, kvhost::HostInstance* inst) {
       return "the module refused the state in " + o.loadState + " (code " + std::to_string(r) +
              ")";
   }
-  for (const auto& [name, value] : o.sets) {
-    const long ctl = inst->FindControl(name);
-    if (ctl <= 0) return "no parameter named '" + name + "'";
-    if (inst->SetControlFromText(ctl, value) != hostlib::kNoErr)
-      return "'" + value + "' is no value of '" + name + "'";
+  for (const kvhost::ControlSetting& s : settings.sets) {
+    if (inst->SetControlPlain(s.index, s.plain) != hostlib::kNoErr)
+      return "cannot set '" + s.name + "'";
   }
   if (o.bypass && inst->SetBypass(true) != hostlib::kNoErr) return "cannot set the bypass";
   return {};
 }
 
-// --editor: the editor opened in a window before the run, with its script loaded and started.
-StepError OpenEditor(const Options& o, kvhost::HostInstance* inst, EditorWindows* windows) {
-  if (!o.editor) return {};
+// --editor, or a script with editor lines: the editor opened in a window before the run.
+StepError OpenEditor(const Options& o, const Settings& settings, kvhost::HostInstance* inst,
+                     EditorWindows* windows) {
+  if (!o.editor && !settings.script.HasEditorLines()) return {};
   int w = 0, h = 0;
   if (!inst->EditorSize(&w, &h)) return "the module has no editor to open";
   windows->session = std::make_unique<wsys::EditorSession>(w, h);
@@ -383,24 +272,36 @@ StepError OpenEditor(const Options& o, kvhost::HostInstance* inst, EditorWindows
   if (!inst->OpenEditor(session->GetWindow())) return "the module's editor did not open";
   if (!RenewEditorIfAsked(inst, session, &windows->dispatchesSeen))
     return "the module's editor did not open again after a resize";
-  if (!o.editorScript.empty()) {
-    std::string error;
-    if (!session->LoadScript(o.editorScript, &error)) return error;
-    session->RunScript();
-  }
   return {};
 }
 
-// The input rendered in host blocks; an open editor is ticked with the audio.
-StepError Render(const Options& o, Audio& in, kvhost::HostInstance* inst,
-                 EditorWindows* windows, Audio* out) {
+// The script's lines due once `rendered` frames are out; the plug-in may have resized its
+// editor on one of them.
+StepError RunScriptLines(long rendered, kvhost::ScriptRunner* runner, kvhost::HostInstance* inst,
+                         EditorWindows* windows) {
+  wsys::EditorSession* session = windows->session.get();
+  runner->RunDue(rendered, inst, session);
+  if (session && !RenewEditorIfAsked(inst, session, &windows->dispatchesSeen))
+    return "the module's editor did not open again after a resize";
+  return {};
+}
+
+// The input rendered in host blocks, each cut where a script line is due; an open editor is
+// ticked with the audio. The transport plays from the start unless the script stops it.
+StepError Render(const Options& o, const Settings& settings, Audio& in,
+                 kvhost::HostInstance* inst, EditorWindows* windows, Audio* out) {
   *out = in;
   const long frames = in.Frames();
   std::vector<float*> ip(static_cast<std::size_t>(in.channels));
   std::vector<float*> op(static_cast<std::size_t>(in.channels));
   wsys::EditorSession* session = windows->session.get();
-  for (long done = 0; done < frames;) {
-    const long n = std::min<long>(o.block, frames - done);
+  kvhost::ScriptRunner runner(settings.script, in.rate);
+  inst->PlayTransport();
+  StepError failed = RunScriptLines(0, &runner, inst, windows);
+  for (long done = 0; failed.empty() && done < frames;) {
+    long n = std::min<long>(o.block, frames - done);
+    const long long due = runner.NextFrame();
+    if (due > done) n = std::min<long>(n, static_cast<long>(due - done));
     for (int c = 0; c < in.channels; ++c) {
       ip[static_cast<std::size_t>(c)] = in.data[static_cast<std::size_t>(c)].data() + done;
       op[static_cast<std::size_t>(c)] = out->data[static_cast<std::size_t>(c)].data() + done;
@@ -412,8 +313,9 @@ StepError Render(const Options& o, Audio& in, kvhost::HostInstance* inst,
         return "the module's editor did not open again after a resize";
     }
     done += n;
+    failed = RunScriptLines(done, &runner, inst, windows);
   }
-  return {};
+  return failed;
 }
 
 double PeakOf(const Audio& a) {
@@ -572,7 +474,7 @@ void PrintReport(const Options& o, const Audio& in, const kvhost::HostModule& mo
 
 // One run: the instance set up, the audio rendered (and written), the editor looked at, the
 // state saved, and the report printed.
-int Run(const Options& o, Audio& in, kvhost::HostModule& module) {
+int Run(const Options& o, kvhost::HostScript script, Audio& in, kvhost::HostModule& module) {
   kvhost::InstanceOptions io;
   io.numChannels = in.channels;
   io.sampleRate = in.rate;
@@ -584,10 +486,14 @@ int Run(const Options& o, Audio& in, kvhost::HostModule& module) {
   auto inst = kvhost::HostInstance::Create(module, io, &error);
   if (!inst) return Fail(error);
 
-  StepError failed = PrepareInstance(o, inst.get());
-  if (failed.empty()) failed = OpenEditor(o, inst.get(), &windows);
+  Settings settings;
+  settings.script = std::move(script);
+  StepError failed = ResolveSettings(o, *inst, &settings);
+  if (failed.empty()) failed = CheckScriptTimes(o, settings.script, in.Frames(), in.rate);
+  if (failed.empty()) failed = PrepareInstance(o, settings, inst.get());
+  if (failed.empty()) failed = OpenEditor(o, settings, inst.get(), &windows);
   Audio out;
-  if (failed.empty()) failed = Render(o, in, inst.get(), &windows, &out);
+  if (failed.empty()) failed = Render(o, settings, in, inst.get(), &windows, &out);
   if (!failed.empty()) return Fail(failed);
   RunReport report;
   report.frames = in.Frames();
@@ -612,16 +518,18 @@ int Run(const Options& o, Audio& in, kvhost::HostModule& module) {
 
 int main(int argc, char** argv) {
   Options o;
+  o.module = KVHOST_DEFAULT_MODULE;
   std::string error;
-  bool help = false;
-  if (!ParseArgs(argc, argv, &o, &error, &help)) {
+  if (!kvhost::ParseHostOptions(argc, argv, &o, &error)) {
     std::fprintf(stderr, "kvhost: %s (see --help)\n", error.c_str());
     return 2;
   }
-  if (help) {
-    std::fputs(kUsage, stdout);
+  if (o.help) {
+    std::fputs(kvhost::HostUsage(), stdout);
     return 0;
   }
+  kvhost::HostScript script;
+  if (!o.script.empty() && !kvhost::LoadHostScript(o.script, &script, &error)) return Fail(error);
   Audio in;
   if (!o.input.empty()) {
     if (!ReadAudio(o.input, &in, &error)) return Fail(error);
@@ -630,5 +538,5 @@ int main(int argc, char** argv) {
   }
   auto module = kvhost::HostModule::Open(o.module, &error);
   if (!module) return Fail(error);
-  return Run(o, in, *module);
+  return Run(o, std::move(script), in, *module);
 }

@@ -327,6 +327,26 @@ void HostInstance::Render(float** inputs, float** outputs, long nFrames) {
   if (mMidi.mTransport.running && nFrames > 0) mMidi.mTransport.samplePos += nFrames;
 }
 
+void HostInstance::PlayTransport() {
+  Transport& t = mMidi.mTransport;
+  if (t.running) return;
+  t.samplePos = t.stoppedPos;
+  t.running = true;
+}
+
+void HostInstance::StopTransport() {
+  Transport& t = mMidi.mTransport;
+  if (!t.running) return;
+  t.stoppedPos = t.samplePos;
+  t.running = false;
+}
+
+void HostInstance::LocateTransport(std::int64_t samplePos) {
+  Transport& t = mMidi.mTransport;
+  t.samplePos = samplePos;
+  t.stoppedPos = samplePos;
+}
+
 long HostInstance::SetSampleRate(double rate) {
   const long r = mProcess->SetSampleRate(rate);
   if (r == hostlib::kNoErr) {

@@ -175,6 +175,12 @@ class HostInstance final : public hostlib::HostCallbacks {
   HostMidiNode& Midi() { return mMidi; }
   bool MidiRegistered() const { return mMidiRegistered; }
   void SetTransport(const Transport& t) { mMidi.mTransport = t; }
+  const Transport& TransportState() const { return mMidi.mTransport; }
+  // The transport as a user drives it: play starts from where it rests, stop rests where
+  // playback reached, locate moves the position (and the resting place) to samplePos.
+  void PlayTransport();
+  void StopTransport();
+  void LocateTransport(std::int64_t samplePos);
 
   // Control notifications received, in order (main thread).
   std::vector<ControlEvent> mEvents;

@@ -1,6 +1,7 @@
 #include "platform/wsys/EditorSession.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -45,80 +46,104 @@ bool EditorSession::LoadScript(const std::string& path, std::string* error) {
   return ParseScript(ss.str(), error);
 }
 
-bool EditorSession::ParseScript(const std::string& text, std::string* error) {
-  std::vector<Step> steps;
-  std::istringstream lines(text);
-  std::string line;
-  int lineNo = 0;
-  auto fail = [&](const std::string& why) {
-    if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
+namespace {
+
+// Verbs whose words are numbers and modifiers.
+const char* const kPlainVerbs[] = {"down", "up",  "click", "dblclick",   "drag", "move",
+                                   "leave", "wheel", "key", "deactivate", "tick", "color"};
+
+}  // namespace
+
+bool EditorSession::IsActionVerb(const std::string& verb) {
+  if (verb == "text" || verb == "menu" || verb == "panel" || verb == "alert") return true;
+  for (const char* v : kPlainVerbs)
+    if (verb == v) return true;
+  return false;
+}
+
+bool EditorSession::ParseAction(const std::string& line, Action* action, bool* blank,
+                                std::string* why) {
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = reason;
     return false;
   };
+  std::istringstream words(line);
+  Action s;
+  *blank = !(words >> s.verb) || s.verb[0] == '#';
+  if (*blank) return true;
+  if (!IsActionVerb(s.verb)) return fail("unknown command " + s.verb);
+  std::string w;
+  if (s.verb == "text") {
+    std::getline(words, s.text);
+    if (!s.text.empty() && s.text[0] == ' ') s.text.erase(0, 1);
+  } else if (s.verb == "menu") {
+    if (!(words >> w)) return fail("menu needs a path or dismiss");
+    if (w != "dismiss") {
+      std::istringstream parts(w);
+      std::string part;
+      while (std::getline(parts, part, '/')) {
+        char* end = nullptr;
+        const long v = std::strtol(part.c_str(), &end, 10);
+        if (part.empty() || *end || v < 0 || v > 100000) return fail("bad menu path " + w);
+        s.path.push_back(static_cast<int>(v));
+      }
+    }
+  } else if (s.verb == "panel") {
+    if (!(words >> s.text)) return fail("panel needs a path or cancel");
+    s.cancel = s.text == "cancel";
+  } else if (s.verb == "alert") {
+    if (!(words >> s.text)) return fail("alert needs a button");
+    if (s.text != "default" && s.text != "alternate" && s.text != "other" && s.text != "none")
+      return fail("unknown alert button " + s.text);
+  } else {
+    while (words >> w) {
+      if (w == "shift") s.modifiers |= kModShift;
+      else if (w == "control") s.modifiers |= kModControl;
+      else if (w == "option") s.modifiers |= kModOption;
+      else if (w == "command") s.modifiers |= kModCommand;
+      else if (w == "right") s.button = 2;
+      else if (w == "h") s.text.assign(1, 'h');
+      else if (w == "cancel") s.cancel = true;
+      else if (s.verb == "key" && s.numbers.size() == 1 && w.size() == 1) s.text = w;
+      else {
+        char* end = nullptr;
+        const double v = std::strtod(w.c_str(), &end);
+        // Coordinates, deltas, codes and counts: finite and of a size an int holds.
+        if (*end || !std::isfinite(v) || std::fabs(v) > 1e6) return fail("bad word " + w);
+        s.numbers.push_back(v);
+      }
+    }
+    std::size_t need = 0;
+    if (s.verb == "wheel") need = 3;
+    else if (s.verb == "key" || s.verb == "tick") need = 1;
+    else if (s.verb == "color") need = s.cancel ? 0 : 3;
+    else if (s.verb != "leave" && s.verb != "deactivate") need = 2;
+    if (s.numbers.size() < need) return fail(s.verb + " needs " + std::to_string(need) + " numbers");
+  }
+  *action = std::move(s);
+  return true;
+}
+
+bool EditorSession::ParseScript(const std::string& text, std::string* error) {
+  std::vector<Action> steps;
+  std::istringstream lines(text);
+  std::string line, why;
+  int lineNo = 0;
   while (std::getline(lines, line)) {
     ++lineNo;
-    std::istringstream words(line);
-    Step s;
-    if (!(words >> s.verb) || s.verb[0] == '#') continue;
-    std::string w;
-    if (s.verb == "text") {
-      std::getline(words, s.text);
-      if (!s.text.empty() && s.text[0] == ' ') s.text.erase(0, 1);
-    } else if (s.verb == "menu") {
-      if (!(words >> w)) return fail("menu needs a path or dismiss");
-      if (w != "dismiss") {
-        std::istringstream parts(w);
-        std::string part;
-        while (std::getline(parts, part, '/')) {
-          char* end = nullptr;
-          const long v = std::strtol(part.c_str(), &end, 10);
-          if (part.empty() || *end || v < 0) return fail("bad menu path " + w);
-          s.path.push_back(static_cast<int>(v));
-        }
-      }
-    } else if (s.verb == "panel") {
-      if (!(words >> s.text)) return fail("panel needs a path or cancel");
-      s.cancel = s.text == "cancel";
-    } else if (s.verb == "alert") {
-      if (!(words >> s.text)) return fail("alert needs a button");
-      if (s.text != "default" && s.text != "alternate" && s.text != "other" && s.text != "none")
-        return fail("unknown alert button " + s.text);
-    } else {
-      static const char* const kVerbs[] = {"down", "up",  "click", "dblclick",   "drag",
-                                           "move", "leave", "wheel", "key", "deactivate",
-                                           "tick", "color"};
-      bool known = false;
-      for (const char* v : kVerbs) known = known || s.verb == v;
-      if (!known) return fail("unknown command " + s.verb);
-      while (words >> w) {
-        if (w == "shift") s.modifiers |= kModShift;
-        else if (w == "control") s.modifiers |= kModControl;
-        else if (w == "option") s.modifiers |= kModOption;
-        else if (w == "command") s.modifiers |= kModCommand;
-        else if (w == "right") s.button = 2;
-        else if (w == "h") s.text = "h";
-        else if (w == "cancel") s.cancel = true;
-        else if (s.verb == "key" && s.numbers.size() == 1 && w.size() == 1) s.text = w;
-        else {
-          char* end = nullptr;
-          const double v = std::strtod(w.c_str(), &end);
-          if (*end) return fail("bad word " + w);
-          s.numbers.push_back(v);
-        }
-      }
-      std::size_t need = 0;
-      if (s.verb == "wheel") need = 3;
-      else if (s.verb == "key" || s.verb == "tick") need = 1;
-      else if (s.verb == "color") need = s.cancel ? 0 : 3;
-      else if (s.verb != "leave" && s.verb != "deactivate") need = 2;
-      if (s.numbers.size() < need) return fail(s.verb + " needs " + std::to_string(need) + " numbers");
+    Action a;
+    bool blank = false;
+    if (!ParseAction(line, &a, &blank, &why)) {
+      if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
+      return false;
     }
-    steps.push_back(std::move(s));
+    if (!blank) steps.push_back(std::move(a));
   }
   mSteps = std::move(steps);
   return true;
 }
 
-void EditorSession::RunStep(const Step& s) {
+void EditorSession::Run(const Action& s) {
   const auto& n = s.numbers;
   Services& services = SystemServices();
   if (s.verb == "down") mInput.MouseDown(n[0], n[1], s.modifiers, s.button);
@@ -153,7 +178,7 @@ void EditorSession::RunStep(const Step& s) {
 }
 
 void EditorSession::RunScript() {
-  for (const Step& s : mSteps) RunStep(s);
+  for (const Action& s : mSteps) Run(s);
 }
 
 }  // namespace wsys

@@ -36,6 +36,24 @@ class EditorSession {
   int TicksRun() const { return mTicks; }
   void Ticks(int n);
 
+  // One script line, read: an injected event, a tick count or a queued answer.
+  struct Action {
+    std::string verb;
+    std::vector<double> numbers;
+    std::uint32_t modifiers = 0;
+    int button = 1;
+    std::string text;
+    std::vector<int> path;
+    bool cancel = false;
+  };
+  // Reads one line. True with *blank set for an empty or "#" comment line; false (with the
+  // reason in *why) for a line it cannot read.
+  static bool ParseAction(const std::string& line, Action* action, bool* blank, std::string* why);
+  // Whether a line's first word is one of the verbs above.
+  static bool IsActionVerb(const std::string& verb);
+  // Performs one action in this session's window and the scripted services.
+  void Run(const Action& action);
+
   // Parses a script; false (with the line and reason in *error) on a line it cannot read.
   bool LoadScript(const std::string& path, std::string* error);
   bool ParseScript(const std::string& text, std::string* error);
@@ -45,19 +63,9 @@ class EditorSession {
   bool WriteSnapshot(const std::string& path) const { return mWindow->WriteSnapshot(path); }
 
  private:
-  struct Step {
-    std::string verb;
-    std::vector<double> numbers;
-    std::uint32_t modifiers = 0;
-    int button = 1;
-    std::string text;
-    std::vector<int> path;
-    bool cancel = false;
-  };
-  void RunStep(const Step& s);
   std::unique_ptr<Window> mWindow;
   Injector mInput;
-  std::vector<Step> mSteps;
+  std::vector<Action> mSteps;
   long double mFrames = 0.0;
   double mRate = 0.0;
   int mTicks = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -128,6 +129,52 @@ TEST(KvhostMeter, PhotographsTheEditorAtItsScaleAndLayout) {
     EXPECT_EQ(PngSize(png), std::make_pair(c.w, c.h)) << c.args;
     std::remove(png.c_str());
   }
+}
+
+// Runs kvhost over 10 s of the built-in sine with a script of the given lines.
+std::string RunScript(const std::string& lines, int* rc) {
+  const std::string script = "/tmp/kv-meter-script-" + std::to_string(getpid()) + ".txt";
+  {
+    std::ofstream out(script);
+    out << lines;
+  }
+  const std::string out = RunKvhost(std::string(kEbu) + " --seconds 10 --script '" + script + "'", rc);
+  std::remove(script.c_str());
+  return out;
+}
+
+TEST(KvhostMeter, ASynchronisedStartMeasuresFromWhereTheScriptPlays) {
+  int rc = 0;
+  // With "Sync" on the meter measures while the host transport runs, and restarts when it
+  // starts: stopped before the audio, playing from 4 s, it measures the last 6 s.
+  const std::string out = RunScript("set Sync=1\nstop\nat 4\nplay\n", &rc);
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_EQ(JsonField(out, "records"), std::to_string(1 + (288000 - 512) / 4800));
+  const std::string last = JsonField(out, "last");
+  EXPECT_EQ(JsonField(last, "integrated"), "-23");
+  EXPECT_EQ(JsonField(last, "timerSeconds"), "5");
+  EXPECT_EQ(JsonField(last, "timerTenths"), "9");
+  EXPECT_NE(JsonField(JsonField(out, "readouts"), "Time").find("00:00:06.0\""),
+            std::string::npos)
+      << out.substr(0, 800);
+
+  // Without a script the transport plays from the start, so "Sync" measures everything.
+  const std::string whole = RunKvhost(std::string(kEbu) + " --seconds 10 --set Sync=1", &rc);
+  ASSERT_EQ(rc, 0) << whole;
+  EXPECT_EQ(JsonField(whole, "records"), std::to_string(1 + (480000 - 512) / 4800));
+}
+
+TEST(KvhostMeter, TheTimeCodeFollowsTheScriptedTransport) {
+  int rc = 0;
+  // From 1:00:00 for 2 s, stopped for 1 s, then from 10:00 for the last 7 s.
+  const std::string out = RunScript(
+      "set Timer Mode=TimeCode\nlocate 1:00:00\nat 2\nstop\nat 3\nlocate 10:00\nplay\n", &rc);
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_NE(JsonField(JsonField(out, "readouts"), "Time").find("00:10:07.0\""),
+            std::string::npos)
+      << out.substr(0, 800);
+  // The meter itself measured all 10 s ("Sync" is off).
+  EXPECT_EQ(JsonField(out, "records"), std::to_string(1 + (480000 - 512) / 4800));
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
+
+#include <sndfile.h>
 #include <sstream>
 #include <string>
 
@@ -157,6 +160,83 @@ TEST_F(KvhostTest, EditorFailuresGiveOneLineAndANonZeroExit) {
     EXPECT_TRUE(r.out.empty()) << args;
     ASSERT_FALSE(r.err.empty()) << args;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << args << ": " << r.err;
+  }
+  std::remove(script.c_str());
+}
+
+// The planar channels of a float WAV file (empty when it cannot be read).
+std::vector<std::vector<float>> ReadWav(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return {};
+  std::vector<float> inter(static_cast<std::size_t>(info.frames * info.channels));
+  sf_readf_float(f, inter.data(), info.frames);
+  sf_close(f);
+  std::vector<std::vector<float>> planar(static_cast<std::size_t>(info.channels));
+  for (sf_count_t i = 0; i < info.frames; ++i)
+    for (int c = 0; c < info.channels; ++c)
+      planar[static_cast<std::size_t>(c)].push_back(inter[static_cast<std::size_t>(i * info.channels + c)]);
+  return planar;
+}
+
+TEST_F(KvhostTest, TheScriptRunsItsLinesAtTheirFrameOfTheAudio) {
+  const std::string wav = ProcessTemp("timed.wav");
+  const std::string script = ProcessTemp("timed.txt");
+  {
+    // 0.25 s at 48 kHz is frame 12000, inside a 512-frame block: the block is cut there. The
+    // test module's latency path then starts from a cleared delay of 64 frames.
+    std::ofstream out(script);
+    out << "set Gain=-24\nat 0.25\nset Latency=On\ndblclick 50 30\nat 0:00.5\nset Mode=High\n";
+  }
+  ToolRun r = Kvhost("--json --seconds 0.5 --script '" + script + "' --out '" + wav + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "\"latency\":64")) << r.out;
+  // The editor opened for the editor line; its double click set Gain back to 0 dB.
+  EXPECT_TRUE(Has(r.out, "\"editorTicks\":30")) << r.out;
+  const std::size_t gain = r.out.find("\"name\":\"Gain\"");
+  ASSERT_NE(gain, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.find("\"text\":", gain), 11), "\"text\":\"0\"}") << r.out;
+  // A line due at the very end runs after the last block.
+  EXPECT_TRUE(Has(r.out, "\"text\":\"High\"")) << r.out;
+  const auto audio = ReadWav(wav);
+  ASSERT_EQ(audio.size(), 2u);
+  ASSERT_EQ(audio[0].size(), 24000u);
+  const double amp = std::pow(10.0, -23.0 / 20.0);
+  auto sine = [&](long f) { return amp * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(f) / 48000.0); };
+  EXPECT_NEAR(audio[0][11999], sine(11999), 1e-6);
+  for (long f = 12000; f < 12064; ++f) EXPECT_EQ(audio[0][static_cast<std::size_t>(f)], 0.0f) << f;
+  EXPECT_NEAR(audio[0][12064], sine(12000), 1e-6);
+  std::remove(wav.c_str());
+  std::remove(script.c_str());
+}
+
+TEST_F(KvhostTest, ABadScriptLineIsRefusedBeforeAnythingRuns) {
+  const std::string script = ProcessTemp("refused.txt");
+  const std::string state = ProcessTemp("refused.state");
+  std::remove(state.c_str());
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"set Gain=-6\nat 0.1\nset Gian=-6\n", "line 3: no parameter named 'Gian'; did you mean \"Gain\"?"},
+      {"at 0.1\nset Mode=Loud\n", "line 2: 'Loud' is no value of 'Mode'"},
+      {"at 0.05\nplay\nat 0.01\n", "line 3: at 0.01 comes before at 0.05 of line 1"},
+      {"at 3\nstop\n", "line 2 runs at 3 s, after the end of the audio (0.5 s)"},
+      {"click 1\n", "line 1: click needs 2 numbers"},
+  };
+  for (const auto& c : cases) {
+    {
+      std::ofstream out(script);
+      out << c.text;
+    }
+    const ToolRun r = Kvhost("--seconds 0.5 --script '" + script + "' --save-state '" + state + "'");
+    EXPECT_EQ(r.status, 1) << c.text;
+    EXPECT_TRUE(r.out.empty()) << c.text;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_TRUE(Has(r.err, "kvhost: script " + script + " " + c.message))
+        << c.text << " gave: " << r.err;
+    // Nothing ran: no state was saved.
+    EXPECT_FALSE(std::ifstream(state).good()) << c.text;
   }
   std::remove(script.c_str());
 }

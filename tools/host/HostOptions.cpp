@@ -1,0 +1,177 @@
+#include "tools/host/HostOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace kvhost {
+
+namespace {
+
+constexpr int kMaxChannels = 8;
+constexpr int kMaxBlock = 1 << 20;
+
+const char* const kUsage =
+    "usage: kvhost [options] [FILE]\n"
+    "Loads a plug-in module (the meter by default), renders FILE or a built-in 1 kHz sine at\n"
+    "-23 dBFS through it in host blocks, and reports what the host saw.\n"
+    "  --module PATH       plug-in module to load (default: the meter, Korvanelle.so)\n"
+    "  --out FILE          write the rendered audio\n"
+    "  --set NAME=VALUE    set a parameter (value as display text or plain number)\n"
+    "  --block N           host block size in frames (default 512)\n"
+    "  --rate HZ           sample rate of the built-in signal (default 48000)\n"
+    "  --channels N        channels of the built-in signal, 1 to 8 (default 2)\n"
+    "  --seconds S         length of the built-in signal (default 2)\n"
+    "  --bypass            render with the master bypass on\n"
+    "  --save-state FILE   store the state chunk after rendering\n"
+    "  --load-state FILE   restore a state chunk before rendering\n"
+    "  --json              print one JSON object\n"
+    "  --json-file FILE    also write that JSON object to FILE\n"
+    "  --controls          list every host control and its value (text output)\n"
+    "  --editor            open the plug-in's editor, ticked with the rendered audio\n"
+    "  --editor-png FILE   write a snapshot of the editor's window after the run (without\n"
+    "                      --editor the editor is opened then, for one timer tick)\n"
+    "  --script FILE       run a timed script while the audio renders (below); a script\n"
+    "                      with editor lines opens the editor (--editor-script FILE: the same)\n"
+    "\n"
+    "Script lines (one per line; blank lines and lines starting with # are skipped):\n"
+    "  at TIME            the lines below wait until TIME of audio has been rendered; lines\n"
+    "                     before the first 'at' run before the audio (TIME: seconds, or M:SS or\n"
+    "                     H:MM:SS, with decimals; times never go back)\n"
+    "  play, stop         start or stop the host transport the plug-in follows (it plays from\n"
+    "                     the start unless the script stops it)\n"
+    "  locate TIME        move the transport to TIME on the timeline\n"
+    "  set NAME=VALUE     change a host control, as --set does\n"
+    "  editor lines       act in the open editor at its points (modifiers after the numbers:\n"
+    "                     shift control option command right):\n"
+    "                     click X Y, dblclick X Y, down X Y, up X Y, drag X Y, move X Y, leave,\n"
+    "                     wheel X Y DELTA [h], key CODE [CHAR], text WORDS, deactivate,\n"
+    "                     tick N (timer ticks without audio); answers to the next dialog:\n"
+    "                     menu I/J/..|dismiss, panel PATH|cancel, color R G B|cancel,\n"
+    "                     alert default|alternate|other|none\n"
+    "A line due at a time runs after exactly that much audio (the host block is cut there).\n"
+    "A bad line is refused with its number before anything runs. Example:\n"
+    "  set Sync=1\n"
+    "  stop\n"
+    "  at 5\n"
+    "  play\n"
+    "  at 1:30\n"
+    "  set Gating mode=G10\n";
+
+bool ParseInt(const char* s, int lo, int hi, int* out) {
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(s, &end, 10);
+  if (!*s || *end || errno == ERANGE || v < lo || v > hi) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool ParseDouble(const char* s, double lo, double hi, double* out) {
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(s, &end);
+  if (!*s || *end || errno == ERANGE || !std::isfinite(v) || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+const char* HostUsage() { return kUsage; }
+
+bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char** v) {
+      if (i + 1 >= argc) {
+        *error = "option " + a + " needs a value";
+        return false;
+      }
+      *v = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    if (a == "--help" || a == "-h") {
+      o->help = true;
+      return true;
+    } else if (a == "--json") {
+      o->json = true;
+    } else if (a == "--json-file") {
+      if (!value(&v)) return false;
+      o->jsonFile = v;
+    } else if (a == "--controls") {
+      o->listControls = true;
+    } else if (a == "--bypass") {
+      o->bypass = true;
+    } else if (a == "--editor") {
+      o->editor = true;
+    } else if (a == "--editor-png") {
+      if (!value(&v)) return false;
+      o->editorPng = v;
+    } else if (a == "--script" || a == "--editor-script") {
+      if (!value(&v)) return false;
+      o->script = v;
+    } else if (a == "--module") {
+      if (!value(&v)) return false;
+      o->module = v;
+    } else if (a == "--out") {
+      if (!value(&v)) return false;
+      o->output = v;
+    } else if (a == "--save-state") {
+      if (!value(&v)) return false;
+      o->saveState = v;
+    } else if (a == "--load-state") {
+      if (!value(&v)) return false;
+      o->loadState = v;
+    } else if (a == "--set") {
+      if (!value(&v)) return false;
+      const std::string s = v;
+      const std::size_t eq = s.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        *error = "--set needs NAME=VALUE, got '" + s + "'";
+        return false;
+      }
+      o->sets.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+    } else if (a == "--block") {
+      if (!value(&v)) return false;
+      if (!ParseInt(v, 1, kMaxBlock, &o->block)) {
+        *error = "--block needs a whole number from 1 to " + std::to_string(kMaxBlock);
+        return false;
+      }
+    } else if (a == "--rate") {
+      if (!value(&v)) return false;
+      if (!ParseDouble(v, 8000.0, 384000.0, &o->rate)) {
+        *error = "--rate needs a sample rate from 8000 to 384000";
+        return false;
+      }
+    } else if (a == "--channels") {
+      if (!value(&v)) return false;
+      if (!ParseInt(v, 1, kMaxChannels, &o->channels)) {
+        *error = "--channels needs a whole number from 1 to 8";
+        return false;
+      }
+    } else if (a == "--seconds") {
+      if (!value(&v)) return false;
+      if (!ParseDouble(v, 0.001, 3600.0, &o->seconds)) {
+        *error = "--seconds needs a length from 0.001 to 3600";
+        return false;
+      }
+    } else if (!a.empty() && a[0] == '-') {
+      *error = "unknown option " + a;
+      return false;
+    } else if (o->input.empty()) {
+      o->input = a;
+    } else {
+      *error = "only one input file may be given";
+      return false;
+    }
+  }
+  if (o->module.empty()) {
+    *error = "no module given (--module PATH)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kvhost

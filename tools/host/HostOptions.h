@@ -1,0 +1,37 @@
+// kvhost's command line: what to load, what to render, what to set and what to write.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kvhost {
+
+struct HostOptions {
+  std::string module;
+  std::string input;  // empty: the built-in test signal
+  std::string output;
+  std::string saveState;
+  std::string loadState;
+  std::vector<std::pair<std::string, std::string>> sets;  // --set NAME=VALUE, in order
+  int block = 512;
+  double rate = 48000.0;
+  int channels = 2;
+  double seconds = 2.0;
+  bool bypass = false;
+  bool json = false;
+  std::string jsonFile;
+  bool listControls = false;
+  bool editor = false;
+  std::string editorPng;
+  std::string script;
+  bool help = false;
+};
+
+// Parses the command line. False with a one-line reason in *error.
+bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error);
+
+// The --help text.
+const char* HostUsage();
+
+}  // namespace kvhost

@@ -1,0 +1,245 @@
+#include "tools/host/HostScript.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/hostdriver/HostDriver.h"
+
+namespace kvhost {
+
+namespace {
+
+// The longest time a script may name: far beyond any file, and small enough that a frame
+// number at the highest rate stays exact.
+constexpr double kMaxScriptSeconds = 1e7;
+
+bool ParseNonNegative(const std::string& text, double* out) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+std::string Trim(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  const std::size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+// "set NAME=VALUE", the pair also in one pair of quotes as on a command line.
+bool ParseSetting(const std::string& rest, ScriptLine* line, std::string* why) {
+  std::string pair = Trim(rest);
+  if (pair.size() >= 2 && (pair.front() == '"' || pair.front() == '\'') &&
+      pair.back() == pair.front())
+    pair = pair.substr(1, pair.size() - 2);
+  const std::size_t eq = pair.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    *why = "set needs NAME=VALUE";
+    return false;
+  }
+  line->name = Trim(pair.substr(0, eq));
+  line->value = Trim(pair.substr(eq + 1));
+  return true;
+}
+
+bool ParseLine(const std::string& text, ScriptLine* line, bool* blank, bool* isAt,
+               double* atTime, std::string* why) {
+  std::istringstream words(text);
+  std::string verb;
+  *blank = !(words >> verb) || verb[0] == '#';
+  *isAt = false;
+  if (*blank) return true;
+  std::vector<std::string> args;
+  if (verb != "set") {
+    std::string w;
+    while (words >> w) args.push_back(w);
+  }
+  auto needArgs = [&](std::size_t n, const char* what) {
+    if (args.size() == n) return true;
+    *why = verb + (n == 0 ? std::string(" takes nothing after it") : std::string(" needs ") + what);
+    return false;
+  };
+  if (verb == "at") {
+    if (!needArgs(1, "a time")) return false;
+    if (!ParseScriptTime(args[0], atTime)) {
+      *why = "bad time " + args[0] + " (seconds, M:SS or H:MM:SS)";
+      return false;
+    }
+    *isAt = true;
+    return true;
+  }
+  if (verb == "play" || verb == "stop") {
+    line->kind = verb == "play" ? ScriptLine::kPlay : ScriptLine::kStop;
+    return needArgs(0, "");
+  }
+  if (verb == "locate") {
+    line->kind = ScriptLine::kLocate;
+    if (!needArgs(1, "a time")) return false;
+    if (!ParseScriptTime(args[0], &line->seconds)) {
+      *why = "bad time " + args[0] + " (seconds, M:SS or H:MM:SS)";
+      return false;
+    }
+    return true;
+  }
+  if (verb == "set") {
+    line->kind = ScriptLine::kSet;
+    std::string rest;
+    std::getline(words, rest);
+    return ParseSetting(rest, line, why);
+  }
+  if (wsys::EditorSession::IsActionVerb(verb)) {
+    line->kind = ScriptLine::kEditor;
+    bool editorBlank = false;
+    return wsys::EditorSession::ParseAction(text, &line->action, &editorBlank, why);
+  }
+  *why = "unknown command " + verb +
+         " (at, play, stop, locate, set, or an editor line: click, dblclick, down, up, drag, "
+         "move, leave, wheel, key, text, deactivate, tick, menu, panel, color, alert)";
+  return false;
+}
+
+std::string LineText(int lineNo) { return "line " + std::to_string(lineNo) + ": "; }
+
+}  // namespace
+
+bool ParseScriptTime(const std::string& text, double* seconds) {
+  // Parts split at ':', the last with decimals, the others whole; minutes and seconds after
+  // a colon stay below 60.
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon = text.find(':', start);
+    parts.push_back(text.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  if (parts.size() > 3) return false;
+  double total = 0.0;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    double v = 0.0;
+    if (!ParseNonNegative(parts[i], &v)) return false;
+    const bool last = i + 1 == parts.size();
+    if (!last && v != std::floor(v)) return false;
+    if (i > 0 && v >= 60.0) return false;
+    total = total * 60.0 + v;
+  }
+  if (total > kMaxScriptSeconds) return false;
+  *seconds = total;
+  return true;
+}
+
+bool HostScript::HasEditorLines() const {
+  for (const ScriptLine& l : lines)
+    if (l.kind == ScriptLine::kEditor) return true;
+  return false;
+}
+
+bool ParseHostScript(const std::string& text, HostScript* script, std::string* error) {
+  HostScript parsed;
+  std::istringstream in(text);
+  std::string raw, why;
+  int lineNo = 0;
+  double at = 0.0;
+  int atLine = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    ScriptLine line;
+    bool blank = false, isAt = false;
+    double atTime = 0.0;
+    if (!ParseLine(raw, &line, &blank, &isAt, &atTime, &why)) {
+      *error = LineText(lineNo) + why;
+      return false;
+    }
+    if (blank) continue;
+    if (isAt) {
+      if (atTime < at) {
+        char times[96];
+        std::snprintf(times, sizeof times, "at %g comes before at %g of line %d", atTime, at,
+                      atLine);
+        *error = LineText(lineNo) + times;
+        return false;
+      }
+      at = atTime;
+      atLine = lineNo;
+      continue;
+    }
+    line.lineNo = lineNo;
+    line.at = at;
+    parsed.lines.push_back(std::move(line));
+  }
+  *script = std::move(parsed);
+  return true;
+}
+
+bool LoadHostScript(const std::string& path, HostScript* script, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot read script " + path;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) {
+    *error = "cannot read script " + path;
+    return false;
+  }
+  if (!ParseHostScript(ss.str(), script, error)) {
+    *error = "script " + path + " " + *error;
+    return false;
+  }
+  return true;
+}
+
+bool ResolveScriptSettings(const std::vector<ControlDescription>& controls, HostScript* script,
+                           std::string* error, std::vector<std::string>* warnings) {
+  for (ScriptLine& line : script->lines) {
+    if (line.kind != ScriptLine::kSet) continue;
+    std::string why, warning;
+    if (!ResolveSetting(controls, line.name, line.value, &line.setting, &why, &warning)) {
+      *error = LineText(line.lineNo) + why;
+      return false;
+    }
+    if (!warning.empty()) warnings->push_back(LineText(line.lineNo) + warning);
+  }
+  return true;
+}
+
+ScriptRunner::ScriptRunner(const HostScript& script, double sampleRate) : mScript(script) {
+  for (const ScriptLine& l : script.lines) mFrames.push_back(std::llround(l.at * sampleRate));
+}
+
+long long ScriptRunner::NextFrame() const {
+  return mNext < mFrames.size() ? mFrames[mNext] : -1;
+}
+
+void ScriptRunner::RunDue(long long rendered, HostInstance* inst, wsys::EditorSession* session) {
+  const double rate = inst->Options().sampleRate;
+  while (mNext < mFrames.size() && mFrames[mNext] <= rendered) {
+    const ScriptLine& l = mScript.lines[mNext++];
+    switch (l.kind) {
+      case ScriptLine::kPlay: inst->PlayTransport(); break;
+      case ScriptLine::kStop: inst->StopTransport(); break;
+      case ScriptLine::kLocate: inst->LocateTransport(std::llround(l.seconds * rate)); break;
+      case ScriptLine::kSet: inst->SetControlPlain(l.setting.index, l.setting.plain); break;
+      case ScriptLine::kEditor:
+        if (session) session->Run(l.action);
+        break;
+    }
+  }
+}
+
+std::vector<const ScriptLine*> ScriptRunner::NotRun() const {
+  std::vector<const ScriptLine*> left;
+  for (std::size_t i = mNext; i < mScript.lines.size(); ++i) left.push_back(&mScript.lines[i]);
+  return left;
+}
+
+}  // namespace kvhost
