@@ -19,7 +19,7 @@ int IBitmapControl_SVG1::StateForValue(double value, int stateCount) {
 
 int IBitmapControl_SVG1::CurrentState() const {
   // Until the style sets carry their states, a panel shows two: plain and highlighted.
-  const int n = mStyleSet && mStyleSet->mStateCount >= 2 ? mStyleSet->mStateCount : 2;
+  const int n = mStyleSet && mStyleSet->mNumStates >= 2 ? mStyleSet->mNumStates : 2;
   return StateForValue(mValue, n);
 }
 

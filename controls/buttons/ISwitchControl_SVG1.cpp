@@ -9,7 +9,7 @@ ISwitchControl_SVG1::ISwitchControl_SVG1(IPlugBase* plug, IRECT rect, int paramI
     : IControl(plug, kvctl::ResizeRuleOf(rect), paramIdx, blend), mStyleSet(styleSet) {}
 
 int ISwitchControl_SVG1::NumPositions() const {
-  const int n = mStyleSet ? mStyleSet->mStateCount : 0;
+  const int n = mStyleSet ? mStyleSet->mNumStates : 0;
   return n >= 2 ? n : 2;
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// The hand-off of a rendered cairo surface to the editor's back buffer. cairo's ARGB32 pixels are
+// premultiplied, like the back buffer's, so the surface is composited as premultiplied "over":
+// a shape at alpha 80 shows 80/255 of its colour over what lies beneath.
+#include <cairo.h>
+
+#include "framework/graphics/IGraphicsStructs.h"
+
+class IGraphics;
+struct IShapeStyle;
+
+// Composites surface into the back buffer at dest (the surface's size), clipped to the area
+// being painted. The surface's pixels are converted to the editor's byte order in place, so it
+// cannot be drawn on afterwards. style is not used. Returns the result of IGraphics::DrawBitmap;
+// true (nothing drawn) when the sizes do not agree or the surface holds no pixels.
+bool BlitCairoSurface(const IShapeStyle* style, IGraphics* graphics, cairo_surface_t* surface,
+                      const IRECT* dest);

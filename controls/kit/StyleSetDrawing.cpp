@@ -1,0 +1,90 @@
+#include "controls/kit/StyleSetDrawing.h"
+
+#include <cmath>
+
+#include "controls/kit/StyleSet.h"
+#include "controls/kit/StyledShape.h"
+#include "controls/kit/TextPlacement.h"
+#include "framework/graphics/IControl.h"
+#include "framework/graphics/IGraphics.h"
+
+int StateForValue(double value, int numStates) {
+  if (numStates < 2) return 0;
+  const double s = (numStates - 1) * value + 0.5;
+  if (!(s >= 1.0)) return 0;  // also NaN
+  if (s >= numStates - 1) return numStates - 1;
+  return static_cast<int>(s);
+}
+
+IShapeStyle* LayerEntry(IStyleLayer& layer, int state) {
+  const int k = static_cast<int>(layer.mEntries.size());
+  if (k == 0 || state < 0) return nullptr;
+  return &layer.mEntries[static_cast<std::size_t>(state < k ? state : k - 1)];
+}
+
+void DrawStyleLayers(IStyleSet* set, int state, IGraphics* graphics, const IRECT& rect,
+                     IChannelBlend* blend) {
+  if (!set || !graphics) return;
+  for (IStyleLayer& layer : set->mLayers) {
+    if (!layer.mVisible) continue;
+    IShapeStyle* e = LayerEntry(layer, state);
+    if (e && e->mEnabled) DrawStyledShape(e, graphics, rect, blend);
+  }
+}
+
+IRECT StyleLayersPaintBounds(IStyleSet* set, int state, IGraphics* graphics, const IRECT& rect) {
+  IRECT bounds;
+  if (!set) return bounds;
+  for (IStyleLayer& layer : set->mLayers) {
+    if (!layer.mVisible) continue;
+    IShapeStyle* e = LayerEntry(layer, state);
+    if (e && e->mEnabled) bounds = bounds.Union(StyledShapePaintBounds(e, graphics, rect));
+  }
+  return bounds;
+}
+
+bool DrawStyleSetState(const IControl& control, IStyleSet* set, IGraphics* graphics) {
+  if (!set) return true;
+  IChannelBlend blend = control.mBlend;
+  DrawStyleLayers(set, StateForValue(control.mValue, set->mNumStates), graphics, control.mRECT,
+                  &blend);
+  return true;
+}
+
+IShapeStyle* StyleTextEntry(IStyleSet* set) {
+  if (!set || set->mLayers.empty()) return nullptr;
+  return LayerEntry(set->mLayers.back(), 0);
+}
+
+namespace {
+
+// The entry's text style with its font looked up once, so that later copies carry it.
+IText* PreparedTextStyle(IShapeStyle* e, IGraphics* graphics) {
+  if (!e->mTextStyle.mCachedFont) graphics->CacheFont(&e->mTextStyle);
+  return &e->mTextStyle;
+}
+
+}  // namespace
+
+bool DrawStyleText(IStyleSet* set, IGraphics* graphics, const IRECT& rect, const char* text,
+                   IText* controlText) {
+  if (!text || !*text) return true;
+  IShapeStyle* e = StyleTextEntry(set);
+  if (!e || !graphics) return false;
+  IText* style = PreparedTextStyle(e, graphics);
+  IText* drawn = style;
+  if (controlText) {
+    *controlText = *style;
+    drawn = controlText;
+  }
+  IRECT band = TextBand(rect, style->mSize, e->mTextVAlign);
+  return graphics->DrawTextBlock(drawn, text, &band, false);
+}
+
+IRECT StyleTextPaintBounds(IStyleSet* set, IGraphics* graphics, const IRECT& rect,
+                           const char* text) {
+  IShapeStyle* e = StyleTextEntry(set);
+  if (!e || !graphics || !text || !*text) return IRECT();
+  IText* style = PreparedTextStyle(e, graphics);
+  return TextInkBounds(graphics, style, text, TextBand(rect, style->mSize, e->mTextVAlign));
+}

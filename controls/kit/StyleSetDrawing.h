@@ -1,0 +1,44 @@
+#pragma once
+// How the vector-drawn controls draw their style set: the state a value selects, the entry each
+// visible layer shows in a state, the text entry whose style the controls' own texts take, and
+// the pixels all of it may touch (the controls' paint bounds).
+#include "framework/graphics/IGraphicsStructs.h"
+
+class IControl;
+class IGraphics;
+struct IShapeStyle;
+struct IStyleLayer;
+struct IStyleSet;
+
+// The state value selects among numStates: 0 for fewer than two states, else the nearest of
+// 0 .. numStates - 1 to value x (numStates - 1); below 0 (and NaN) the first, above 1 the last.
+int StateForValue(double value, int numStates);
+
+// The entry a layer shows in state: the last one for a state beyond its list; null for an empty
+// layer or a negative state.
+IShapeStyle* LayerEntry(IStyleLayer& layer, int state);
+
+// Draws, for each visible layer in order, its entry for state into rect when that entry is
+// enabled. Nothing without a set.
+void DrawStyleLayers(IStyleSet* set, int state, IGraphics* graphics, const IRECT& rect,
+                     IChannelBlend* blend);
+// The union of the paint bounds of what DrawStyleLayers draws.
+IRECT StyleLayersPaintBounds(IStyleSet* set, int state, IGraphics* graphics, const IRECT& rect);
+
+// The shared rule of the state-driven controls: the state the control's value selects among the
+// set's states, drawn over the control's rectangle with its blend. Returns true.
+bool DrawStyleSetState(const IControl& control, IStyleSet* set, IGraphics* graphics);
+
+// The entry whose text style the controls' own texts use: the first of the last layer; null when
+// the set has no layers or its last layer no entries.
+IShapeStyle* StyleTextEntry(IStyleSet* set);
+
+// Draws text in the style of the set's text entry, in the band of its size placed in rect by the
+// entry's vertical placement. The style is copied into *controlText first (the control's text
+// style, which its text entry also uses) when that is given. False when nothing could be drawn
+// for lack of a text entry or a font; true for an empty text.
+bool DrawStyleText(IStyleSet* set, IGraphics* graphics, const IRECT& rect, const char* text,
+                   IText* controlText = nullptr);
+// The pixels DrawStyleText may touch.
+IRECT StyleTextPaintBounds(IStyleSet* set, IGraphics* graphics, const IRECT& rect,
+                           const char* text);

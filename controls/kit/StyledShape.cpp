@@ -1,0 +1,198 @@
+#include "controls/kit/StyledShape.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/kit/CairoHandOff.h"
+#include "controls/kit/ShadowBlur.h"
+#include "controls/kit/StyleSet.h"
+#include "controls/kit/TextPlacement.h"
+#include "framework/graphics/IGraphics.h"
+
+namespace {
+
+int Trunc(double v) { return static_cast<int>(v); }
+
+bool IsShape(int kind) {
+  return kind == kShapeRect || kind == kShapeRoundFrame || kind == kShapeRoundRect ||
+         kind == kShapeRoundRectAtRect;
+}
+
+bool IsText(int kind) { return kind == kShapeText || kind == kShapeTextAtRect; }
+
+// Half the outline width, rounded up: the margin the outline needs outside the shape.
+int HalfFrame(const IShapeStyle& s) { return (s.mFrameWidth + 1) / 2; }
+
+// The stroke width: the scaled outline, or one pixel for outlines thinner than two.
+double LineWidth(const IShapeStyle& s) {
+  const int lw = Trunc(s.mFrameWidth * s.mScaleY);
+  return lw >= 2 ? lw : 1.0;
+}
+
+void SetSource(cairo_t* cr, const IColor& c) {
+  cairo_set_source_rgba(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0);
+}
+
+// The rectangle with quarter-circle corners of radius r as one closed path (a plain rectangle
+// for r = 0), so a translucent shape is blended once everywhere.
+void RoundedPath(cairo_t* cr, double x0, double y0, double x1, double y1, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x1 - r, y0 + r, r, -M_PI / 2, 0.0);
+  cairo_arc(cr, x1 - r, y1 - r, r, 0.0, M_PI / 2);
+  cairo_arc(cr, x0 + r, y1 - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x0 + r, y0 + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+// Fills the current path in fill and, when the entry has an outline, strokes it in frame.
+void FillAndFrame(cairo_t* cr, const IShapeStyle& s, const IColor& fill, const IColor& frame) {
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  SetSource(cr, fill);
+  if (!s.mFrameOn) {
+    cairo_fill(cr);
+    return;
+  }
+  cairo_fill_preserve(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  SetSource(cr, frame);
+  cairo_set_line_width(cr, LineWidth(s));
+  cairo_stroke(cr);
+}
+
+// Rectangle and rounded rectangle over the control rectangle (w x h), with the shadow first.
+void RenderBox(cairo_t* cr, cairo_surface_t* surface, const IShapeStyle& s, int w, int h) {
+  const double sx = s.mScaleX, sy = s.mScaleY;
+  const int half = HalfFrame(s);
+  const double r = s.mKind == kShapeRect ? 0.0 : Trunc(s.mCornerRadius * sx);
+  if (s.mShadowOn) {
+    const int ox = std::max(0, Trunc(sx * (half + s.mShadowDx)));
+    const int oy = std::max(0, Trunc(sy * (half + s.mShadowDy)));
+    RoundedPath(cr, ox, oy, w + ox, h + oy, r);
+    FillAndFrame(cr, s, s.mShadowColor, s.mShadowColor);
+    cairo_surface_flush(surface);
+    BlurSurfaceEdges(&s, surface, std::max(w, h));
+  }
+  const int mx = std::max(0, Trunc(sx * half));
+  const int my = std::max(0, Trunc(half * sy));
+  RoundedPath(cr, mx, my, w + mx, h + my, r);
+  FillAndFrame(cr, s, s.mFillColor, s.mFrameColor);
+}
+
+// The outline alone, inset by half its width.
+void RenderRoundFrame(cairo_t* cr, const IShapeStyle& s, int w, int h) {
+  const int hf = s.mFrameWidth / 2;
+  const int ix = std::max(Trunc(hf * s.mScaleX), 1);
+  const int iy = std::max(Trunc(hf * s.mScaleY), 1);
+  SetSource(cr, s.mFrameColor);
+  RoundedPath(cr, ix, iy, w - ix, h - iy, Trunc(s.mCornerRadius * s.mScaleX));
+  cairo_set_line_width(cr, LineWidth(s));
+  cairo_stroke(cr);
+}
+
+// A rounded rectangle at the entry's own scaled rectangle (surface coordinates); its shadow takes
+// the shadow's colour with the alpha of the fill (and of the outline for the outline).
+void RenderBoxAtRect(cairo_t* cr, cairo_surface_t* surface, const IShapeStyle& s, int w, int h) {
+  const IRECT& q = s.mRect;
+  const double r = Trunc(s.mCornerRadius * s.mScaleX);
+  if (s.mShadowOn) {
+    const int dxs = Trunc(s.mShadowDx * s.mScaleX), dys = Trunc(s.mShadowDy * s.mScaleY);
+    RoundedPath(cr, q.left + dxs, q.top + dys, q.right + dxs, q.bottom + dys, r);
+    FillAndFrame(cr, s, IColor(s.mFillColor.A, s.mShadowColor.R, s.mShadowColor.G, s.mShadowColor.B),
+                 IColor(s.mFrameColor.A, s.mShadowColor.R, s.mShadowColor.G, s.mShadowColor.B));
+    cairo_surface_flush(surface);
+    BlurSurfaceEdges(&s, surface, std::max(w, h));
+  }
+  RoundedPath(cr, q.left, q.top, q.right, q.bottom, r);
+  FillAndFrame(cr, s, s.mFillColor, s.mFrameColor);
+}
+
+// The rectangle a text entry is placed in before its vertical placement.
+IRECT TextBase(const IShapeStyle& s, const IRECT& rect) {
+  if (s.mKind != kShapeTextAtRect) return rect;
+  const IRECT& t = s.mTextRect;
+  return IRECT(rect.left + t.left, rect.top + t.top, rect.left + t.right, rect.top + t.bottom);
+}
+
+IRECT TextRectOf(const IShapeStyle& s, const IRECT& rect) {
+  return TextBand(TextBase(s, rect), s.mTextStyle.mSize, s.mTextVAlign);
+}
+
+// The part of the surface at dest that lies in the area being painted and in the back buffer;
+// the whole surface when the shadow is blurred (the blur reads neighbouring pixels).
+IRECT VisiblePart(const IShapeStyle& s, const IGraphics& g, const IRECT& dest) {
+  if (s.mShadowBlur && s.mShadowOn) return dest;
+  IRECT area = g.mDrawRECT;
+  if (const kvimg::Bitmap* b = g.GetDrawBitmap()) area = area.Intersect(IRECT(0, 0, b->Width(), b->Height()));
+  if (dest.right <= area.left || dest.left >= area.right || dest.bottom <= area.top ||
+      dest.top >= area.bottom)
+    return IRECT();
+  return IRECT(std::max(dest.left, area.left), std::max(dest.top, area.top),
+               std::min(dest.right, area.right), std::min(dest.bottom, area.bottom));
+}
+
+void DrawShape(IShapeStyle& s, IGraphics& g, const IRECT& rect) {
+  const IRECT dest = ShapeSurfaceRect(s, rect);
+  if (dest.W() <= 0 || dest.H() <= 0) return;
+  const IRECT part = VisiblePart(s, g, dest);
+  if (part.W() <= 0 || part.H() <= 0) return;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, part.W(), part.H());
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return;
+  }
+  cairo_t* cr = cairo_create(surface);
+  // Surface coordinates of the whole surface, moved by whole pixels: the pixels of the part are
+  // those of the whole.
+  cairo_translate(cr, dest.left - part.left, dest.top - part.top);
+  const int w = rect.W(), h = rect.H();
+  switch (s.mKind) {
+    case kShapeRect:
+    case kShapeRoundRect:
+      RenderBox(cr, surface, s, w, h);
+      break;
+    case kShapeRoundFrame:
+      RenderRoundFrame(cr, s, w, h);
+      break;
+    case kShapeRoundRectAtRect:
+      RenderBoxAtRect(cr, surface, s, w, h);
+      break;
+    default:
+      break;
+  }
+  cairo_destroy(cr);
+  BlitCairoSurface(&s, &g, surface, &part);
+  cairo_surface_destroy(surface);
+}
+
+}  // namespace
+
+IRECT ShapeSurfaceRect(const IShapeStyle& s, const IRECT& rect) {
+  if (s.mNoMargin) return rect;
+  const int m = std::max(0, Trunc(HalfFrame(s) * s.mScaleX));
+  return IRECT(rect.left - m, rect.top - m, rect.right + m + Trunc(6 * s.mShadowDx * s.mScaleX),
+               rect.bottom + m + Trunc(6 * s.mShadowDy * s.mScaleY));
+}
+
+bool DrawStyledShape(IShapeStyle* style, IGraphics* graphics, IRECT rect, IChannelBlend*) {
+  if (!style || !graphics) return true;
+  if (IsShape(style->mKind)) {
+    DrawShape(*style, *graphics, rect);
+  } else if (IsText(style->mKind)) {
+    IRECT tr = TextRectOf(*style, rect);
+    graphics->DrawTextBlock(&style->mTextStyle, style->mText.c_str(), &tr, false);
+  }
+  return true;
+}
+
+IRECT StyledShapePaintBounds(IShapeStyle* style, IGraphics* graphics, const IRECT& rect) {
+  if (!style) return IRECT();
+  if (IsShape(style->mKind)) {
+    const IRECT s = ShapeSurfaceRect(*style, rect);
+    return s.W() > 0 && s.H() > 0 ? s : IRECT();
+  }
+  if (IsText(style->mKind))
+    return TextInkBounds(graphics, &style->mTextStyle, style->mText.c_str(), TextRectOf(*style, rect));
+  return IRECT();
+}
