@@ -149,23 +149,12 @@ bool IGraphics::DrawRect(const IColor* colour, const IRECT* r, const IChannelBle
 }
 
 bool IGraphics::FillRoundRect(const IColor* colour, const IRECT* r, const IChannelBlend* blend,
-                              int c, bool antiAlias) {
+                              int radius, bool antiAlias) {
   if (!colour || !r || !mDrawBitmap) return true;
   const kvimg::ClipRect clip = DrawClip();
-  const kvimg::Pixel word = ColorWord(*colour);
-  const float op = BlendOpacity(blend);
-  const int mode = BlendModeWord(blend);
-  kvimg::Bitmap* b = mDrawBitmap.get();
-  const int w = r->W(), h = r->H();
-  kvimg::FillRect(b, r->left + c, r->top, w - 2 * c, h, word, op, mode, &clip);
-  kvimg::FillRect(b, r->left, r->top + c, c, h - 2 * c, word, op, mode, &clip);
-  kvimg::FillRect(b, r->right - c, r->top + c, c, h - 2 * c, word, op, mode, &clip);
-  const float rad = static_cast<float>(c);
-  const float l = static_cast<float>(r->left), t = static_cast<float>(r->top);
-  kvimg::FillDisc(b, l + rad, t + rad, rad, word, op, mode, antiAlias, &clip);
-  kvimg::FillDisc(b, l + w - rad - 1, t + h - rad - 1, rad, word, op, mode, antiAlias, &clip);
-  kvimg::FillDisc(b, l + w - rad - 1, t + rad, rad, word, op, mode, antiAlias, &clip);
-  kvimg::FillDisc(b, l + rad, t + h - rad - 1, rad, word, op, mode, antiAlias, &clip);
+  kvimg::FillRoundedRect(mDrawBitmap.get(), r->left, r->top, r->W(), r->H(), radius,
+                         ColorWord(*colour), BlendOpacity(blend), BlendModeWord(blend), antiAlias,
+                         &clip);
   return true;
 }
 

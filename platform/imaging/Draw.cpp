@@ -391,6 +391,42 @@ void FillDisc(Bitmap* dst, float cx, float cy, float radius, Pixel colour, float
   }
 }
 
+void FillRoundedRect(Bitmap* dst, int x, int y, int w, int h, int radius, Pixel colour,
+                     float opacity, int mode, bool antiAlias, const ClipRect* clip) {
+  Plotter p;
+  if (!MakePlotter(dst, colour, opacity, mode, clip, &p) || w <= 0 || h <= 0) return;
+  const int c = std::clamp(radius, 0, std::min(w, h) / 2);
+  if (c == 0) {
+    FillRect(dst, x, y, w, h, colour, opacity, mode, clip);
+    return;
+  }
+  const long right = static_cast<long>(x) + w, bottom = static_cast<long>(y) + h;
+  const int x0 = std::max(x, p.area.x0);
+  const int x1 = static_cast<int>(std::min(right, static_cast<long>(p.area.x1)));
+  const int y0 = std::max(y, p.area.y0);
+  const int y1 = static_cast<int>(std::min(bottom, static_cast<long>(p.area.y1)));
+  // The corner circles' centres; a pixel is in a corner when it lies beyond both of them.
+  const long cl = static_cast<long>(x) + c, cr = right - c - 1;
+  const long ct = static_cast<long>(y) + c, cb = bottom - c - 1;
+  const float rad = static_cast<float>(c);
+  for (int yy = y0; yy < y1; ++yy) {
+    const long cy = yy < ct ? ct : (yy > cb ? cb : yy);
+    for (int xx = x0; xx < x1; ++xx) {
+      const long cx = xx < cl ? cl : (xx > cr ? cr : xx);
+      if (cx == xx || cy == yy) {
+        p.Plot(xx, yy, 255);
+        continue;
+      }
+      const float dx = static_cast<float>(xx - cx), dy = static_cast<float>(yy - cy);
+      const float dist = std::sqrt(dx * dx + dy * dy);
+      if (antiAlias)
+        p.PlotF(xx, yy, rad + 0.5f - dist);
+      else if (dist <= rad + 1.0e-4f)
+        p.Plot(xx, yy, 255);
+    }
+  }
+}
+
 void DrawRoundedRectOutline(Bitmap* dst, float x, float y, float w, float h, int radius,
                             Pixel colour, float opacity, int mode, bool antiAlias,
                             const ClipRect* clip) {

@@ -73,6 +73,13 @@ void DrawLineF(Bitmap* dst, float x1, float y1, float x2, float y2, Pixel colour
 void FillDisc(Bitmap* dst, float cx, float cy, float radius, Pixel colour, float opacity, int mode,
               bool antiAlias, const ClipRect* clip = nullptr);
 
+// Filled rectangle (x, y, w, h) with quarter-circle corners of the radius (limited to half the
+// shorter side; 0 gives square corners), anti-aliased at the corners when asked. The corners are
+// centred on the pixel centres radius pixels in from the edges. Every pixel is blended once, so
+// a translucent colour is as strong in the corners as in the middle.
+void FillRoundedRect(Bitmap* dst, int x, int y, int w, int h, int radius, Pixel colour,
+                     float opacity, int mode, bool antiAlias, const ClipRect* clip = nullptr);
+
 // Outline of the rectangle (x, y, w, h) with quarter-circle corners of the radius (limited to half
 // the shorter side; 0 gives square corners).
 void DrawRoundedRectOutline(Bitmap* dst, float x, float y, float w, float h, int radius,

@@ -183,3 +183,39 @@ TEST(ImagingDrawTest, StretchBlitKeepsFlatAreasAndInterpolates) {
   EXPECT_EQ(same.At(0, 0), src.At(0, 0));
   EXPECT_EQ(same.At(1, 0), src.At(1, 0));
 }
+
+TEST(ImagingDrawTest, ATranslucentRoundedRectangleIsBlendedOnceInEveryPixel) {
+  // Half-white over black: every wholly covered pixel is the same grey as a plain fill gives,
+  // also where the corner circles meet the straight edges.
+  const Pixel half = MakeWord(128, 255, 255, 255);
+  MemBitmap plain(1, 1);
+  FillRect(&plain, 0, 0, 1, 1, MakeWord(255, 0, 0, 0), 1.0f, kBlendCopy);
+  FillRect(&plain, 0, 0, 1, 1, half, 1.0f, kOver);
+  for (bool antiAlias : {false, true}) {
+    MemBitmap b(40, 30);
+    FillRect(&b, 0, 0, 40, 30, MakeWord(255, 0, 0, 0), 1.0f, kBlendCopy);
+    FillRoundedRect(&b, 5, 5, 30, 20, 6, half, 1.0f, kOver, antiAlias);
+    int covered = 0;
+    for (int y = 5; y < 25; ++y)
+      for (int x = 5; x < 35; ++x) {
+        const Pixel p = b.At(x, y);
+        if (p == MakeWord(255, 0, 0, 0)) continue;  // outside a corner
+        if (WordR(p) > WordR(plain.At(0, 0))) ADD_FAILURE() << x << "," << y << " blended twice";
+        covered += p == plain.At(0, 0);
+      }
+    // All but the corners' rims are wholly covered.
+    EXPECT_GT(covered, 30 * 20 - 4 * 36);
+    EXPECT_EQ(b.At(20, 5), plain.At(0, 0));   // the top edge
+    EXPECT_EQ(b.At(5, 15), plain.At(0, 0));   // the left edge
+    EXPECT_EQ(b.At(11, 11), plain.At(0, 0));  // the corner circle's centre
+    EXPECT_EQ(b.At(5, 5), MakeWord(255, 0, 0, 0));
+    EXPECT_EQ(b.At(4, 15), MakeWord(255, 0, 0, 0));
+  }
+  // Degenerate sizes draw nothing; a radius beyond half the shorter side is limited to it.
+  MemBitmap e(10, 10);
+  FillRoundedRect(&e, 2, 2, 0, 5, 3, half, 1.0f, kOver, true);
+  FillRoundedRect(&e, 2, 2, 5, -1, 3, half, 1.0f, kOver, true);
+  EXPECT_EQ(CountNonZero(e), 0);
+  FillRoundedRect(&e, 0, 0, 4, 10, 100, MakeWord(255, 1, 1, 1), 1.0f, kOver, false);
+  EXPECT_GT(CountNonZero(e), 20);
+}
