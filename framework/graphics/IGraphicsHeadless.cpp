@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/plug/IPopupMenu.h"
+#include "framework/plug/PlugText.h"
 #include "platform/imaging/Draw.h"
 #include "platform/imaging/Png.h"
 
@@ -66,10 +67,11 @@ void IGraphicsHeadless::CommitTextEntry(const char* text) {
   if (mTextEntries.empty()) return;
   const TextEntryCall call = mTextEntries.back();
   if (!call.control) return;
-  // The field accepts at most the control's entry length.
+  // The field accepts at most the control's entry length in characters, and never keeps part
+  // of one.
   std::string entered = text ? text : "";
-  if (call.maxLength >= 0 && static_cast<int>(entered.size()) > call.maxLength)
-    entered.resize(static_cast<std::size_t>(call.maxLength));
+  if (call.maxLength >= 0)
+    entered = kvplug::TruncateUtf8Chars(entered, static_cast<std::size_t>(call.maxLength));
   if (call.param)
     ApplyTextEntryResult(call.control, call.param, entered.c_str());
   else

@@ -83,6 +83,43 @@ std::size_t ValidSequence(const unsigned char* p, std::size_t n) {
 }
 }  // namespace
 
+namespace {
+// Bytes of the character at p: its valid sequence, or the one byte that starts none.
+std::size_t CharacterBytes(const unsigned char* p, std::size_t n) {
+  const std::size_t len = ValidSequence(p, n);
+  return len ? len : 1;
+}
+}  // namespace
+
+std::size_t Utf8Length(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); i += CharacterBytes(p + i, text.size() - i)) ++count;
+  return count;
+}
+
+std::string TruncateUtf8Chars(std::string_view text, std::size_t maxChars) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
+  for (std::size_t count = 0; i < text.size() && count < maxChars; ++count)
+    i += CharacterBytes(p + i, text.size() - i);
+  return std::string(text.substr(0, i));
+}
+
+bool Utf8EndsInsideCharacter(std::string_view text) {
+  std::size_t k = 0;  // continuation bytes at the end
+  while (k < 3 && k < text.size() &&
+         (static_cast<unsigned char>(text[text.size() - 1 - k]) & 0xC0) == 0x80)
+    ++k;
+  if (k == text.size()) return false;
+  const unsigned char lead = static_cast<unsigned char>(text[text.size() - 1 - k]);
+  const std::size_t expected = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 1;
+  return k + 1 < expected;
+}
+
 std::string ToValidUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();

@@ -29,6 +29,17 @@ NumberParse ParseDouble(const char* text, double* out);
 // The text cut to at most maxBytes bytes, never in the middle of a UTF-8 sequence.
 std::string TruncateUtf8(std::string_view text, std::size_t maxBytes);
 
+// The number of characters of UTF-8 text; a byte that starts no valid sequence counts as one.
+std::size_t Utf8Length(std::string_view text);
+
+// The text cut to its first maxChars characters (counted as Utf8Length does), never in the
+// middle of a UTF-8 sequence.
+std::string TruncateUtf8Chars(std::string_view text, std::size_t maxChars);
+
+// True when the text ends with the first bytes of a UTF-8 sequence that more continuation bytes
+// would complete (a character being typed byte by byte).
+bool Utf8EndsInsideCharacter(std::string_view text);
+
 // The text as valid UTF-8: valid sequences are kept, every other byte is read as a Latin-1
 // character and encoded (0xE9 becomes U+00E9). TinyXML reads preset texts as UTF-8 and steps
 // over the bytes after a lead byte without looking at them, so a stray lead byte in a name

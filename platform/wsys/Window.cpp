@@ -115,8 +115,14 @@ void View::EditTextKey(const Event& key) {
     return;
   }
   if (c == 8 || c == 127) {
-    if (mAllSelected) mText.clear();
-    else if (!mText.empty()) mText.pop_back();
+    if (mAllSelected) {
+      mText.clear();
+    } else {
+      // One character back: its continuation bytes, then the byte that began it.
+      while (!mText.empty() && (static_cast<unsigned char>(mText.back()) & 0xC0) == 0x80)
+        mText.pop_back();
+      if (!mText.empty()) mText.pop_back();
+    }
     mAllSelected = false;
     SetNeedsDisplay();
     return;

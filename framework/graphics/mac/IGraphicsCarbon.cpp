@@ -7,6 +7,7 @@
 #include "framework/graphics/mac/IGraphicsMac.h"
 #include "framework/plug/IParam.h"
 #include "framework/plug/IPopupMenu.h"
+#include "framework/plug/PlugText.h"
 
 using wsys::Event;
 using wsys::kEventNotHandled;
@@ -305,8 +306,13 @@ int IGraphicsCarbon::HandleTextEntryEvent(const wsys::NextHandler&, Event& e) {
                                                            : digitOrSign;
     if (!ok) return kNoErr;  // swallowed
   }
-  // A selected text is replaced by the key, so it does not count against the limit.
-  const std::size_t held = mTextEntryView->mAllSelected ? 0 : mTextEntryView->mText.size();
+  // A character arrives byte by byte: the rest of one already begun is always taken. A selected
+  // text is replaced by the key, so it does not count against the limit of characters.
+  const std::string& text = mTextEntryView->mText;
+  const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+  if (continuation && !mTextEntryView->mAllSelected && kvplug::Utf8EndsInsideCharacter(text))
+    return kEventNotHandled;
+  const std::size_t held = mTextEntryView->mAllSelected ? 0 : kvplug::Utf8Length(text);
   if (mEdControl && static_cast<long>(held) >= mEdControl->mMaxEntryLength) return kNoErr;
   return kEventNotHandled;  // the field takes it
 }
@@ -321,7 +327,7 @@ void IGraphicsCarbon::EndUserInput(bool commit) {
   mEdControl = nullptr;
   mEdParam = nullptr;
   if (commit && control) {
-    std::string text = field->mText.substr(0, kMaxEnteredBytes);
+    std::string text = kvplug::TruncateUtf8(field->mText, kMaxEnteredBytes);
     if (param) mGraphics->ApplyTextEntryResult(control, param, text.c_str());
     else control->ApplyEnteredText(text.c_str());
   }

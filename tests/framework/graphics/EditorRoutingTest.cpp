@@ -149,6 +149,24 @@ TEST(EditorRoutingTest, TextEntryCommitSetsParameter) {
   EXPECT_DOUBLE_EQ(f.plug->GetParam(2)->mValue, 300.0);
 }
 
+TEST(EditorRoutingTest, AFreeTextEntryKeepsWholeCharactersUpToItsLength) {
+  EditorFixture f;
+  ProbeControl* name = f.Add(IRECT(0, 0, 60, 20));
+  name->mMaxEntryLength = 3;
+  IText style;
+  IRECT r(0, 0, 60, 20);
+  f.graphics->CreateTextEntry(name, &style, &r, "", nullptr);
+  f.graphics->CommitTextEntry("a\xC3\xA9\xE2\x82\xAC\xE2\x82\xAC");  // a, e acute, two euro signs
+  EXPECT_EQ(name->mEntered, "a\xC3\xA9\xE2\x82\xAC");
+  // Bytes that make no character count as one each and are kept as they came.
+  f.graphics->CommitTextEntry("\xE2\x82\xAC\xFF\xE2\x82\xAC");
+  EXPECT_EQ(name->mEntered, "\xE2\x82\xAC\xFF\xE2\x82\xAC");
+  name->mMaxEntryLength = 2;
+  f.graphics->CreateTextEntry(name, &style, &r, "", nullptr);
+  f.graphics->CommitTextEntry("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82");
+  EXPECT_EQ(name->mEntered, "\xE2\x82\xAC\xE2\x82\xAC");
+}
+
 TEST(EditorRoutingTest, EnumEntryIsAValueMenu) {
   EditorFixture f;
   ProbeControl* mode = f.Add(IRECT(0, 0, 60, 20), 1);

@@ -18,6 +18,10 @@ TEST(CarbonTextEntry, FiltersByParameterKindAndLength) {
   const EntryCase cases[] = {
       {1, 7, "1.5", "15"},  {0, 7, "1,5", "15"},      {0, 7, "-1.5k", "-1.5"},
       {-1, 7, "12345678", "1234567"}, {-1, 3, "a.b,c", "a.b"},
+      // The limit counts characters; one that is begun is finished, none is cut.
+      {-1, 2, "a\xC3\xA9\xE2\x82\xAC", "a\xC3\xA9"},
+      {-1, 3, "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
+      {-1, 3, "ab\xC3\xA9\x08\x08x", "ax"},  // a backspace takes a whole character back
   };
   for (const EntryCase& c : cases) {
     MacFixture<> f;
