@@ -92,6 +92,10 @@ class IControl : public IResize {
     mRedraw = false;
   }
   virtual bool NeedsRedraw() { return mDirty; }
+  // The pixels the control's drawing may touch: its rectangle and whatever its drawing reaches
+  // beyond it (outlines, shadows, texts wider than the rectangle). The editor repaints and clips
+  // by these bounds, so a part of the editor painted again gets the pixels of a whole paint.
+  virtual IRECT PaintBounds(IGraphics* /*graphics*/) { return mRECT; }
   virtual void OnIdleRefresh() {}
   virtual void ApplyAuxValueFromPlug(int auxIdx, double value);
 
@@ -127,6 +131,9 @@ class IControl : public IResize {
   bool mPromptDisabled = true;
   IChannelBlend mBlend;
   std::string mTooltip;
+  // What the control's last paints may have touched (kept by the editor's draw cycle); empty
+  // before its first paint and once its pixels have been painted over after it was hidden.
+  IRECT mPaintedBounds;
 
  private:
   void OpenTextEntry(const IRECT& rect);

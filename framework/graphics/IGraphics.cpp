@@ -247,13 +247,31 @@ void IGraphics::OnEditorIdle() {
   if (mPlug) mPlug->OnEditorIdle();
 }
 
+namespace {
+bool ContainsRect(const IRECT& outer, const IRECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+bool Drawable(const IControl& c) { return !c.mHide && !c.mDrawSuppressed && !c.mRECT.Empty(); }
+}  // namespace
+
 bool IGraphics::NeedsRedraw(IRECT* area) {
   if (!area) return false;
   PlugLock lock = LockPlug(mPlug);
   bool any = false;
   for (auto& c : mControls) {
-    if (c->mHide || c->mDrawSuppressed || !c->NeedsRedraw()) continue;
-    *area = area->Union(c->mRECT);
+    if (!Drawable(*c)) {
+      // A control that went away leaves pixels behind until what lies beneath is painted again.
+      if (!c->mPaintedBounds.Empty()) {
+        *area = area->Union(c->mPaintedBounds);
+        any = true;
+      }
+      continue;
+    }
+    if (!c->NeedsRedraw()) continue;
+    // Where the control draws now, and where it drew before (a text that became shorter).
+    *area = area->Union(c->PaintBounds(this)).Union(c->mPaintedBounds);
     any = true;
   }
   if (any) {
@@ -276,10 +294,20 @@ bool IGraphics::Draw(IRECT* area) {
     mDrawRECT = *area;
     for (std::size_t i = 0; i < mControls.size(); ++i) {
       IControl* c = mControls[i].get();
-      if (c->mHide || c->mDrawSuppressed) continue;
-      if (area->Empty() || c->mRECT.Empty() || !area->Intersects(c->mRECT)) continue;
+      if (!Drawable(*c)) {
+        // Everything it left behind inside the area is painted over now.
+        if (ContainsRect(*area, c->mPaintedBounds)) c->mPaintedBounds = IRECT();
+        continue;
+      }
+      // A control that is not dirty draws where it drew last time.
+      const bool fresh = c->NeedsRedraw() || c->mPaintedBounds.Empty();
+      const IRECT bounds = fresh ? c->PaintBounds(this) : c->mPaintedBounds;
+      if (area->Empty() || bounds.Empty() || !area->Intersects(bounds)) continue;
       c->Draw(this);
       c->ClearDirty();
+      // Pixels of an earlier paint outside the area are still there.
+      c->mPaintedBounds =
+          ContainsRect(*area, c->mPaintedBounds) ? bounds : bounds.Union(c->mPaintedBounds);
     }
   }
   return BlitToScreen(area);
