@@ -51,6 +51,12 @@ bool DrawStyleSetState(const IControl& control, IStyleSet* set, IGraphics* graph
   return true;
 }
 
+IRECT StyleSetStatePaintBounds(const IControl& control, IStyleSet* set, IGraphics* graphics) {
+  if (!set) return IRECT();
+  return StyleLayersPaintBounds(set, StateForValue(control.mValue, set->mNumStates), graphics,
+                                control.mRECT);
+}
+
 IShapeStyle* StyleTextEntry(IStyleSet* set) {
   if (!set || set->mLayers.empty()) return nullptr;
   return LayerEntry(set->mLayers.back(), 0);

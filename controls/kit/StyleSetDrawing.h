@@ -28,6 +28,8 @@ IRECT StyleLayersPaintBounds(IStyleSet* set, int state, IGraphics* graphics, con
 // The shared rule of the state-driven controls: the state the control's value selects among the
 // set's states, drawn over the control's rectangle with its blend. Returns true.
 bool DrawStyleSetState(const IControl& control, IStyleSet* set, IGraphics* graphics);
+// The pixels DrawStyleSetState may touch.
+IRECT StyleSetStatePaintBounds(const IControl& control, IStyleSet* set, IGraphics* graphics);
 
 // The entry whose text style the controls' own texts use: the first of the last layer; null when
 // the set has no layers or its last layer no entries.

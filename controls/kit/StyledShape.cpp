@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "controls/kit/CairoHandOff.h"
 #include "controls/kit/ShadowBlur.h"
 #include "controls/kit/StyleSet.h"
 #include "controls/kit/TextPlacement.h"
 #include "framework/graphics/IGraphics.h"
+#include "platform/imaging/Bitmap.h"
 
 namespace {
 
@@ -132,12 +135,28 @@ IRECT VisiblePart(const IShapeStyle& s, const IGraphics& g, const IRECT& dest) {
                std::min(dest.right, area.right), std::min(dest.bottom, area.bottom));
 }
 
+// A transparent ARGB32 surface of w x h over pixels of a buffer kept for the drawing thread:
+// large surfaces made afresh on every paint cost more in fresh memory than in drawing. The
+// surface is the caller's to destroy; the next call reuses the pixels.
+cairo_surface_t* ClearedSurface(int w, int h) {
+  thread_local std::vector<std::uint32_t> pixels;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+  if (stride <= 0 || h <= 0 || h > kvimg::MemBitmap::kMaxSide ||
+      static_cast<long>(stride / 4) * h > kvimg::MemBitmap::kMaxPixels)
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);  // its own error status
+  const std::size_t words = static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(h);
+  if (pixels.size() < words) pixels.resize(words);
+  std::fill(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(words), 0u);
+  return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                             CAIRO_FORMAT_ARGB32, w, h, stride);
+}
+
 void DrawShape(IShapeStyle& s, IGraphics& g, const IRECT& rect) {
   const IRECT dest = ShapeSurfaceRect(s, rect);
   if (dest.W() <= 0 || dest.H() <= 0) return;
   const IRECT part = VisiblePart(s, g, dest);
   if (part.W() <= 0 || part.H() <= 0) return;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, part.W(), part.H());
+  cairo_surface_t* surface = ClearedSurface(part.W(), part.H());
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return;

@@ -36,6 +36,28 @@ Pixel Scale(Pixel p, int op) {
 
 int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
+// Premultiplied s over d.
+inline Pixel Over(Pixel d, Pixel s) {
+  const int inv = 255 - WordA(s);
+  return MakeWord(Clamp255(WordA(s) + Div255(WordA(d) * inv)),
+                  Clamp255(WordR(s) + Div255(WordR(d) * inv)),
+                  Clamp255(WordG(s) + Div255(WordG(d) * inv)),
+                  Clamp255(WordB(s) + Div255(WordB(d) * inv)));
+}
+
+// A row of premultiplied pixels over the destination at full opacity: opaque pixels are copied,
+// transparent ones leave the destination, the rest blend (the words BlendPixel gives).
+void OverRow(Pixel* d, const Pixel* s, int w) {
+  for (int x = 0; x < w; ++x) {
+    const Pixel p = s[x];
+    const Pixel a = p & 0xFFu;
+    if (a == 0xFFu)
+      d[x] = p;
+    else if (p != 0)
+      d[x] = Over(d[x], p);
+  }
+}
+
 int DodgeChannel(int d, int s) {
   if (s >= 255) return d > 0 ? 255 : 0;
   return Clamp255((d * 255 + (255 - s) / 2) / (255 - s));
@@ -197,9 +219,7 @@ void BlendPixel(Pixel* dst, Pixel src, int op, int mode) {
       return;
     }
     default:  // copy with source alpha: "over"
-      *dst = MakeWord(outA, Clamp255(WordR(s) + Div255(WordR(d) * inv)),
-                      Clamp255(WordG(s) + Div255(WordG(d) * inv)),
-                      Clamp255(WordB(s) + Div255(WordB(d) * inv)));
+      *dst = Over(d, s);
       return;
   }
 }
@@ -242,11 +262,17 @@ bool Blit(Bitmap* dst, const Bitmap* src, int dstX, int dstY, int srcX, int srcY
   if (op <= 0) return true;
   const bool plainCopy = (mode & kBlendMethodMask) == kBlendCopy && !(mode & kUseSourceAlpha) &&
                          op >= 255;
+  const bool plainOver = (mode & kBlendMethodMask) == kBlendCopy && (mode & kUseSourceAlpha) &&
+                         op >= 255;
   for (int y = 0; y < h; ++y) {
     const Pixel* s = src->Row(srcY + y) + srcX;
     Pixel* d = dst->Row(dstY + y) + dstX;
     if (plainCopy) {
       std::memmove(d, s, static_cast<std::size_t>(w) * sizeof(Pixel));
+      continue;
+    }
+    if (plainOver) {
+      OverRow(d, s, w);
       continue;
     }
     for (int x = 0; x < w; ++x) BlendPixel(d + x, s[x], op, mode);
