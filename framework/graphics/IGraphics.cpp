@@ -256,25 +256,52 @@ bool ContainsRect(const IRECT& outer, const IRECT& inner) {
 bool Drawable(const IControl& c) { return !c.mHide && !c.mDrawSuppressed && !c.mRECT.Empty(); }
 }  // namespace
 
+// Adds r to the list of areas to repaint, merged with every area it meets, so that the list
+// holds separate areas only.
+void IGraphics::AddDirtyRect(const IRECT& r) {
+  if (r.W() <= 0 || r.H() <= 0) return;
+  IRECT merged = r;
+  bool again = true;
+  while (again) {
+    again = false;
+    for (std::size_t i = 0; i < mDirtyRects.size(); ++i) {
+      const IRECT& o = mDirtyRects[i];
+      if (o.left <= merged.right && merged.left <= o.right && o.top <= merged.bottom &&
+          merged.top <= o.bottom) {
+        merged = merged.Union(o);
+        mDirtyRects[i] = mDirtyRects.back();
+        mDirtyRects.pop_back();
+        again = true;
+        break;
+      }
+    }
+  }
+  mDirtyRects.push_back(merged);
+}
+
 bool IGraphics::NeedsRedraw(IRECT* area) {
   if (!area) return false;
   PlugLock lock = LockPlug(mPlug);
+  mDirtyRects.clear();
   bool any = false;
   for (auto& c : mControls) {
     if (!Drawable(*c)) {
       // A control that went away leaves pixels behind until what lies beneath is painted again.
       if (!c->mPaintedBounds.Empty()) {
-        *area = area->Union(c->mPaintedBounds);
+        AddDirtyRect(c->mPaintedBounds);
         any = true;
       }
       continue;
     }
     if (!c->NeedsRedraw()) continue;
     // Where the control draws now, and where it drew before (a text that became shorter).
-    *area = area->Union(c->PaintBounds(this)).Union(c->mPaintedBounds);
+    AddDirtyRect(c->PaintBounds(this));
+    AddDirtyRect(c->mPaintedBounds);
     any = true;
   }
   if (any) {
+    for (const IRECT& r : mDirtyRects) *area = area->Union(r);
+    mDirtyUnion = *area;
     mIdleTicks = 0;
     return true;
   }
@@ -287,28 +314,46 @@ bool IGraphics::NeedsRedraw(IRECT* area) {
   return false;
 }
 
+void IGraphics::DrawPass(const IRECT& area, const std::vector<IRECT>& bounds) {
+  mDrawRECT = area;
+  for (std::size_t i = 0; i < mControls.size(); ++i) {
+    IControl* c = mControls[i].get();
+    if (!Drawable(*c)) {
+      // Everything it left behind inside the area is painted over now.
+      if (ContainsRect(area, c->mPaintedBounds)) c->mPaintedBounds = IRECT();
+      continue;
+    }
+    const IRECT& b = bounds[i];
+    if (b.Empty() || !area.Intersects(b)) continue;
+    c->Draw(this);
+    c->ClearDirty();
+    // Pixels of an earlier paint outside the area are still there.
+    c->mPaintedBounds = ContainsRect(area, c->mPaintedBounds) ? b : b.Union(c->mPaintedBounds);
+  }
+}
+
 bool IGraphics::Draw(IRECT* area) {
   if (mControls.empty() || !area) return true;
   {
     PlugLock lock = LockPlug(mPlug);
-    mDrawRECT = *area;
+    // Where each control draws: a control that is not dirty draws where it drew last time.
+    std::vector<IRECT>& bounds = mBoundsScratch;
+    bounds.resize(mControls.size());
     for (std::size_t i = 0; i < mControls.size(); ++i) {
       IControl* c = mControls[i].get();
-      if (!Drawable(*c)) {
-        // Everything it left behind inside the area is painted over now.
-        if (ContainsRect(*area, c->mPaintedBounds)) c->mPaintedBounds = IRECT();
-        continue;
-      }
-      // A control that is not dirty draws where it drew last time.
       const bool fresh = c->NeedsRedraw() || c->mPaintedBounds.Empty();
-      const IRECT bounds = fresh ? c->PaintBounds(this) : c->mPaintedBounds;
-      if (area->Empty() || bounds.Empty() || !area->Intersects(bounds)) continue;
-      c->Draw(this);
-      c->ClearDirty();
-      // Pixels of an earlier paint outside the area are still there.
-      c->mPaintedBounds =
-          ContainsRect(*area, c->mPaintedBounds) ? bounds : bounds.Union(c->mPaintedBounds);
+      bounds[i] = !Drawable(*c) ? IRECT() : fresh ? c->PaintBounds(this) : c->mPaintedBounds;
     }
+    // The area the last redraw test asked for is painted as its separate parts: the pixels
+    // between them are right already.
+    if (!area->Empty() && *area == mDirtyUnion && !mDirtyRects.empty() &&
+        mDirtyRects.size() <= kMaxDirtyRects) {
+      for (const IRECT& r : mDirtyRects) DrawPass(r, bounds);
+    } else if (!area->Empty()) {
+      DrawPass(*area, bounds);
+    }
+    mDirtyRects.clear();
+    mDirtyUnion = IRECT();
   }
   return BlitToScreen(area);
 }

@@ -195,6 +195,16 @@ class IGraphics : public IEditorSeam {
   // Deletes every control, last first, and forgets every index into the list.
   void DeleteAllControls();
   kvimg::ClipRect DrawClip() const;
+  void AddDirtyRect(const IRECT& r);
+  // Paints every control whose bounds meet area, clipped to it.
+  void DrawPass(const IRECT& area, const std::vector<IRECT>& bounds);
+
+  // The separate areas the last redraw test found, and their union; a paint of that union
+  // paints the areas alone (up to this many).
+  static constexpr std::size_t kMaxDirtyRects = 24;
+  std::vector<IRECT> mDirtyRects;
+  IRECT mDirtyUnion;
+  std::vector<IRECT> mBoundsScratch;
 
   std::thread mIdleThread;
   std::atomic<bool> mIdleThreadRun{false};

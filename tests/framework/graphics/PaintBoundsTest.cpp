@@ -114,3 +114,32 @@ TEST(PaintBoundsTest, APartialRepaintKeepsWhatItDidNotCoverInThePaintedBounds) {
   Scene released;
   ExpectSameScreens(s, released);
 }
+
+TEST(PaintBoundsTest, SeparateDirtyAreasArePaintedApartAndWhatLiesBetweenIsLeftAlone) {
+  EditorFixture f;
+  const IColor bg(255, 30, 32, 36);
+  f.graphics->AddBackgroundPanel(&bg);
+  ProbeControl* left = f.Add(IRECT(10, 10, 30, 30));
+  ProbeControl* middle = f.Add(IRECT(80, 10, 100, 30));
+  ProbeControl* right = f.Add(IRECT(150, 10, 170, 30));
+  f.graphics->Tick();
+  left->mColor = ColorGreen;
+  right->mColor = ColorBlue;
+  left->MarkDirty(false);
+  right->MarkDirty(false);
+  const int middleDraws = middle->mDraws;
+  f.graphics->mBlits.clear();
+  ASSERT_TRUE(f.graphics->Tick());
+  EXPECT_EQ(middle->mDraws, middleDraws);  // inside the union, outside both areas
+  ASSERT_EQ(f.graphics->mBlits.size(), 1u);
+  EXPECT_EQ(f.graphics->mBlits[0], IRECT(10, 10, 170, 30));
+  EditorFixture whole;
+  whole.graphics->AddBackgroundPanel(&bg);
+  whole.Add(IRECT(10, 10, 30, 30))->mColor = ColorGreen;
+  whole.Add(IRECT(80, 10, 100, 30));
+  whole.Add(IRECT(150, 10, 170, 30))->mColor = ColorBlue;
+  whole.graphics->Tick();
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      ASSERT_EQ(f.graphics->mScreen.At(x, y), whole.graphics->mScreen.At(x, y)) << x << "," << y;
+}
