@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "KitFixture.h"
+#include "tests/support/KitCanvas.h"
 #include "controls/kit/StyleSet.h"
 #include "controls/kit/StyledShape.h"
 #include "controls/kit/TextPlacement.h"

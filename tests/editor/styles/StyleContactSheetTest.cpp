@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "KitFixture.h"
+#include "tests/support/KitCanvas.h"
 #include "controls/kit/StyleSet.h"
 #include "controls/kit/StyleSetDrawing.h"
 #include "controls/kit/StyledShape.h"
 #include "controls/kit/TextPlacement.h"
-#include "editor/ColorFromHexString.h"
+#include "controls/kit/ColorFromHexString.h"
 #include "editor/styles/FillStyleSets.h"
 #include "platform/imaging/Png.h"
 
@@ -110,7 +110,7 @@ long Ink(const kvimg::Bitmap& b, const IRECT& r) {
   return sum;
 }
 
-std::string GoldenPath() { return std::string(KV_SOURCE_DIR) + "/tests/kit/golden/style_sets.png"; }
+std::string GoldenPath() { return std::string(KV_SOURCE_DIR) + "/tests/editor/styles/golden/style_sets.png"; }
 
 std::string TempDir() {
   const std::string dir = ::testing::TempDir() + "kvkit_" + std::to_string(getpid()) + "/";

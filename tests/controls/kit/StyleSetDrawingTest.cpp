@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "KitFixture.h"
+#include "tests/support/KitCanvas.h"
 #include "controls/kit/StyleSet.h"
 #include "controls/kit/StyleSetDrawing.h"
 #include "framework/graphics/IControl.h"
