@@ -2,6 +2,7 @@
 
 #include "editor/LayoutBuilder.h"
 #include "editor/views/Views.h"
+#include "controls/kit/StyleSet.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
 
@@ -14,6 +15,7 @@ constexpr double kImageResolution = 3.0;
 const IColor kWhite(255, 255, 255, 255);
 
 void SetEditorScale(const Korvanelle* plug, IGraphics* graphics) {
+  // The images loaded from here on carry the resolution of the stored images.
   const IPlugGUIScale& scale = plug->GUIScale();
   graphics->mScaleX = scale.mScaleX;
   graphics->mScaleY = scale.mScaleY;
@@ -21,11 +23,26 @@ void SetEditorScale(const Korvanelle* plug, IGraphics* graphics) {
   graphics->mBitmapScaleY = kImageResolution;
 }
 
-void Rescale(const Korvanelle* plug, IGraphics* graphics) {
-  SetEditorScale(plug, graphics);
+// The style sets, the editor's scale and every control brought to the plug-in's GUI scale; the
+// sets first, since the controls' rescale may read them.
+void Rescale(Korvanelle* plug, IGraphics* graphics) {
   const IPlugGUIScale& scale = plug->GUIScale();
+  for (auto& set : plug->mStyleSets) ScaleStyleSet(set.get(), scale.mScaleX, scale.mScaleY);
+  SetEditorScale(plug, graphics);
   graphics->RescaleControls(static_cast<int>(scale.mBaseWidth), static_cast<int>(scale.mBaseHeight),
                             scale.mScaleX, scale.mScaleY);
+}
+
+// The text styles of the colour pickers: white 12 for the entries (0 and 2), black bold 16 for
+// the captions (1, 3 and 5); template 4 keeps its default.
+void WriteTextTemplates(Korvanelle* plug) {
+  const IText entry(12, ColorWhite, "Verdana", IText::kStyleNormal, IText::kAlignCenter,
+                    IText::kVAlignMiddle, IText::kQualityClearType);
+  const IText caption(16, ColorBlack, "Verdana", IText::kStyleBold, IText::kAlignCenter,
+                      IText::kVAlignMiddle, IText::kQualityClearType);
+  auto& t = plug->mTextTemplates;
+  t[0] = t[2] = entry;
+  t[1] = t[3] = t[5] = caption;
 }
 
 // What precedes the first control: the export folder's default, empty page lists and
@@ -36,6 +53,7 @@ void PrepareFullBuild(Korvanelle* plug, IGraphics* graphics) {
   plug->mControlIdx = ControlIndices{};
   plug->mGraphControlIdx = -1;
   plug->mTriggerControlIdx = -1;
+  WriteTextTemplates(plug);
   graphics->AddBackgroundPanel(&kWhite);
   graphics->mHandleMouseOver = true;
   graphics->PurgeScaledBitmaps();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "controls/buttons/IBitmapControlExt.h"
+#include "controls/buttons/IBitmapControlClickNew_SVG1.h"
 #include "controls/buttons/IBitmapControl_SVG1.h"
 #include "controls/buttons/IControlClick.h"
 #include "controls/buttons/IParameterButton_SVG1.h"
@@ -25,7 +26,18 @@ struct ImageFile {
   int frames;
 };
 constexpr ImageFile kImageFiles[] = {
+    {kImageLogo, "resources/img/logo.png", 1},
+    {kImageLayoutSwitch, "resources/img/full_compact_state.png", 2},
+    {kImageTransportSync, "resources/img/trans_sync.png", 2},
+    {kImageWriteAutomation, "resources/img/write.png", 2},
+    {kImageMeterGraph, "resources/img/meter_graph.png", 2},
+    {kImageSettings, "resources/img/settings.png", 2},
+    {kImageSaveLog, "resources/img/save_log.png", 2},
+    {kImageSaveRecord, "resources/img/save_rec.png", 2},
+    {kImageReset, "resources/img/reset.png", 2},
+    {kImagePlay, "resources/img/play.png", 2},
     {kImageReadoutLed, "resources/img/readoutLED.png", 4},
+    {kImageGraphScroll, "resources/img/scroll.png", 2},
     {kImageBackground, "resources/img/bg.png", 1},
 };
 
@@ -94,6 +106,8 @@ IControl* LayoutBuilder::Make(const LayoutRow& row) {
     case Role::kText: return new ITextControl_SVG1(mPlug, rect, style, Text(row.text));
     case Role::kPanel: return new IBitmapControl_SVG1(mPlug, rect, style);
     case Role::kClickArea: return new IControlClick(mPlug, rect, row.paramOrCommand);
+    case Role::kPushButton:
+      return new IBitmapControlClickNew_SVG1(mPlug, rect, style, row.paramOrCommand);
     case Role::kValueBox: return new IParameterButton_SVG1(mPlug, rect, row.paramOrCommand, style);
     case Role::kSteppedValueBox:
       return new IParameterButton_SVG1Stepped(mPlug, rect, row.paramOrCommand, style);
@@ -112,7 +126,13 @@ IControl* LayoutBuilder::Make(const LayoutRow& row) {
 }
 
 int LayoutBuilder::Build(const LayoutRow& row) {
-  const int idx = Add(Make(row), row.tooltip, row.pageList);
+  IControl* control = Make(row);
+  // A value box takes typed values of up to eight characters.
+  if (control && (row.role == Role::kValueBox || row.role == Role::kSteppedValueBox)) {
+    control->mPromptDisabled = false;
+    control->mMaxEntryLength = kValueEntryLength;
+  }
+  const int idx = Add(control, row.tooltip, row.pageList);
   if (row.index) *row.index(*mPlug) = idx;
   return idx;
 }

@@ -20,6 +20,8 @@ class LayoutBuilder {
  public:
   // At most this many characters of a tooltip are kept.
   static constexpr int kMaxTooltip = 79;
+  // The most characters a value box's text entry takes.
+  static constexpr int kValueEntryLength = 8;
 
   // The unit and caption texts are taken from the plug-in's settings now, once per build.
   LayoutBuilder(Korvanelle* plug, IGraphics* graphics);

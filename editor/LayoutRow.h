@@ -18,6 +18,7 @@ enum class Role {
   kText,             // ITextControl_SVG1 showing the row's text
   kPanel,            // IBitmapControl_SVG1, a vector-drawn panel
   kClickArea,        // IControlClick, sending the row's command on a click
+  kPushButton,       // IBitmapControlClickNew_SVG1, sending the row's command on a mouse-down
   kValueBox,         // IParameterButton_SVG1 over the row's parameter
   kSteppedValueBox,  // IParameterButton_SVG1Stepped over the row's parameter
   kSwitch,           // ISwitchControl_SVG1 over the row's parameter
@@ -73,11 +74,22 @@ int* MeterIdx(Korvanelle& plug) {
 inline int* GraphIdx(Korvanelle& plug) { return &plug.mGraphControlIdx; }
 inline int* TriggerIdx(Korvanelle& plug) { return &plug.mTriggerControlIdx; }
 
-// The editor's images: resource id, file and frame count (frames stacked vertically, stored at
-// three times their base size).
+// The editor's images by resource id (the files and frame counts are in LayoutBuilder.cpp);
+// every strip has its frames stacked vertically and is stored at three times its base size.
 enum EditorImageId {
   kNoImage = 0,
+  kImageLogo = 100,
+  kImageLayoutSwitch = 101,
+  kImageTransportSync = 102,
+  kImageWriteAutomation = 103,
+  kImageMeterGraph = 104,
+  kImageSettings = 105,
+  kImageSaveLog = 106,
+  kImageSaveRecord = 107,
+  kImageReset = 108,
+  kImagePlay = 109,
   kImageReadoutLed = 110,
+  kImageGraphScroll = 111,
   kImageBackground = 112,
 };
 

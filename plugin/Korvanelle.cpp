@@ -173,7 +173,7 @@ Korvanelle::~Korvanelle() {
   // The editor's worker calls into the plug-in: stop it before any member goes.
   if (IGraphics* editor = Editor()) editor->StopIdleThread();
   mLoudnessEngine.reset();
-  mStyleSets.clear();
+  DeleteStyleSets(mStyleSets);
   mStoredHistory.Clear();
   mHistory.Clear();
 }

@@ -289,7 +289,9 @@ class Korvanelle : public IPlugRTAS,
   };
   static constexpr int kNumSetupPages = kNumPageLists - kMain1List;
   std::vector<int> mSetupPageLists[kNumPageLists];
-  std::vector<std::unique_ptr<IStyleSet>> mStyleSets;
+  IStyleSetList mStyleSets;
+  // Text styles of the editor's colour pickers, written by the full build (0, 1, 2, 3 and 5).
+  std::array<IText, 6> mTextTemplates{};
   const EditorBuild* mEditorBuild = nullptr;  // not owned: the module's, lives for the process
 
   // ---- State and presets (KorvanelleState.cpp) ----

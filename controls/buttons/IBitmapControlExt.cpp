@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
-#include "controls/kit/PlaceholderDrawing.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace {
@@ -34,8 +32,8 @@ IRECTResize RuleAt(int x, int y, const IImage* image) {
 }  // namespace
 
 IBitmapControlExt::IBitmapControlExt(IPlugBase* plug, int x, int y, const IImage* image,
-                                     int blendMethod)
-    : IControl(plug, RuleAt(x, y, image), -1, IChannelBlend(blendMethod)) {
+                                     int blendMethod, int paramIdx)
+    : IControl(plug, RuleAt(x, y, image), paramIdx, IChannelBlend(blendMethod)) {
   if (image) mImage = mOrigImage = *image;
 }
 
@@ -62,14 +60,6 @@ void IBitmapControlExt::Rescale(double scaleX, double scaleY) {
 }
 
 bool IBitmapControlExt::Draw(IGraphics* graphics) {
-  if (!graphics || kvctl::NothingToDraw(*this)) return true;
-  const int frame = CurrentFrame();
-  if (mImage.mData && !mImage.mData->IsEmpty()) {
-    graphics->DrawBitmap(&mImage, &mRECT, frame, &mBlend);
-    return true;
-  }
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", frame);
-  kvctl::DrawPlaceholder(graphics, *this, text);
-  return true;
+  if (!graphics || !mImage.mData || mImage.mData->IsEmpty()) return true;
+  return graphics->DrawBitmap(&mImage, &mRECT, CurrentFrame(), &mBlend);
 }

@@ -9,15 +9,15 @@ class IBitmapControlExt : public IControl {
  public:
   // The control sits at (x, y) with the size of one frame of the image at GUI scale 1 (the
   // stored size divided by the image's resolution scale). A null image gives an empty image
-  // and a control of no size.
-  IBitmapControlExt(IPlugBase* plug, int x, int y, const IImage* image, int blendMethod);
+  // and a control of no size. The image switches bind a parameter; the plain images none.
+  IBitmapControlExt(IPlugBase* plug, int x, int y, const IImage* image, int blendMethod,
+                    int paramIdx = -1);
 
   // Stores the factors and asks the editor for the image scaled to this GUI scale. When no
   // scaled copy can be made, and for an image without resource id, the image drawn so far is
   // kept.
   void Rescale(double scaleX, double scaleY) override;
-  // The frame of the value from mImage; without image pixels, the outline with the frame
-  // number.
+  // The frame of the value from mImage; nothing without image pixels.
   bool Draw(IGraphics* graphics) override;
 
   // The 1-based frame a value shows on a strip of frameCount frames: 1 for fewer than two

@@ -1,6 +1,6 @@
 #pragma once
-// IBitmapControl_SVG1: a vector-drawn panel (readout panels and frames) whose value chooses
-// the state of its style set it shows. No parameter; the plug-in sets the value through
+// IBitmapControl_SVG1: a vector-drawn panel (readout panels and frames) showing the state of its
+// style set that its value selects. No parameter; the plug-in sets the value through
 // ApplyValueFromPlug and shows or hides some panels.
 #include "framework/graphics/IControl.h"
 
@@ -11,14 +11,10 @@ class IBitmapControl_SVG1 : public IControl {
   IBitmapControl_SVG1(IPlugBase* plug, IRECT rect, IStyleSet* styleSet,
                       IChannelBlend blend = IChannelBlend());
 
-  void Rescale(double scaleX, double scaleY) override { IControl::Rescale(scaleX, scaleY); }
-  // For now: the outline, filled in a translucent grey in every state above 0.
   bool Draw(IGraphics* graphics) override;
+  IRECT PaintBounds(IGraphics* graphics) override;
 
-  // The state a value selects among stateCount states: 0 for fewer than two, else the nearest
-  // of 0 .. stateCount - 1 to value x (stateCount - 1), values outside [0, 1] at the ends.
-  static int StateForValue(double value, int stateCount);
-  // The state of the current value; a panel without style set counts two states.
+  // The state of the current value among the set's states (0 without a set).
   int CurrentState() const;
 
   IStyleSet* mStyleSet = nullptr;  // owned by the plug-in

@@ -1,6 +1,9 @@
 #include "controls/buttons/IKnobControlSVG.h"
 
-#include "controls/kit/PlaceholderDrawing.h"
+#include "controls/kit/ControlRect.h"
+#include "controls/kit/StyleSet.h"
+#include "controls/kit/StyleSetDrawing.h"
+#include "controls/kit/TextPlacement.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/plug/IPlugBase.h"
 
@@ -38,6 +41,10 @@ void IKnobControlSVG::ValueBoxMouseDown(int x, int y, IMouseMod* mod) {
 
 void IKnobControlSVG::BeginValueEntry() {
   IRECT band = mRECT;
+  if (IShapeStyle* e = StyleTextEntry(mStyleSet)) {
+    mText = e->mTextStyle;
+    band = TextBand(mRECT, e->mTextStyle.mSize, e->mTextVAlign);
+  }
   band.bottom += mText.mSize / 2;
   BeginTextEntryAt(&band);
 }
@@ -49,12 +56,22 @@ void IKnobControlSVG::ApplyUserValue(double normalized) {
   mRedraw = true;
 }
 
-void IKnobControlSVG::DrawValueBox(IGraphics* graphics, int valueParamIdx) {
-  if (!graphics || kvctl::NothingToDraw(*this)) return;
-  kvctl::DrawOutline(graphics, mRECT, &mBlend);
-  const IParam* p = ValueParam(valueParamIdx);
-  if (!p) return;
+std::string IKnobControlSVG::ValueText() const {
+  const IParam* p = ValueParam(mValueParamIdx);
+  if (!p) return std::string();
   char text[IParam::kValueTextSize] = {};
   p->FormatValueText(p->mValue, false, text, true);
-  kvctl::DrawCentredText(graphics, mText, text, mRECT);
+  return text;
+}
+
+bool IKnobControlSVG::Draw(IGraphics* graphics) {
+  DrawStyleLayers(mStyleSet, 0, graphics, mRECT, &mBlend);
+  const std::string text = ValueText();
+  if (text.empty()) return true;
+  return DrawStyleText(mStyleSet, graphics, mRECT, text.c_str(), &mText);
+}
+
+IRECT IKnobControlSVG::PaintBounds(IGraphics* graphics) {
+  return mRECT.Union(StyleLayersPaintBounds(mStyleSet, 0, graphics, mRECT))
+      .Union(StyleTextPaintBounds(mStyleSet, graphics, mRECT, ValueText().c_str()));
 }

@@ -3,6 +3,8 @@
 // shown, the drag direction and gearing, and what both boxes do alike (the mouse-down rule,
 // text entry, drawing the value, and handing a changed value to the plug-in as a user
 // gesture). The boxes differ only in how a drag and the wheel move the value.
+#include <string>
+
 #include "framework/graphics/IControl.h"
 
 class IParam;
@@ -13,14 +15,17 @@ class IKnobControlSVG : public IControl {
   IKnobControlSVG(IPlugBase* plug, IRECT rect, int paramIdx, IStyleSet* styleSet = nullptr,
                   IChannelBlend blend = IChannelBlend());
 
-  void Rescale(double scaleX, double scaleY) override { IControl::Rescale(scaleX, scaleY); }
   void HandleMouseDown(int x, int y, IMouseMod* mod) override { ValueBoxMouseDown(x, y, mod); }
   void HandleDoubleClick(int /*x*/, int /*y*/, IMouseMod* /*mod*/) override { BeginValueEntry(); }
-  bool Draw(IGraphics* graphics) override {
-    DrawValueBox(graphics, mValueParamIdx);
-    return true;
-  }
+  // Entry 0 of every visible layer of the style set (a box always shows its first state), then
+  // the parameter's value text, display texts included, in the set's text style.
+  bool Draw(IGraphics* graphics) override;
+  IRECT PaintBounds(IGraphics* graphics) override;
   void ApplyValueFromUser(double normalized) override { ApplyUserValue(normalized); }
+
+  // The text the box shows: the bound parameter's own value, with its display text where it
+  // has one ("Instant"); empty without a parameter.
+  std::string ValueText() const;
 
   IStyleSet* mStyleSet = nullptr;  // owned by the plug-in
   int mValueParamIdx = -1;
@@ -36,11 +41,10 @@ class IKnobControlSVG : public IControl {
   // Option: back to the default value when one is known; right button (or command-click):
   // text entry; otherwise a drag without movement.
   void ValueBoxMouseDown(int x, int y, IMouseMod* mod);
-  // Opens the text entry over the value, half a text size taller at the bottom.
+  // Opens the text entry over the value's text band, half a text size taller at the bottom, in
+  // the box's text style.
   void BeginValueEntry();
   // An entered (or pushed back) value: when it differs, it becomes the value and goes to the
   // plug-in as a user gesture, and the box asks for one more paint.
   void ApplyUserValue(double normalized);
-  // For now: the outline with the parameter's value text.
-  void DrawValueBox(IGraphics* graphics, int valueParamIdx);
 };

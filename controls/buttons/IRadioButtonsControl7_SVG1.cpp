@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/kit/PlaceholderDrawing.h"
+#include "controls/kit/ControlRect.h"
+#include "controls/kit/StyleSetDrawing.h"
 #include "framework/graphics/IGraphics.h"
 
 IRadioButtonsControl7_SVG1::IRadioButtonsControl7_SVG1(IPlugBase* plug, IRECT rect, int paramIdx,
@@ -65,18 +66,23 @@ int IRadioButtonsControl7_SVG1::SelectedButton() const {
   return std::clamp(static_cast<int>((n - 1) * v + 0.5), 0, n - 1);
 }
 
+IStyleSet* IRadioButtonsControl7_SVG1::ButtonStyle(std::size_t i) const {
+  return mButtonStyles[i < static_cast<std::size_t>(kNumStyles) ? i : kNumStyles - 1];
+}
+
 bool IRadioButtonsControl7_SVG1::Draw(IGraphics* graphics) {
-  if (!graphics || kvctl::NothingToDraw(*this)) return true;
-  const int selected = SelectedButton();
-  for (std::size_t i = 0; i < mButtonRects.size(); ++i) {
-    const IRECT& b = mButtonRects[i];
-    if (static_cast<int>(i) == selected && b.W() > 2 && b.H() > 2) {
-      const IRECT inner(b.left + 1, b.top + 1, b.right - 1, b.bottom - 1);
-      graphics->FillRectArea(&kvctl::kFillGrey, &inner, &mBlend);
-    }
-    kvctl::DrawOutline(graphics, b, &mBlend);
-    const char* text = i < static_cast<std::size_t>(kNumStyles) ? kTabTexts[i] : "";
-    kvctl::DrawCentredText(graphics, mText, text, b);
-  }
+  const std::size_t selected = static_cast<std::size_t>(SelectedButton());
+  // The selected button shows each layer's second entry (its only one when it has one).
+  for (std::size_t i = 0; i < mButtonRects.size(); ++i)
+    DrawStyleLayers(ButtonStyle(i), i == selected ? 1 : 0, graphics, mButtonRects[i], &mBlend);
   return true;
+}
+
+IRECT IRadioButtonsControl7_SVG1::PaintBounds(IGraphics* graphics) {
+  const std::size_t selected = static_cast<std::size_t>(SelectedButton());
+  IRECT bounds = mRECT;
+  for (std::size_t i = 0; i < mButtonRects.size(); ++i)
+    bounds = bounds.Union(
+        StyleLayersPaintBounds(ButtonStyle(i), i == selected ? 1 : 0, graphics, mButtonRects[i]));
+  return bounds;
 }

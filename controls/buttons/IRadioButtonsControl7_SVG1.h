@@ -11,10 +11,6 @@ struct IStyleSet;
 class IRadioButtonsControl7_SVG1 : public IControl {
  public:
   static constexpr int kNumStyles = 7;
-  // The tab texts of the set-up pages, button 0 first.
-  static constexpr const char* kTabTexts[kNumStyles] = {"Main 1",   "Main 2", "Alerts 1",
-                                                        "Alerts 2", "GUI1",   "GUI2",
-                                                        "Misc"};
 
   // buttonStyles: seven style sets, button i uses entry i (null: none at all).
   IRadioButtonsControl7_SVG1(IPlugBase* plug, IRECT rect, int paramIdx,
@@ -28,14 +24,18 @@ class IRadioButtonsControl7_SVG1 : public IControl {
   // no button was hit.
   void HandleMouseDown(int x, int y, IMouseMod* mod) override;
   void HandleDoubleClick(int /*x*/, int /*y*/, IMouseMod* /*mod*/) override {}
-  // For now: each button's outline with its tab text, the selected one filled.
+  // Each button its own style set (a button beyond the seventh the seventh's): the selected
+  // one in its second state, the others in their first.
   bool Draw(IGraphics* graphics) override;
+  IRECT PaintBounds(IGraphics* graphics) override;
 
   // mNumButtons buttons of equal size over the width (row) or height (column) of mRECT, the
   // left-over pixels spread between them.
   void LayoutButtons();
   // The button that holds the current value.
   int SelectedButton() const;
+  // The style set of button i.
+  IStyleSet* ButtonStyle(std::size_t i) const;
 
   IStyleSet* mButtonStyles[kNumStyles] = {};
   std::vector<IRECT> mButtonRects;

@@ -1,6 +1,7 @@
 #include "controls/buttons/ITextControl_SVG1.h"
 
-#include "controls/kit/PlaceholderDrawing.h"
+#include "controls/kit/ControlRect.h"
+#include "controls/kit/StyleSetDrawing.h"
 
 ITextControl_SVG1::ITextControl_SVG1(IPlugBase* plug, IRECT rect, IStyleSet* styleSet,
                                      const char* text)
@@ -15,7 +16,10 @@ bool ITextControl_SVG1::SetText(const char* text) {
 }
 
 bool ITextControl_SVG1::Draw(IGraphics* graphics) {
-  if (!graphics || kvctl::NothingToDraw(*this) || mStr.empty()) return true;
-  kvctl::DrawPlaceholder(graphics, *this, mStr.c_str());
-  return true;
+  if (mStr.empty()) return true;
+  return DrawStyleText(mStyleSet, graphics, mRECT, mStr.c_str(), &mText);
+}
+
+IRECT ITextControl_SVG1::PaintBounds(IGraphics* graphics) {
+  return mRECT.Union(StyleTextPaintBounds(mStyleSet, graphics, mRECT, mStr.c_str()));
 }

@@ -13,8 +13,11 @@ class ITextControl_SVG1 : public IControl {
   // text null gives an empty text.
   ITextControl_SVG1(IPlugBase* plug, IRECT rect, IStyleSet* styleSet, const char* text);
 
-  // For now: the outline with the text centred in it; an empty text draws nothing.
+  // The text in the text style of its style set (the set's shapes are not drawn), placed in the
+  // rectangle by that style's vertical placement; an empty text draws nothing.
   bool Draw(IGraphics* graphics) override;
+  // The rectangle and the text's ink, which may reach well beyond it.
+  IRECT PaintBounds(IGraphics* graphics) override;
 
   // When text (null: empty) differs from mStr byte for byte: MarkDirty(true) and mStr := text,
   // and true. An equal text changes nothing: false.

@@ -3,4 +3,8 @@
 // right - left, bottom - top), every value scaled with the GUI.
 #include "framework/graphics/IControl.h"
 
+namespace kvctl {
+
 inline IRECTResize ResizeRuleOf(const IRECT& r) { return IRECTResize(r.left, r.top, r.W(), r.H()); }
+
+}  // namespace kvctl

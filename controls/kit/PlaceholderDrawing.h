@@ -4,6 +4,7 @@
 // harmless when the editor has no font, no back buffer or no image.
 #include <cstddef>
 
+#include "controls/kit/ControlRect.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphicsStructs.h"
 
@@ -14,9 +15,6 @@ namespace kvctl {
 inline const IColor kOutlineGrey(255, 128, 128, 128);
 inline const IColor kFillGrey(96, 128, 128, 128);
 inline const IColor kLineLight(255, 220, 220, 220);
-
-// The width-form resize rule of a rectangle, every entry scaled with the GUI.
-inline IRECTResize ResizeRuleOf(const IRECT& r) { return IRECTResize(r.left, r.top, r.W(), r.H()); }
 
 // True when the control has nothing to draw: hidden, or a rectangle without area.
 bool NothingToDraw(const IControl& c);

@@ -74,9 +74,9 @@ IText* PreparedTextStyle(IShapeStyle* e, IGraphics* graphics) {
 
 bool DrawStyleText(IStyleSet* set, IGraphics* graphics, const IRECT& rect, const char* text,
                    IText* controlText) {
-  if (!text || !*text) return true;
+  if (!text || !*text || !graphics) return true;
   IShapeStyle* e = StyleTextEntry(set);
-  if (!e || !graphics) return false;
+  if (!e) return false;
   IText* style = PreparedTextStyle(e, graphics);
   IText* drawn = style;
   if (controlText) {

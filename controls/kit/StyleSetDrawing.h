@@ -38,7 +38,7 @@ IShapeStyle* StyleTextEntry(IStyleSet* set);
 // Draws text in the style of the set's text entry, in the band of its size placed in rect by the
 // entry's vertical placement. The style is copied into *controlText first (the control's text
 // style, which its text entry also uses) when that is given. False when nothing could be drawn
-// for lack of a text entry or a font; true for an empty text.
+// for lack of a text entry or a font; true for an empty text and without an editor.
 bool DrawStyleText(IStyleSet* set, IGraphics* graphics, const IRECT& rect, const char* text,
                    IText* controlText = nullptr);
 // The pixels DrawStyleText may touch.

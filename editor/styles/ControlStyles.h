@@ -5,8 +5,8 @@ class Korvanelle;
 
 namespace kveditor {
 
-// Fills the plug-in's style sets (they must exist). For now the sets stay empty and every
-// control draws its plain form.
+// Fills the plug-in's style sets (they must exist) from the style tables, with the readout
+// colours the plug-in holds now.
 void BuildControlStyles(Korvanelle* plug);
 
 }  // namespace kveditor

@@ -1,4 +1,4 @@
-// Every control paints inside its own rectangle in the headless editor, draws nothing while
+// Every control paints inside its paint bounds in the headless editor, draws nothing while
 // hidden, and stays safe without an editor, a font or an image.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/buttons/IBitmapControlClickNew_SVG1.h"
 #include "controls/buttons/IBitmapControlExt.h"
 #include "controls/buttons/IBitmapControl_SVG1.h"
 #include "controls/meters/IDynaMeterControl.h"
@@ -20,6 +21,8 @@
 #include "controls/buttons/IRadioButtonsControl7_SVG1.h"
 #include "controls/buttons/ISwitchControl_SVG1.h"
 #include "controls/buttons/ITextControl_SVG1.h"
+#include "controls/kit/StyleSet.h"
+#include "controls/menus/IMyPopupMenu_SVG1.h"
 #include "platform/imaging/Png.h"
 #include "plugin/history/HistoryList.h"
 #include "tests/support/ControlsTestPlug.h"
@@ -27,6 +30,24 @@
 namespace {
 
 const IRECT kRect(40, 30, 200, 170);
+
+// A look for every vector-drawn control: a framed box with a drop shadow in two states, and a
+// text style wider than the rectangle lets its text stay. Made anew for each editor, since its
+// text style keeps a font of that editor's cache.
+IStyleSet* TestLook() {
+  static IStyleSet set;
+  set = IStyleSet();
+  {
+    set.mLayers.resize(2);
+    for (int state = 0; state < 2; ++state)
+      AddRoundRectStyle(set.mLayers[0].mEntries, IColor(255, 60, 60, 70), 4, true,
+                        IColor(255, 10, 10, 10), 2, state == 1, IColor(191, 20, 20, 20), 3, 4);
+    AddTextStyle(set.mLayers[1].mEntries, nullptr, nullptr, IColor(255, 230, 230, 230), 30, 1, 2,
+                 1, 3);
+    set.mNumStates = 2;
+  }
+  return &set;
+}
 
 struct Maker {
   const char* name;
@@ -41,11 +62,13 @@ std::vector<Maker> AllControls() {
        }},
       {"switch",
        [](IPlugBase* p, HistoryList*) {
-         return new ISwitchControl_SVG1(p, kRect, ControlsTestPlug::kSwitch, nullptr);
+         auto* c = new ISwitchControl_SVG1(p, kRect, ControlsTestPlug::kSwitch, TestLook());
+         c->mValue = 1.0;  // the state with the shadow
+         return c;
        }},
       {"text",
        [](IPlugBase* p, HistoryList*) {
-         return new ITextControl_SVG1(p, kRect, nullptr, "-23.0");
+         return new ITextControl_SVG1(p, kRect, TestLook(), "Integrated loudness -23.0");
        }},
       {"meter",
        [](IPlugBase* p, HistoryList*) {
@@ -62,27 +85,35 @@ std::vector<Maker> AllControls() {
          d->mShow = true;
          return d;
        }},
-      {"image without pixels",
+      {"panel",
        [](IPlugBase* p, HistoryList*) {
-         IImage missing;
-         missing.W = 160;
-         missing.H = 140;
-         auto* c = new IBitmapControlExt(p, kRect.left, kRect.top, &missing, 0);
+         auto* c = new IBitmapControl_SVG1(p, kRect, TestLook());
+         c->mValue = 1.0;
          return c;
        }},
-      {"panel",
-       [](IPlugBase* p, HistoryList*) { return new IBitmapControl_SVG1(p, kRect, nullptr); }},
+      {"push button",
+       [](IPlugBase* p, HistoryList*) {
+         auto* c = new IBitmapControlClickNew_SVG1(p, kRect, TestLook(), -1);
+         c->mValue = 1.0;
+         return c;
+       }},
       {"value box",
        [](IPlugBase* p, HistoryList*) {
-         return new IParameterButton_SVG1(p, kRect, ControlsTestPlug::kOut, nullptr);
+         return new IParameterButton_SVG1(p, kRect, ControlsTestPlug::kOut, TestLook());
        }},
       {"stepped value box",
        [](IPlugBase* p, HistoryList*) {
-         return new IParameterButton_SVG1Stepped(p, kRect, ControlsTestPlug::kLevel, nullptr);
+         return new IParameterButton_SVG1Stepped(p, kRect, ControlsTestPlug::kLevel, TestLook());
+       }},
+      {"menu",
+       [](IPlugBase* p, HistoryList*) {
+         return new IMyPopupMenu_SVG1(p, kRect, ControlsTestPlug::kSwitch, TestLook());
        }},
       {"tabs",
        [](IPlugBase* p, HistoryList*) {
-         return new IRadioButtonsControl7_SVG1(p, kRect, ControlsTestPlug::kPage, nullptr);
+         IStyleSet* looks[IRadioButtonsControl7_SVG1::kNumStyles];
+         for (IStyleSet*& look : looks) look = TestLook();
+         return new IRadioButtonsControl7_SVG1(p, kRect, ControlsTestPlug::kPage, looks);
        }},
   };
 }
@@ -100,25 +131,26 @@ HistoryList* FilledHistory() {
 
 }  // namespace
 
-TEST(ControlDrawTest, EachControlPaintsInsideItsRectOnly) {
+TEST(ControlDrawTest, EachControlPaintsInsideItsPaintBoundsOnly) {
   for (const Maker& m : AllControls()) {
     ControlsFixture f;
     IControl* c = f.Add(m.make(f.plug, FilledHistory()));
     f.PaintAll();
+    const IRECT bounds = c->PaintBounds(f.graphics);
     EXPECT_GT(f.PaintedIn(c->mRECT), 0) << m.name;
-    EXPECT_EQ(f.PaintedOutside(c->mRECT), 0) << m.name;
+    EXPECT_EQ(f.PaintedOutside(bounds), 0) << m.name;
+    EXPECT_TRUE(bounds.left <= kRect.left && bounds.top <= kRect.top && bounds.right >= kRect.right &&
+                bounds.bottom >= kRect.bottom)
+        << m.name;
   }
 }
 
 TEST(ControlDrawTest, HiddenControlsDrawNothing) {
   for (const Maker& m : AllControls()) {
     ControlsFixture f;
-    std::unique_ptr<IControl> c(m.make(f.plug, FilledHistory()));
-    c->SetHidden(true);
-    IRECT all(0, 0, f.graphics->Width(), f.graphics->Height());
-    f.graphics->mDrawRECT = all;
-    EXPECT_TRUE(c->Draw(f.graphics)) << m.name;
-    EXPECT_EQ(f.PaintedIn(all), 0) << m.name;
+    f.Add(m.make(f.plug, FilledHistory()))->SetHidden(true);
+    f.PaintAll();
+    EXPECT_EQ(f.PaintedIn(IRECT(0, 0, f.graphics->Width(), f.graphics->Height())), 0) << m.name;
   }
 }
 
@@ -155,7 +187,7 @@ TEST(ControlDrawTest, MeterBarGrowsWithTheLevel) {
   EXPECT_GT(f.PaintedIn(lamp), unlit);
 }
 
-TEST(ControlDrawTest, ImageControlWhoseImageFailedToLoadDrawsItsOutline) {
+TEST(ControlDrawTest, ImageControlWhoseImageFailedToLoadDrawsNothing) {
   ControlsFixture f;
   IImage failed = f.graphics->LoadBitmapResource(7, "no-such-image.png", 4);
   ASSERT_EQ(failed.mData, nullptr);
@@ -163,7 +195,7 @@ TEST(ControlDrawTest, ImageControlWhoseImageFailedToLoadDrawsItsOutline) {
   c->Rescale(2.0, 2.0);  // nothing to scale: stays without pixels, no failure
   EXPECT_EQ(c->mImage.mData, nullptr);
   f.PaintAll();
-  EXPECT_EQ(f.PaintedOutside(c->mRECT), 0);
+  EXPECT_EQ(f.PaintedIn(IRECT(0, 0, f.graphics->Width(), f.graphics->Height())), 0);
 }
 
 TEST(ControlDrawTest, ImageControlRescalesItsStripFromTheLoadedImage) {

@@ -174,7 +174,7 @@ TEST(ControlStateTest, SwitchStepsThroughItsPositionsAndTellsThePlugIn) {
   EXPECT_EQ(f.plug->mChanges.size(), 3u);
 
   IStyleSet three;
-  three.mStateCount = 3;
+  three.mNumStates = 3;
   ISwitchControl_SVG1 tri(f.plug, IRECT(0, 0, 20, 20), -1, &three);
   const double threePositions[] = {0.5, 1.0, 0.0};
   for (double expected : threePositions) {
@@ -226,7 +226,6 @@ TEST(ControlStateTest, RadioButtonsShareTheExtentAndAClickSelectsOne) {
   // The plug-in only shows and hides it.
   tabs->SetHidden(true);
   EXPECT_TRUE(tabs->mHide);
-  EXPECT_EQ(std::string(IRadioButtonsControl7_SVG1::kTabTexts[4]), "GUI1");
 }
 
 TEST(ControlStateTest, MeterLevelsAndClick) {
@@ -254,14 +253,13 @@ TEST(ControlStateTest, MeterLevelsAndClick) {
 TEST(ControlStateTest, PanelStateFollowsItsValue) {
   ControlsFixture f;
   IStyleSet two;
-  two.mStateCount = 2;
+  two.mNumStates = 2;
   IBitmapControl_SVG1 panel(f.plug, IRECT(0, 0, 40, 20), &two);
   panel.ApplyValueFromPlug(0.0);
   EXPECT_EQ(panel.CurrentState(), 0);
   panel.ApplyValueFromPlug(1.0);
   EXPECT_EQ(panel.CurrentState(), 1);
-  EXPECT_EQ(IBitmapControl_SVG1::StateForValue(0.49, 2), 0);
-  EXPECT_EQ(IBitmapControl_SVG1::StateForValue(0.5, 2), 1);
-  EXPECT_EQ(IBitmapControl_SVG1::StateForValue(3.0, 4), 3);
-  EXPECT_EQ(IBitmapControl_SVG1::StateForValue(0.9, 1), 0);
+  IBitmapControl_SVG1 none(f.plug, IRECT(0, 0, 40, 20), nullptr);
+  none.ApplyValueFromPlug(1.0);
+  EXPECT_EQ(none.CurrentState(), 0);
 }
