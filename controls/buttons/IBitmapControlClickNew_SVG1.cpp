@@ -8,7 +8,9 @@
 IBitmapControlClickNew_SVG1::IBitmapControlClickNew_SVG1(IPlugBase* plug, IRECT rect,
                                                          IStyleSet* styleSet, int commandId,
                                                          IChannelBlend blend)
-    : IControl(plug, kvctl::ResizeRuleOf(rect), -1, blend), mStyleSet(styleSet), mCommandId(commandId) {}
+    : IControl(plug, kvctl::ResizeRuleOf(rect), -1, blend),
+      mStyleSet(styleSet),
+      mCommandId(commandId) {}
 
 void IBitmapControlClickNew_SVG1::HandleMouseDown(int, int, IMouseMod*) {
   SendCommand(mPlug, mCommandId);

@@ -54,13 +54,11 @@ void BlurSurfaceEdges(const IShapeStyle* style, cairo_surface_t* surface, int ba
   const int height = cairo_image_surface_get_height(surface);
   switch (cairo_image_surface_get_format(surface)) {
     case CAIRO_FORMAT_ARGB32:
-    case CAIRO_FORMAT_RGB24:
-      break;
+    case CAIRO_FORMAT_RGB24: break;
     case CAIRO_FORMAT_A8:
       width /= 4;  // rows are processed as 32-bit words
       break;
-    default:
-      return;
+    default: return;
   }
   if (width <= 0 || height <= 0) return;
   cairo_surface_t* temp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -78,8 +76,12 @@ void BlurSurfaceEdges(const IShapeStyle* style, cairo_surface_t* surface, int ba
     cairo_surface_destroy(temp);
     return;
   }
-  auto srcRow = [&](int y) { return reinterpret_cast<std::uint32_t*>(src + static_cast<long>(y) * srcStride); };
-  auto tmpRow = [&](int y) { return reinterpret_cast<std::uint32_t*>(tmp + static_cast<long>(y) * tmpStride); };
+  auto srcRow = [&](int y) {
+    return reinterpret_cast<std::uint32_t*>(src + static_cast<long>(y) * srcStride);
+  };
+  auto tmpRow = [&](int y) {
+    return reinterpret_cast<std::uint32_t*>(tmp + static_cast<long>(y) * tmpStride);
+  };
 
   // Across: the columns up to band from either side (band itself included).
   for (int y = 0; y < height; ++y) {

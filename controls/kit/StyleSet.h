@@ -88,8 +88,7 @@ int AddRoundRectStyle(std::vector<IShapeStyle>& entries, const IColor& fill, int
                       const IColor& shadow, int shadowDx, int shadowDy);
 // text and face may be null (an empty text; "Verdana"). The face pointer is kept, not copied.
 int AddTextStyle(std::vector<IShapeStyle>& entries, const char* text, const char* face,
-                 const IColor& colour, int size, int fontStyle, int align, int vAlign,
-                 int quality);
+                 const IColor& colour, int size, int fontStyle, int align, int vAlign, int quality);
 int AddEmptyStyle(std::vector<IShapeStyle>& entries);
 
 // Applies the GUI scale (sx, sy) to every entry of a scalable set: scale factors, text size (by

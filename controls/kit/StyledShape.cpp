@@ -102,7 +102,8 @@ void RenderBoxAtRect(cairo_t* cr, cairo_surface_t* surface, const IShapeStyle& s
   if (s.mShadowOn) {
     const int dxs = Trunc(s.mShadowDx * s.mScaleX), dys = Trunc(s.mShadowDy * s.mScaleY);
     RoundedPath(cr, q.left + dxs, q.top + dys, q.right + dxs, q.bottom + dys, r);
-    FillAndFrame(cr, s, IColor(s.mFillColor.A, s.mShadowColor.R, s.mShadowColor.G, s.mShadowColor.B),
+    FillAndFrame(cr, s,
+                 IColor(s.mFillColor.A, s.mShadowColor.R, s.mShadowColor.G, s.mShadowColor.B),
                  IColor(s.mFrameColor.A, s.mShadowColor.R, s.mShadowColor.G, s.mShadowColor.B));
     cairo_surface_flush(surface);
     BlurSurfaceEdges(&s, surface, std::max(w, h));
@@ -127,7 +128,8 @@ IRECT TextRectOf(const IShapeStyle& s, const IRECT& rect) {
 IRECT VisiblePart(const IShapeStyle& s, const IGraphics& g, const IRECT& dest) {
   if (s.mShadowBlur && s.mShadowOn) return dest;
   IRECT area = g.mDrawRECT;
-  if (const kvimg::Bitmap* b = g.GetDrawBitmap()) area = area.Intersect(IRECT(0, 0, b->Width(), b->Height()));
+  if (const kvimg::Bitmap* b = g.GetDrawBitmap())
+    area = area.Intersect(IRECT(0, 0, b->Width(), b->Height()));
   if (dest.right <= area.left || dest.left >= area.right || dest.bottom <= area.top ||
       dest.top >= area.bottom)
     return IRECT();
@@ -168,17 +170,10 @@ void DrawShape(IShapeStyle& s, IGraphics& g, const IRECT& rect) {
   const int w = rect.W(), h = rect.H();
   switch (s.mKind) {
     case kShapeRect:
-    case kShapeRoundRect:
-      RenderBox(cr, surface, s, w, h);
-      break;
-    case kShapeRoundFrame:
-      RenderRoundFrame(cr, s, w, h);
-      break;
-    case kShapeRoundRectAtRect:
-      RenderBoxAtRect(cr, surface, s, w, h);
-      break;
-    default:
-      break;
+    case kShapeRoundRect: RenderBox(cr, surface, s, w, h); break;
+    case kShapeRoundFrame: RenderRoundFrame(cr, s, w, h); break;
+    case kShapeRoundRectAtRect: RenderBoxAtRect(cr, surface, s, w, h); break;
+    default: break;
   }
   cairo_destroy(cr);
   BlitCairoSurface(&s, &g, surface, &part);
@@ -212,6 +207,7 @@ IRECT StyledShapePaintBounds(IShapeStyle* style, IGraphics* graphics, const IREC
     return s.W() > 0 && s.H() > 0 ? s : IRECT();
   }
   if (IsText(style->mKind))
-    return TextInkBounds(graphics, &style->mTextStyle, style->mText.c_str(), TextRectOf(*style, rect));
+    return TextInkBounds(graphics, &style->mTextStyle, style->mText.c_str(),
+                         TextRectOf(*style, rect));
   return IRECT();
 }

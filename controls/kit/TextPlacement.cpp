@@ -7,16 +7,13 @@
 IRECT TextBand(const IRECT& rect, int size, int vAlign) {
   const int L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
   switch (vAlign) {
-    case 0:
-      return IRECT(L, T, R, T + size);
-    case 2:
-      return IRECT(L, B - size, R, B);
+    case 0: return IRECT(L, T, R, T + size);
+    case 2: return IRECT(L, B - size, R, B);
     case 1: {
       const int mid = T + (B - T) / 2;
       return IRECT(L, mid - size / 2, R, mid + size / 2);
     }
-    default:
-      return rect;
+    default: return rect;
   }
 }
 

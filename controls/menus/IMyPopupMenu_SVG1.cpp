@@ -11,9 +11,9 @@
 #include "framework/plug/IPlugBase.h"
 #include "framework/plug/PlugText.h"
 
-IMyPopupMenu_SVG1::IMyPopupMenu_SVG1(IPlugBase* plug, IRECT rect, int paramIdx,
-                                     IStyleSet* styleSet)
-    : IControl(plug, kvctl::ResizeRuleOf(rect), paramIdx, IChannelBlend(0, 1.0f)), mStyleSet(styleSet) {
+IMyPopupMenu_SVG1::IMyPopupMenu_SVG1(IPlugBase* plug, IRECT rect, int paramIdx, IStyleSet* styleSet)
+    : IControl(plug, kvctl::ResizeRuleOf(rect), paramIdx, IChannelBlend(0, 1.0f)),
+      mStyleSet(styleSet) {
   mParam = plug ? plug->GetParam(paramIdx) : nullptr;
   mNumItems = mParam ? mParam->DisplayTextCount() : 0;
   for (int i = 0; i < mNumItems; ++i) {

@@ -16,12 +16,9 @@ struct ColourSource {
 
   IColor Resolve(const ColourSpec& c) const {
     switch (c.from) {
-      case ColourFrom::kTab:
-        return tab;
-      case ColourFrom::kReadoutLabel:
-        return readout.mReadoutLabel;
-      case ColourFrom::kReadoutSpare:
-        return readout.mReadoutSpare;
+      case ColourFrom::kTab: return tab;
+      case ColourFrom::kReadoutLabel: return readout.mReadoutLabel;
+      case ColourFrom::kReadoutSpare: return readout.mReadoutSpare;
       case ColourFrom::kValueBackgroundIL:
       case ColourFrom::kValueBackgroundSL:
       case ColourFrom::kValueBackgroundML:
@@ -30,8 +27,7 @@ struct ColourSource {
       case ColourFrom::kValueBackgroundPeak:
         return readout.mValueBackground[static_cast<int>(c.from) -
                                         static_cast<int>(ColourFrom::kValueBackgroundIL)];
-      case ColourFrom::kFixed:
-        break;
+      case ColourFrom::kFixed: break;
     }
     return IColor(c.fixed.a, c.fixed.r, c.fixed.g, c.fixed.b);
   }
@@ -41,12 +37,10 @@ struct ColourSource {
 constexpr int kTextPlacement = IShapeStyle::kVAlignCentre;
 constexpr int kTextQuality = IText::kQualityClearType;
 
-void AppendEntry(std::vector<IShapeStyle>& entries, const ShapeRow& row, const ColourSource& colours,
-                 const char* caption, int textSize) {
+void AppendEntry(std::vector<IShapeStyle>& entries, const ShapeRow& row,
+                 const ColourSource& colours, const char* caption, int textSize) {
   switch (row.kind) {
-    case ShapeKind::kEmpty:
-      AddEmptyStyle(entries);
-      return;
+    case ShapeKind::kEmpty: AddEmptyStyle(entries); return;
     case ShapeKind::kRoundRect:
       AddRoundRectStyle(entries, colours.Resolve(row.fill), row.radius, row.frameOn,
                         colours.Resolve(row.frame), row.frameWidth, row.shadowOn,
@@ -54,8 +48,8 @@ void AppendEntry(std::vector<IShapeStyle>& entries, const ShapeRow& row, const C
       return;
     case ShapeKind::kText:
       AddTextStyle(entries, caption ? caption : row.text, nullptr, colours.Resolve(row.fill),
-                   textSize > 0 ? textSize : row.textSize, row.fontStyle, row.align,
-                   kTextPlacement, kTextQuality);
+                   textSize > 0 ? textSize : row.textSize, row.fontStyle, row.align, kTextPlacement,
+                   kTextQuality);
       return;
   }
 }
@@ -65,7 +59,8 @@ void AppendLayer(IStyleSet* set, const ShapeRow* entries, int count, const Colou
                  const char* caption = nullptr, int textSize = 0) {
   if (!set) return;
   IStyleLayer layer;
-  for (int i = 0; i < count; ++i) AppendEntry(layer.mEntries, entries[i], colours, caption, textSize);
+  for (int i = 0; i < count; ++i)
+    AppendEntry(layer.mEntries, entries[i], colours, caption, textSize);
   set->mNumStates = std::max(set->mNumStates, static_cast<int>(layer.mEntries.size()));
   set->mLayers.push_back(std::move(layer));
 }

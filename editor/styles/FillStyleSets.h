@@ -7,9 +7,9 @@
 
 // The readout colours the sets take when they are built.
 struct StyleBuildColours {
-  IColor mReadoutLabel;          // kColor_RVC11
-  IColor mReadoutSpare;          // kColor_RVC13
-  IColor mValueBackground[6];    // kColor_BGI_ILc .. kColor_BGI_Peakc
+  IColor mReadoutLabel;        // kColor_RVC11
+  IColor mReadoutSpare;        // kColor_RVC13
+  IColor mValueBackground[6];  // kColor_BGI_ILc .. kColor_BGI_Peakc
 };
 
 // Appends the layers of every set the tables name to the sets of the list (a set the list does

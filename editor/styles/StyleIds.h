@@ -9,7 +9,7 @@ enum StyleId {
   kStylePresetMenu = 1,
   kStyleUnused2 = 2,
   kStyleUnused3 = 3,
-  kStyleRVC13Panel = 4,  // recoloured by the parameter-change handler only
+  kStyleSpareReadoutPanel = 4,  // no control; recoloured by the parameter-change handler only
   kStyleUnused5 = 5,
   kStyleUnused6 = 6,
   kStyleUnused7 = 7,
@@ -76,7 +76,7 @@ enum StyleId {
   kStyleUnused68 = 68,
   kStylePreGainValue = 69,
   kStyleStripValue = 70,     // the loudness target and limiter ceiling values
-  kStyleSLSecondValue = 71,  // the IL second value and the SL maximum
+  kStyleILSLSecondValue = 71,  // the IL second value and the SL maximum
   kStyleMLSecondValue = 72,
   kStyleRangeSecondValue = 73,
   kStylePeakSecondValue = 74,

@@ -4,6 +4,8 @@
 // the sets take when they are built. The tables themselves are in StyleTables.cpp.
 #include <cstddef>
 
+#include "editor/styles/StyleIds.h"
+
 namespace kvstyles {
 
 // A colour as (alpha, red, green, blue), each 0..255.
@@ -14,9 +16,9 @@ struct Argb {
 // Where a shape takes its colour from.
 enum class ColourFrom {
   kFixed,
-  kTab,           // the tab colour, from its colour text
-  kReadoutLabel,  // the readouts' label colour at build time (kColor_RVC11)
-  kReadoutSpare,  // the spare readout panel colour (kColor_RVC13)
+  kTab,                // the tab colour, from its colour text
+  kReadoutLabel,       // the readouts' label colour at build time (kColor_RVC11)
+  kReadoutSpare,       // the spare readout panel colour (kColor_RVC13)
   kValueBackgroundIL,  // the inner panel colours of the six readouts (kColor_BGI_ILc ...)
   kValueBackgroundSL,
   kValueBackgroundML,
@@ -30,7 +32,9 @@ struct ColourSpec {
   Argb fixed;
 };
 
-constexpr ColourSpec Fixed(int a, int r, int g, int b) { return {ColourFrom::kFixed, {a, r, g, b}}; }
+constexpr ColourSpec Fixed(int a, int r, int g, int b) {
+  return {ColourFrom::kFixed, {a, r, g, b}};
+}
 constexpr ColourSpec From(ColourFrom from) { return {from, {}}; }
 
 enum class ShapeKind { kEmpty, kRoundRect, kText };
@@ -93,13 +97,13 @@ constexpr ShapeRow Text(ColourSpec colour, int size, int fontStyle, int align,
 
 // One layer of one set: its entries in state order.
 struct LayerRow {
-  int set = 0;
+  StyleId set = kStyleNone;
   int count = 0;
   ShapeRow entries[2];
 };
 
-constexpr LayerRow Layer(int set, ShapeRow only) { return {set, 1, {only, {}}}; }
-constexpr LayerRow Layer(int set, ShapeRow state0, ShapeRow state1) {
+constexpr LayerRow Layer(StyleId set, ShapeRow only) { return {set, 1, {only, {}}}; }
+constexpr LayerRow Layer(StyleId set, ShapeRow state0, ShapeRow state1) {
   return {set, 2, {state0, state1}};
 }
 
@@ -115,7 +119,7 @@ struct ButtonFamilyRow {
 };
 
 struct CaptionButtonRow {
-  int set;
+  StyleId set;
   ButtonFamily family;
   const char* caption;
   int textSize;

@@ -78,9 +78,9 @@ constexpr LayoutRow kTextRows[] = {
      "Max. True Peak,click to reset alerts"},
 
     // Second values.
-    {Role::kText, kStyleSLSecondValue, {24, 137, 72, 14}, -1, kNone, "Integrated Loudness",
+    {Role::kText, kStyleILSLSecondValue, {24, 137, 72, 14}, -1, kNone, "Integrated Loudness",
      kNoPage, Idx<&CI::mILSubValueControlIdx>},
-    {Role::kText, kStyleSLSecondValue, {24, 239, 72, 14}, -1, kNone, "Max. Short Term Loudness",
+    {Role::kText, kStyleILSLSecondValue, {24, 239, 72, 14}, -1, kNone, "Max. Short Term Loudness",
      kNoPage, Idx<&CI::mSLMaxControlIdx>},
     {Role::kText, kStyleMLSecondValue, {24, 341, 72, 14}, -1, kNone, "Max. Momentary Loudness",
      kNoPage, Idx<&CI::mMLMaxControlIdx>},

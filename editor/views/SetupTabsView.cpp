@@ -1,13 +1,21 @@
-// The row of set-up page tabs over the set-up pages.
+// The row of set-up page tabs over the set-up pages, one style set per tab.
 #include "controls/buttons/IRadioButtonsControl7_SVG1.h"
 #include "editor/LayoutBuilder.h"
 #include "editor/views/Views.h"
 
 namespace kveditor {
 
+namespace {
+
+constexpr StyleId kTabStyles[IRadioButtonsControl7_SVG1::kNumStyles] = {
+    kStyleTabMain1, kStyleTabMain2, kStyleTabAlerts1, kStyleTabAlerts2,
+    kStyleTabGUI1,  kStyleTabGUI2,  kStyleTabMisc};
+
+}  // namespace
+
 void BuildSetupTabsView(LayoutBuilder& b) {
-  // One style set per tab; the tab looks come with the style sets.
-  IStyleSet* styles[IRadioButtonsControl7_SVG1::kNumStyles] = {};
+  IStyleSet* styles[IRadioButtonsControl7_SVG1::kNumStyles];
+  for (int i = 0; i < IRadioButtonsControl7_SVG1::kNumStyles; ++i) styles[i] = b.Style(kTabStyles[i]);
   b.Plug()->mControlIdx.mSetupTabsControlIdx = b.Add(
       new IRadioButtonsControl7_SVG1(b.Plug(), EdgeRect({320, 372, 448, 24}), kSetupPage, styles));
 }
