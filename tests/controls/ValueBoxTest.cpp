@@ -5,6 +5,7 @@
 
 #include "controls/buttons/IParameterButton_SVG1.h"
 #include "controls/buttons/IParameterButton_SVG1Stepped.h"
+#include "controls/kit/StyleSet.h"
 #include "tests/support/ControlsTestPlug.h"
 
 TEST(ValueBoxTest, UserChangesReachThePlugInAsGestures) {
@@ -126,4 +127,39 @@ TEST(ValueBoxTest, SteppedBoxCollectsSmallDragsUntilAStep) {
   box->HandleMouseDrag(5, 5, 0, -10, &mod);  // 60 px in all: one step, collection cleared
   EXPECT_NEAR(p->FromNormalizedRaw(box->mValue), 1.0, 1e-9);
   EXPECT_DOUBLE_EQ(box->mDragAccum, 0.0);
+}
+
+TEST(ValueBoxTest, TheTextEntryOpensOverTheValueTextHalfATextSizeTaller) {
+  // A centred text of 18 in a box 24 high: the band runs 3 .. 21 below the box's top, the entry
+  // to 21 + 9.
+  IStyleSet look;
+  look.mLayers.resize(1);
+  AddTextStyle(look.mLayers[0].mEntries, nullptr, nullptr, ColorWhite, 18, 0, 1, 1, 3);
+  look.mNumStates = 1;
+  for (bool doubleClick : {false, true}) {
+    ControlsFixture f;
+    auto* box = f.Add(new IParameterButton_SVG1Stepped(f.plug, IRECT(10, 10, 70, 34),
+                                                       ControlsTestPlug::kLevel, &look));
+    box->mPromptDisabled = false;
+    box->mMaxEntryLength = 8;
+    IMouseMod right(false, true);
+    if (doubleClick)
+      box->HandleDoubleClick(20, 20, &right);
+    else
+      box->HandleMouseDown(20, 20, &right);
+    ASSERT_EQ(f.graphics->mTextEntries.size(), 1u);
+    const auto& entry = f.graphics->mTextEntries[0];
+    EXPECT_EQ(entry.rect, IRECT(10, 13, 70, 40));
+    EXPECT_EQ(entry.maxLength, 8);
+    EXPECT_EQ(entry.text, "0.0");
+    EXPECT_EQ(box->mText.mSize, 18);  // the entry takes the box's text style
+    EXPECT_EQ(box->ValueText(), "0.0");
+  }
+  // While prompting stays disabled no entry opens.
+  ControlsFixture f;
+  auto* box = f.Add(new IParameterButton_SVG1Stepped(f.plug, IRECT(10, 10, 70, 34),
+                                                     ControlsTestPlug::kLevel, &look));
+  IMouseMod right(false, true);
+  box->HandleMouseDown(20, 20, &right);
+  EXPECT_TRUE(f.graphics->mTextEntries.empty());
 }

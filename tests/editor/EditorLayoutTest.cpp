@@ -62,14 +62,14 @@ struct PlacedRow {
   IRECT base;  // left, top, right, bottom at scale 1.0
 };
 const PlacedRow kPlaced[] = {
-    {37, IRECT(6, 54, 298, 370)},     {38, IRECT(16, 64, 150, 156)},
-    {50, IRECT(162, 292, 282, 334)},  {57, IRECT(32, 96, 128, 120)},
-    {63, IRECT(168, 97, 272, 121)},   {82, IRECT(242, 340, 288, 356)},
-    {88, IRECT(7, 376, 37, 388)},     {89, IRECT(8, 397, 34, 421)},
-    {90, IRECT(41, 397, 67, 421)},    {91, IRECT(74, 397, 100, 421)},
-    {92, IRECT(107, 395, 155, 419)},  {93, IRECT(156, 407, 186, 419)},
-    {94, IRECT(191, 376, 221, 388)},  {95, IRECT(192, 397, 218, 421)},
-    {96, IRECT(222, 395, 270, 419)},  {97, IRECT(271, 407, 301, 419)},
+    {37, IRECT(6, 54, 298, 370)},    {38, IRECT(16, 64, 150, 156)},
+    {50, IRECT(162, 292, 282, 334)}, {57, IRECT(32, 96, 128, 120)},
+    {63, IRECT(168, 97, 272, 121)},  {82, IRECT(242, 340, 288, 356)},
+    {88, IRECT(7, 376, 37, 388)},    {89, IRECT(8, 397, 34, 421)},
+    {90, IRECT(41, 397, 67, 421)},   {91, IRECT(74, 397, 100, 421)},
+    {92, IRECT(107, 395, 155, 419)}, {93, IRECT(156, 407, 186, 419)},
+    {94, IRECT(191, 376, 221, 388)}, {95, IRECT(192, 397, 218, 421)},
+    {96, IRECT(222, 395, 270, 419)}, {97, IRECT(271, 407, 301, 419)},
 };
 
 IRECT Scaled(const IRECT& r, double s) {
@@ -121,7 +121,10 @@ TEST_F(EditorLayoutTest, ARescaleToHalfAndBackRestoresEveryRectangle) {
 TEST_F(EditorLayoutTest, StyleSetsAreScaledWithTheEditorAndLeftAloneByALayoutChange) {
   auto k = MakeBuiltMeter();
   auto textSize = [&k](int set) {
-    return k->mStyleSets[static_cast<std::size_t>(set)]->mLayers.back().mEntries[0].mTextStyle.mSize;
+    return k->mStyleSets[static_cast<std::size_t>(set)]
+        ->mLayers.back()
+        .mEntries[0]
+        .mTextStyle.mSize;
   };
   EXPECT_EQ(textSize(kStyleILValue), 26);
   ScaleTo(*k, "150%");

@@ -13,12 +13,13 @@
 
 class ControlsTestPlug : public HostlessPlug {
  public:
-  enum { kLevel = 0, kSwitch = 1, kPage = 2, kOut = 3, kNumParams = 4 };
+  enum { kLevel = 0, kSwitch = 1, kPage = 2, kOut = 3, kMode = 4, kScale = 5, kNumParams = 6 };
   static constexpr int kCommand = 226;  // a command number beyond the parameters
 
   // kLevel: double -20 .. 20, step 0.1, default 0 (linear: normalised 0.5 is 0.0);
   // kSwitch: enum "Off"/"On", default 0; kPage: enum of 7 pages, default 0;
-  // kOut: double 0 .. 1, step 0.000001, default 0.
+  // kOut: double 0 .. 1, step 0.000001, default 0; kMode: enum "Off"/"On"/"Auto", default 0;
+  // kScale: enum "50%" .. "300%" in steps of 25 %, default 2 ("100%").
   ControlsTestPlug()
       : HostlessPlug(kNumParams, "1-1", 1, "CtlTest", "CtlTest", "Test", 0x010000, 0x4B564354,
                      0x4B56444E, 0) {
@@ -28,6 +29,12 @@ class ControlsTestPlug : public HostlessPlug {
     GetParam(kSwitch)->AddDisplayText(1, "On");
     GetParam(kPage)->SetupEnum("Page", 0, 7);
     GetParam(kOut)->SetupDouble("Out", 0.0, 0.0, 1.0, 0.000001);
+    GetParam(kMode)->SetupEnum("Mode", 0, 3);
+    const char* const modes[] = {"Off", "On", "Auto"};
+    for (int i = 0; i < 3; ++i) GetParam(kMode)->AddDisplayText(i, modes[i]);
+    GetParam(kScale)->SetupEnum("Scale", 2, 11);
+    for (int i = 0; i < 11; ++i)
+      GetParam(kScale)->AddDisplayText(i, (std::to_string(50 + 25 * i) + "%").c_str());
   }
   ~ControlsTestPlug() override {
     if (IGraphics* g = GraphicsOf(this)) g->StopIdleThread();
