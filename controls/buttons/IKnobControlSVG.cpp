@@ -65,13 +65,9 @@ std::string IKnobControlSVG::ValueText() const {
 }
 
 bool IKnobControlSVG::Draw(IGraphics* graphics) {
-  DrawStyleLayers(mStyleSet, 0, graphics, mRECT, &mBlend);
-  const std::string text = ValueText();
-  if (text.empty()) return true;
-  return DrawStyleText(mStyleSet, graphics, mRECT, text.c_str(), &mText);
+  return DrawStyleBoxWithText(mStyleSet, graphics, mRECT, &mBlend, ValueText().c_str(), &mText);
 }
 
 IRECT IKnobControlSVG::PaintBounds(IGraphics* graphics) {
-  return mRECT.Union(StyleLayersPaintBounds(mStyleSet, 0, graphics, mRECT))
-      .Union(StyleTextPaintBounds(mStyleSet, graphics, mRECT, ValueText().c_str()));
+  return StyleBoxWithTextPaintBounds(mStyleSet, graphics, mRECT, ValueText().c_str());
 }

@@ -94,3 +94,15 @@ IRECT StyleTextPaintBounds(IStyleSet* set, IGraphics* graphics, const IRECT& rec
   IText* style = PreparedTextStyle(e, graphics);
   return TextInkBounds(graphics, style, text, TextBand(rect, style->mSize, e->mTextVAlign));
 }
+
+bool DrawStyleBoxWithText(IStyleSet* set, IGraphics* graphics, const IRECT& rect,
+                          IChannelBlend* blend, const char* text, IText* controlText) {
+  DrawStyleLayers(set, 0, graphics, rect, blend);
+  return DrawStyleText(set, graphics, rect, text, controlText);
+}
+
+IRECT StyleBoxWithTextPaintBounds(IStyleSet* set, IGraphics* graphics, const IRECT& rect,
+                                  const char* text) {
+  return rect.Union(StyleLayersPaintBounds(set, 0, graphics, rect))
+      .Union(StyleTextPaintBounds(set, graphics, rect, text));
+}

@@ -44,3 +44,12 @@ bool DrawStyleText(IStyleSet* set, IGraphics* graphics, const IRECT& rect, const
 // The pixels DrawStyleText may touch.
 IRECT StyleTextPaintBounds(IStyleSet* set, IGraphics* graphics, const IRECT& rect,
                            const char* text);
+
+// What the value boxes and menus draw: entry 0 of every visible layer (a box always shows its
+// first state), then text (when not empty) as DrawStyleText draws it. Returns that text's
+// drawing result, true when there is none.
+bool DrawStyleBoxWithText(IStyleSet* set, IGraphics* graphics, const IRECT& rect,
+                          IChannelBlend* blend, const char* text, IText* controlText);
+// The pixels DrawStyleBoxWithText may touch, the rectangle included.
+IRECT StyleBoxWithTextPaintBounds(IStyleSet* set, IGraphics* graphics, const IRECT& rect,
+                                  const char* text);

@@ -70,13 +70,9 @@ std::string IMyPopupMenu_SVG1::ShownText() const {
 }
 
 bool IMyPopupMenu_SVG1::Draw(IGraphics* graphics) {
-  DrawStyleLayers(mStyleSet, 0, graphics, mRECT, &mBlend);
-  const std::string text = ShownText();
-  if (text.empty()) return true;
-  return DrawStyleText(mStyleSet, graphics, mRECT, text.c_str(), &mText);
+  return DrawStyleBoxWithText(mStyleSet, graphics, mRECT, &mBlend, ShownText().c_str(), &mText);
 }
 
 IRECT IMyPopupMenu_SVG1::PaintBounds(IGraphics* graphics) {
-  return mRECT.Union(StyleLayersPaintBounds(mStyleSet, 0, graphics, mRECT))
-      .Union(StyleTextPaintBounds(mStyleSet, graphics, mRECT, ShownText().c_str()));
+  return StyleBoxWithTextPaintBounds(mStyleSet, graphics, mRECT, ShownText().c_str());
 }

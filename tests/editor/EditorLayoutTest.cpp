@@ -19,15 +19,9 @@ using metertest::TextIndex;
 
 namespace {
 
-// A meter whose editor is rebuilt after each resize, as the host adapter does, and which keeps
-// the command ids its controls hand it.
-class BuiltMeter : public Korvanelle {
+// The meter as the host adapter runs it, keeping the match commands its controls hand it.
+class BuiltMeter : public metertest::HostedMeter {
  public:
-  BuiltMeter() : Korvanelle(KorvanelleEditorBuild()) {}
-  bool ResizeEditor(int, int, int mode) override {
-    RebuildGUI(mode);
-    return true;
-  }
   void HandleParamChange(int idx) override {
     if (idx >= kCmdMatchIL && idx <= kCmdMatchMLMax) mCommands.push_back(idx);
     Korvanelle::HandleParamChange(idx);
@@ -36,11 +30,7 @@ class BuiltMeter : public Korvanelle {
 };
 
 std::unique_ptr<BuiltMeter> MakeBuiltMeter() {
-  metertest::UseSourceResources();
-  auto k = std::make_unique<BuiltMeter>();
-  k->SetChannelCounts(2, 2);
-  k->SetSampleRate(48000.0);
-  k->Reset();
+  auto k = metertest::MakeHostedMeter<BuiltMeter>();
   k->OnEditorOpened();
   return k;
 }

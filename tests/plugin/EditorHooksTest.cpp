@@ -23,25 +23,8 @@ using metertest::TextIndex;
 
 namespace {
 
-// The host adapter rebuilds the editor after each resize; without a host process this meter
-// does the same.
-class HostedMeter : public Korvanelle {
- public:
-  HostedMeter() : Korvanelle(KorvanelleEditorBuild()) {}
-  bool ResizeEditor(int /*w*/, int /*h*/, int mode) override {
-    RebuildGUI(mode);
-    return true;
-  }
-};
-
-std::unique_ptr<HostedMeter> MakeHostedMeter() {
-  metertest::UseSourceResources();
-  auto k = std::make_unique<HostedMeter>();
-  k->SetChannelCounts(2, 2);
-  k->SetSampleRate(48000.0);
-  k->Reset();
-  return k;
-}
+using metertest::HostedMeter;
+using metertest::MakeHostedMeter;
 
 class EditorHooksTest : public ::testing::Test {
  protected:

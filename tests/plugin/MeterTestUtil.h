@@ -100,6 +100,28 @@ inline void UseSourceResources() {
 #endif
 }
 
+// The host adapter rebuilds the editor after each resize; without a host process this meter
+// does the same.
+class HostedMeter : public Korvanelle {
+ public:
+  HostedMeter() : Korvanelle(KorvanelleEditorBuild()) {}
+  bool ResizeEditor(int /*w*/, int /*h*/, int mode) override {
+    RebuildGUI(mode);
+    return true;
+  }
+};
+
+// A stereo meter at 48 kHz with its editor rebuilt as the host would.
+template <class Meter = HostedMeter>
+std::unique_ptr<Meter> MakeHostedMeter() {
+  UseSourceResources();
+  auto k = std::make_unique<Meter>();
+  k->SetChannelCounts(2, 2);
+  k->SetSampleRate(48000.0);
+  k->Reset();
+  return k;
+}
+
 inline std::unique_ptr<Korvanelle> MakeMeter(int channels, double rate) {
   UseSourceResources();
   std::unique_ptr<Korvanelle> k(CreateKorvanelle());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/KitCanvas.h"
+#include "tests/support/ReferencePicture.h"
 #include "controls/kit/StyleSet.h"
 #include "controls/kit/StyleSetDrawing.h"
 #include "controls/kit/StyledShape.h"
@@ -93,22 +94,7 @@ struct Sheet {
     });
   }
 
-  bool InText(int x, int y) const {
-    for (const IRECT& b : textBoxes)
-      if (b.Contains(x, y)) return true;
-    return false;
-  }
 };
-
-long Ink(const kvimg::Bitmap& b, const IRECT& r) {
-  long sum = 0;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) {
-      const kvimg::Pixel p = b.At(x, y);
-      sum += kvimg::WordR(p) + kvimg::WordG(p) + kvimg::WordB(p);
-    }
-  return sum;
-}
 
 std::string GoldenPath() { return std::string(KV_SOURCE_DIR) + "/tests/editor/styles/golden/style_sets.png"; }
 
@@ -127,30 +113,12 @@ TEST(StyleContactSheetTest, EveryStyleSetInEveryStateLooksAsReviewed) {
   const kvimg::Bitmap& drawn = sheet.canvas.Buffer();
   const std::string rendered = TempDir() + "style_sets.png";
   ASSERT_TRUE(kvimg::WritePng(rendered, drawn));
-  if (std::getenv("KV_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(kvimg::WritePng(GoldenPath(), drawn));
-  }
-  auto golden = kvimg::LoadPng(GoldenPath());
-  ASSERT_TRUE(golden) << "no reference picture; the rendered one is " << rendered;
-  ASSERT_EQ(golden->Width(), kSheetW);
-  ASSERT_EQ(golden->Height(), kSheetH);
-  int mismatches = 0;
-  for (int y = 0; y < kSheetH; ++y)
-    for (int x = 0; x < kSheetW; ++x) {
-      if (sheet.InText(x, y)) continue;
-      const kvimg::Pixel a = drawn.At(x, y), b = golden->At(x, y);
-      const bool close = std::abs(kvimg::WordA(a) - kvimg::WordA(b)) <= 1 &&
-                         std::abs(kvimg::WordR(a) - kvimg::WordR(b)) <= 1 &&
-                         std::abs(kvimg::WordG(a) - kvimg::WordG(b)) <= 1 &&
-                         std::abs(kvimg::WordB(a) - kvimg::WordB(b)) <= 1;
-      if (!close && ++mismatches <= 5) {
-        ADD_FAILURE() << "pixel " << x << "," << y << " (set "
-                      << (y / kCellH) * kColumns + x / kCellW << ")";
-      }
-    }
-  EXPECT_EQ(mismatches, 0) << "rendered picture: " << rendered;
-  for (const IRECT& box : sheet.textBoxes) {
-    const double now = static_cast<double>(Ink(drawn, box)), then = static_cast<double>(Ink(*golden, box));
-    EXPECT_NEAR(now, then, 0.05 * then + 255.0) << "text at " << box.left << "," << box.top;
-  }
+  reftest::Comparison c;
+  c.textBoxes = sheet.textBoxes;
+  c.inkShare = 0.05;
+  c.inkAllowance = 255.0;
+  c.place = [](int x, int y) {
+    return " (set " + std::to_string((y / kCellH) * kColumns + x / kCellW) + ")";
+  };
+  reftest::ExpectLikeReference(drawn, GoldenPath(), rendered, c);
 }

@@ -18,6 +18,7 @@
 #include "platform/imaging/Draw.h"
 #include "platform/imaging/Png.h"
 #include "tests/support/GfxTestPlug.h"
+#include "tests/support/ReferencePicture.h"
 
 namespace {
 
@@ -164,23 +165,6 @@ std::vector<IRECT> BuildFixture(EditorFixture& f) {
   return out;
 }
 
-bool InAny(const std::vector<IRECT>& boxes, int x, int y) {
-  for (const IRECT& b : boxes)
-    if (b.Contains(x, y)) return true;
-  return false;
-}
-
-long Ink(const kvimg::Bitmap& b, const IRECT& r) {
-  // Brightness above the background, summed over the box.
-  long sum = 0;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) {
-      const kvimg::Pixel p = b.At(x, y);
-      sum += kvimg::WordR(p) + kvimg::WordG(p) + kvimg::WordB(p) - (28 + 30 + 36);
-    }
-  return sum;
-}
-
 std::string GoldenPath() { return std::string(KV_SOURCE_DIR) + "/tests/framework/graphics/golden/fixture_editor.png"; }
 
 }  // namespace
@@ -201,31 +185,10 @@ TEST(FixtureEditorTest, RendersLikeTheGoldenPicture) {
   const kvimg::Bitmap& screen = f.graphics->mScreen;
   const std::string rendered = dir + "fixture_editor_rendered.png";
   ASSERT_TRUE(f.graphics->WriteScreenPng(rendered));
-  if (std::getenv("KV_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(kvimg::WritePng(GoldenPath(), screen));
-  }
-  auto golden = kvimg::LoadPng(GoldenPath());
-  ASSERT_TRUE(golden) << "no golden picture; rendered one is " << rendered;
-  ASSERT_EQ(golden->Width(), kW);
-  ASSERT_EQ(golden->Height(), kH);
-  int mismatches = 0;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      if (InAny(textBoxes, x, y)) continue;
-      const kvimg::Pixel a = screen.At(x, y), b = golden->At(x, y);
-      const bool close = std::abs(kvimg::WordA(a) - kvimg::WordA(b)) <= 1 &&
-                         std::abs(kvimg::WordR(a) - kvimg::WordR(b)) <= 1 &&
-                         std::abs(kvimg::WordG(a) - kvimg::WordG(b)) <= 1 &&
-                         std::abs(kvimg::WordB(a) - kvimg::WordB(b)) <= 1;
-      if (!close && ++mismatches <= 5) ADD_FAILURE() << "pixel " << x << "," << y;
-    }
-  EXPECT_EQ(mismatches, 0) << "rendered picture: " << rendered;
-  for (const IRECT& box : textBoxes) {
-    const long inkNow = Ink(screen, box), inkGolden = Ink(*golden, box);
-    EXPECT_GT(inkNow, 0);
-    EXPECT_NEAR(static_cast<double>(inkNow), static_cast<double>(inkGolden), 0.15 * inkGolden)
-        << "text box at " << box.left << "," << box.top;
-  }
+  reftest::Comparison c;
+  c.textBoxes = textBoxes;
+  c.backdrop = 28 + 30 + 36;  // the background panel's grey
+  reftest::ExpectLikeReference(screen, GoldenPath(), rendered, c);
 }
 
 TEST(FixtureEditorTest, IncrementalRepaintMatchesFullRepaint) {

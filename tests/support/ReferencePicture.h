@@ -1,0 +1,78 @@
+#pragma once
+// Comparing a rendered picture with its reviewed reference: every pixel outside the text boxes
+// within one step per channel, and the ink of each text box (the summed brightness) within a
+// share of the reference's, since fonts may render a little differently from one machine to the
+// next. KV_UPDATE_GOLDEN=1 writes the reference anew from the rendered picture (a deliberate
+// step, after looking at it).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/IGraphicsStructs.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Png.h"
+
+namespace reftest {
+
+inline bool InAny(const std::vector<IRECT>& boxes, int x, int y) {
+  for (const IRECT& b : boxes)
+    if (b.Contains(x, y)) return true;
+  return false;
+}
+
+// The brightness of the box's pixels above backdrop (red + green + blue of the backdrop colour).
+inline long Ink(const kvimg::Bitmap& b, const IRECT& r, long backdrop = 0) {
+  long sum = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const kvimg::Pixel p = b.At(x, y);
+      sum += kvimg::WordR(p) + kvimg::WordG(p) + kvimg::WordB(p) - backdrop;
+    }
+  return sum;
+}
+
+struct Comparison {
+  std::vector<IRECT> textBoxes;
+  long backdrop = 0;         // of Ink
+  double inkShare = 0.15;    // allowed difference of a box's ink, as a share of the reference's
+  double inkAllowance = 0;   // and in absolute brightness
+  // Where a mismatching pixel lies, for the failure message.
+  std::function<std::string(int x, int y)> place = [](int, int) { return std::string(); };
+};
+
+// Compares drawn with the reference picture at referencePath (written from drawn first when
+// KV_UPDATE_GOLDEN is set); rendered is where drawn was saved, named in the failure messages.
+inline void ExpectLikeReference(const kvimg::Bitmap& drawn, const std::string& referencePath,
+                                const std::string& rendered, const Comparison& c) {
+  if (std::getenv("KV_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(kvimg::WritePng(referencePath, drawn));
+  }
+  auto golden = kvimg::LoadPng(referencePath);
+  ASSERT_TRUE(golden) << "no reference picture; the rendered one is " << rendered;
+  ASSERT_EQ(golden->Width(), drawn.Width());
+  ASSERT_EQ(golden->Height(), drawn.Height());
+  int mismatches = 0;
+  for (int y = 0; y < drawn.Height(); ++y)
+    for (int x = 0; x < drawn.Width(); ++x) {
+      if (InAny(c.textBoxes, x, y)) continue;
+      const kvimg::Pixel a = drawn.At(x, y), b = golden->At(x, y);
+      const bool close = std::abs(kvimg::WordA(a) - kvimg::WordA(b)) <= 1 &&
+                         std::abs(kvimg::WordR(a) - kvimg::WordR(b)) <= 1 &&
+                         std::abs(kvimg::WordG(a) - kvimg::WordG(b)) <= 1 &&
+                         std::abs(kvimg::WordB(a) - kvimg::WordB(b)) <= 1;
+      if (!close && ++mismatches <= 5) ADD_FAILURE() << "pixel " << x << "," << y << c.place(x, y);
+    }
+  EXPECT_EQ(mismatches, 0) << "rendered picture: " << rendered;
+  for (const IRECT& box : c.textBoxes) {
+    const double now = static_cast<double>(Ink(drawn, box, c.backdrop));
+    const double then = static_cast<double>(Ink(*golden, box, c.backdrop));
+    EXPECT_GT(now, 0.0) << "text box at " << box.left << "," << box.top;
+    EXPECT_NEAR(now, then, c.inkShare * then + c.inkAllowance)
+        << "text box at " << box.left << "," << box.top;
+  }
+}
+
+}  // namespace reftest
