@@ -8,35 +8,16 @@
 
 #include "controls/buttons/ITextControl_SVG1.h"
 #include "framework/graphics/IGraphics.h"
-#include "modules/korvanelle/KorvanelleModule.h"
-#include "platform/wsys/Paths.h"
-#include "plugin/ParameterTable.h"
+#include "tests/plugin/MeterTestUtil.h"
 
 namespace {
 
-// The meter with its editor rebuilt after each resize, as the host adapter does.
-class BenchMeter : public Korvanelle {
- public:
-  BenchMeter() : Korvanelle(KorvanelleEditorBuild()) {}
-  bool ResizeEditor(int, int, int mode) override {
-    RebuildGUI(mode);
-    return true;
-  }
-};
-
-std::unique_ptr<BenchMeter> MakeMeter(int scaleIndex) {
-  static const bool registered = [] {
-    wsys::Bundle b;
-    b.executablePath = KV_RESOURCE_DIR "/Korvanelle";
-    b.resourceFolder = KV_RESOURCE_DIR;
-    wsys::RegisterBundle("com.Brindlecor.rtas.Korvanelle", b);
-    return true;
-  }();
-  (void)registered;
-  auto k = std::make_unique<BenchMeter>();
-  k->SetChannelCounts(2, 2);
-  k->SetSampleRate(48000.0);
-  k->Reset();
+// The meter with its editor rebuilt after each resize, as the host adapter does, opened at the
+// GUI scale of the given display text index and painted into its draw bitmaps. Its settings
+// folders lie in a temporary folder, not in the user's.
+std::unique_ptr<metertest::HostedMeter> MakeMeter(int scaleIndex) {
+  static const std::string root = metertest::UseTempSettingsRoot();
+  auto k = metertest::MakeHostedMeter();
   k->OnEditorOpened();
   k->GetParam(kGUIScale)->mValue = scaleIndex;
   k->HandleParamChange(kGUIScale);

@@ -44,17 +44,13 @@ int AddRectStyle(std::vector<IShapeStyle>& entries, const IColor& fill, bool fra
 int AddRoundRectStyle(std::vector<IShapeStyle>& entries, const IColor& fill, int cornerRadius,
                       bool frameOn, const IColor& frame, int frameWidth, bool shadowOn,
                       const IColor& shadow, int shadowDx, int shadowDy) {
-  IShapeStyle& e = AppendEntry(entries, kShapeRoundRect);
-  e.mFillColor = fill;
+  // A rectangle's record, but what is off keeps no width and no offset.
+  const int i = AddRectStyle(entries, fill, frameOn, frame, frameOn ? frameWidth : 0, shadowOn,
+                             shadow, shadowOn ? shadowDx : 0, shadowOn ? shadowDy : 0);
+  IShapeStyle& e = entries[static_cast<std::size_t>(i)];
+  e.mKind = kShapeRoundRect;
   e.mCornerRadius = cornerRadius;
-  e.mFrameOn = frameOn;
-  e.mFrameColor = frame;
-  e.mFrameWidth = frameOn ? frameWidth : 0;
-  e.mShadowOn = shadowOn;
-  e.mShadowColor = shadow;
-  e.mShadowDx = shadowOn ? shadowDx : 0;
-  e.mShadowDy = shadowOn ? shadowDy : 0;
-  return LastIndex(entries);
+  return i;
 }
 
 int AddTextStyle(std::vector<IShapeStyle>& entries, const char* text, const char* face,
