@@ -29,8 +29,13 @@ class TruePeakDetector {
       mHistory[mWritePos] = x;
       mHistory[mWritePos + kTaps4] = x;
       const double* h = mHistory + mWritePos;
-      V4 acc = mCoef4[0] * h[0];
-      for (int k = 1; k < kTaps4; ++k) acc += mCoef4[k] * h[k];
+      V4 c;
+      __builtin_memcpy(&c, mTaps, sizeof c);
+      V4 acc = c * h[0];
+      for (int k = 1; k < kTaps4; ++k) {
+        __builtin_memcpy(&c, mTaps + 4 * k, sizeof c);
+        acc += c * h[k];
+      }
       peak = MaxAbs(MaxAbs(acc[0], acc[1]), MaxAbs(acc[2], acc[3]));
       // The unscaled sample takes part, so the true peak never reads below the sample peak.
       if (ax > peak) peak = ax;
@@ -39,8 +44,13 @@ class TruePeakDetector {
       mHistory[mWritePos] = x;
       mHistory[mWritePos + kTaps2] = x;
       const double* h = mHistory + mWritePos;
-      V2 acc = mCoef2[0] * h[0];
-      for (int k = 1; k < kTaps2; ++k) acc += mCoef2[k] * h[k];
+      V2 c;
+      __builtin_memcpy(&c, mTaps, sizeof c);
+      V2 acc = c * h[0];
+      for (int k = 1; k < kTaps2; ++k) {
+        __builtin_memcpy(&c, mTaps + 2 * k, sizeof c);
+        acc += c * h[k];
+      }
       peak = MaxAbs(acc[0], acc[1]);
       if (ax > peak) peak = ax;
     }
@@ -49,8 +59,17 @@ class TruePeakDetector {
     if (peak > mPeakHoldOut) mPeakHoldOut = peak;
   }
 
-  // A block of one channel; afterwards mPeak belongs to the block's last sample.
-  void ProcessBlock(const double* x, int frames);
+  // A block of one channel: the same as ProcessSample on each sample in turn, with the filter
+  // vectorised across frames (same products, same order). Writes the true peak of every
+  // frame to peaks[0 .. frames-1] when peaks is not null.
+  void ProcessBlock(const double* x, int frames, double* peaks = nullptr);
+
+  // The same for owners that read only the maxima (and mPeak): a stretch of samples that
+  // cannot give a true peak above mPeakHoldOut (its largest magnitude times the filter's
+  // largest absolute tap sum, with a margin above any rounding, stays at or below it) is not
+  // filtered, since no frame of it could change a maximum. The result is exactly that of
+  // ProcessBlock.
+  void ProcessBlockForMaxima(const double* x, int frames);
 
   // Restarts the measurement at the same rate: history, write position and all peaks to 0.
   void Clear();
@@ -61,6 +80,10 @@ class TruePeakDetector {
   // Frames after an input sample at which the detector reports the interpolated values
   // between that sample and the next one (the interpolation filter's delay).
   uint32_t DetectionDelay() const { return mDetectionDelay; }
+  // The input history as stored (the last inputs twice in a row, newest at WritePos()), for
+  // comparing detectors' states.
+  const double* RawHistory() const { return mHistory; }
+  uint32_t WritePos() const { return mWritePos; }
 
   double mPeak = 0.0;         // true peak of the latest input sample, linear
   double mPeakHold = 0.0;     // largest mPeak since the last Init or Clear
@@ -76,9 +99,14 @@ class TruePeakDetector {
     return fa > fb ? fa : fb;
   }
 
-  // The active table per tap, all phases side by side, with its gain applied.
-  V4 mCoef4[kTaps4] = {};
-  V2 mCoef2[kTaps2] = {};
+  void Run(const double* x, int frames, double* peaks, bool maximaOnly);
+
+  // The active table per tap, all phases side by side (tap k of phase p at k * F + p), with
+  // its gain applied.
+  alignas(32) double mTaps[kTruePeakTaps] = {};
+  // Bound of any phase value over the largest input magnitude: the largest absolute tap sum
+  // of a phase (at least 1, for the sample itself), raised above any rounding.
+  double mBoundGain = 1.0;
   double mHistory[kTruePeakTaps] = {};  // the last taps-per-phase inputs, stored twice in a row
   uint32_t mWritePos = 0;
   uint32_t mFactor = 4;
