@@ -72,6 +72,7 @@ public:
   }
 
   bool IsEnabled() const { return mEnabled != 0; }
+  uint32_t DetectorStateSize() const { return mDetectorSize; }
   int LatencyBlocks() const { return mLatencyBlocks; }
 
   void SetDecisionSource(DecisionSource source, void* context) {

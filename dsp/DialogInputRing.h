@@ -26,15 +26,31 @@ struct DialogInputRing {
     mBlockReady = 0;
   }
 
-  inline void Push(double x) {
-    // Limited to the float range (a NaN becomes 0; the detector treats it as silence anyway).
-    const double limited = x > -3.0e38 ? (x < 3.0e38 ? x : 3.0e38) : (x <= -3.0e38 ? -3.0e38 : 0.0);
-    mSamples[static_cast<size_t>(mIndex)] = static_cast<float>(limited);
-    if (++mIndex >= mLength) {
-      mIndex = 0;
-      mBlockReady = 1;
-    } else {
+  inline void Push(double x) { PushBlock(&x, 1); }
+
+  // The same as Push on each of the n samples in turn.
+  void PushBlock(const double* x, int n) {
+    for (int i = 0; i < n;) {
+      const int run = n - i < mLength - mIndex ? n - i : mLength - mIndex;
+      float* out = mSamples.data() + mIndex;
+      for (int j = 0; j < run; ++j) out[j] = ToFloat(x[i + j]);
+      i += run;
+      mIndex += run;
       mBlockReady = 0;
+      if (mIndex >= mLength) {
+        mIndex = 0;
+        mBlockReady = 1;
+      }
     }
+  }
+
+  // Frames until the next block completes (1 when the next sample completes one).
+  int FramesToBlock() const { return mLength - mIndex; }
+
+ private:
+  // Limited to the float range (a NaN becomes 0; the detector treats it as silence anyway).
+  static float ToFloat(double x) {
+    const double limited = x > -3.0e38 ? (x < 3.0e38 ? x : 3.0e38) : (x <= -3.0e38 ? -3.0e38 : 0.0);
+    return static_cast<float>(limited);
   }
 };

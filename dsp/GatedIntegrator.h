@@ -33,6 +33,10 @@ public:
 
   bool HoldsBlock() const { return mBlockCount > 0; }
 
+  // The histogram's trees, for comparing integrators' states.
+  const std::vector<int64_t>& CountTree() const { return mCountTree; }
+  const std::vector<double>& PowerTree() const { return mPowerTree; }
+
   double mSum = 0.0;                   // sum of the powers of all stored blocks
   double mAbsGatedLoudness = -144.0;   // loudness (engine scale) of their mean
   int64_t mBlockCount = 0;             // blocks that passed the absolute gate

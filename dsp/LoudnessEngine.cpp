@@ -22,7 +22,11 @@ Gates GatesOf(int gateMode) {
 
 }  // namespace
 
-LoudnessEngine::LoudnessEngine() = default;
+LoudnessEngine::LoudnessEngine()
+    : mPeakScratch(static_cast<size_t>(kMaxChannels) * kStretch),
+      mLevelScratch(kStretch),
+      mPowerScratch(kStretch),
+      mDialogScratch(kStretch) {}
 
 void LoudnessEngine::Init(double sampleRate, double shortTermMs, double momentaryMs, int gateMode) {
   mSampleRate = sampleRate;
@@ -85,38 +89,75 @@ void LoudnessEngine::ProcessPeaks(const double s[kMaxChannels], const ChannelCon
 
 void LoudnessEngine::ProcessPeaks(const double s[kMaxChannels], const ChannelList& channels,
                                   int truePeakMode) {
-  // Each channel's detector and meter depend on that channel alone, so one pass per channel
-  // does the frame peak, the true peak and the meter step.
-  double framePeak = 0.0;
-  double frameLevelAmplitude;
-  if (truePeakMode != 0) {
-    for (int n = 0; n < channels.count; ++n) {
-      const int i = channels.index[n];
-      const double a = std::fabs(s[i]);
-      if (a > framePeak) framePeak = a;
-      TruePeakDetector& d = mTruePeak[i];
-      d.ProcessSample(s[i]);
-      mPeakMeters[i].Step(d.mPeak);
+  const double* peak[kMaxChannels];
+  for (int k = 0; k < kMaxChannels; ++k) peak[k] = s + k;
+  PeaksStretch(peak, channels, 1, truePeakMode);
+}
+
+void LoudnessEngine::PeaksStretch(const double* const peak[], const ChannelList& channels, int n,
+                                  int truePeakMode) {
+  if (n <= 0) return;
+  // The frame peak is the largest magnitude of the listed channels' samples (a NaN counts for
+  // nothing); a maximum is exact, so it is taken channel by channel.
+  double stretchPeak = 0.0;
+  double lastFramePeak = 0.0;
+  for (int j = 0; j < channels.count; ++j) {
+    const double* x = peak[channels.index[j]];
+    double m = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double a = std::fabs(x[i]);
+      m = a > m ? a : m;
     }
-    // Every detector takes part: one of a channel no longer measured keeps its last peak.
-    double tp = 0.0;
-    for (const TruePeakDetector& d : mTruePeak) {
-      if (d.mPeak > tp) tp = d.mPeak;
-    }
-    frameLevelAmplitude = tp;
-  } else {
-    for (int n = 0; n < channels.count; ++n) {
-      const int i = channels.index[n];
-      const double a = std::fabs(s[i]);
-      if (a > framePeak) framePeak = a;
-      mPeakMeters[i].Step(a);
-    }
-    frameLevelAmplitude = framePeak;
+    stretchPeak = m > stretchPeak ? m : stretchPeak;
+    const double a = std::fabs(x[n - 1]);
+    lastFramePeak = a > lastFramePeak ? a : lastFramePeak;
   }
-  mFramePeak = framePeak;
-  if (framePeak > mFramePeakMax) mFramePeakMax = framePeak;
-  if (framePeak > mFramePeakMaxOut) mFramePeakMaxOut = framePeak;
-  mSlidingPeak.UpdateAmplitude(frameLevelAmplitude);
+
+  if (mMeasurementOnly) {
+    if (truePeakMode != 0) {
+      for (int j = 0; j < channels.count; ++j) {
+        const int c = channels.index[j];
+        mTruePeak[c].ProcessBlockForMaxima(peak[c], n);
+      }
+    }
+  } else {
+    double* level = mLevelScratch.data();
+    if (truePeakMode != 0) {
+      // Every detector takes part in the frame level: one of a channel not listed keeps its
+      // last peak.
+      double unlisted = 0.0;
+      bool listed[kMaxChannels] = {};
+      for (int j = 0; j < channels.count; ++j) listed[channels.index[j]] = true;
+      for (int c = 0; c < kMaxChannels; ++c) {
+        if (!listed[c] && mTruePeak[c].mPeak > unlisted) unlisted = mTruePeak[c].mPeak;
+      }
+      for (int i = 0; i < n; ++i) level[i] = unlisted;
+      for (int j = 0; j < channels.count; ++j) {
+        const int c = channels.index[j];
+        double* tp = mPeakScratch.data() + j * kStretch;
+        mTruePeak[c].ProcessBlock(peak[c], n, tp);
+        mPeakMeters[c].StepBlock(tp, n);
+        for (int i = 0; i < n; ++i) level[i] = tp[i] > level[i] ? tp[i] : level[i];
+      }
+    } else {
+      for (int i = 0; i < n; ++i) level[i] = 0.0;
+      double* magnitude = mPeakScratch.data();
+      for (int j = 0; j < channels.count; ++j) {
+        const int c = channels.index[j];
+        const double* x = peak[c];
+        for (int i = 0; i < n; ++i) {
+          magnitude[i] = std::fabs(x[i]);
+          level[i] = magnitude[i] > level[i] ? magnitude[i] : level[i];
+        }
+        mPeakMeters[c].StepBlock(magnitude, n);
+      }
+    }
+    mSlidingPeak.UpdateAmplitudes(level, n);
+  }
+
+  mFramePeak = lastFramePeak;
+  if (stretchPeak > mFramePeakMax) mFramePeakMax = stretchPeak;
+  if (stretchPeak > mFramePeakMaxOut) mFramePeakMaxOut = stretchPeak;
 }
 
 double LoudnessEngine::LargestTruePeakHold() const {
@@ -187,18 +228,68 @@ void LoudnessEngine::ProcessFrame(const double w[kMaxChannels], const ChannelCon
 void LoudnessEngine::ProcessFrame(const double w[kMaxChannels], const ChannelList& channels,
                                   int truePeakMode, bool measuring, double dialogSample) {
   if (!measuring || mGateMode > kGateDialog) return;
+  const double* weighted[kMaxChannels];
+  for (int k = 0; k < kMaxChannels; ++k) weighted[k] = w + k;
+  LoudnessStretch(weighted, &dialogSample, channels, 1, truePeakMode);
+}
 
-  double p = 0.0;
-  for (int n = 0; n < channels.count; ++n) {
-    const double v = w[channels.index[n]];
-    p += v * v;
+int LoudnessEngine::FramesToEvent() const {
+  int n = mMomentary.FramesToHop();
+  if (mShortTerm.FramesToHop() < n) n = mShortTerm.FramesToHop();
+  if (mGateMode == kGateDialog && mDialogInput.FramesToBlock() < n) n = mDialogInput.FramesToBlock();
+  return n;
+}
+
+void LoudnessEngine::ProcessBlock(const EngineBlock& block, const ChannelList& channels, int frames,
+                                  int truePeakMode, bool measuring) {
+  const bool loudness = measuring && mGateMode <= kGateDialog;
+  const bool dialog = loudness && mGateMode == kGateDialog;
+  for (int done = 0; done < frames;) {
+    int n = frames - done < kStretch ? frames - done : kStretch;
+    if (loudness && FramesToEvent() < n) n = FramesToEvent();
+    const double* peak[kMaxChannels] = {};
+    const double* weighted[kMaxChannels] = {};
+    for (int j = 0; j < channels.count; ++j) {
+      const int c = channels.index[j];
+      peak[c] = block.peak[c] + done;
+      weighted[c] = block.weighted[c] + done;
+    }
+    PeaksStretch(peak, channels, n, truePeakMode);
+    if (loudness) {
+      double* d = mDialogScratch.data();
+      if (dialog) {
+        for (int i = 0; i < n; ++i) d[i] = 0.0;
+        for (int j = 0; j < channels.count; ++j) {
+          const double* x = peak[channels.index[j]];
+          for (int i = 0; i < n; ++i) d[i] += x[i];
+        }
+        if (channels.count > 0) {
+          for (int i = 0; i < n; ++i) d[i] /= channels.count;
+        }
+      }
+      LoudnessStretch(weighted, d, channels, n, truePeakMode);
+    }
+    done += n;
+  }
+}
+
+void LoudnessEngine::LoudnessStretch(const double* const weighted[], const double* dialogIn,
+                                     const ChannelList& channels, int n, int truePeakMode) {
+  if (n <= 0) return;
+  double* p = mPowerScratch.data();
+  for (int i = 0; i < n; ++i) p[i] = 0.0;
+  for (int j = 0; j < channels.count; ++j) {
+    const double* w = weighted[channels.index[j]];
+    for (int i = 0; i < n; ++i) p[i] += w[i] * w[i];
   }
 
-  mMomentary.Push(p);
-  mShortTerm.Push(p);
+  mMomentary.PushBlock(p, n);
+  mShortTerm.PushBlock(p, n);
   const bool dialog = mGateMode == kGateDialog;
-  if (dialog) mDialogInput.Push(dialogSample);
+  if (dialog) mDialogInput.PushBlock(dialogIn, n);
 
+  // What follows belongs to the stretch's last frame, the only one that can complete a hop
+  // or a dialogue block.
   // Only complete windows are gating blocks: the partial means before the momentary window
   // first fills (which count the unfilled part as silence) stay out of the integrator.
   const bool momentaryBlock = mMomentary.mHopDone && mMomentary.mFull;
@@ -218,10 +309,12 @@ void LoudnessEngine::ProcessFrame(const double w[kMaxChannels], const ChannelLis
   if (mShortTerm.mFull && mShortTerm.mHopDone) mRange.AddBlock(mShortTerm.mMeanPower);
 
   if (dialog) {
+    // Updated at every frame once the window is full and a speech block is held; the latest
+    // frame's value is the one that stays, and the condition, once met, holds.
     if (mMomentary.mFull && mDialogGate.HoldsBlock()) UpdatePLR(kv::RoundToTenth(DialogLoudness()), truePeakMode);
   } else if (momentaryBlock) {
     UpdatePLR(kv::RoundToTenth(mIntegrator.mIntegrated), truePeakMode);
   }
 
-  if (mShortTerm.mHopDone) UpdatePSR();
+  if (mShortTerm.mHopDone && !mMeasurementOnly) UpdatePSR();
 }

@@ -4,10 +4,16 @@
 // range, PLR and PSR, the sample and true peaks with their maxima and the per-channel peak
 // meters, and drives the dialogue gate. Results are read as plain fields.
 //
-// Init allocates; Reset and the per-frame calls never allocate, lock or throw.
+// Init allocates; Reset, the per-frame and the block calls never allocate, lock or throw.
+//
+// The block call runs the same steps as the per-frame calls, channel by channel over
+// stretches: each stretch ends at the next frame that completes a momentary or short-term
+// hop or a dialogue block, so that the gating, range, dialogue, PLR and PSR steps of that
+// frame see exactly the peaks and powers up to it.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "dsp/ChannelRouting.h"
 #include "dsp/DialogGate.h"
@@ -43,6 +49,13 @@ struct ChannelList {
   }
 };
 
+// One block of the measured channels, channel by channel (slot index k); only the slots of
+// the channel list are read.
+struct EngineBlock {
+  const double* peak[kMaxChannels] = {};      // the samples as metered for peaks
+  const double* weighted[kMaxChannels] = {};  // the weighted and routed samples
+};
+
 class LoudnessEngine {
 public:
   // Blocks the dialogue gate can hold: 24 hours of 100 ms blocks, the length of the history.
@@ -71,6 +84,19 @@ public:
   // The same with the row's channels listed beforehand (ChannelList::Of(row)).
   void ProcessFrame(const double w[kMaxChannels], const ChannelList& channels, int truePeakMode,
                     bool measuring, double dialogSample);
+
+  // A block of frames: for every frame the same as ProcessPeaks and then ProcessFrame, with
+  // the dialogue input formed as the block processing forms it (the mean of the listed
+  // channels' peak samples, 0 when none is listed).
+  void ProcessBlock(const EngineBlock& block, const ChannelList& channels, int frames, int truePeakMode,
+                    bool measuring);
+
+  // Measurement only (for a tool that reads the measurement and never the meters): the peak
+  // meters, the sliding peak maximum and PSR are not kept (they stay as reset), and the
+  // true-peak detectors keep only their maxima (and latest peak), skipping stretches that
+  // cannot raise them. Every other result is the same. Set before Init or Reset.
+  void SetMeasurementOnly(bool on) { mMeasurementOnly = on; }
+  bool MeasurementOnly() const { return mMeasurementOnly; }
 
   // Derived readings.
   double LargestTruePeakHold() const;
@@ -116,9 +142,27 @@ public:
   PeakBallistics mPeakMeters[kMaxChannels];
 
 private:
+  // Frames per stretch at most: the length of the working buffers.
+  static constexpr int kStretch = 256;
+
+  // The peak steps of n frames (ProcessPeaks for each).
+  void PeaksStretch(const double* const peak[], const ChannelList& channels, int n, int truePeakMode);
+  // The loudness steps of n frames (ProcessFrame for each, measuring); no frame but the last
+  // may complete a hop or a dialogue block.
+  void LoudnessStretch(const double* const weighted[], const double* dialog, const ChannelList& channels,
+                       int n, int truePeakMode);
+  // Frames until the next frame that completes a hop or a dialogue block.
+  int FramesToEvent() const;
   void UpdatePLR(double integratedLufs, int truePeakMode);
   void UpdatePSR();
   void FollowSlidingPeak();
 
   double mSampleRate = 0.0;
+  bool mMeasurementOnly = false;
+
+  // Working buffers of one stretch, allocated by Init.
+  std::vector<double> mPeakScratch;   // per listed channel, the true peak of every frame
+  std::vector<double> mLevelScratch;  // the frame level of every frame
+  std::vector<double> mPowerScratch;  // the frame power of every frame
+  std::vector<double> mDialogScratch; // the dialogue input of every frame
 };

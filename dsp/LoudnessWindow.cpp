@@ -32,3 +32,43 @@ void LoudnessWindow::Clear() {
   mValid = 0;
   mHopCounter = 0;
 }
+
+void LoudnessWindow::PushBlock(const double* p, int n) {
+  int i = 0;
+  while (i < n) {
+    // The frames before the next one that wraps the ring or completes a hop change only the
+    // sum and the ring; that frame itself takes the full step.
+    const int toWrap = mLength - mIndex;
+    const int toHop = mHopLength - mHopCounter;
+    int plain = (toWrap < toHop ? toWrap : toHop) - 1;
+    if (plain > n - i) plain = n - i;
+    if (plain > 0) {
+      double sum = mSum;
+      double outgoing = mOutgoing;
+      double* ring = mBuffer.data() + mIndex;
+      const double* in = p + i;
+      if (mFull) {
+        for (int j = 0; j < plain; ++j) {
+          sum += in[j];
+          outgoing = ring[j];
+          ring[j] = in[j];
+          const double s = sum - outgoing;
+          sum = s > 0.0 ? s : 0.0;
+        }
+      } else {
+        for (int j = 0; j < plain; ++j) {
+          sum += in[j];
+          outgoing = ring[j];
+          ring[j] = in[j];
+        }
+      }
+      mSum = sum;
+      mOutgoing = outgoing;
+      mIndex += plain;
+      mHopCounter += plain;
+      mHopDone = 0;
+      i += plain;
+    }
+    if (i < n) Push(p[i++]);
+  }
+}

@@ -44,6 +44,12 @@ public:
     }
   }
 
+  // The same as Push on each of the n powers in turn.
+  void PushBlock(const double* p, int n);
+
+  // Frames until the next hop completes (1 when the next frame completes one).
+  int FramesToHop() const { return mHopLength - mHopCounter; }
+
   double WindowMs() const { return mMs; }
   int Length() const { return mLength; }
   int HopLength() const { return mHopLength; }

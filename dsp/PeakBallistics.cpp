@@ -21,3 +21,7 @@ void PeakBallistics::Clear() {
   mHoldCounter = 0;
   mHoldState = kIdle;
 }
+
+void PeakBallistics::StepBlock(const double* x, int n) {
+  for (int i = 0; i < n; ++i) Step(x[i]);
+}

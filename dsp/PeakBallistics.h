@@ -24,6 +24,8 @@ struct PeakBallistics {
   void Setup(double sampleRate);
   // Levels, maxima and hold back to 0 and idle; the ballistics stay.
   void Clear();
+  // Step on each of the n inputs in turn.
+  void StepBlock(const double* x, int n);
   // One frame's input (x >= 0).
   inline void Step(double x) {
     if (x > mPeakMax) mPeakMax = x;

@@ -164,10 +164,14 @@ void SlidingPeakMax::Update(double levelDb) {
   Insert(BinOf(levelDb));
 }
 
-void SlidingPeakMax::UpdateAmplitude(double amplitude) {
+void SlidingPeakMax::UpdateAmplitude(double amplitude) { UpdateAmplitudes(&amplitude, 1); }
+
+void SlidingPeakMax::UpdateAmplitudes(const double* amplitude, int n) {
   if (mRingBins.empty()) return;
-  const int b = TableBinOf(amplitude);
-  Insert(b >= 0 ? b : ExactBinOfAmplitude(amplitude));
+  for (int i = 0; i < n; ++i) {
+    const int b = TableBinOf(amplitude[i]);
+    Insert(b >= 0 ? b : ExactBinOfAmplitude(amplitude[i]));
+  }
 }
 
 double SlidingPeakMax::Read() {

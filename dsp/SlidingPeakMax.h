@@ -24,6 +24,8 @@ public:
   // One frame peak as a linear amplitude: the same as Update(kv::AmplitudeLevel(amplitude)),
   // but the bin is found from precomputed amplitude bounds instead of a logarithm.
   void UpdateAmplitude(double amplitude);
+  // UpdateAmplitude on each of the n amplitudes in turn.
+  void UpdateAmplitudes(const double* amplitude, int n);
   // Scans for the largest level in the window; keeps the current maximum when none is set.
   double Read();
 
