@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dsp/LoudnessLevels.h"
+#include "dsp/simd/SampleKernels.h"
 
 namespace {
 
@@ -99,15 +100,12 @@ void LoudnessEngine::PeaksStretch(const double* const peak[], const ChannelList&
   if (n <= 0) return;
   // The frame peak is the largest magnitude of the listed channels' samples (a NaN counts for
   // nothing); a maximum is exact, so it is taken channel by channel.
+  const kvsimd::SampleKernels& samples = kvsimd::ActiveSampleKernels();
   double stretchPeak = 0.0;
   double lastFramePeak = 0.0;
   for (int j = 0; j < channels.count; ++j) {
     const double* x = peak[channels.index[j]];
-    double m = 0.0;
-    for (int i = 0; i < n; ++i) {
-      const double a = std::fabs(x[i]);
-      m = a > m ? a : m;
-    }
+    const double m = samples.maxAbs(x, n);
     stretchPeak = m > stretchPeak ? m : stretchPeak;
     const double a = std::fabs(x[n - 1]);
     lastFramePeak = a > lastFramePeak ? a : lastFramePeak;
@@ -230,7 +228,7 @@ void LoudnessEngine::ProcessFrame(const double w[kMaxChannels], const ChannelLis
   if (!measuring || mGateMode > kGateDialog) return;
   const double* weighted[kMaxChannels];
   for (int k = 0; k < kMaxChannels; ++k) weighted[k] = w + k;
-  LoudnessStretch(weighted, &dialogSample, channels, 1, truePeakMode);
+  LoudnessStretch(weighted, nullptr, &dialogSample, channels, 1, truePeakMode);
 }
 
 int LoudnessEngine::FramesToEvent() const {
@@ -267,20 +265,29 @@ void LoudnessEngine::ProcessBlock(const EngineBlock& block, const ChannelList& c
           for (int i = 0; i < n; ++i) d[i] /= channels.count;
         }
       }
-      LoudnessStretch(weighted, d, channels, n, truePeakMode);
+      LoudnessStretch(weighted, block.routing, d, channels, n, truePeakMode);
     }
     done += n;
   }
 }
 
-void LoudnessEngine::LoudnessStretch(const double* const weighted[], const double* dialogIn,
+void LoudnessEngine::LoudnessStretch(const double* const weighted[], const double* routing, const double* dialogIn,
                                      const ChannelList& channels, int n, int truePeakMode) {
   if (n <= 0) return;
   double* p = mPowerScratch.data();
   for (int i = 0; i < n; ++i) p[i] = 0.0;
   for (int j = 0; j < channels.count; ++j) {
-    const double* w = weighted[channels.index[j]];
-    for (int i = 0; i < n; ++i) p[i] += w[i] * w[i];
+    const int c = channels.index[j];
+    const double* w = weighted[c];
+    if (routing) {
+      const double weight = routing[c];
+      for (int i = 0; i < n; ++i) {
+        const double r = w[i] * weight;
+        p[i] += r * r;
+      }
+    } else {
+      for (int i = 0; i < n; ++i) p[i] += w[i] * w[i];
+    }
   }
 
   mMomentary.PushBlock(p, n);

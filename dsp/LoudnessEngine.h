@@ -53,7 +53,9 @@ struct ChannelList {
 // the channel list are read.
 struct EngineBlock {
   const double* peak[kMaxChannels] = {};      // the samples as metered for peaks
-  const double* weighted[kMaxChannels] = {};  // the weighted and routed samples
+  const double* weighted[kMaxChannels] = {};  // the weighted samples
+  // The routing weight of each slot, which multiplies its weighted samples; null: none.
+  const double* routing = nullptr;
 };
 
 class LoudnessEngine {
@@ -149,8 +151,8 @@ private:
   void PeaksStretch(const double* const peak[], const ChannelList& channels, int n, int truePeakMode);
   // The loudness steps of n frames (ProcessFrame for each, measuring); no frame but the last
   // may complete a hop or a dialogue block.
-  void LoudnessStretch(const double* const weighted[], const double* dialog, const ChannelList& channels,
-                       int n, int truePeakMode);
+  void LoudnessStretch(const double* const weighted[], const double* routing, const double* dialog,
+                       const ChannelList& channels, int n, int truePeakMode);
   // Frames until the next frame that completes a hop or a dialogue block.
   int FramesToEvent() const;
   void UpdatePLR(double integratedLufs, int truePeakMode);

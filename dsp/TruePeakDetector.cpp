@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "dsp/simd/SampleKernels.h"
 #include "dsp/simd/TruePeakKernels.h"
 
 namespace {
@@ -77,11 +78,13 @@ void TruePeakDetector::Run(const double* x, int frames, double* peaks, bool maxi
   if (frames <= 0) return;
   double largest = 0.0;
   double last = 0.0;
+  const kvsimd::SampleKernels& samples = kvsimd::ActiveSampleKernels();
   if (mFactor != 2 && mFactor != 4) {
-    for (int i = 0; i < frames; ++i) {
-      const double p = std::fabs(dspmath::SanitizeSample(x[i]));
-      if (peaks) peaks[i] = p;
-      largest = p > largest ? p : largest;
+    if (peaks) {
+      for (int i = 0; i < frames; ++i) peaks[i] = std::fabs(dspmath::SanitizeSample(x[i]));
+      largest = samples.maxAbs(peaks, frames);
+    } else {
+      largest = samples.maxFiniteAbs(x, frames);
     }
     last = std::fabs(dspmath::SanitizeSample(x[frames - 1]));
   } else {
@@ -97,13 +100,9 @@ void TruePeakDetector::Run(const double* x, int frames, double* peaks, bool maxi
     double* cur = buf + lead;
     for (int done = 0; done < frames;) {
       const int n = frames - done < kChunk ? frames - done : kChunk;
-      double magnitude = 0.0;
-      for (int i = 0; i < lead; ++i) magnitude = std::fabs(buf[i]) > magnitude ? std::fabs(buf[i]) : magnitude;
-      for (int i = 0; i < n; ++i) {
-        const double v = dspmath::SanitizeSample(x[done + i]);
-        cur[i] = v;
-        magnitude = std::fabs(v) > magnitude ? std::fabs(v) : magnitude;
-      }
+      const double leadMagnitude = samples.maxAbs(buf, lead);
+      const double chunkMagnitude = samples.sanitizeCopy(x + done, n, cur);
+      const double magnitude = leadMagnitude > chunkMagnitude ? leadMagnitude : chunkMagnitude;
       const bool lastChunk = done + n == frames;
       if (maximaOnly && magnitude * mBoundGain + kBoundFloor <= mPeakHoldOut) {
         if (lastChunk) filter(cur + n - 1, 1, mTaps, &last);

@@ -48,6 +48,13 @@ class WeightingFilter {
   // A block of one channel through the filter (in and out may be the same buffer).
   void ProcessBlock(const double* in, double* out, int frames);
 
+  // Filter j over in[j][0 .. frames) into out[j] for j below count, each as ProcessBlock; the
+  // K-weighted channels run side by side, one per vector lane, frame by frame, so that their
+  // recursions overlap.
+  // With squares, squares[j] takes the sum of out[j][i]^2 added in frame order.
+  static void ProcessChannels(WeightingFilter* const* filters, int count, const double* const* in,
+                              double* const* out, int frames, double* squares = nullptr);
+
   // Restarts all twelve sections from silence, keeping type, gains and coefficients.
   void ClearState();
 

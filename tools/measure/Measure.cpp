@@ -2,12 +2,14 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "dsp/LoudnessLevels.h"
+#include "dsp/simd/SampleKernels.h"
 
 namespace kvmeasure {
 
@@ -161,7 +163,10 @@ int ConfigForChannelCount(int channels) {
   return -1;
 }
 
-Measurer::Measurer() : mEngine(std::make_unique<LoudnessEngine>()) {}
+Measurer::Measurer() : mEngine(std::make_unique<LoudnessEngine>()) {
+  // The tool reads the measurement, never the meters.
+  mEngine->SetMeasurementOnly(true);
+}
 Measurer::~Measurer() = default;
 
 bool Measurer::Init(double sampleRate, int channels, const Options& options, std::string& error) {
@@ -184,6 +189,11 @@ bool Measurer::Init(double sampleRate, int channels, const Options& options, std
   }
   mOptions.config = config;
   mRow = *row;
+  mMeasured = ChannelList::Of(&mRow);
+  const size_t planar = static_cast<size_t>(kMaxChannels) * kBlockFrames;
+  mSamples.assign(planar, 0.0);
+  mWeighted.assign(planar, 0.0);
+  mChannelWeighted.assign(planar, 0.0);
   mSampleRate = sampleRate;
   mChannels = channels;
   mFrames = 0;
@@ -209,47 +219,62 @@ void Measurer::Process(const double* interleaved, long long frames) {
 }
 
 void Measurer::ProcessBlock(const double* in, int frames) {
-  const ChannelConfigRow& row = mRow;  // one row per block, as the plug-in copies it
-  int selected = 0;
-  for (bool e : row.channelEnabled) selected += e ? 1 : 0;
+  const ChannelConfigRow& row = mRow;
   const int tpMode = mOptions.peakMode;
-  const bool dialog = mOptions.gate == kGateDialog;
-  const double* weights = RoutingWeightsRow(mOptions.weighting, mOptions.routing);
   const bool kWeighted = mOptions.weighting == kWeightingK;
 
+  // De-interleaved once; the sample peak of every file channel on the way (pre-gain 0 dB: the
+  // measured samples are the file's).
+  auto slot = [&](std::vector<double>& v, int k) { return v.data() + static_cast<size_t>(k) * kBlockFrames; };
   for (int i = 0; i < frames; ++i) {
     const double* frame = in + static_cast<long long>(i) * mChannels;
-    double s[kMaxChannels];
-    for (int k = 0; k < kMaxChannels; ++k) {
-      const double x = k < mChannels ? frame[k] : 0.0;
-      s[k] = row.channelEnabled[k] ? x : 0.0;  // pre-gain 0 dB on the selected channels
-      if (k < mChannels) {
-        const double ax = std::fabs(x);
-        if (ax > mChannelPeak[k] && std::isfinite(ax)) mChannelPeak[k] = ax;
-        // The engine's own detector already sees this channel unchanged when it is selected.
-        if (!(tpMode != 0 && row.channelEnabled[k])) mChannelTruePeak[k].ProcessSample(x);
-      }
-    }
-    mEngine->ProcessPeaks(s, &row, tpMode);
-    double d = 0.0;
-    if (dialog && selected > 0) {
-      for (int k = 0; k < kMaxChannels; ++k) {
-        if (row.channelEnabled[k]) d += s[k];
-      }
-      d /= selected;
-    }
-    double r[kMaxChannels];
-    for (int k = 0; k < kMaxChannels; ++k) {
-      const double w = row.channelEnabled[k] ? mWeighting[k].ProcessSample(s[k]) : s[k];
-      r[k] = weights != nullptr ? w * weights[k] : w;
-      if (k < mChannels) {
-        // Per-channel Leq(K): the meter's weighted sample when it is K-weighted, else its own.
-        const double kw = kWeighted && row.channelEnabled[k] ? w : mChannelK[k].ProcessSample(frame[k]);
-        mChannelSquares[k] += kw * kw;
-      }
-    }
-    mEngine->ProcessFrame(r, &row, tpMode, true, d);
+    for (int k = 0; k < mChannels; ++k) mSamples[static_cast<size_t>(k) * kBlockFrames + static_cast<size_t>(i)] = frame[k];
   }
+  const kvsimd::SampleKernels& samples = kvsimd::ActiveSampleKernels();
+  for (int k = 0; k < mChannels; ++k) {
+    double* x = slot(mSamples, k);
+    const double peak = samples.maxFiniteAbs(x, frames);  // a non-finite sample is no peak
+    if (peak > mChannelPeak[k]) mChannelPeak[k] = peak;
+    // The engine's own detector already sees this channel unchanged when it is measured.
+    if (!(tpMode != 0 && row.channelEnabled[k])) mChannelTruePeak[k].ProcessBlockForMaxima(x, frames);
+  }
+
+  // The meter's weighting of the measured channels and the per-channel K-weighting of the
+  // file's channels (the meter's weighted samples when they are K-weighted), in one pass.
+  WeightingFilter* filters[2 * kMaxChannels];
+  const double* filterIn[2 * kMaxChannels];
+  double* filterOut[2 * kMaxChannels];
+  double squares[2 * kMaxChannels] = {};
+  int squaresOf[kMaxChannels];  // the filter whose output squares make up each file channel's Leq(K)
+  int count = 0;
+  EngineBlock block;
+  for (int n = 0; n < mMeasured.count; ++n) {
+    const int k = mMeasured.index[n];
+    if (k >= mChannels) std::fill_n(slot(mSamples, k), frames, 0.0);  // a slot beyond the file: silence
+    filters[count] = &mWeighting[k];
+    filterIn[count] = slot(mSamples, k);
+    filterOut[count++] = slot(mWeighted, k);
+    block.peak[k] = slot(mSamples, k);
+    block.weighted[k] = slot(mWeighted, k);
+  }
+  for (int k = 0; k < mChannels; ++k) {
+    if (kWeighted && row.channelEnabled[k]) {
+      for (int j = 0; j < count; ++j) {
+        if (filters[j] == &mWeighting[k]) squaresOf[k] = j;
+      }
+    } else {
+      squaresOf[k] = count;
+      filters[count] = &mChannelK[k];
+      filterIn[count] = slot(mSamples, k);
+      filterOut[count++] = slot(mChannelWeighted, k);
+    }
+    squares[squaresOf[k]] = mChannelSquares[k];
+  }
+  WeightingFilter::ProcessChannels(filters, count, filterIn, filterOut, frames, squares);
+  for (int k = 0; k < mChannels; ++k) mChannelSquares[k] = squares[squaresOf[k]];
+
+  block.routing = RoutingWeightsRow(mOptions.weighting, mOptions.routing);
+  mEngine->ProcessBlock(block, mMeasured, frames, tpMode, true);
   mFrames += frames;
 }
 

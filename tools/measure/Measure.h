@@ -17,8 +17,8 @@ namespace kvmeasure {
 constexpr int kMaxFileChannels = kMaxChannels;
 constexpr double kMinRate = 8000.0;
 constexpr double kMaxRate = 384000.0;
-// Frames per processing block, as a host would hand them to the plug-in.
-constexpr int kBlockFrames = 512;
+// Frames per processing block (the results do not depend on it).
+constexpr int kBlockFrames = 2048;
 
 struct Options {
   int weighting = kWeightingK;  // "WFilter Mode"
@@ -86,12 +86,18 @@ private:
   void ProcessBlock(const double* interleaved, int frames);
 
   std::unique_ptr<LoudnessEngine> mEngine;
+  ChannelList mMeasured;
   WeightingFilter mWeighting[kMaxChannels];
   // Per file channel: K-weighting and true peak of the raw channel, for the per-channel table.
   WeightingFilter mChannelK[kMaxChannels];
   TruePeakDetector mChannelTruePeak[kMaxChannels];
   double mChannelPeak[kMaxChannels] = {};
   double mChannelSquares[kMaxChannels] = {};
+  // One block, channel by channel: the samples of each slot (0 for a slot beyond the file's
+  // channels), the meter's weighted samples, and each file channel's own K-weighting.
+  std::vector<double> mSamples;
+  std::vector<double> mWeighted;
+  std::vector<double> mChannelWeighted;
   ChannelConfigRow mRow{};
   Options mOptions;
   double mSampleRate = 0.0;

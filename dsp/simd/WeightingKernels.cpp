@@ -1,0 +1,125 @@
+#include "dsp/simd/WeightingKernels.h"
+
+#include <cfloat>
+
+#include "dsp/simd/VectorTypes.h"
+
+namespace kvsimd {
+
+namespace {
+
+constexpr double kAntiDenormal = 1e-24;
+
+// N channels (N at most the lanes of V; the lanes above N run on zeros and are dropped).
+template <class V, int N>
+KV_KERNEL void KWeightGroup(KChannel* ch, int frames) {
+  constexpr int W = kLanes<V>;
+  static_assert(N >= 1 && N <= W, "one lane per channel");
+  // The channels' values lane by lane, then as vectors.
+  double cl[2][5][W] = {}, sl[2][4][W] = {}, gl[W] = {};
+  for (int l = 0; l < N; ++l) {
+    for (int q = 0; q < 2; ++q) {
+      for (int k = 0; k < 5; ++k) cl[q][k][l] = ch[l].coef[q][k];
+      for (int k = 0; k < 4; ++k) sl[q][k][l] = ch[l].state[q][k];
+    }
+    gl[l] = ch[l].gain;
+  }
+  V c[2][5], s[2][4];
+  for (int q = 0; q < 2; ++q) {
+    for (int k = 0; k < 5; ++k) c[q][k] = Load<V>(cl[q][k]);
+    for (int k = 0; k < 4; ++k) s[q][k] = Load<V>(sl[q][k]);
+  }
+  const V gain = Load<V>(gl);
+  double ql[W] = {};
+  for (int l = 0; l < N; ++l) ql[l] = ch[l].squares ? *ch[l].squares : 0.0;
+  V squares = Load<V>(ql);
+  const V tiny = Splat<V>(kAntiDenormal);
+  const V largest = Splat<V>(DBL_MAX);
+  const V zero = {};
+  const double* in[N];
+  double* out[N];
+  for (int l = 0; l < N; ++l) {
+    in[l] = ch[l].in;
+    out[l] = ch[l].out;
+  }
+  for (int i = 0; i < frames; ++i) {
+    double xl[W] = {};
+    for (int l = 0; l < N; ++l) xl[l] = in[l][i];
+    const V x = Load<V>(xl);
+    V v = Abs(x) <= largest ? x : zero;
+    for (int q = 0; q < 2; ++q) {
+      const V u = v + tiny;
+      const V y = (c[q][0] * u + c[q][1] * s[q][0] + c[q][2] * s[q][1] - c[q][3] * s[q][2] - c[q][4] * s[q][3]) + tiny;
+      s[q][1] = s[q][0];
+      s[q][0] = u;
+      s[q][3] = s[q][2];
+      s[q][2] = y;
+      v = y;
+    }
+    v = v * gain;
+    squares += v * v;
+    double yl[W];
+    Store(yl, v);
+    for (int l = 0; l < N; ++l) out[l][i] = yl[l];
+  }
+  for (int q = 0; q < 2; ++q) {
+    for (int k = 0; k < 4; ++k) Store(sl[q][k], s[q][k]);
+  }
+  Store(ql, squares);
+  for (int l = 0; l < N; ++l) {
+    for (int q = 0; q < 2; ++q) {
+      for (int k = 0; k < 4; ++k) ch[l].state[q][k] = sl[q][k][l];
+    }
+    if (ch[l].squares) *ch[l].squares = ql[l];
+  }
+}
+
+// The channels in groups: eight lanes while more than four are left (when V8 is the widest),
+// then four while more than two are left (from V4 up), then two.
+template <int Widest>
+KV_KERNEL void KWeightAll(KChannel* ch, int count, int frames) {
+  while (count > 0) {
+    int n;
+    if (Widest >= 8 && count > 4) {
+      n = count < 8 ? count : 8;
+      switch (n) {
+        case 5: KWeightGroup<V8, 5>(ch, frames); break;
+        case 6: KWeightGroup<V8, 6>(ch, frames); break;
+        case 7: KWeightGroup<V8, 7>(ch, frames); break;
+        default: KWeightGroup<V8, 8>(ch, frames); break;
+      }
+    } else if (Widest >= 4 && count > 2) {
+      n = count < 4 ? count : 4;
+      if (n == 3) {
+        KWeightGroup<V4, 3>(ch, frames);
+      } else {
+        KWeightGroup<V4, 4>(ch, frames);
+      }
+    } else {
+      n = count < 2 ? count : 2;
+      if (n == 1) {
+        KWeightGroup<V2, 1>(ch, frames);
+      } else {
+        KWeightGroup<V2, 2>(ch, frames);
+      }
+    }
+    ch += n;
+    count -= n;
+  }
+}
+
+void KWeightSse2(KChannel* ch, int count, int frames) { KWeightAll<2>(ch, count, frames); }
+KV_TARGET_AVX2 void KWeightAvx2(KChannel* ch, int count, int frames) { KWeightAll<4>(ch, count, frames); }
+KV_TARGET_AVX512 void KWeightAvx512(KChannel* ch, int count, int frames) { KWeightAll<8>(ch, count, frames); }
+
+}  // namespace
+
+KWeightKernel KWeightKernelFor(Isa isa) {
+  switch (isa) {
+    case Isa::kAvx2: return KWeightAvx2;
+    case Isa::kAvx512: return KWeightAvx512;
+    default: return KWeightSse2;
+  }
+}
+
+}  // namespace kvsimd
