@@ -290,8 +290,7 @@ void LoudnessEngine::LoudnessStretch(const double* const weighted[], const doubl
     }
   }
 
-  mMomentary.PushBlock(p, n);
-  mShortTerm.PushBlock(p, n);
+  LoudnessWindow::PushBlock(mMomentary, mShortTerm, p, n);
   const bool dialog = mGateMode == kGateDialog;
   if (dialog) mDialogInput.PushBlock(dialogIn, n);
 

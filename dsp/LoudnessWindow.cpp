@@ -33,42 +33,100 @@ void LoudnessWindow::Clear() {
   mHopCounter = 0;
 }
 
+int LoudnessWindow::PlainFrames() const {
+  const int toWrap = mLength - mIndex;
+  const int toHop = mHopLength - mHopCounter;
+  return (toWrap < toHop ? toWrap : toHop) - 1;
+}
+
+namespace {
+
+// The running sum over plain frames: before the ring is full nothing leaves it; once full, the
+// outgoing power leaves and the sum never drops below 0.
+template <bool kFull>
+inline void PlainStep(double& sum, double& outgoing, double* ring, double p) {
+  sum += p;
+  outgoing = *ring;
+  *ring = p;
+  if (kFull) {
+    const double s = sum - outgoing;
+    sum = s > 0.0 ? s : 0.0;
+  }
+}
+
+template <bool kFullA, bool kFullB>
+void PlainPair(double& sumA, double& outA, double* ringA, double& sumB, double& outB, double* ringB, const double* p,
+               int count) {
+  double a = sumA, oa = outA, b = sumB, ob = outB;
+  for (int j = 0; j < count; ++j) {
+    PlainStep<kFullA>(a, oa, ringA + j, p[j]);
+    PlainStep<kFullB>(b, ob, ringB + j, p[j]);
+  }
+  sumA = a;
+  outA = oa;
+  sumB = b;
+  outB = ob;
+}
+
+}  // namespace
+
+void LoudnessWindow::PushPlain(const double* p, int count) {
+  double* ring = mBuffer.data() + mIndex;
+  double sum = mSum, outgoing = mOutgoing;
+  if (mFull) {
+    for (int j = 0; j < count; ++j) PlainStep<true>(sum, outgoing, ring + j, p[j]);
+  } else {
+    for (int j = 0; j < count; ++j) PlainStep<false>(sum, outgoing, ring + j, p[j]);
+  }
+  mSum = sum;
+  mOutgoing = outgoing;
+  mIndex += count;
+  mHopCounter += count;
+  mHopDone = 0;
+}
+
 void LoudnessWindow::PushBlock(const double* p, int n) {
-  int i = 0;
-  while (i < n) {
-    // The frames before the next one that wraps the ring or completes a hop change only the
-    // sum and the ring; that frame itself takes the full step.
-    const int toWrap = mLength - mIndex;
-    const int toHop = mHopLength - mHopCounter;
-    int plain = (toWrap < toHop ? toWrap : toHop) - 1;
-    if (plain > n - i) plain = n - i;
+  // The frames before the next one that wraps the ring or completes a hop change only the sum
+  // and the ring; that frame itself takes the full step.
+  for (int i = 0; i < n;) {
+    const int plain = PlainFrames() < n - i ? PlainFrames() : n - i;
     if (plain > 0) {
-      double sum = mSum;
-      double outgoing = mOutgoing;
-      double* ring = mBuffer.data() + mIndex;
-      const double* in = p + i;
-      if (mFull) {
-        for (int j = 0; j < plain; ++j) {
-          sum += in[j];
-          outgoing = ring[j];
-          ring[j] = in[j];
-          const double s = sum - outgoing;
-          sum = s > 0.0 ? s : 0.0;
-        }
-      } else {
-        for (int j = 0; j < plain; ++j) {
-          sum += in[j];
-          outgoing = ring[j];
-          ring[j] = in[j];
-        }
-      }
-      mSum = sum;
-      mOutgoing = outgoing;
-      mIndex += plain;
-      mHopCounter += plain;
-      mHopDone = 0;
+      PushPlain(p + i, plain);
       i += plain;
     }
     if (i < n) Push(p[i++]);
+  }
+}
+
+void LoudnessWindow::PushBlock(LoudnessWindow& a, LoudnessWindow& b, const double* p, int n) {
+  for (int i = 0; i < n;) {
+    int plain = a.PlainFrames() < b.PlainFrames() ? a.PlainFrames() : b.PlainFrames();
+    if (plain > n - i) plain = n - i;
+    if (plain > 0) {
+      double* ra = a.mBuffer.data() + a.mIndex;
+      double* rb = b.mBuffer.data() + b.mIndex;
+      const double* q = p + i;
+      if (a.mFull && b.mFull) {
+        PlainPair<true, true>(a.mSum, a.mOutgoing, ra, b.mSum, b.mOutgoing, rb, q, plain);
+      } else if (a.mFull) {
+        PlainPair<true, false>(a.mSum, a.mOutgoing, ra, b.mSum, b.mOutgoing, rb, q, plain);
+      } else if (b.mFull) {
+        PlainPair<false, true>(a.mSum, a.mOutgoing, ra, b.mSum, b.mOutgoing, rb, q, plain);
+      } else {
+        PlainPair<false, false>(a.mSum, a.mOutgoing, ra, b.mSum, b.mOutgoing, rb, q, plain);
+      }
+      for (LoudnessWindow* w : {&a, &b}) {
+        w->mIndex += plain;
+        w->mHopCounter += plain;
+        w->mHopDone = 0;
+      }
+      i += plain;
+    }
+    if (i < n) {
+      // The frame where one of them wraps or hops: each window on its own.
+      a.PushBlock(p + i, 1);
+      b.PushBlock(p + i, 1);
+      ++i;
+    }
   }
 }

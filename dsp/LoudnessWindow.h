@@ -46,6 +46,8 @@ public:
 
   // The same as Push on each of the n powers in turn.
   void PushBlock(const double* p, int n);
+  // PushBlock of the same powers into two windows, their running sums side by side.
+  static void PushBlock(LoudnessWindow& a, LoudnessWindow& b, const double* p, int n);
 
   // Frames until the next hop completes (1 when the next frame completes one).
   int FramesToHop() const { return mHopLength - mHopCounter; }
@@ -69,5 +71,10 @@ public:
   int32_t mHopLength = 1;
 
 private:
+  // Frames before the next one that wraps the ring or completes a hop.
+  int PlainFrames() const;
+  // `count` frames that neither wrap the ring nor complete a hop: the sum and the ring.
+  void PushPlain(const double* p, int count);
+
   double mMs = 0.0;
 };
