@@ -27,7 +27,8 @@ LoudnessEngine::LoudnessEngine()
     : mPeakScratch(static_cast<size_t>(kMaxChannels) * kStretch),
       mLevelScratch(kStretch),
       mPowerScratch(kStretch),
-      mDialogScratch(kStretch) {}
+      mDialogScratch(kStretch),
+      mWeightedScratch(static_cast<size_t>(kMaxChannels) * kStretch) {}
 
 void LoudnessEngine::Init(double sampleRate, double shortTermMs, double momentaryMs, int gateMode) {
   mSampleRate = sampleRate;
@@ -226,9 +227,10 @@ void LoudnessEngine::ProcessFrame(const double w[kMaxChannels], const ChannelCon
 void LoudnessEngine::ProcessFrame(const double w[kMaxChannels], const ChannelList& channels,
                                   int truePeakMode, bool measuring, double dialogSample) {
   if (!measuring || mGateMode > kGateDialog) return;
-  const double* weighted[kMaxChannels];
-  for (int k = 0; k < kMaxChannels; ++k) weighted[k] = w + k;
-  LoudnessStretch(weighted, nullptr, &dialogSample, channels, 1, truePeakMode);
+  Stretch in;
+  for (int k = 0; k < kMaxChannels; ++k) in.weighted[k] = w + k;
+  in.dialog = &dialogSample;
+  LoudnessStretch(in, channels, 1, truePeakMode);
 }
 
 int LoudnessEngine::FramesToEvent() const {
@@ -242,45 +244,110 @@ void LoudnessEngine::ProcessBlock(const EngineBlock& block, const ChannelList& c
                                   int truePeakMode, bool measuring) {
   const bool loudness = measuring && mGateMode <= kGateDialog;
   const bool dialog = loudness && mGateMode == kGateDialog;
+  bool weighs = channels.count > 0;
+  for (int j = 0; j < channels.count; ++j) weighs = weighs && block.weighting[channels.index[j]] != nullptr;
   for (int done = 0; done < frames;) {
     int n = frames - done < kStretch ? frames - done : kStretch;
     if (loudness && FramesToEvent() < n) n = FramesToEvent();
-    const double* peak[kMaxChannels] = {};
-    const double* weighted[kMaxChannels] = {};
+    Stretch in;
     for (int j = 0; j < channels.count; ++j) {
       const int c = channels.index[j];
-      peak[c] = block.peak[c] + done;
-      weighted[c] = block.weighted[c] + done;
+      in.peak[c] = block.peak[c] + done;
+      in.weighted[c] = weighs ? nullptr : block.weighted[c] + done;
     }
-    PeaksStretch(peak, channels, n, truePeakMode);
+    if (weighs) {
+      in.weighting = block.weighting;
+      in.squares = block.squares;
+    }
+    in.routing = block.routing;
+    PeaksStretch(in.peak, channels, n, truePeakMode);
     if (loudness) {
       double* d = mDialogScratch.data();
       if (dialog) {
         for (int i = 0; i < n; ++i) d[i] = 0.0;
         for (int j = 0; j < channels.count; ++j) {
-          const double* x = peak[channels.index[j]];
+          const double* x = in.peak[channels.index[j]];
           for (int i = 0; i < n; ++i) d[i] += x[i];
         }
         if (channels.count > 0) {
           for (int i = 0; i < n; ++i) d[i] /= channels.count;
         }
       }
-      LoudnessStretch(weighted, block.routing, d, channels, n, truePeakMode);
+      in.dialog = d;
+      LoudnessStretch(in, channels, n, truePeakMode);
+    } else if (weighs) {
+      WeightStretch(in, channels, n);  // the filters run whether or not the engine measures
     }
     done += n;
   }
 }
 
-void LoudnessEngine::LoudnessStretch(const double* const weighted[], const double* routing, const double* dialogIn,
-                                     const ChannelList& channels, int n, int truePeakMode) {
-  if (n <= 0) return;
+void LoudnessEngine::WeightStretch(Stretch& in, const ChannelList& channels, int n) {
+  WeightingFilter* filters[kMaxChannels];
+  const double* peak[kMaxChannels];
+  double* out[kMaxChannels];
+  double squares[kMaxChannels];
+  for (int j = 0; j < channels.count; ++j) {
+    const int c = channels.index[j];
+    filters[j] = in.weighting[c];
+    peak[j] = in.peak[c];
+    out[j] = mWeightedScratch.data() + static_cast<size_t>(j) * kStretch;
+    squares[j] = in.squares && in.squares[c] ? *in.squares[c] : 0.0;
+    in.weighted[c] = out[j];
+  }
+  WeightingFilter::ProcessChannels(filters, channels.count, peak, out, n, squares);
+  for (int j = 0; j < channels.count; ++j) {
+    const int c = channels.index[j];
+    if (in.squares && in.squares[c]) *in.squares[c] = squares[j];
+  }
+  in.weighting = nullptr;
+}
+
+bool LoudnessEngine::FusedLoudness(const Stretch& in, const ChannelList& channels, int n) {
+  const kvsimd::Isa isa = kvsimd::ActiveIsa();
+  if (channels.count < 1 || channels.count > kvsimd::PowerLanes(isa)) return false;
+  kvsimd::KChannel k[kMaxChannels];
+  double weights[kMaxChannels];
+  for (int j = 0; j < channels.count; ++j) {
+    const int c = channels.index[j];
+    if (!in.weighting[c]->ToKChannel(k[j])) return false;
+    k[j].in = in.peak[c];
+    k[j].squares = in.squares ? in.squares[c] : nullptr;
+    weights[j] = in.routing ? in.routing[c] : 1.0;  // times 1 changes no value
+  }
+  const kvsimd::KWeightPowerKernel kernel = kvsimd::KWeightPowerKernelFor(isa);
+  for (int i = 0; i < n;) {
+    int plain = mMomentary.PlainFrames() < mShortTerm.PlainFrames() ? mMomentary.PlainFrames() : mShortTerm.PlainFrames();
+    if (plain > n - i) plain = n - i;
+    if (plain > 0) {
+      kvsimd::WindowRun runs[2];
+      LoudnessWindow* windows[2] = {&mMomentary, &mShortTerm};
+      for (int w = 0; w < 2; ++w) runs[w] = {windows[w]->RingAt(), windows[w]->mSum, windows[w]->mOutgoing, windows[w]->mFull != 0};
+      kernel(k, channels.count, plain, weights, runs, nullptr);
+      for (int w = 0; w < 2; ++w) windows[w]->AdvancePlain(plain, runs[w].sum, runs[w].outgoing);
+    } else {
+      // A frame that wraps a ring or completes a hop takes the windows' full step.
+      plain = 1;
+      double p;
+      kernel(k, channels.count, 1, weights, nullptr, &p);
+      mMomentary.Push(p);
+      mShortTerm.Push(p);
+    }
+    for (int j = 0; j < channels.count; ++j) k[j].in += plain;
+    i += plain;
+  }
+  for (int j = 0; j < channels.count; ++j) in.weighting[channels.index[j]]->FromKChannel(k[j]);
+  return true;
+}
+
+void LoudnessEngine::PowersIntoWindows(const Stretch& in, const ChannelList& channels, int n) {
   double* p = mPowerScratch.data();
   for (int i = 0; i < n; ++i) p[i] = 0.0;
   for (int j = 0; j < channels.count; ++j) {
     const int c = channels.index[j];
-    const double* w = weighted[c];
-    if (routing) {
-      const double weight = routing[c];
+    const double* w = in.weighted[c];
+    if (in.routing) {
+      const double weight = in.routing[c];
       for (int i = 0; i < n; ++i) {
         const double r = w[i] * weight;
         p[i] += r * r;
@@ -289,8 +356,17 @@ void LoudnessEngine::LoudnessStretch(const double* const weighted[], const doubl
       for (int i = 0; i < n; ++i) p[i] += w[i] * w[i];
     }
   }
-
   LoudnessWindow::PushBlock(mMomentary, mShortTerm, p, n);
+}
+
+void LoudnessEngine::LoudnessStretch(const Stretch& stretch, const ChannelList& channels, int n, int truePeakMode) {
+  if (n <= 0) return;
+  Stretch in = stretch;
+  if (!in.weighting || !FusedLoudness(in, channels, n)) {
+    if (in.weighting) WeightStretch(in, channels, n);
+    PowersIntoWindows(in, channels, n);
+  }
+  const double* dialogIn = in.dialog;
   const bool dialog = mGateMode == kGateDialog;
   if (dialog) mDialogInput.PushBlock(dialogIn, n);
 

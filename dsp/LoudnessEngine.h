@@ -24,6 +24,7 @@
 #include "dsp/PeakBallistics.h"
 #include "dsp/SlidingPeakMax.h"
 #include "dsp/TruePeakDetector.h"
+#include "dsp/WeightingFilter.h"
 
 enum GateMode : uint32_t {
   kGateOff = 0,
@@ -54,6 +55,13 @@ struct ChannelList {
 struct EngineBlock {
   const double* peak[kMaxChannels] = {};      // the samples as metered for peaks
   const double* weighted[kMaxChannels] = {};  // the weighted samples
+  // With a filter for every listed slot, the engine weights the peak samples itself (and
+  // `weighted` is not read): each filter runs exactly as WeightingFilter::ProcessBlock over
+  // its slot's peak samples, measuring or not. For K-weighting this runs in one pass with the
+  // frame powers and the window sums.
+  WeightingFilter* weighting[kMaxChannels] = {};
+  // When set (with weighting), the squares of the slot's weighted samples are added in turn.
+  double* squares[kMaxChannels] = {};
   // The routing weight of each slot, which multiplies its weighted samples; null: none.
   const double* routing = nullptr;
 };
@@ -145,14 +153,30 @@ public:
 
 private:
   // Frames per stretch at most: the length of the working buffers.
-  static constexpr int kStretch = 256;
+  static constexpr int kStretch = 512;
+
+  // The block's pointers moved on to a stretch, with the dialogue input of its frames.
+  struct Stretch {
+    const double* peak[kMaxChannels] = {};
+    const double* weighted[kMaxChannels] = {};
+    WeightingFilter* const* weighting = nullptr;  // null: `weighted` holds the weighted samples
+    double* const* squares = nullptr;
+    const double* routing = nullptr;
+    const double* dialog = nullptr;
+  };
 
   // The peak steps of n frames (ProcessPeaks for each).
   void PeaksStretch(const double* const peak[], const ChannelList& channels, int n, int truePeakMode);
   // The loudness steps of n frames (ProcessFrame for each, measuring); no frame but the last
   // may complete a hop or a dialogue block.
-  void LoudnessStretch(const double* const weighted[], const double* routing, const double* dialog,
-                       const ChannelList& channels, int n, int truePeakMode);
+  void LoudnessStretch(const Stretch& in, const ChannelList& channels, int n, int truePeakMode);
+  // The frame powers of the weighted samples into both windows.
+  void PowersIntoWindows(const Stretch& in, const ChannelList& channels, int n);
+  // The weighting of a stretch into the working buffer (weighting set, the powers not fused).
+  void WeightStretch(Stretch& in, const ChannelList& channels, int n);
+  // Weighting, powers and both windows' plain frames in one pass; false when the filters or
+  // the channel count do not allow it (nothing is done then).
+  bool FusedLoudness(const Stretch& in, const ChannelList& channels, int n);
   // Frames until the next frame that completes a hop or a dialogue block.
   int FramesToEvent() const;
   void UpdatePLR(double integratedLufs, int truePeakMode);
@@ -167,4 +191,5 @@ private:
   std::vector<double> mLevelScratch;  // the frame level of every frame
   std::vector<double> mPowerScratch;  // the frame power of every frame
   std::vector<double> mDialogScratch; // the dialogue input of every frame
+  std::vector<double> mWeightedScratch;  // per listed channel, the weighted samples
 };

@@ -71,13 +71,17 @@ void PlainPair(double& sumA, double& outA, double* ringA, double& sumB, double& 
 }  // namespace
 
 void LoudnessWindow::PushPlain(const double* p, int count) {
-  double* ring = mBuffer.data() + mIndex;
+  double* ring = RingAt();
   double sum = mSum, outgoing = mOutgoing;
   if (mFull) {
     for (int j = 0; j < count; ++j) PlainStep<true>(sum, outgoing, ring + j, p[j]);
   } else {
     for (int j = 0; j < count; ++j) PlainStep<false>(sum, outgoing, ring + j, p[j]);
   }
+  AdvancePlain(count, sum, outgoing);
+}
+
+void LoudnessWindow::AdvancePlain(int count, double sum, double outgoing) {
   mSum = sum;
   mOutgoing = outgoing;
   mIndex += count;
@@ -103,23 +107,21 @@ void LoudnessWindow::PushBlock(LoudnessWindow& a, LoudnessWindow& b, const doubl
     int plain = a.PlainFrames() < b.PlainFrames() ? a.PlainFrames() : b.PlainFrames();
     if (plain > n - i) plain = n - i;
     if (plain > 0) {
-      double* ra = a.mBuffer.data() + a.mIndex;
-      double* rb = b.mBuffer.data() + b.mIndex;
+      double sa = a.mSum, oa = a.mOutgoing, sb = b.mSum, ob = b.mOutgoing;
+      double* ra = a.RingAt();
+      double* rb = b.RingAt();
       const double* q = p + i;
       if (a.mFull && b.mFull) {
-        PlainPair<true, true>(a.mSum, a.mOutgoing, ra, b.mSum, b.mOutgoing, rb, q, plain);
+        PlainPair<true, true>(sa, oa, ra, sb, ob, rb, q, plain);
       } else if (a.mFull) {
-        PlainPair<true, false>(a.mSum, a.mOutgoing, ra, b.mSum, b.mOutgoing, rb, q, plain);
+        PlainPair<true, false>(sa, oa, ra, sb, ob, rb, q, plain);
       } else if (b.mFull) {
-        PlainPair<false, true>(a.mSum, a.mOutgoing, ra, b.mSum, b.mOutgoing, rb, q, plain);
+        PlainPair<false, true>(sa, oa, ra, sb, ob, rb, q, plain);
       } else {
-        PlainPair<false, false>(a.mSum, a.mOutgoing, ra, b.mSum, b.mOutgoing, rb, q, plain);
+        PlainPair<false, false>(sa, oa, ra, sb, ob, rb, q, plain);
       }
-      for (LoudnessWindow* w : {&a, &b}) {
-        w->mIndex += plain;
-        w->mHopCounter += plain;
-        w->mHopDone = 0;
-      }
+      a.AdvancePlain(plain, sa, oa);
+      b.AdvancePlain(plain, sb, ob);
       i += plain;
     }
     if (i < n) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/simd/WeightingKernels.h"
 
 const char* const kWeightingTypeNames[kNumWeightingTypes] = {
     "Off", "Leq(K)", "Leq(A)", "Leq(B)", "Leq(C)", "Leq(M)", "Leq(A)+3", "Custom"};
@@ -142,6 +141,35 @@ void WeightingFilter::ProcessBlock(const double* in, double* out, int frames)
   for (int i = 0; i < frames; ++i) out[i] = ProcessSample(in[i]);
 }
 
+bool WeightingFilter::ToKChannel(kvsimd::KChannel& c) const
+{
+  if (mType != kWeightingK) return false;
+  for (int q = 0; q < 2; ++q) {
+    const KFilterSection& s = mKSections[q];
+    const double coef[5] = {s.b0, s.b1, s.b2, s.a1, s.a2};
+    const double state[4] = {s.x1, s.x2, s.y1, s.y2};
+    std::copy(coef, coef + 5, c.coef[q]);
+    std::copy(state, state + 4, c.state[q]);
+  }
+  c.gain = mGainLinear;
+  c.in = nullptr;
+  c.out = nullptr;
+  c.squares = nullptr;
+  return true;
+}
+
+void WeightingFilter::FromKChannel(const kvsimd::KChannel& c)
+{
+  // x0 and y0 are the latest input and output.
+  for (int q = 0; q < 2; ++q) {
+    KFilterSection& s = mKSections[q];
+    s.x1 = s.x0 = c.state[q][0];
+    s.x2 = c.state[q][1];
+    s.y1 = s.y0 = c.state[q][2];
+    s.y2 = c.state[q][3];
+  }
+}
+
 void WeightingFilter::ProcessChannels(WeightingFilter* const* filters, int count, const double* const* in,
                                       double* const* out, int frames, double* squares)
 {
@@ -151,40 +179,22 @@ void WeightingFilter::ProcessChannels(WeightingFilter* const* filters, int count
   int kCount = 0;
   for (int j = 0; j < count; ++j) {
     WeightingFilter& f = *filters[j];
-    if (f.mType != kWeightingK || kCount == kMaxFilters) {
+    if (kCount == kMaxFilters || !f.ToKChannel(k[kCount])) {
       f.ProcessBlock(in[j], out[j], frames);
       if (squares) {
         for (int i = 0; i < frames; ++i) squares[j] += out[j][i] * out[j][i];
       }
       continue;
     }
-    kFilters[kCount] = &f;
-    kvsimd::KChannel& c = k[kCount++];
-    for (int q = 0; q < 2; ++q) {
-      const KFilterSection& s = f.mKSections[q];
-      const double coef[5] = {s.b0, s.b1, s.b2, s.a1, s.a2};
-      const double state[4] = {s.x1, s.x2, s.y1, s.y2};
-      std::copy(coef, coef + 5, c.coef[q]);
-      std::copy(state, state + 4, c.state[q]);
-    }
-    c.gain = f.mGainLinear;
+    kvsimd::KChannel& c = k[kCount];
     c.in = in[j];
     c.out = out[j];
     c.squares = squares ? squares + j : nullptr;
+    kFilters[kCount++] = &f;
   }
   if (kCount == 0 || frames <= 0) return;
   kvsimd::KWeightKernelFor(kvsimd::ActiveIsa())(k, kCount, frames);
-  // The states back into their sections (x0 and y0 are the latest input and output).
-  for (int j = 0; j < kCount; ++j) {
-    const kvsimd::KChannel& c = k[j];
-    for (int q = 0; q < 2; ++q) {
-      KFilterSection& s = kFilters[j]->mKSections[q];
-      s.x1 = s.x0 = c.state[q][0];
-      s.x2 = c.state[q][1];
-      s.y1 = s.y0 = c.state[q][2];
-      s.y2 = c.state[q][3];
-    }
-  }
+  for (int j = 0; j < kCount; ++j) kFilters[j]->FromKChannel(k[j]);
 }
 
 void WeightingFilter::ClearState()

@@ -6,6 +6,7 @@
 
 #include "dsp/BiquadFilter.h"
 #include "dsp/KFilterSection.h"
+#include "dsp/simd/WeightingKernels.h"
 
 enum WeightingType : uint32_t {
   kWeightingOff = 0,
@@ -57,6 +58,11 @@ class WeightingFilter {
 
   // Restarts all twelve sections from silence, keeping type, gains and coefficients.
   void ClearState();
+
+  // A K-weighting filter's sections and gain as a kernel's channel (in, out and squares
+  // unset), and back; false for any other type.
+  bool ToKChannel(kvsimd::KChannel& c) const;
+  void FromKChannel(const kvsimd::KChannel& c);
 
   uint32_t Type() const { return mType; }
   double GainDb() const { return mGainDb; }

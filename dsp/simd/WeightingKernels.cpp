@@ -10,19 +10,110 @@ namespace {
 
 constexpr double kAntiDenormal = 1e-24;
 
-// N channels (N at most the lanes of V; the lanes above N run on zeros and are dropped).
+// Where the weighted samples go: the output buffers.
 template <class V, int N>
-KV_KERNEL void KWeightGroup(KChannel* ch, int frames) {
+struct ToOutputs {
+  double* out[N];
+
+  explicit ToOutputs(const KChannel* ch) {
+    for (int l = 0; l < N; ++l) out[l] = ch[l].out;
+  }
+  KV_KERNEL void Frame(int i, V v) {
+    double yl[kLanes<V>];
+    Store(yl, v);
+    for (int l = 0; l < N; ++l) out[l][i] = yl[l];
+  }
+};
+
+// The frame power of the weighted samples: the sum, in channel order, of the routed squares.
+template <class V, int N>
+struct FramePower {
+  V weights;
+
+  explicit FramePower(const double* w) {
+    double wl[kLanes<V>] = {};
+    for (int l = 0; l < N; ++l) wl[l] = w[l];
+    weights = Load<V>(wl);
+  }
+  KV_KERNEL double Of(V v) const {
+    const V r = v * weights;
+    const V sq = r * r;
+    double p = sq[0];  // 0 + the first square, exactly
+    for (int l = 1; l < N; ++l) p += sq[l];
+    return p;
+  }
+};
+
+// Where the weighted samples go: their frame power into a buffer.
+template <class V, int N>
+struct ToPowerBuffer {
+  FramePower<V, N> power;
+  double* out;
+
+  ToPowerBuffer(const double* w, double* p) : power(w), out(p) {}
+  KV_KERNEL void Frame(int i, V v) { out[i] = power.Of(v); }
+  void Finish() {}
+};
+
+// Where the weighted samples go: their frame power into both windows' running sums, which
+// live in locals while the frames run (the ring stores cannot touch them).
+template <class V, int N, bool kFullA, bool kFullB>
+struct ToWindows {
+  FramePower<V, N> power;
+  WindowRun* runs;
+  double* ringA;
+  double* ringB;
+  double sumA, outA, sumB, outB;
+
+  ToWindows(const double* w, WindowRun* r)
+      : power(w), runs(r), ringA(r[0].ring), ringB(r[1].ring), sumA(r[0].sum), outA(r[0].outgoing), sumB(r[1].sum),
+        outB(r[1].outgoing) {}
+
+  template <bool kFull>
+  static KV_KERNEL void Step(double& sum, double& outgoing, double* ring, double p) {
+    sum += p;
+    outgoing = *ring;
+    *ring = p;
+    if (kFull) {
+      // A branch rather than a select: the sum is almost never clamped, and a predicted
+      // branch keeps the clamp off the running sum's chain of dependent steps (the empty
+      // asm keeps the compiler from turning it into a select).
+      const double d = sum - outgoing;
+      if (__builtin_expect(d > 0.0, 1)) {
+        sum = d;
+      } else {
+        __asm__ volatile("");
+        sum = 0.0;
+      }
+    }
+  }
+  KV_KERNEL void Frame(int i, V v) {
+    const double p = power.Of(v);
+    Step<kFullA>(sumA, outA, ringA + i, p);
+    Step<kFullB>(sumB, outB, ringB + i, p);
+  }
+  void Finish() {
+    runs[0].sum = sumA;
+    runs[0].outgoing = outA;
+    runs[1].sum = sumB;
+    runs[1].outgoing = outB;
+  }
+};
+
+// N channels (N at most the lanes of V; the lanes above N run on zeros and are dropped).
+template <class V, int N, class Sink>
+KV_KERNEL void KWeightGroup(KChannel* ch, int frames, Sink& sink) {
   constexpr int W = kLanes<V>;
   static_assert(N >= 1 && N <= W, "one lane per channel");
   // The channels' values lane by lane, then as vectors.
-  double cl[2][5][W] = {}, sl[2][4][W] = {}, gl[W] = {};
+  double cl[2][5][W] = {}, sl[2][4][W] = {}, gl[W] = {}, ql[W] = {};
   for (int l = 0; l < N; ++l) {
     for (int q = 0; q < 2; ++q) {
       for (int k = 0; k < 5; ++k) cl[q][k][l] = ch[l].coef[q][k];
       for (int k = 0; k < 4; ++k) sl[q][k][l] = ch[l].state[q][k];
     }
     gl[l] = ch[l].gain;
+    ql[l] = ch[l].squares ? *ch[l].squares : 0.0;
   }
   V c[2][5], s[2][4];
   for (int q = 0; q < 2; ++q) {
@@ -30,18 +121,12 @@ KV_KERNEL void KWeightGroup(KChannel* ch, int frames) {
     for (int k = 0; k < 4; ++k) s[q][k] = Load<V>(sl[q][k]);
   }
   const V gain = Load<V>(gl);
-  double ql[W] = {};
-  for (int l = 0; l < N; ++l) ql[l] = ch[l].squares ? *ch[l].squares : 0.0;
   V squares = Load<V>(ql);
   const V tiny = Splat<V>(kAntiDenormal);
   const V largest = Splat<V>(DBL_MAX);
   const V zero = {};
   const double* in[N];
-  double* out[N];
-  for (int l = 0; l < N; ++l) {
-    in[l] = ch[l].in;
-    out[l] = ch[l].out;
-  }
+  for (int l = 0; l < N; ++l) in[l] = ch[l].in;
   for (int i = 0; i < frames; ++i) {
     double xl[W] = {};
     for (int l = 0; l < N; ++l) xl[l] = in[l][i];
@@ -58,9 +143,7 @@ KV_KERNEL void KWeightGroup(KChannel* ch, int frames) {
     }
     v = v * gain;
     squares += v * v;
-    double yl[W];
-    Store(yl, v);
-    for (int l = 0; l < N; ++l) out[l][i] = yl[l];
+    sink.Frame(i, v);
   }
   for (int q = 0; q < 2; ++q) {
     for (int k = 0; k < 4; ++k) Store(sl[q][k], s[q][k]);
@@ -74,6 +157,12 @@ KV_KERNEL void KWeightGroup(KChannel* ch, int frames) {
   }
 }
 
+template <class V, int N>
+KV_KERNEL void ToOutputsGroup(KChannel* ch, int frames) {
+  ToOutputs<V, N> sink(ch);
+  KWeightGroup<V, N>(ch, frames, sink);
+}
+
 // The channels in groups: eight lanes while more than four are left (when V8 is the widest),
 // then four while more than two are left (from V4 up), then two.
 template <int Widest>
@@ -83,24 +172,24 @@ KV_KERNEL void KWeightAll(KChannel* ch, int count, int frames) {
     if (Widest >= 8 && count > 4) {
       n = count < 8 ? count : 8;
       switch (n) {
-        case 5: KWeightGroup<V8, 5>(ch, frames); break;
-        case 6: KWeightGroup<V8, 6>(ch, frames); break;
-        case 7: KWeightGroup<V8, 7>(ch, frames); break;
-        default: KWeightGroup<V8, 8>(ch, frames); break;
+        case 5: ToOutputsGroup<V8, 5>(ch, frames); break;
+        case 6: ToOutputsGroup<V8, 6>(ch, frames); break;
+        case 7: ToOutputsGroup<V8, 7>(ch, frames); break;
+        default: ToOutputsGroup<V8, 8>(ch, frames); break;
       }
     } else if (Widest >= 4 && count > 2) {
       n = count < 4 ? count : 4;
       if (n == 3) {
-        KWeightGroup<V4, 3>(ch, frames);
+        ToOutputsGroup<V4, 3>(ch, frames);
       } else {
-        KWeightGroup<V4, 4>(ch, frames);
+        ToOutputsGroup<V4, 4>(ch, frames);
       }
     } else {
       n = count < 2 ? count : 2;
       if (n == 1) {
-        KWeightGroup<V2, 1>(ch, frames);
+        ToOutputsGroup<V2, 1>(ch, frames);
       } else {
-        KWeightGroup<V2, 2>(ch, frames);
+        ToOutputsGroup<V2, 2>(ch, frames);
       }
     }
     ch += n;
@@ -108,9 +197,57 @@ KV_KERNEL void KWeightAll(KChannel* ch, int count, int frames) {
   }
 }
 
+template <class V, int N, class Sink>
+KV_KERNEL void RunSink(KChannel* ch, int frames, Sink sink) {
+  KWeightGroup<V, N>(ch, frames, sink);
+  sink.Finish();
+}
+
+template <class V, int N>
+KV_KERNEL void ToPowerGroup(KChannel* ch, int frames, const double* w, WindowRun* runs, double* power) {
+  if (!runs) {
+    RunSink<V, N>(ch, frames, ToPowerBuffer<V, N>(w, power));
+  } else if (runs[0].full && runs[1].full) {
+    RunSink<V, N>(ch, frames, ToWindows<V, N, true, true>(w, runs));
+  } else if (runs[0].full) {
+    RunSink<V, N>(ch, frames, ToWindows<V, N, true, false>(w, runs));
+  } else if (runs[1].full) {
+    RunSink<V, N>(ch, frames, ToWindows<V, N, false, true>(w, runs));
+  } else {
+    RunSink<V, N>(ch, frames, ToWindows<V, N, false, false>(w, runs));
+  }
+}
+
+// All channels in one group, the narrowest that holds them (at most Widest lanes).
+template <int Widest>
+KV_KERNEL void KWeightPowerAll(KChannel* ch, int count, int frames, const double* w, WindowRun* runs, double* p) {
+  switch (count) {
+    case 1: ToPowerGroup<V2, 1>(ch, frames, w, runs, p); break;
+    case 2: ToPowerGroup<V2, 2>(ch, frames, w, runs, p); break;
+    case 3: if (Widest >= 4) ToPowerGroup<V4, 3>(ch, frames, w, runs, p); break;
+    case 4: if (Widest >= 4) ToPowerGroup<V4, 4>(ch, frames, w, runs, p); break;
+    case 5: if (Widest >= 8) ToPowerGroup<V8, 5>(ch, frames, w, runs, p); break;
+    case 6: if (Widest >= 8) ToPowerGroup<V8, 6>(ch, frames, w, runs, p); break;
+    case 7: if (Widest >= 8) ToPowerGroup<V8, 7>(ch, frames, w, runs, p); break;
+    case 8: if (Widest >= 8) ToPowerGroup<V8, 8>(ch, frames, w, runs, p); break;
+    default: break;
+  }
+}
+
 void KWeightSse2(KChannel* ch, int count, int frames) { KWeightAll<2>(ch, count, frames); }
 KV_TARGET_AVX2 void KWeightAvx2(KChannel* ch, int count, int frames) { KWeightAll<4>(ch, count, frames); }
 KV_TARGET_AVX512 void KWeightAvx512(KChannel* ch, int count, int frames) { KWeightAll<8>(ch, count, frames); }
+
+void KWeightPowerSse2(KChannel* ch, int count, int frames, const double* w, WindowRun* runs, double* p) {
+  KWeightPowerAll<2>(ch, count, frames, w, runs, p);
+}
+KV_TARGET_AVX2 void KWeightPowerAvx2(KChannel* ch, int count, int frames, const double* w, WindowRun* runs, double* p) {
+  KWeightPowerAll<4>(ch, count, frames, w, runs, p);
+}
+KV_TARGET_AVX512 void KWeightPowerAvx512(KChannel* ch, int count, int frames, const double* w, WindowRun* runs,
+                                         double* p) {
+  KWeightPowerAll<8>(ch, count, frames, w, runs, p);
+}
 
 }  // namespace
 
@@ -119,6 +256,22 @@ KWeightKernel KWeightKernelFor(Isa isa) {
     case Isa::kAvx2: return KWeightAvx2;
     case Isa::kAvx512: return KWeightAvx512;
     default: return KWeightSse2;
+  }
+}
+
+KWeightPowerKernel KWeightPowerKernelFor(Isa isa) {
+  switch (isa) {
+    case Isa::kAvx2: return KWeightPowerAvx2;
+    case Isa::kAvx512: return KWeightPowerAvx512;
+    default: return KWeightPowerSse2;
+  }
+}
+
+int PowerLanes(Isa isa) {
+  switch (isa) {
+    case Isa::kAvx2: return 4;
+    case Isa::kAvx512: return 8;
+    default: return 2;
   }
 }
 

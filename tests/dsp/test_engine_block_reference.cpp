@@ -12,7 +12,9 @@
 #include <tuple>
 #include <vector>
 
+#include "dsp/ChannelRouting.h"
 #include "dsp/LoudnessEngine.h"
+#include "dsp/WeightingFilter.h"
 #include "tests/reference/EngineState.h"
 #include "tests/reference/IsaParam.h"
 #include "tests/reference/RefEngine.h"
@@ -34,13 +36,16 @@ struct Case {
   bool measurementOnly = false;
   bool scriptedSpeech = true;
   Feed feed = Feed::kBlocks;
+  int weighting = -1;  // a "WFilter Mode" the engine runs itself; -1: the test's own weighted samples
+  int routing = 0;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
   *os << c.rate << " Hz, row " << c.row << ", true peak " << c.truePeak << ", gate " << c.gate << ", windows "
       << c.momentaryMs << "/" << c.shortTermMs << " ms, " << ref::SignalName(c.signal)
       << (c.measurementOnly ? ", measurement only" : "") << (c.scriptedSpeech ? "" : ", detected speech")
-      << (c.feed == Feed::kFrames ? ", per-frame calls" : "");
+      << (c.feed == Feed::kFrames ? ", per-frame calls" : "") << ", weighting " << c.weighting << ", routing "
+      << c.routing;
 }
 
 // Speech on two of every three blocks, in the order the gate asks.
@@ -65,6 +70,13 @@ TEST_P(EngineBlockReference, MatchesThePerFramePath) {
     b->mDialogGate.SetDecisionSource(&ScriptedSpeech, &callsB);
   }
   ref::RefEngine r(*b);
+  WeightingFilter filtersA[kMaxChannels], filtersB[kMaxChannels];
+  const double* routing = c.weighting >= 0 ? RoutingWeightsRow(c.weighting, c.routing) : nullptr;
+  for (int ch = 0; ch < kMaxChannels && c.weighting >= 0; ++ch) {
+    filtersA[ch].Setup(static_cast<uint32_t>(c.weighting), c.rate, 300.0, 1, 16000.0, 0);
+    filtersB[ch].Setup(static_cast<uint32_t>(c.weighting), c.rate, 300.0, 1, 16000.0, 0);
+  }
+  double squaresA[kMaxChannels] = {}, squaresB[kMaxChannels] = {};
 
   std::vector<ref::SignalSource> sources;
   for (int ch = 0; ch < kMaxChannels; ++ch) sources.emplace_back(c.signal, c.rate, ch);
@@ -91,13 +103,24 @@ TEST_P(EngineBlockReference, MatchesThePerFramePath) {
     for (int ch = 0; ch < kMaxChannels; ++ch) {
       block.peak[ch] = s.data() + ch * 4096;
       block.weighted[ch] = w.data() + ch * 4096;
+      if (c.weighting >= 0) {
+        block.weighting[ch] = &filtersA[ch];
+        if (ch % 3 == 0) block.squares[ch] = &squaresA[ch];
+      }
     }
+    block.routing = routing;
     double frameS[kMaxChannels], frameW[kMaxChannels];
     for (int i = 0; i < n; ++i) {
       double d = 0.0;
       for (int ch = 0; ch < kMaxChannels; ++ch) {
         frameS[ch] = s[static_cast<size_t>(ch) * 4096 + i];
         frameW[ch] = w[static_cast<size_t>(ch) * 4096 + i];
+        if (c.weighting >= 0 && row->channelEnabled[ch]) {
+          // The block processing's weighting and routing, sample by sample.
+          const double weighted = filtersB[ch].ProcessSample(frameS[ch]);
+          if (ch % 3 == 0) squaresB[ch] += weighted * weighted;
+          frameW[ch] = routing ? weighted * routing[ch] : weighted;
+        }
         if (row->channelEnabled[ch]) d += frameS[ch];
       }
       if (list.count > 0) d /= list.count;
@@ -111,6 +134,13 @@ TEST_P(EngineBlockReference, MatchesThePerFramePath) {
     frame += n;
 
     ASSERT_TRUE(ref::SameEngineState(*a, r, c.measurementOnly)) << "after the block ending at frame " << frame;
+    for (int ch = 0; ch < kMaxChannels; ++ch) {
+      ASSERT_TRUE(ref::SameBits(squaresA[ch], squaresB[ch])) << "squares of channel " << ch;
+      ASSERT_TRUE(ref::SameBits(filtersA[ch].KSection(0).y1, filtersB[ch].KSection(0).y1) &&
+                  ref::SameBits(filtersA[ch].KSection(1).y1, filtersB[ch].KSection(1).y1) &&
+                  ref::SameBits(filtersA[ch].Biquad(6).y1, filtersB[ch].Biquad(6).y1))
+          << "filter state of channel " << ch;
+    }
     // A history record clears the since-tick maxima; now and then the measurement restarts.
     if (blockIndex % 5 == 4) {
       a->mFramePeakMaxOut = 0.0;
@@ -154,6 +184,14 @@ const Case kCases[] = {
     {192000.0, -1, 1, 7, 400.0, 3000.0, Signal::kNoise, 0.5},  // a gate mode beyond the list
     {48000.0, -1, 1, kGateDialog, 400.0, 3000.0, Signal::kLevels, 1.5, false, true, Feed::kFrames},
     {96000.0, 9, 0, kGateG10, 130.0, 3000.0, Signal::kNonFinite, 1.0, false, true, Feed::kFrames},
+    // The engine weights: K (in one pass with the powers up to the widest vector's channels),
+    // other types, routing weights, every row in turn.
+    {48000.0, 0, 1, kGateG10, 400.0, 3000.0, Signal::kLevels, 3.0, true, true, Feed::kBlocks, 1, 1},
+    {48000.0, -1, 1, kGateDialog, 400.0, 3000.0, Signal::kNonFinite, 2.0, false, true, Feed::kBlocks, 1, 5},
+    {44100.0, -1, 0, kGateG8, 130.0, 2900.0, Signal::kClipped, 2.0, true, true, Feed::kBlocks, 1, 0},
+    {96000.0, -1, 1, kGateG10, 400.0, 3000.0, Signal::kDenormals, 1.0, false, true, Feed::kBlocks, 5, 5},
+    {192000.0, -1, 1, kGateG10, 400.0, 3000.0, Signal::kImpulses, 0.6, false, true, Feed::kBlocks, 2, 3},
+    {48001.0, 11, 1, kGateG10, 100.0, 3000.0, Signal::kLevels, 1.0, true, true, Feed::kBlocks, 7, 0},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<kvsimd::Isa, Case>>& info) {

@@ -192,7 +192,6 @@ bool Measurer::Init(double sampleRate, int channels, const Options& options, std
   mMeasured = ChannelList::Of(&mRow);
   const size_t planar = static_cast<size_t>(kMaxChannels) * kBlockFrames;
   mSamples.assign(planar, 0.0);
-  mWeighted.assign(planar, 0.0);
   mChannelWeighted.assign(planar, 0.0);
   mSampleRate = sampleRate;
   mChannels = channels;
@@ -239,39 +238,34 @@ void Measurer::ProcessBlock(const double* in, int frames) {
     if (!(tpMode != 0 && row.channelEnabled[k])) mChannelTruePeak[k].ProcessBlockForMaxima(x, frames);
   }
 
-  // The meter's weighting of the measured channels and the per-channel K-weighting of the
-  // file's channels (the meter's weighted samples when they are K-weighted), in one pass.
-  WeightingFilter* filters[2 * kMaxChannels];
-  const double* filterIn[2 * kMaxChannels];
-  double* filterOut[2 * kMaxChannels];
-  double squares[2 * kMaxChannels] = {};
-  int squaresOf[kMaxChannels];  // the filter whose output squares make up each file channel's Leq(K)
-  int count = 0;
+  // The engine weights the measured channels itself (in one pass with the frame powers);
+  // the file channels whose Leq(K) is not the meter's K-weighting have their own filters.
   EngineBlock block;
   for (int n = 0; n < mMeasured.count; ++n) {
     const int k = mMeasured.index[n];
     if (k >= mChannels) std::fill_n(slot(mSamples, k), frames, 0.0);  // a slot beyond the file: silence
-    filters[count] = &mWeighting[k];
-    filterIn[count] = slot(mSamples, k);
-    filterOut[count++] = slot(mWeighted, k);
     block.peak[k] = slot(mSamples, k);
-    block.weighted[k] = slot(mWeighted, k);
+    block.weighting[k] = &mWeighting[k];
   }
+  WeightingFilter* filters[kMaxChannels];
+  const double* filterIn[kMaxChannels];
+  double* filterOut[kMaxChannels];
+  double squares[kMaxChannels];
+  int own[kMaxChannels];
+  int count = 0;
   for (int k = 0; k < mChannels; ++k) {
     if (kWeighted && row.channelEnabled[k]) {
-      for (int j = 0; j < count; ++j) {
-        if (filters[j] == &mWeighting[k]) squaresOf[k] = j;
-      }
+      block.squares[k] = &mChannelSquares[k];
     } else {
-      squaresOf[k] = count;
+      own[count] = k;
+      squares[count] = mChannelSquares[k];
       filters[count] = &mChannelK[k];
       filterIn[count] = slot(mSamples, k);
       filterOut[count++] = slot(mChannelWeighted, k);
     }
-    squares[squaresOf[k]] = mChannelSquares[k];
   }
   WeightingFilter::ProcessChannels(filters, count, filterIn, filterOut, frames, squares);
-  for (int k = 0; k < mChannels; ++k) mChannelSquares[k] = squares[squaresOf[k]];
+  for (int j = 0; j < count; ++j) mChannelSquares[own[j]] = squares[j];
 
   block.routing = RoutingWeightsRow(mOptions.weighting, mOptions.routing);
   mEngine->ProcessBlock(block, mMeasured, frames, tpMode, true);

@@ -94,9 +94,8 @@ private:
   double mChannelPeak[kMaxChannels] = {};
   double mChannelSquares[kMaxChannels] = {};
   // One block, channel by channel: the samples of each slot (0 for a slot beyond the file's
-  // channels), the meter's weighted samples, and each file channel's own K-weighting.
+  // channels), and each file channel's own K-weighting.
   std::vector<double> mSamples;
-  std::vector<double> mWeighted;
   std::vector<double> mChannelWeighted;
   ChannelConfigRow mRow{};
   Options mOptions;
