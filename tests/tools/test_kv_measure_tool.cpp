@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,13 @@ TEST(KvMeasure, FilesAndFileErrors) {
   EXPECT_EQ(r.sampleRate, 44100.0);
   EXPECT_EQ(r.frames, 44100 * 5);
   EXPECT_NEAR(r.integrated.value, -23.0, 0.1);
+  // Read ahead on a second thread in several chunks, the file measures as the same samples
+  // measured from memory.
+  std::vector<double> stored(tone.size());
+  for (size_t i = 0; i < tone.size(); ++i) stored[i] = static_cast<float>(tone[i]);
+  const kvmeasure::Result fromMemory = Measure(stored, 44100.0, 2, kvmeasure::Options{});
+  EXPECT_EQ(kvmeasure::FormatJson(r), kvmeasure::FormatJson(fromMemory));
+  EXPECT_EQ(std::memcmp(&r.integrated.value, &fromMemory.integrated.value, sizeof(double)), 0);
   std::remove(path.c_str());
 
   o.path = ::testing::TempDir() + "does-not-exist.wav";

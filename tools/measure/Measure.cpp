@@ -10,6 +10,7 @@
 
 #include "dsp/LoudnessLevels.h"
 #include "dsp/simd/SampleKernels.h"
+#include "tools/measure/ChunkReader.h"
 
 namespace kvmeasure {
 
@@ -62,6 +63,31 @@ std::string ChoiceList(const char* const* names, int count) {
     s.push_back('"');
   }
   return s;
+}
+
+// Channel k of the interleaved frames into out + k * stride (the channel count known to the
+// compiler, so that the copies vectorise).
+template <int C>
+void DeinterleaveFixed(const double* in, int frames, double* out, int stride) {
+  for (int k = 0; k < C; ++k) {
+    double* x = out + static_cast<size_t>(k) * static_cast<size_t>(stride);
+    for (int i = 0; i < frames; ++i) x[i] = in[static_cast<size_t>(i) * C + static_cast<size_t>(k)];
+  }
+}
+
+void Deinterleave(const double* in, int channels, int frames, double* out, int stride) {
+  switch (channels) {
+    case 1: DeinterleaveFixed<1>(in, frames, out, stride); break;
+    case 2: DeinterleaveFixed<2>(in, frames, out, stride); break;
+    case 3: DeinterleaveFixed<3>(in, frames, out, stride); break;
+    case 4: DeinterleaveFixed<4>(in, frames, out, stride); break;
+    case 5: DeinterleaveFixed<5>(in, frames, out, stride); break;
+    case 6: DeinterleaveFixed<6>(in, frames, out, stride); break;
+    case 7: DeinterleaveFixed<7>(in, frames, out, stride); break;
+    case 8: DeinterleaveFixed<8>(in, frames, out, stride); break;
+    case 9: DeinterleaveFixed<9>(in, frames, out, stride); break;
+    default: DeinterleaveFixed<10>(in, frames, out, stride); break;
+  }
 }
 
 }  // namespace
@@ -225,10 +251,7 @@ void Measurer::ProcessBlock(const double* in, int frames) {
   // De-interleaved once; the sample peak of every file channel on the way (pre-gain 0 dB: the
   // measured samples are the file's).
   auto slot = [&](std::vector<double>& v, int k) { return v.data() + static_cast<size_t>(k) * kBlockFrames; };
-  for (int i = 0; i < frames; ++i) {
-    const double* frame = in + static_cast<long long>(i) * mChannels;
-    for (int k = 0; k < mChannels; ++k) mSamples[static_cast<size_t>(k) * kBlockFrames + static_cast<size_t>(i)] = frame[k];
-  }
+  Deinterleave(in, mChannels, frames, mSamples.data(), kBlockFrames);
   const kvsimd::SampleKernels& samples = kvsimd::ActiveSampleKernels();
   for (int k = 0; k < mChannels; ++k) {
     double* x = slot(mSamples, k);
@@ -363,12 +386,10 @@ bool MeasureSource(const Options& options, Result& result, std::string& error) {
     error = Quoted(options.path) + " has " + why;
     return false;
   }
-  constexpr int kChunkFrames = 16 * kBlockFrames;
-  std::vector<double> buffer(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(info.channels));
-  for (;;) {
-    const sf_count_t n = sf_readf_double(file, buffer.data(), kChunkFrames);
-    if (n <= 0) break;
-    m.Process(buffer.data(), static_cast<long long>(n));
+  {
+    ChunkReader reader(file, info.channels, 16 * kBlockFrames);
+    const double* frames = nullptr;
+    while (const long long n = reader.Next(&frames)) m.Process(frames, n);
   }
   if (sf_error(file) != SF_ERR_NO_ERROR) {
     error = "error reading " + Quoted(options.path) + ": " + sf_strerror(file);
