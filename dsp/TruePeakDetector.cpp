@@ -76,6 +76,12 @@ void TruePeakDetector::ProcessBlockForMaxima(const double* x, int frames)
 void TruePeakDetector::Run(const double* x, int frames, double* peaks, bool maximaOnly)
 {
   if (frames <= 0) return;
+  if (frames == 1) {
+    // One sample: the sample path does the same, without the block's set-up.
+    ProcessSample(x[0]);
+    if (peaks) peaks[0] = mPeak;
+    return;
+  }
   double largest = 0.0;
   double last = 0.0;
   const kvsimd::SampleKernels& samples = kvsimd::ActiveSampleKernels();
