@@ -121,6 +121,8 @@ void LoudnessEngine::PeaksStretch(const double* const peak[], const ChannelList&
     }
   } else {
     double* level = mLevelScratch.data();
+    PeakBallistics* meters[kMaxChannels];
+    const double* meterInput[kMaxChannels];
     if (truePeakMode != 0) {
       // Every detector takes part in the frame level: one of a channel not listed keeps its
       // last peak.
@@ -135,22 +137,25 @@ void LoudnessEngine::PeaksStretch(const double* const peak[], const ChannelList&
         const int c = channels.index[j];
         double* tp = mPeakScratch.data() + j * kStretch;
         mTruePeak[c].ProcessBlock(peak[c], n, tp);
-        mPeakMeters[c].StepBlock(tp, n);
         for (int i = 0; i < n; ++i) level[i] = tp[i] > level[i] ? tp[i] : level[i];
+        meters[j] = &mPeakMeters[c];
+        meterInput[j] = tp;
       }
     } else {
       for (int i = 0; i < n; ++i) level[i] = 0.0;
-      double* magnitude = mPeakScratch.data();
       for (int j = 0; j < channels.count; ++j) {
         const int c = channels.index[j];
         const double* x = peak[c];
+        double* magnitude = mPeakScratch.data() + j * kStretch;
         for (int i = 0; i < n; ++i) {
           magnitude[i] = std::fabs(x[i]);
           level[i] = magnitude[i] > level[i] ? magnitude[i] : level[i];
         }
-        mPeakMeters[c].StepBlock(magnitude, n);
+        meters[j] = &mPeakMeters[c];
+        meterInput[j] = magnitude;
       }
     }
+    PeakBallistics::StepChannels(meters, meterInput, channels.count, n);
     mSlidingPeak.UpdateAmplitudes(level, n);
   }
 

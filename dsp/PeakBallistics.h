@@ -26,6 +26,9 @@ struct PeakBallistics {
   void Clear();
   // Step on each of the n inputs in turn.
   void StepBlock(const double* x, int n);
+  // StepBlock of meters[j] over x[j] for j below count, the meters side by side (one per
+  // vector lane).
+  static void StepChannels(PeakBallistics* const* meters, const double* const* x, int count, int frames);
   // One frame's input (x >= 0).
   inline void Step(double x) {
     if (x > mPeakMax) mPeakMax = x;

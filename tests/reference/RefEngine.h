@@ -14,6 +14,7 @@
 #include "dsp/LoudnessEngine.h"
 #include "dsp/LoudnessLevels.h"
 #include "tests/reference/IsaParam.h"
+#include "tests/reference/RefPeakBallistics.h"
 #include "tests/reference/RefTruePeakDetector.h"
 
 namespace ref {
@@ -72,7 +73,7 @@ class RefEngine {
     e.mSlidingPeak.Update(kv::AmplitudeLevel(frameLevelAmplitude));
     for (int i = 0; i < kMaxChannels; ++i) {
       if (!Enabled(row, i)) continue;
-      Step(e.mPeakMeters[i], truePeakMode != 0 ? mTruePeak[i].mPeak : std::fabs(s[i]));
+      RefStep(e.mPeakMeters[i], truePeakMode != 0 ? mTruePeak[i].mPeak : std::fabs(s[i]));
     }
   }
 
@@ -150,24 +151,6 @@ class RefEngine {
     } else {
       r.mBlockReady = 0;
     }
-  }
-
-  static void Step(PeakBallistics& m, double x) {
-    if (x > m.mPeakMax) m.mPeakMax = x;
-    if (x > m.mLevelMax) m.mLevelMax = x;
-    m.mLevel = x + (m.mLevel - x) * (x > m.mLevel ? m.mAttack : m.mRelease);
-    if (x > m.mHeld) {
-      m.mHeld = x + (m.mHeld - x) * m.mHoldAttack;
-      m.mHoldCounter = 0;
-      m.mHoldState = PeakBallistics::kHolding;
-      return;
-    }
-    if (m.mHoldState == PeakBallistics::kHolding) {
-      const int32_t old = m.mHoldCounter;
-      if (m.mHoldCounter < 0x7fffffff) m.mHoldCounter += 1;
-      if (old >= m.mHoldLength) m.mHoldState = PeakBallistics::kReleasing;
-    }
-    if (m.mHoldState == PeakBallistics::kReleasing) m.mHeld = x + (m.mHeld - x) * m.mHoldRelease;
   }
 
   double LargestTruePeakHold() const {
