@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dsp/DspMath.h"
+#include "dsp/simd/SampleKernels.h"
 
 namespace {
 // The larger of a and b, without a branch; a when b is NaN, like std::max(a, b).
@@ -73,6 +74,9 @@ void PeakLimiter::Init(double sampleRate, uint32_t maxBlock, uint32_t channels, 
   // The first configuration after set-up puts every delay at its target at once, so the
   // reported latency is the real one from the first frame.
   mSnapPending = true;
+  mStretchIn.assign(static_cast<size_t>(kMaxChannels) * kStretch, 0.0);
+  mStretchPeaks.assign(static_cast<size_t>(kMaxChannels) * kStretch, 0.0);
+  mFramePeaks.assign(kStretch, 0.0);
   Reset();
 }
 
@@ -167,6 +171,12 @@ void PeakLimiter::ProcessFrame(const double* x, int channelCount)
       }
     }
   }
+  GainAndDelays(in, n, peak);
+}
+
+void PeakLimiter::GainAndDelays(const double* in, int n, double peak)
+{
+  int k;
   mGainComputer.ProcessGain(peak);
 
   mGainHistory[mGainPos] = mGainComputer.Gain();
@@ -241,6 +251,38 @@ void PeakLimiter::Reset()
 void PeakLimiter::ResetDetectors()
 {
   for (TruePeakDetector& d : mDetectors) d.Clear();
+}
+
+void PeakLimiter::ProcessBlock(const double* const* in, double* const* out, int channelCount, int frames)
+{
+  const int n = std::clamp(channelCount, 2, kMaxChannels);
+  const kvsimd::SampleKernels& samples = kvsimd::ActiveSampleKernels();
+  for (int done = 0; done < frames;) {
+    const int m = frames - done < kStretch ? frames - done : kStretch;
+    // Non-finite input counts as silence; the frame peak is the largest magnitude (sample
+    // peak) or the largest true peak of the channels, taken channel by channel (a maximum is
+    // exact in any order).
+    double* peak = mFramePeaks.data();
+    for (int i = 0; i < m; ++i) peak[i] = 0.0;
+    for (int k = 0; k < n; ++k) {
+      double* x = mStretchIn.data() + static_cast<size_t>(k) * kStretch;
+      samples.sanitizeCopy(in[k] + done, m, x);
+      if (mPeakMode == kLimiterSamplePeak) {
+        for (int i = 0; i < m; ++i) peak[i] = MaxOf(peak[i], std::fabs(x[i]));
+      } else if (mPeakMode == kLimiterTruePeak) {
+        double* tp = mStretchPeaks.data() + static_cast<size_t>(k) * kStretch;
+        mDetectors[k].ProcessBlock(x, m, tp);
+        for (int i = 0; i < m; ++i) peak[i] = MaxOf(peak[i], tp[i]);
+      }
+    }
+    for (int i = 0; i < m; ++i) {
+      double frame[kMaxChannels];
+      for (int k = 0; k < n; ++k) frame[k] = mStretchIn[static_cast<size_t>(k) * kStretch + static_cast<size_t>(i)];
+      GainAndDelays(frame, n, peak[i]);
+      for (int k = 0; k < n; ++k) out[k][done + i] = mOutput[k];
+    }
+    done += m;
+  }
 }
 
 uint32_t PeakLimiter::GetLatency() const

@@ -4,6 +4,7 @@
 // place before the peak that caused it reaches the output. The delay is the latency.
 
 #include <cstdint>
+#include <vector>
 
 #include "dsp/LimiterChannel.h"
 #include "dsp/LimiterDelayLine.h"
@@ -47,6 +48,13 @@ class PeakLimiter {
   // always processed, channel k > 1 only when channelCount > k.
   void ProcessFrame(const double* x, int channelCount);
 
+  // ProcessFrame for each of `frames` frames, channel by channel: in[k] holds the frames of
+  // channel k and out[k] receives mOutput[k] of every frame, for the processed channels. The
+  // frame peaks (the true-peak detectors vectorised across frames) are found for a stretch of
+  // frames before the gain computer and the delays take the frames one by one. Needs the
+  // working buffers of Init.
+  void ProcessBlock(const double* const* in, double* const* out, int channelCount, int frames);
+
   // Restarts the gain computer and the detectors; the delay lines keep their audio.
   void Reset();
   void ResetDetectors();
@@ -64,6 +72,8 @@ class PeakLimiter {
 
  private:
   void UpdateLookahead();
+  // The gain computer and the three delays of one frame of finite samples with its peak.
+  void GainAndDelays(const double* in, int n, double peak);
 
   static constexpr uint32_t kPreDelayCapacity = 6;
   static constexpr uint32_t kGainDelayCapacity = 16;
@@ -87,4 +97,11 @@ class PeakLimiter {
   uint32_t mGainPos = 0;
   uint32_t mGainDelay = 0;
   bool mSnapPending = false;
+
+  // Working buffers of ProcessBlock: the finite samples and the true peaks of a stretch, per
+  // channel, and the frame peaks.
+  static constexpr int kStretch = 256;
+  std::vector<double> mStretchIn;
+  std::vector<double> mStretchPeaks;
+  std::vector<double> mFramePeaks;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "dsp/DspMath.h"
 #include "dsp/PeakLimiter.h"
 #include "dsp/TruePeakDetector.h"
+#include "tests/reference/IsaParam.h"
 
 // The limiter compared sample for sample with a plain model of it: one delay line object
 // per channel and stage, each with its own glide and crossfade, and a gain computer that
@@ -621,7 +623,15 @@ void Prepare(L& l, double rate, const Settings& s)
   l.Reset();
 }
 
-void RunAndCompare(const Setup& setup)
+// Frames of a stretch for the block form, channel by channel, and each frame's expected
+// output.
+struct BlockFrames {
+  std::vector<std::vector<double>> in, out;
+  std::vector<std::array<double, PeakLimiter::kMaxChannels>> expected;
+};
+
+// frameByFrame: ProcessFrame for every frame; else ProcessBlock over runs of several lengths.
+void RunAndCompare(const Setup& setup, bool frameByFrame = true)
 {
   ref::RefLimiter expected;
   PeakLimiter actual;
@@ -670,6 +680,49 @@ void RunAndCompare(const Setup& setup)
     }
     ASSERT_EQ(actual.GetLatency(), expected.GetLatency()) << "stretch " << s;
     ASSERT_EQ(actual.GainAlignment(), expected.GainAlignment()) << "stretch " << s;
+    if (!frameByFrame) {
+      const long lengths[] = {300, 1, 17, 1000, 2, 255, 256, 257};
+      for (long i = 0, run = 0; i < st.frames; ++run) {
+        const long len = std::min(lengths[run % 8], st.frames - i);
+        BlockFrames b;
+        b.in.assign(PeakLimiter::kMaxChannels, std::vector<double>(static_cast<size_t>(len)));
+        b.out.assign(PeakLimiter::kMaxChannels, std::vector<double>(static_cast<size_t>(len), -5.0));
+        for (long f = 0; f < len; ++f, ++n) {
+          double x[PeakLimiter::kMaxChannels];
+          for (int k = 0; k < PeakLimiter::kMaxChannels; ++k) {
+            x[k] = gen.Next(st.signal, k, n, setup.rate);
+            b.in[static_cast<size_t>(k)][static_cast<size_t>(f)] = x[k];
+          }
+          expected.ProcessFrame(x, st.channels);
+          std::array<double, PeakLimiter::kMaxChannels> e;
+          std::copy(expected.mOutput, expected.mOutput + PeakLimiter::kMaxChannels, e.begin());
+          b.expected.push_back(e);
+        }
+        const double* in[PeakLimiter::kMaxChannels];
+        double* out[PeakLimiter::kMaxChannels];
+        for (int k = 0; k < PeakLimiter::kMaxChannels; ++k) {
+          in[k] = b.in[static_cast<size_t>(k)].data();
+          out[k] = b.out[static_cast<size_t>(k)].data();
+        }
+        actual.ProcessBlock(in, out, st.channels, static_cast<int>(len));
+        const int processed = std::clamp(st.channels, 2, PeakLimiter::kMaxChannels);
+        for (long f = 0; f < len; ++f) {
+          for (int k = 0; k < processed; ++k)
+            ASSERT_EQ(std::memcmp(&b.out[static_cast<size_t>(k)][static_cast<size_t>(f)],
+                                  &b.expected[static_cast<size_t>(f)][static_cast<size_t>(k)], sizeof(double)), 0)
+                << "rate " << setup.rate << " mode " << setup.mode << " stretch " << s << " frame " << n - len + f
+                << " channel " << k;
+        }
+        ASSERT_EQ(std::memcmp(expected.mOutput, actual.mOutput, sizeof expected.mOutput), 0);
+        for (int k = 0; k < PeakLimiter::kMaxChannels; ++k) {
+          ASSERT_EQ(expected.mDetectors[k].mPeak, actual.mDetectors[k].mPeak);
+          ASSERT_EQ(expected.mDetectors[k].mPeakHold, actual.mDetectors[k].mPeakHold);
+          ASSERT_EQ(expected.mDetectors[k].mPeakHoldOut, actual.mDetectors[k].mPeakHoldOut);
+        }
+        i += len;
+      }
+      continue;
+    }
     for (long i = 0; i < st.frames; ++i, ++n) {
       double x[PeakLimiter::kMaxChannels];
       for (int k = 0; k < PeakLimiter::kMaxChannels; ++k) x[k] = gen.Next(st.signal, k, n, setup.rate);
@@ -721,6 +774,31 @@ TEST(PeakLimiterReference, EverySignalRateModeAndChannelCount)
     }
   }
 }
+
+// The block form, frames channel by channel, against the same model frame by frame, under
+// every instruction-set build.
+class PeakLimiterBlockReference : public ::testing::TestWithParam<kvsimd::Isa> {};
+
+TEST_P(PeakLimiterBlockReference, EverySignalRateModeAndChannelCount)
+{
+  KV_FORCE_ISA_OR_SKIP(GetParam());
+  const int counts[] = {2, 3, 8, 10, 1, 6};
+  int c = 0;
+  for (double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
+    for (uint32_t mode : {0u, 1u, 2u}) {  // sample peak, true peak, none
+      const int channels = counts[c++ % 6];
+      SCOPED_TRACE(::testing::Message() << "rate " << rate << " mode " << mode << " channels " << channels);
+      std::vector<Stretch> s = Signals(3000, channels);
+      s.push_back({2000, Signal::kBursts, 8, Action::kCeiling, -6.0});
+      s.push_back({1000, Signal::kBursts, 5, Action::kResetDetectors});
+      s.push_back({static_cast<long>(0.2 * rate), Signal::kBursts, 8, Action::kWindow, 30.0});
+      RunAndCompare({rate, mode, s}, false);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, PeakLimiterBlockReference, ::testing::ValuesIn(kvsimd::kAllIsas),
+                         ::ref::IsaParamName);
 
 // New settings while running: the delays glide to their new lengths (peak mode and window
 // change them; the ceiling does not) and the channels that missed frames keep their own glide.
