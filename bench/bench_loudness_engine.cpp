@@ -13,6 +13,8 @@
 
 #include "dsp/ChannelRouting.h"
 #include "dsp/LoudnessEngine.h"
+#include "dsp/WeightingFilter.h"
+#include "dsp/simd/IsaDispatch.h"
 
 namespace {
 
@@ -125,5 +127,55 @@ void BM_OneHourBlockCost(benchmark::State& state) {
   state.SetLabel(truePeakMode ? "stereo, true peak" : "stereo, sample peak");
 }
 BENCHMARK(BM_OneHourBlockCost)->ArgName("truePeak")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+namespace {
+
+// The block path as the meter drives it: full readings (meters, sliding maximum, PSR), the
+// engine K-weighting the channels itself, 512-frame blocks, under each instruction set.
+// args: channel config row, rate, instruction set.
+void BM_EngineBlocks(benchmark::State& state) {
+  const ChannelConfigRow* row = &ChannelConfigTable[state.range(0)];
+  const double rate = static_cast<double>(state.range(1));
+  const kvsimd::Isa isa = static_cast<kvsimd::Isa>(state.range(2));
+  if (!kvsimd::ForceIsa(isa)) {
+    state.SkipWithError("this processor lacks the instruction set");
+    return;
+  }
+  auto engine = std::make_unique<LoudnessEngine>();
+  engine->Init(rate, 3000.0, 400.0, kGateDialog);
+  WeightingFilter filters[kMaxChannels];
+  for (WeightingFilter& f : filters) f.Setup(kWeightingK, rate);
+  Programme programme(row->channelCount);
+  const int frames = 10 * 48000;
+  std::vector<double> material(static_cast<size_t>(frames) * kMaxChannels);
+  programme.Fill(material.data(), frames);
+  // Channel by channel, as the meter hands its blocks to the engine.
+  std::vector<double> planar(static_cast<size_t>(frames) * kMaxChannels);
+  for (int c = 0; c < kMaxChannels; ++c)
+    for (int i = 0; i < frames; ++i) planar[static_cast<size_t>(c) * frames + i] = material[static_cast<size_t>(i) * kMaxChannels + c];
+  const ChannelList list = ChannelList::Of(row);
+  int pos = 0;
+  for (auto _ : state) {
+    EngineBlock block;
+    for (int c = 0; c < kMaxChannels; ++c) {
+      block.peak[c] = planar.data() + static_cast<size_t>(c) * frames + pos;
+      block.weighting[c] = &filters[c];
+    }
+    block.routing = RoutingWeightsRow(kWeightingK, 0);
+    engine->ProcessBlock(block, list, kBlock, 1, true);
+    pos += kBlock;
+    if (pos + kBlock > frames) pos = 0;
+  }
+  benchmark::DoNotOptimize(engine->mIntegrator.mIntegrated);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBlock);
+  state.counters["xRealTime"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / rate, benchmark::Counter::kIsRate);
+  state.SetLabel(std::string(ChannelConfigNames[state.range(0)]) + ", " + kvsimd::IsaName(isa));
+}
+BENCHMARK(BM_EngineBlocks)
+    ->ArgNames({"config", "rate", "isa"})
+    ->ArgsProduct({{0, 9}, {48000, 192000}, {0, 1, 2}});
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "dsp/LoudnessLevels.h"
-#include "dsp/simd/SampleKernels.h"
+#include "dsp/simd/Kernels.h"
 
 namespace {
 
@@ -101,12 +101,12 @@ void LoudnessEngine::PeaksStretch(const double* const peak[], const ChannelList&
   if (n <= 0) return;
   // The frame peak is the largest magnitude of the listed channels' samples (a NaN counts for
   // nothing); a maximum is exact, so it is taken channel by channel.
-  const kvsimd::SampleKernels& samples = kvsimd::ActiveSampleKernels();
+  const kvsimd::Kernels& kernels = kvsimd::ActiveKernels();
   double stretchPeak = 0.0;
   double lastFramePeak = 0.0;
   for (int j = 0; j < channels.count; ++j) {
     const double* x = peak[channels.index[j]];
-    const double m = samples.maxAbs(x, n);
+    const double m = kernels.maxAbs(x, n);
     stretchPeak = m > stretchPeak ? m : stretchPeak;
     const double a = std::fabs(x[n - 1]);
     lastFramePeak = a > lastFramePeak ? a : lastFramePeak;
@@ -309,8 +309,8 @@ void LoudnessEngine::WeightStretch(Stretch& in, const ChannelList& channels, int
 }
 
 bool LoudnessEngine::FusedLoudness(const Stretch& in, const ChannelList& channels, int n) {
-  const kvsimd::Isa isa = kvsimd::ActiveIsa();
-  if (channels.count < 1 || channels.count > kvsimd::PowerLanes(isa)) return false;
+  const kvsimd::Kernels& kernels = kvsimd::ActiveKernels();
+  if (channels.count < 1 || channels.count > kernels.powerLanes) return false;
   kvsimd::KChannel k[kMaxChannels];
   double weights[kMaxChannels];
   for (int j = 0; j < channels.count; ++j) {
@@ -320,7 +320,6 @@ bool LoudnessEngine::FusedLoudness(const Stretch& in, const ChannelList& channel
     k[j].squares = in.squares ? in.squares[c] : nullptr;
     weights[j] = in.routing ? in.routing[c] : 1.0;  // times 1 changes no value
   }
-  const kvsimd::KWeightPowerKernel kernel = kvsimd::KWeightPowerKernelFor(isa);
   for (int i = 0; i < n;) {
     int plain = mMomentary.PlainFrames() < mShortTerm.PlainFrames() ? mMomentary.PlainFrames() : mShortTerm.PlainFrames();
     if (plain > n - i) plain = n - i;
@@ -328,13 +327,13 @@ bool LoudnessEngine::FusedLoudness(const Stretch& in, const ChannelList& channel
       kvsimd::WindowRun runs[2];
       LoudnessWindow* windows[2] = {&mMomentary, &mShortTerm};
       for (int w = 0; w < 2; ++w) runs[w] = {windows[w]->RingAt(), windows[w]->mSum, windows[w]->mOutgoing, windows[w]->mFull != 0};
-      kernel(k, channels.count, plain, weights, runs, nullptr);
+      kernels.kWeightPower(k, channels.count, plain, weights, runs, nullptr);
       for (int w = 0; w < 2; ++w) windows[w]->AdvancePlain(plain, runs[w].sum, runs[w].outgoing);
     } else {
       // A frame that wraps a ring or completes a hop takes the windows' full step.
       plain = 1;
       double p;
-      kernel(k, channels.count, 1, weights, nullptr, &p);
+      kernels.kWeightPower(k, channels.count, 1, weights, nullptr, &p);
       mMomentary.Push(p);
       mShortTerm.Push(p);
     }

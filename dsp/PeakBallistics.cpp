@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "dsp/simd/BallisticsKernels.h"
+#include "dsp/simd/Kernels.h"
 
 void PeakBallistics::Setup(double sampleRate) {
   const double release = sampleRate > 0.0 ? std::pow(10.0, -1.0 / sampleRate) : 0.0;
@@ -39,7 +39,7 @@ void PeakBallistics::StepChannels(PeakBallistics* const* meters, const double* c
       lanes[j] = {m.mLevel,   m.mLevelMax, m.mHeld,       m.mPeakMax,     m.mHoldCounter, m.mHoldState, m.mAttack,
                   m.mRelease, m.mHoldAttack, m.mHoldRelease, m.mHoldLength,  x[done + j]};
     }
-    kvsimd::StepMetersKernelFor(kvsimd::ActiveIsa())(lanes, n, frames);
+    kvsimd::ActiveKernels().stepMeters(lanes, n, frames);
     for (int j = 0; j < n; ++j) {
       PeakBallistics& m = *meters[done + j];
       m.mLevel = lanes[j].level;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "dsp/DspMath.h"
-#include "dsp/simd/SampleKernels.h"
+#include "dsp/simd/Kernels.h"
 
 namespace {
 // The larger of a and b, without a branch; a when b is NaN, like std::max(a, b).
@@ -256,7 +256,7 @@ void PeakLimiter::ResetDetectors()
 void PeakLimiter::ProcessBlock(const double* const* in, double* const* out, int channelCount, int frames)
 {
   const int n = std::clamp(channelCount, 2, kMaxChannels);
-  const kvsimd::SampleKernels& samples = kvsimd::ActiveSampleKernels();
+  const kvsimd::Kernels& kernels = kvsimd::ActiveKernels();
   for (int done = 0; done < frames;) {
     const int m = frames - done < kStretch ? frames - done : kStretch;
     // Non-finite input counts as silence; the frame peak is the largest magnitude (sample
@@ -266,7 +266,7 @@ void PeakLimiter::ProcessBlock(const double* const* in, double* const* out, int 
     for (int i = 0; i < m; ++i) peak[i] = 0.0;
     for (int k = 0; k < n; ++k) {
       double* x = mStretchIn.data() + static_cast<size_t>(k) * kStretch;
-      samples.sanitizeCopy(in[k] + done, m, x);
+      kernels.sanitizeCopy(in[k] + done, m, x);
       if (mPeakMode == kLimiterSamplePeak) {
         for (int i = 0; i < m; ++i) peak[i] = MaxOf(peak[i], std::fabs(x[i]));
       } else if (mPeakMode == kLimiterTruePeak) {

@@ -3,8 +3,7 @@
 #include <cfloat>
 #include <cstring>
 
-#include "dsp/simd/SampleKernels.h"
-#include "dsp/simd/TruePeakKernels.h"
+#include "dsp/simd/Kernels.h"
 
 namespace {
 // Frames filtered per kernel call, with the filter's history in front of them.
@@ -84,18 +83,17 @@ void TruePeakDetector::Run(const double* x, int frames, double* peaks, bool maxi
   }
   double largest = 0.0;
   double last = 0.0;
-  const kvsimd::SampleKernels& samples = kvsimd::ActiveSampleKernels();
+  const kvsimd::Kernels& kernels = kvsimd::ActiveKernels();
   if (mFactor != 2 && mFactor != 4) {
     if (peaks) {
       for (int i = 0; i < frames; ++i) peaks[i] = std::fabs(dspmath::SanitizeSample(x[i]));
-      largest = samples.maxAbs(peaks, frames);
+      largest = kernels.maxAbs(peaks, frames);
     } else {
-      largest = samples.maxFiniteAbs(x, frames);
+      largest = kernels.maxFiniteAbs(x, frames);
     }
     last = std::fabs(dspmath::SanitizeSample(x[frames - 1]));
   } else {
-    const kvsimd::TruePeakKernels& kernels = kvsimd::TruePeakKernelsFor(kvsimd::ActiveIsa());
-    const kvsimd::PhaseFilterKernel filter = mFactor == 4 ? kernels.fourPhases : kernels.twoPhases;
+    const auto filter = mFactor == 4 ? kernels.fourPhases : kernels.twoPhases;
     const int taps = kTruePeakTaps / static_cast<int>(mFactor);
     const int lead = taps - 1;
     // The history, oldest first, then the chunk's samples.
@@ -106,8 +104,8 @@ void TruePeakDetector::Run(const double* x, int frames, double* peaks, bool maxi
     double* cur = buf + lead;
     for (int done = 0; done < frames;) {
       const int n = frames - done < kChunk ? frames - done : kChunk;
-      const double leadMagnitude = samples.maxAbs(buf, lead);
-      const double chunkMagnitude = samples.sanitizeCopy(x + done, n, cur);
+      const double leadMagnitude = kernels.maxAbs(buf, lead);
+      const double chunkMagnitude = kernels.sanitizeCopy(x + done, n, cur);
       const double magnitude = leadMagnitude > chunkMagnitude ? leadMagnitude : chunkMagnitude;
       const bool lastChunk = done + n == frames;
       if (maximaOnly && magnitude * mBoundGain + kBoundFloor <= mPeakHoldOut) {

@@ -193,7 +193,7 @@ void WeightingFilter::ProcessChannels(WeightingFilter* const* filters, int count
     kFilters[kCount++] = &f;
   }
   if (kCount == 0 || frames <= 0) return;
-  kvsimd::KWeightKernelFor(kvsimd::ActiveIsa())(k, kCount, frames);
+  kvsimd::ActiveKernels().kWeight(k, kCount, frames);
   for (int j = 0; j < kCount; ++j) kFilters[j]->FromKChannel(k[j]);
 }
 

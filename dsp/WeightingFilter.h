@@ -6,7 +6,7 @@
 
 #include "dsp/BiquadFilter.h"
 #include "dsp/KFilterSection.h"
-#include "dsp/simd/WeightingKernels.h"
+#include "dsp/simd/Kernels.h"
 
 enum WeightingType : uint32_t {
   kWeightingOff = 0,

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "dsp/LoudnessLevels.h"
-#include "dsp/simd/SampleKernels.h"
+#include "dsp/simd/Kernels.h"
 #include "tools/measure/ChunkReader.h"
 
 namespace kvmeasure {
@@ -252,10 +252,10 @@ void Measurer::ProcessBlock(const double* in, int frames) {
   // measured samples are the file's).
   auto slot = [&](std::vector<double>& v, int k) { return v.data() + static_cast<size_t>(k) * kBlockFrames; };
   Deinterleave(in, mChannels, frames, mSamples.data(), kBlockFrames);
-  const kvsimd::SampleKernels& samples = kvsimd::ActiveSampleKernels();
+  const kvsimd::Kernels& kernels = kvsimd::ActiveKernels();
   for (int k = 0; k < mChannels; ++k) {
     double* x = slot(mSamples, k);
-    const double peak = samples.maxFiniteAbs(x, frames);  // a non-finite sample is no peak
+    const double peak = kernels.maxFiniteAbs(x, frames);  // a non-finite sample is no peak
     if (peak > mChannelPeak[k]) mChannelPeak[k] = peak;
     // The engine's own detector already sees this channel unchanged when it is measured.
     if (!(tpMode != 0 && row.channelEnabled[k])) mChannelTruePeak[k].ProcessBlockForMaxima(x, frames);

@@ -1,9 +1,10 @@
-#include "dsp/simd/TruePeakKernels.h"
-
-#include "dsp/simd/VectorTypes.h"
+// The true-peak detector's interpolation filter over a block, vectorised across frames: each
+// lane is one frame, and every lane does the per-sample filter's products and sums in the
+// same order.
+// Included by each instruction set's kernel source (KernelsSse2.cpp and its siblings): the
+// templates are compiled for that set alone, and have internal linkage there.
 
 namespace kvsimd {
-
 namespace {
 
 // One frame with scalars: the reference of every lane.
@@ -52,37 +53,5 @@ KV_KERNEL double PhaseFilter(const double* x, int n, const double* coef, double*
   return m;
 }
 
-double FourPhasesSse2(const double* x, int n, const double* coef, double* peaks) {
-  return PhaseFilter<V2, 4>(x, n, coef, peaks);
-}
-double TwoPhasesSse2(const double* x, int n, const double* coef, double* peaks) {
-  return PhaseFilter<V2, 2>(x, n, coef, peaks);
-}
-KV_TARGET_AVX2 double FourPhasesAvx2(const double* x, int n, const double* coef, double* peaks) {
-  return PhaseFilter<V4, 4>(x, n, coef, peaks);
-}
-KV_TARGET_AVX2 double TwoPhasesAvx2(const double* x, int n, const double* coef, double* peaks) {
-  return PhaseFilter<V4, 2>(x, n, coef, peaks);
-}
-KV_TARGET_AVX512 double FourPhasesAvx512(const double* x, int n, const double* coef, double* peaks) {
-  return PhaseFilter<V8, 4>(x, n, coef, peaks);
-}
-KV_TARGET_AVX512 double TwoPhasesAvx512(const double* x, int n, const double* coef, double* peaks) {
-  return PhaseFilter<V8, 2>(x, n, coef, peaks);
-}
-
-constexpr TruePeakKernels kSse2 = {FourPhasesSse2, TwoPhasesSse2};
-constexpr TruePeakKernels kAvx2 = {FourPhasesAvx2, TwoPhasesAvx2};
-constexpr TruePeakKernels kAvx512 = {FourPhasesAvx512, TwoPhasesAvx512};
-
 }  // namespace
-
-const TruePeakKernels& TruePeakKernelsFor(Isa isa) {
-  switch (isa) {
-    case Isa::kAvx2: return kAvx2;
-    case Isa::kAvx512: return kAvx512;
-    default: return kSse2;
-  }
-}
-
 }  // namespace kvsimd

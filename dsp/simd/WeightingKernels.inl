@@ -1,11 +1,10 @@
-#include "dsp/simd/WeightingKernels.h"
-
-#include <cfloat>
-
-#include "dsp/simd/VectorTypes.h"
+// The K-weighting of several channels side by side, one per vector lane, frame by frame,
+// with the section states in registers; and the same going on to the frame power and the
+// two loudness windows' running sums.
+// Included by each instruction set's kernel source (KernelsSse2.cpp and its siblings): the
+// templates are compiled for that set alone, and have internal linkage there.
 
 namespace kvsimd {
-
 namespace {
 
 constexpr double kAntiDenormal = 1e-24;
@@ -128,9 +127,7 @@ KV_KERNEL void KWeightGroup(KChannel* ch, int frames, Sink& sink) {
   const double* in[N];
   for (int l = 0; l < N; ++l) in[l] = ch[l].in;
   for (int i = 0; i < frames; ++i) {
-    double xl[W] = {};
-    for (int l = 0; l < N; ++l) xl[l] = in[l][i];
-    const V x = Load<V>(xl);
+    const V x = Gather<V, N>(in, i);
     V v = Abs(x) <= largest ? x : zero;
     for (int q = 0; q < 2; ++q) {
       const V u = v + tiny;
@@ -168,29 +165,28 @@ KV_KERNEL void ToOutputsGroup(KChannel* ch, int frames) {
 template <int Widest>
 KV_KERNEL void KWeightAll(KChannel* ch, int count, int frames) {
   while (count > 0) {
-    int n;
-    if (Widest >= 8 && count > 4) {
-      n = count < 8 ? count : 8;
-      switch (n) {
-        case 5: ToOutputsGroup<V8, 5>(ch, frames); break;
-        case 6: ToOutputsGroup<V8, 6>(ch, frames); break;
-        case 7: ToOutputsGroup<V8, 7>(ch, frames); break;
-        default: ToOutputsGroup<V8, 8>(ch, frames); break;
-      }
-    } else if (Widest >= 4 && count > 2) {
-      n = count < 4 ? count : 4;
-      if (n == 3) {
-        ToOutputsGroup<V4, 3>(ch, frames);
-      } else {
-        ToOutputsGroup<V4, 4>(ch, frames);
-      }
-    } else {
-      n = count < 2 ? count : 2;
-      if (n == 1) {
-        ToOutputsGroup<V2, 1>(ch, frames);
-      } else {
-        ToOutputsGroup<V2, 2>(ch, frames);
-      }
+    int n = count < 2 ? count : 2;
+    if constexpr (Widest >= 8) {
+      if (count > 4) n = count < 8 ? count : 8;
+    }
+    if constexpr (Widest >= 4) {
+      if (count > 2 && n == 2) n = count < 4 ? count : 4;
+    }
+    switch (n) {
+      case 1: ToOutputsGroup<V2, 1>(ch, frames); break;
+      case 2: ToOutputsGroup<V2, 2>(ch, frames); break;
+      default:
+        if constexpr (Widest >= 4) {
+          if (n == 3) ToOutputsGroup<V4, 3>(ch, frames);
+          if (n == 4) ToOutputsGroup<V4, 4>(ch, frames);
+        }
+        if constexpr (Widest >= 8) {
+          if (n == 5) ToOutputsGroup<V8, 5>(ch, frames);
+          if (n == 6) ToOutputsGroup<V8, 6>(ch, frames);
+          if (n == 7) ToOutputsGroup<V8, 7>(ch, frames);
+          if (n == 8) ToOutputsGroup<V8, 8>(ch, frames);
+        }
+        break;
     }
     ch += n;
     count -= n;
@@ -221,58 +217,19 @@ KV_KERNEL void ToPowerGroup(KChannel* ch, int frames, const double* w, WindowRun
 // All channels in one group, the narrowest that holds them (at most Widest lanes).
 template <int Widest>
 KV_KERNEL void KWeightPowerAll(KChannel* ch, int count, int frames, const double* w, WindowRun* runs, double* p) {
-  switch (count) {
-    case 1: ToPowerGroup<V2, 1>(ch, frames, w, runs, p); break;
-    case 2: ToPowerGroup<V2, 2>(ch, frames, w, runs, p); break;
-    case 3: if (Widest >= 4) ToPowerGroup<V4, 3>(ch, frames, w, runs, p); break;
-    case 4: if (Widest >= 4) ToPowerGroup<V4, 4>(ch, frames, w, runs, p); break;
-    case 5: if (Widest >= 8) ToPowerGroup<V8, 5>(ch, frames, w, runs, p); break;
-    case 6: if (Widest >= 8) ToPowerGroup<V8, 6>(ch, frames, w, runs, p); break;
-    case 7: if (Widest >= 8) ToPowerGroup<V8, 7>(ch, frames, w, runs, p); break;
-    case 8: if (Widest >= 8) ToPowerGroup<V8, 8>(ch, frames, w, runs, p); break;
-    default: break;
+  if (count == 1) ToPowerGroup<V2, 1>(ch, frames, w, runs, p);
+  if (count == 2) ToPowerGroup<V2, 2>(ch, frames, w, runs, p);
+  if constexpr (Widest >= 4) {
+    if (count == 3) ToPowerGroup<V4, 3>(ch, frames, w, runs, p);
+    if (count == 4) ToPowerGroup<V4, 4>(ch, frames, w, runs, p);
   }
-}
-
-void KWeightSse2(KChannel* ch, int count, int frames) { KWeightAll<2>(ch, count, frames); }
-KV_TARGET_AVX2 void KWeightAvx2(KChannel* ch, int count, int frames) { KWeightAll<4>(ch, count, frames); }
-KV_TARGET_AVX512 void KWeightAvx512(KChannel* ch, int count, int frames) { KWeightAll<8>(ch, count, frames); }
-
-void KWeightPowerSse2(KChannel* ch, int count, int frames, const double* w, WindowRun* runs, double* p) {
-  KWeightPowerAll<2>(ch, count, frames, w, runs, p);
-}
-KV_TARGET_AVX2 void KWeightPowerAvx2(KChannel* ch, int count, int frames, const double* w, WindowRun* runs, double* p) {
-  KWeightPowerAll<4>(ch, count, frames, w, runs, p);
-}
-KV_TARGET_AVX512 void KWeightPowerAvx512(KChannel* ch, int count, int frames, const double* w, WindowRun* runs,
-                                         double* p) {
-  KWeightPowerAll<8>(ch, count, frames, w, runs, p);
+  if constexpr (Widest >= 8) {
+    if (count == 5) ToPowerGroup<V8, 5>(ch, frames, w, runs, p);
+    if (count == 6) ToPowerGroup<V8, 6>(ch, frames, w, runs, p);
+    if (count == 7) ToPowerGroup<V8, 7>(ch, frames, w, runs, p);
+    if (count == 8) ToPowerGroup<V8, 8>(ch, frames, w, runs, p);
+  }
 }
 
 }  // namespace
-
-KWeightKernel KWeightKernelFor(Isa isa) {
-  switch (isa) {
-    case Isa::kAvx2: return KWeightAvx2;
-    case Isa::kAvx512: return KWeightAvx512;
-    default: return KWeightSse2;
-  }
-}
-
-KWeightPowerKernel KWeightPowerKernelFor(Isa isa) {
-  switch (isa) {
-    case Isa::kAvx2: return KWeightPowerAvx2;
-    case Isa::kAvx512: return KWeightPowerAvx512;
-    default: return KWeightPowerSse2;
-  }
-}
-
-int PowerLanes(Isa isa) {
-  switch (isa) {
-    case Isa::kAvx2: return 4;
-    case Isa::kAvx512: return 8;
-    default: return 2;
-  }
-}
-
 }  // namespace kvsimd
