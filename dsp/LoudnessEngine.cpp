@@ -308,42 +308,6 @@ void LoudnessEngine::WeightStretch(Stretch& in, const ChannelList& channels, int
   in.weighting = nullptr;
 }
 
-bool LoudnessEngine::FusedLoudness(const Stretch& in, const ChannelList& channels, int n) {
-  const kvsimd::Kernels& kernels = kvsimd::ActiveKernels();
-  if (channels.count < 1 || channels.count > kernels.powerLanes) return false;
-  kvsimd::KChannel k[kMaxChannels];
-  double weights[kMaxChannels];
-  for (int j = 0; j < channels.count; ++j) {
-    const int c = channels.index[j];
-    if (!in.weighting[c]->ToKChannel(k[j])) return false;
-    k[j].in = in.peak[c];
-    k[j].squares = in.squares ? in.squares[c] : nullptr;
-    weights[j] = in.routing ? in.routing[c] : 1.0;  // times 1 changes no value
-  }
-  for (int i = 0; i < n;) {
-    int plain = mMomentary.PlainFrames() < mShortTerm.PlainFrames() ? mMomentary.PlainFrames() : mShortTerm.PlainFrames();
-    if (plain > n - i) plain = n - i;
-    if (plain > 0) {
-      kvsimd::WindowRun runs[2];
-      LoudnessWindow* windows[2] = {&mMomentary, &mShortTerm};
-      for (int w = 0; w < 2; ++w) runs[w] = {windows[w]->RingAt(), windows[w]->mSum, windows[w]->mOutgoing, windows[w]->mFull != 0};
-      kernels.kWeightPower(k, channels.count, plain, weights, runs, nullptr);
-      for (int w = 0; w < 2; ++w) windows[w]->AdvancePlain(plain, runs[w].sum, runs[w].outgoing);
-    } else {
-      // A frame that wraps a ring or completes a hop takes the windows' full step.
-      plain = 1;
-      double p;
-      kernels.kWeightPower(k, channels.count, 1, weights, nullptr, &p);
-      mMomentary.Push(p);
-      mShortTerm.Push(p);
-    }
-    for (int j = 0; j < channels.count; ++j) k[j].in += plain;
-    i += plain;
-  }
-  for (int j = 0; j < channels.count; ++j) in.weighting[channels.index[j]]->FromKChannel(k[j]);
-  return true;
-}
-
 void LoudnessEngine::PowersIntoWindows(const Stretch& in, const ChannelList& channels, int n) {
   double* p = mPowerScratch.data();
   for (int i = 0; i < n; ++i) p[i] = 0.0;
@@ -366,10 +330,8 @@ void LoudnessEngine::PowersIntoWindows(const Stretch& in, const ChannelList& cha
 void LoudnessEngine::LoudnessStretch(const Stretch& stretch, const ChannelList& channels, int n, int truePeakMode) {
   if (n <= 0) return;
   Stretch in = stretch;
-  if (!in.weighting || !FusedLoudness(in, channels, n)) {
-    if (in.weighting) WeightStretch(in, channels, n);
-    PowersIntoWindows(in, channels, n);
-  }
+  if (in.weighting) WeightStretch(in, channels, n);
+  PowersIntoWindows(in, channels, n);
   const double* dialogIn = in.dialog;
   const bool dialog = mGateMode == kGateDialog;
   if (dialog) mDialogInput.PushBlock(dialogIn, n);

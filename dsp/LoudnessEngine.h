@@ -57,8 +57,7 @@ struct EngineBlock {
   const double* weighted[kMaxChannels] = {};  // the weighted samples
   // With a filter for every listed slot, the engine weights the peak samples itself (and
   // `weighted` is not read): each filter runs exactly as WeightingFilter::ProcessBlock over
-  // its slot's peak samples, measuring or not. For K-weighting this runs in one pass with the
-  // frame powers and the window sums.
+  // its slot's peak samples, measuring or not.
   WeightingFilter* weighting[kMaxChannels] = {};
   // When set (with weighting), the squares of the slot's weighted samples are added in turn.
   double* squares[kMaxChannels] = {};
@@ -172,11 +171,8 @@ private:
   void LoudnessStretch(const Stretch& in, const ChannelList& channels, int n, int truePeakMode);
   // The frame powers of the weighted samples into both windows.
   void PowersIntoWindows(const Stretch& in, const ChannelList& channels, int n);
-  // The weighting of a stretch into the working buffer (weighting set, the powers not fused).
+  // The weighting of a stretch into the working buffer (`in` then points at it).
   void WeightStretch(Stretch& in, const ChannelList& channels, int n);
-  // Weighting, powers and both windows' plain frames in one pass; false when the filters or
-  // the channel count do not allow it (nothing is done then).
-  bool FusedLoudness(const Stretch& in, const ChannelList& channels, int n);
   // Frames until the next frame that completes a hop or a dialogue block.
   int FramesToEvent() const;
   void UpdatePLR(double integratedLufs, int truePeakMode);

@@ -52,13 +52,6 @@ public:
   // Frames until the next hop completes (1 when the next frame completes one).
   int FramesToHop() const { return mHopLength - mHopCounter; }
 
-  // Frames before the next one that wraps the ring or completes a hop ("plain" frames: they
-  // change only the sum, the outgoing value and the ring, from RingAt() on).
-  int PlainFrames() const;
-  double* RingAt() { return mBuffer.data() + mIndex; }
-  // After `count` plain frames worked elsewhere: the new sum and outgoing value, the positions.
-  void AdvancePlain(int count, double sum, double outgoing);
-
   double WindowMs() const { return mMs; }
   int Length() const { return mLength; }
   int HopLength() const { return mHopLength; }
@@ -78,6 +71,12 @@ public:
   int32_t mHopLength = 1;
 
 private:
+  // Frames before the next one that wraps the ring or completes a hop ("plain" frames: they
+  // change only the sum, the outgoing value and the ring, from RingAt() on).
+  int PlainFrames() const;
+  double* RingAt() { return mBuffer.data() + mIndex; }
+  // After `count` plain frames: the new sum and outgoing value, and the positions.
+  void AdvancePlain(int count, double sum, double outgoing);
   // `count` frames that neither wrap the ring nor complete a hop: the sum and the ring.
   void PushPlain(const double* p, int count);
 

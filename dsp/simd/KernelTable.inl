@@ -29,15 +29,11 @@ double MaxAbs(const double* x, int n) { return Run<Widest, Kind::kAbs>(x, n, nul
 double MaxFiniteAbs(const double* x, int n) { return Run<Widest, Kind::kFiniteAbs>(x, n, nullptr); }
 double SanitizeCopy(const double* x, int n, double* out) { return Run<Widest, Kind::kSanitize>(x, n, out); }
 void KWeight(KChannel* ch, int count, int frames) { KWeightAll<KV_KERNEL_LANES>(ch, count, frames); }
-void KWeightPower(KChannel* ch, int count, int frames, const double* w, WindowRun* runs, double* p) {
-  KWeightPowerAll<KV_KERNEL_LANES>(ch, count, frames, w, runs, p);
-}
 void StepMeters(MeterLane* m, int count, int frames) { StepAll<KV_KERNEL_LANES>(m, count, frames); }
 
 }  // namespace
 
 extern const Kernels KV_KERNEL_TABLE;
-const Kernels KV_KERNEL_TABLE = {FourPhases,   TwoPhases, MaxAbs,         MaxFiniteAbs, SanitizeCopy,
-                                 KWeight,      KWeightPower, KV_KERNEL_LANES, StepMeters};
+const Kernels KV_KERNEL_TABLE = {FourPhases, TwoPhases, MaxAbs, MaxFiniteAbs, SanitizeCopy, KWeight, StepMeters};
 
 }  // namespace kvsimd

@@ -16,18 +16,8 @@ struct KChannel {
   double state[2][4];  // x1, x2, y1, y2 of each section
   double gain;
   const double* in;    // frames samples in (non-finite samples count as 0)
-  double* out;         // frames weighted samples out (may be in); not written by kWeightPower
+  double* out;         // frames weighted samples out (may be in)
   double* squares;     // when not null, every weighted sample's square is added to *squares in turn
-};
-
-// The running sum of a loudness window over frames that neither wrap its ring nor complete a
-// hop: sum += p, the ring entry leaves (outgoing) and takes p, and once the ring is full the
-// outgoing power is subtracted (the sum never below 0).
-struct WindowRun {
-  double* ring;  // the ring entries of the frames, in order
-  double sum;
-  double outgoing;
-  bool full;
 };
 
 // One channel's peak meter (see PeakBallistics) and its inputs.
@@ -62,12 +52,6 @@ struct Kernels {
   // the left), then the section's history moves on; the output is the second section's y
   // times the gain. The states are updated.
   void (*kWeight)(KChannel* channels, int count, int frames);
-  // The same for up to powerLanes channels, going on per frame to the power: the sum, in
-  // channel order, of (weighted sample x weights[j])^2. With runs, the power goes into the
-  // two windows; else into power[i].
-  void (*kWeightPower)(KChannel* channels, int count, int frames, const double* weights, WindowRun* runs,
-                       double* power);
-  int powerLanes;
 
   // Peak meters: every meter through its inputs, PeakBallistics::Step for each frame in turn.
   void (*stepMeters)(MeterLane* lanes, int count, int frames);
