@@ -39,8 +39,7 @@ KV_KERNEL void KWeightGroup(KChannel* ch, int frames) {
     in[l] = ch[l].in;
     out[l] = ch[l].out;
   }
-  for (int i = 0; i < frames; ++i) {
-    const V x = Gather<V, N>(in, i);
+  auto step = [&](V x) __attribute__((always_inline)) {
     V v = Abs(x) <= largest ? x : zero;
     for (int q = 0; q < 2; ++q) {
       const V u = v + tiny;
@@ -53,6 +52,22 @@ KV_KERNEL void KWeightGroup(KChannel* ch, int frames) {
     }
     v = v * gain;
     squares += v * v;
+    return v;
+  };
+  // Whole tiles of W frames: each channel's frames loaded as a row and transposed into one
+  // vector per frame, and the outputs back the same way (a tile is read before it is
+  // written, so in and out may be the same buffer); the frames left one by one.
+  int i = 0;
+  for (; i + W <= frames; i += W) {
+    V rows[W];
+    for (int l = 0; l < W; ++l) rows[l] = l < N ? Load<V>(in[l] + i) : V{};
+    Transpose(rows);
+    for (int j = 0; j < W; ++j) rows[j] = step(rows[j]);
+    Transpose(rows);
+    for (int l = 0; l < N; ++l) Store(out[l] + i, rows[l]);
+  }
+  for (; i < frames; ++i) {
+    const V v = step(Gather<V, N>(in, i));
     double yl[W];
     Store(yl, v);
     for (int l = 0; l < N; ++l) out[l][i] = yl[l];
