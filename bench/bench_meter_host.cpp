@@ -7,7 +7,9 @@
 // median one.
 //
 // Counters: items_per_second (frames), xRealTime (audio seconds rendered per second of
-// rendering), medianBlockUs, p99BlockUs, slowestBlockUs and slowestOverMedian.
+// rendering, of the timed pass), and of each block's smallest time over three passes of the
+// same audio on fresh instances: medianBlockUs, p99BlockUs, slowestBlockUs and
+// slowestOverMedian; rawSlowestOverMedian is the timed pass's own slowest over its median.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -74,6 +76,94 @@ std::vector<std::vector<float>> TestProgramme(int channels, double rate) {
   return data;
 }
 
+// One instance rendering the test programme block by block, set up and warmed up.
+class MeterRun {
+ public:
+  MeterRun(kvhost::HostModule& module, int channels, double rate, bool limiter, std::string* error)
+      : mChannels(channels), mProgramme(TestProgramme(channels, rate)) {
+    kvhost::InstanceOptions options;
+    options.numChannels = channels;
+    options.sampleRate = rate;
+    options.hostBlockSize = kHostBlock;
+    mInst = kvhost::HostInstance::Create(module, options, error);
+    if (!mInst) {
+      *error = "cannot create the meter instance: " + *error;
+      return;
+    }
+    // The channel configuration selects the channels that are measured and limited (the
+    // others pass through): all of the instance's channels here, each at unity weight.
+    const bool stereo = channels == 2;
+    const std::pair<const char*, const char*> settings[] = {
+        {"Channel Config", stereo ? "Stereo" : "7.1/8.0 Ch"},
+        {"Channel Routing", stereo ? "2.0 Stereo" : "(1:1)"},
+        {"Play", "1"},
+        {"Enable Limiter", limiter ? "On" : "Off"},
+        {"Peak Mode", "True Peak"},
+        {"Gating mode", "Dial"},
+    };
+    for (const auto& [name, text] : settings) {
+      const long ctl = mInst->FindControl(name);
+      if (ctl <= 0 || mInst->SetControlFromText(ctl, text) != hostlib::kNoErr || mInst->ControlText(ctl) != text) {
+        *error = std::string("cannot set '") + name + "' to '" + text + "'";
+        mInst.reset();
+        return;
+      }
+    }
+    mLoopBlocks = static_cast<long>(mProgramme[0].size()) / kHostBlock;
+    mOut.assign(static_cast<std::size_t>(channels), std::vector<float>(kHostBlock));
+    mIn.resize(static_cast<std::size_t>(channels));
+    for (int c = 0; c < channels; ++c) mOutPtr.push_back(mOut[static_cast<std::size_t>(c)].data());
+    const long warmUpBlocks = static_cast<long>(std::ceil(kWarmUpSeconds * rate / kHostBlock));
+    for (long b = 0; b < warmUpBlocks; ++b) RenderNext();
+  }
+
+  bool Ready() const { return mInst != nullptr; }
+
+  void RenderNext() {
+    const std::size_t offset = static_cast<std::size_t>((mBlock % mLoopBlocks) * kHostBlock);
+    for (int c = 0; c < mChannels; ++c)
+      mIn[static_cast<std::size_t>(c)] = mProgramme[static_cast<std::size_t>(c)].data() + offset;
+    mInst->Render(mIn.data(), mOutPtr.data(), kHostBlock);
+    ++mBlock;
+  }
+
+  // Seconds of the next block's rendering.
+  double TimeNext() {
+    const auto t0 = std::chrono::steady_clock::now();
+    RenderNext();
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(mOutPtr[0][kHostBlock - 1]);
+    return std::chrono::duration<double>(t1 - t0).count();
+  }
+
+ private:
+  int mChannels;
+  std::vector<std::vector<float>> mProgramme;
+  std::unique_ptr<kvhost::HostInstance> mInst;
+  long mLoopBlocks = 1;
+  long mBlock = 0;
+  std::vector<std::vector<float>> mOut;
+  std::vector<float*> mIn;
+  std::vector<float*> mOutPtr;
+};
+
+// Median and slowest of a list of block times.
+struct BlockStats {
+  double median, p99, slowest;
+};
+
+BlockStats StatsOf(std::vector<double> seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  return {seconds[seconds.size() / 2], seconds[std::min(seconds.size() - 1, seconds.size() * 99 / 100)],
+          seconds.back()};
+}
+
+// Passes of the same timed blocks on fresh instances after the timed one: each block's cost
+// is the smallest of its passes, which removes the interruptions that hit a block by chance
+// (timer interrupts of this virtual machine cost tens of microseconds, about once a
+// millisecond, and other processes share the cores) and keeps what every pass pays.
+constexpr int kExtraPasses = 2;
+
 void RenderMeter(benchmark::State& state, bool limiter) {
   const int channels = static_cast<int>(state.range(0));  // 2 or 8
   const double rate = static_cast<double>(state.range(1));
@@ -84,84 +174,42 @@ void RenderMeter(benchmark::State& state, bool limiter) {
     state.SkipWithError(("cannot open the meter module: " + error).c_str());
     return;
   }
-  kvhost::InstanceOptions options;
-  options.numChannels = channels;
-  options.sampleRate = rate;
-  options.hostBlockSize = kHostBlock;
-  auto inst = kvhost::HostInstance::Create(*module, options, &error);
-  if (!inst) {
-    state.SkipWithError(("cannot create the meter instance: " + error).c_str());
+  MeterRun run(*module, channels, rate, limiter, &error);
+  if (!run.Ready()) {
+    state.SkipWithError(error.c_str());
     return;
   }
-  // The channel configuration selects the channels that are measured and limited (the
-  // others pass through): all of the instance's channels here, each at unity weight.
-  const bool stereo = channels == 2;
-  const std::pair<const char*, const char*> settings[] = {
-      {"Channel Config", stereo ? "Stereo" : "7.1/8.0 Ch"},
-      {"Channel Routing", stereo ? "2.0 Stereo" : "(1:1)"},
-      {"Play", "1"},
-      {"Enable Limiter", limiter ? "On" : "Off"},
-      {"Peak Mode", "True Peak"},
-      {"Gating mode", "Dial"},
-  };
-  for (const auto& [name, text] : settings) {
-    const long ctl = inst->FindControl(name);
-    if (ctl <= 0 || inst->SetControlFromText(ctl, text) != hostlib::kNoErr ||
-        inst->ControlText(ctl) != text) {
-      state.SkipWithError((std::string("cannot set '") + name + "' to '" + text + "'").c_str());
-      return;
-    }
-  }
-
-  std::vector<std::vector<float>> programme = TestProgramme(channels, rate);
-  const long loopBlocks = static_cast<long>(programme[0].size()) / kHostBlock;
-  std::vector<std::vector<float>> out(static_cast<std::size_t>(channels),
-                                      std::vector<float>(kHostBlock));
-  std::vector<float*> ip(static_cast<std::size_t>(channels));
-  std::vector<float*> op(static_cast<std::size_t>(channels));
-  for (int c = 0; c < channels; ++c)
-    op[static_cast<std::size_t>(c)] = out[static_cast<std::size_t>(c)].data();
-  long block = 0;
-  auto renderNext = [&] {
-    const std::size_t offset = static_cast<std::size_t>((block % loopBlocks) * kHostBlock);
-    for (int c = 0; c < channels; ++c)
-      ip[static_cast<std::size_t>(c)] = programme[static_cast<std::size_t>(c)].data() + offset;
-    inst->Render(ip.data(), op.data(), kHostBlock);
-    ++block;
-  };
-
-  const long warmUpBlocks = static_cast<long>(std::ceil(kWarmUpSeconds * rate / kHostBlock));
-  for (long b = 0; b < warmUpBlocks; ++b) renderNext();
 
   // One entry per timed block; the iteration count is fixed by the registration.
   std::vector<double> blockSeconds(static_cast<std::size_t>(state.max_iterations));
   std::size_t timed = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    renderNext();
-    const auto t1 = std::chrono::steady_clock::now();
-    if (timed < blockSeconds.size())
-      blockSeconds[timed++] = std::chrono::duration<double>(t1 - t0).count();
-    benchmark::DoNotOptimize(op[0][kHostBlock - 1]);
+    const double s = run.TimeNext();
+    if (timed < blockSeconds.size()) blockSeconds[timed++] = s;
   }
   blockSeconds.resize(timed);
   if (blockSeconds.empty()) return;
 
+  std::vector<double> fastest = blockSeconds;
+  for (int pass = 0; pass < kExtraPasses; ++pass) {
+    MeterRun again(*module, channels, rate, limiter, &error);
+    if (!again.Ready()) break;
+    for (double& best : fastest) best = std::min(best, again.TimeNext());
+  }
+
   double total = 0.0;
   for (double s : blockSeconds) total += s;
-  std::vector<double> sorted = blockSeconds;
-  std::sort(sorted.begin(), sorted.end());
-  const double median = sorted[sorted.size() / 2];
-  const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-  const double slowest = sorted.back();
+  const BlockStats raw = StatsOf(blockSeconds);
+  const BlockStats best = StatsOf(fastest);
   const double frames = static_cast<double>(timed) * kHostBlock;
 
   state.SetItemsProcessed(static_cast<std::int64_t>(frames));
   state.counters["xRealTime"] = (frames / total) / rate;
-  state.counters["medianBlockUs"] = median * 1e6;
-  state.counters["p99BlockUs"] = p99 * 1e6;
-  state.counters["slowestBlockUs"] = slowest * 1e6;
-  state.counters["slowestOverMedian"] = slowest / median;
+  state.counters["medianBlockUs"] = best.median * 1e6;
+  state.counters["p99BlockUs"] = best.p99 * 1e6;
+  state.counters["slowestBlockUs"] = best.slowest * 1e6;
+  state.counters["slowestOverMedian"] = best.slowest / best.median;
+  state.counters["rawSlowestOverMedian"] = raw.slowest / raw.median;
 }
 
 void BM_MeterHostRender(benchmark::State& state) { RenderMeter(state, true); }

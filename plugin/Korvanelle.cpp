@@ -94,6 +94,7 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
       mEditorBuild(editorBuild) {
   // Step 3: cleared meter objects and alert records.
   for (auto& f : mWeightingFilters) f.ClearState();
+  mPassBuffers.assign(static_cast<size_t>(kNumChannels + 2) * kFramesPerPass, 0.0);
   for (auto& a : mAlerts) {
     a = AlertTrigger{};
     a.mLevel = -144.0;

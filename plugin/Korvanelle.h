@@ -177,6 +177,11 @@ class Korvanelle : public IPlugRTAS,
   double mPositionClock[3] = {0.0, 0.0, 0.0};
   WeightingFilter mWeightingFilters[kNumChannels];
   PeakLimiter mPeakLimiter;
+  // The block processing takes the host's block this many frames at a time, channel by
+  // channel, in buffers of the plug-in (allocated at construction): one per channel slot for
+  // the measured samples, one that stays silent and one that takes what nobody reads.
+  static constexpr int kFramesPerPass = 512;
+  std::vector<double> mPassBuffers;
   HistoryList mHistory;
   HistoryList mStoredHistory;
   AlertTrigger mAlerts[kNumAlerts] = {};
@@ -327,8 +332,10 @@ class Korvanelle : public IPlugRTAS,
   void FollowTransport();
   // Without play: the inputs pass to the outputs unchanged and unmeasured.
   void PassFrames(const BlockChannels& channels, int nFrames);
-  // With play: pre-gain, limiter, peaks, weighting and loudness, frame by frame.
+  // With play: pre-gain, limiter, peaks, weighting and loudness, a pass of frames at a time.
   void MeasureFrames(const BlockChannels& channels, int nFrames);
+  // Slot k's pass buffer (k up to kNumChannels + 1: the silent one, then the unread one).
+  double* PassBuffer(int k) { return mPassBuffers.data() + static_cast<size_t>(k) * kFramesPerPass; }
   // The history record when due, and the automation and editor refresh flags.
   void RunBlockTicks(int nFrames);
   // The elapsed-time clock (seconds, minutes, hours of a day) while measuring.

@@ -180,74 +180,51 @@ void Korvanelle::PassFrames(const BlockChannels& ch, int nFrames) {
 }
 
 void Korvanelle::MeasureFrames(const BlockChannels& ch, int nFrames) {
-  // Local copies of the block's channel lists: the calls in the frame loop cannot change them,
-  // so they stay in registers instead of being read again through the reference every frame.
-  double* in[kNumChannels];
-  double* out[kNumChannels];
-  int outIndex[kNumChannels];
-  const int outCount = ch.outCount;
-  for (int k = 0; k < kNumChannels; ++k) {
-    in[k] = ch.in[k];
-    out[k] = ch.out[k];
-    outIndex[k] = ch.outIndex[k];
-  }
-  const bool limit = mEnableLimiter != 0;
-  const bool dial = mGateMode == kGateDialog;
-  const double* weights = RoutingWeightsRow(mWFilterMode, mChannelRouting);
-  const double gain = mPreGainLinear;
-  const int nSelected = ch.nSelected;
   // Per block: the measured channels, and the others, which pass through unchanged and take
   // no part in limiting, peaks or loudness.
   const ChannelList measured = ChannelList::Of(&ch.row);
-  const bool dialInput = dial && nSelected > 0;
-  int passCount = 0;
-  int passIndex[kNumChannels];
+  const bool limit = mEnableLimiter != 0;
+  const double gain = mPreGainLinear;
+  double* const silent = PassBuffer(kNumChannels);
+  double* const unread = PassBuffer(kNumChannels + 1);
+  // The limiter reads every slot it processes: those of the channels not measured stay silent.
+  const double* limiterIn[kNumChannels];
+  double* limiterOut[kNumChannels];
   for (int k = 0; k < kNumChannels; ++k) {
-    if (!ch.row.channelEnabled[k]) passIndex[passCount++] = k;
+    limiterIn[k] = ch.row.channelEnabled[k] ? PassBuffer(k) : silent;
+    limiterOut[k] = ch.row.channelEnabled[k] ? PassBuffer(k) : unread;
   }
-  // The limiter reads every slot: those of the channels not measured stay at 0.
-  double s[kNumChannels] = {};
-  double r[kNumChannels] = {};
-  double y[kNumChannels] = {};
-  for (int i = 0; i < nFrames; ++i) {
-    for (int p = 0; p < passCount; ++p) {
-      const int k = passIndex[p];
-      y[k] = in[k] ? in[k][i] : 0.0;
-    }
-    for (int n = 0; n < measured.count; ++n) {
-      const int k = measured.index[n];
-      s[k] = (in[k] ? in[k][i] : 0.0) * gain;
-    }
-    if (limit) {
-      mPeakLimiter.ProcessFrame(s, nSelected);
-      for (int n = 0; n < measured.count; ++n) {
-        const int k = measured.index[n];
-        s[k] = mPeakLimiter.mOutput[k];
+  EngineBlock block;
+  for (int n = 0; n < measured.count; ++n) {
+    const int k = measured.index[n];
+    block.peak[k] = PassBuffer(k);
+    block.weighting[k] = &mWeightingFilters[k];
+  }
+  block.routing = RoutingWeightsRow(mWFilterMode, mChannelRouting);
+
+  for (int done = 0; done < nFrames;) {
+    const int m = nFrames - done < kFramesPerPass ? nFrames - done : kFramesPerPass;
+    // All of the pass's inputs are read before any output is written, so that a host's
+    // buffers may be shared between inputs and outputs: the measured channels with the
+    // pre-gain, the others as they are (0 where no input is connected).
+    for (int k = 0; k < kNumChannels; ++k) {
+      const bool selected = ch.row.channelEnabled[k];
+      if (!selected && !ch.out[k]) continue;  // neither measured nor passed on
+      double* s = PassBuffer(k);
+      const double* x = ch.in[k] ? ch.in[k] + done : nullptr;
+      if (selected) {
+        for (int i = 0; i < m; ++i) s[i] = (x ? x[i] : 0.0) * gain;
+      } else {
+        for (int i = 0; i < m; ++i) s[i] = x ? x[i] : 0.0;
       }
     }
-    mLoudnessEngine->ProcessPeaks(s, measured, mTruePeakMode);
-    double d = 0.0;
-    if (dialInput) {
-      for (int n = 0; n < measured.count; ++n) d += s[measured.index[n]];
-      d /= nSelected;
+    if (limit) mPeakLimiter.ProcessBlock(limiterIn, limiterOut, ch.nSelected, m);
+    mLoudnessEngine->ProcessBlock(block, measured, m, mTruePeakMode, mMeasuring);
+    for (int o = 0; o < ch.outCount; ++o) {
+      const int k = ch.outIndex[o];
+      std::copy(PassBuffer(k), PassBuffer(k) + m, ch.out[k] + done);
     }
-    if (weights) {
-      for (int n = 0; n < measured.count; ++n) {
-        const int k = measured.index[n];
-        r[k] = mWeightingFilters[k].ProcessSample(s[k]) * weights[k];
-      }
-    } else {
-      for (int n = 0; n < measured.count; ++n) {
-        const int k = measured.index[n];
-        r[k] = mWeightingFilters[k].ProcessSample(s[k]);
-      }
-    }
-    mLoudnessEngine->ProcessFrame(r, measured, mTruePeakMode, mMeasuring, d);
-    for (int n = 0; n < measured.count; ++n) {
-      const int k = measured.index[n];
-      y[k] = s[k];
-    }
-    for (int o = 0; o < outCount; ++o) out[outIndex[o]][i] = y[outIndex[o]];
+    done += m;
   }
 }
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "dsp/PeakBallistics.h"
-#include "tests/reference/IsaParam.h"
-#include "tests/reference/RefPeakBallistics.h"
-#include "tests/reference/TestSignals.h"
+#include "tests/support/reference/IsaParam.h"
+#include "tests/support/reference/RefPeakBallistics.h"
+#include "tests/support/reference/TestSignals.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "dsp/ChannelRouting.h"
 #include "dsp/LoudnessEngine.h"
 #include "dsp/WeightingFilter.h"
-#include "tests/reference/EngineState.h"
-#include "tests/reference/IsaParam.h"
-#include "tests/reference/RefEngine.h"
-#include "tests/reference/TestSignals.h"
+#include "tests/support/reference/EngineState.h"
+#include "tests/support/reference/IsaParam.h"
+#include "tests/support/reference/RefEngine.h"
+#include "tests/support/reference/TestSignals.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "dsp/DspMath.h"
 #include "dsp/PeakLimiter.h"
 #include "dsp/TruePeakDetector.h"
-#include "tests/reference/IsaParam.h"
+#include "tests/support/reference/IsaParam.h"
 
 // The limiter compared sample for sample with a plain model of it: one delay line object
 // per channel and stage, each with its own glide and crossfade, and a gain computer that

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "dsp/TruePeakDetector.h"
-#include "tests/reference/IsaParam.h"
-#include "tests/reference/RefTruePeakDetector.h"
-#include "tests/reference/TestSignals.h"
+#include "tests/support/reference/IsaParam.h"
+#include "tests/support/reference/RefTruePeakDetector.h"
+#include "tests/support/reference/TestSignals.h"
 
 namespace {
 

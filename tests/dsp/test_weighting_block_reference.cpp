@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dsp/WeightingFilter.h"
-#include "tests/reference/IsaParam.h"
-#include "tests/reference/TestSignals.h"
+#include "tests/support/reference/IsaParam.h"
+#include "tests/support/reference/TestSignals.h"
 
 namespace {
 

@@ -1,8 +1,11 @@
-// The block processing against a reference model: the straightforward frame loop (every
-// channel slot visited in every frame, the peak meters stepped and the sliding peak level
-// taken through the logarithm) run on a second instance with the same settings. Outputs and
-// every reading must agree bit for bit, over several channel configurations, rates, modes
-// and signals (silence, bursts, NaN, infinities, denormals).
+// The block processing against a reference model: the former frame loop (every channel slot
+// visited in every frame, the limiter and the weighting filters frame by frame, and the
+// engine's former per-frame path with its per-sample true-peak detectors, peak meters and the
+// sliding peak level taken through the logarithm) run on a second instance with the same
+// settings. Outputs, the whole engine state, the limiter's and the filters' states must agree
+// bit for bit, under every instruction-set build, over several channel configurations, rates,
+// modes, signals (silence, bursts, NaN, infinities, denormals) and host buffers shared
+// between inputs and outputs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,69 +14,24 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <ostream>
+#include <tuple>
 #include <vector>
 
 #include "dsp/ChannelRouting.h"
-#include "dsp/LoudnessLevels.h"
 #include "tests/plugin/MeterTestUtil.h"
+#include "tests/support/reference/EngineState.h"
+#include "tests/support/reference/IsaParam.h"
+#include "tests/support/reference/RefEngine.h"
 
 namespace {
 
 using metertest::Buffers;
 using metertest::MakeMeter;
 
-// The peak meter step as a plain copy.
-void RefStep(PeakBallistics& m, double x) {
-  if (x > m.mPeakMax) m.mPeakMax = x;
-  if (x > m.mLevelMax) m.mLevelMax = x;
-  m.mLevel = x + (m.mLevel - x) * (x > m.mLevel ? m.mAttack : m.mRelease);
-  if (x > m.mHeld) {
-    m.mHeld = x + (m.mHeld - x) * m.mHoldAttack;
-    m.mHoldCounter = 0;
-    m.mHoldState = PeakBallistics::kHolding;
-    return;
-  }
-  if (m.mHoldState == PeakBallistics::kHolding) {
-    const int32_t old = m.mHoldCounter;
-    if (m.mHoldCounter < 0x7fffffff) m.mHoldCounter += 1;
-    if (old >= m.mHoldLength) m.mHoldState = PeakBallistics::kReleasing;
-  }
-  if (m.mHoldState == PeakBallistics::kReleasing) m.mHeld = x + (m.mHeld - x) * m.mHoldRelease;
-}
-
-bool Enabled(const ChannelConfigRow* row, int i) { return row != nullptr && row->channelEnabled[i]; }
-
-void RefProcessPeaks(LoudnessEngine& e, const double s[kMaxChannels], const ChannelConfigRow* row,
-                     int truePeakMode) {
-  double framePeak = 0.0;
-  for (int i = 0; i < kMaxChannels; ++i) {
-    if (!Enabled(row, i)) continue;
-    const double a = std::fabs(s[i]);
-    if (a > framePeak) framePeak = a;
-  }
-  double frameLevelAmplitude = framePeak;
-  if (truePeakMode != 0) {
-    for (int i = 0; i < kMaxChannels; ++i) {
-      if (Enabled(row, i)) e.mTruePeak[i].ProcessSample(s[i]);
-    }
-    double tp = 0.0;
-    for (const TruePeakDetector& d : e.mTruePeak) {
-      if (d.mPeak > tp) tp = d.mPeak;
-    }
-    frameLevelAmplitude = tp;
-  }
-  e.mFramePeak = framePeak;
-  if (framePeak > e.mFramePeakMax) e.mFramePeakMax = framePeak;
-  if (framePeak > e.mFramePeakMaxOut) e.mFramePeakMaxOut = framePeak;
-  e.mSlidingPeak.Update(kv::AmplitudeLevel(frameLevelAmplitude));
-  for (int i = 0; i < kMaxChannels; ++i) {
-    if (!Enabled(row, i)) continue;
-    RefStep(e.mPeakMeters[i], truePeakMode != 0 ? e.mTruePeak[i].mPeak : std::fabs(s[i]));
-  }
-}
-
-// The frame part of the block processing (channels and frames), as a plain copy.
-void RefFrames(Korvanelle& k, double** inputs, double** outputs, int nFrames) {
+// The frame part of the former block processing (channels and frames), with the reference
+// model's engine path.
+void RefFrames(Korvanelle& k, ref::RefEngine& e, double** inputs, double** outputs, int nFrames) {
   constexpr int kNumChannels = Korvanelle::kNumChannels;
   int nIn = 0;
   for (int c = 0; c < k.NInChannels(); ++c) nIn += k.IsInputConnected(c) ? 1 : 0;
@@ -94,7 +52,6 @@ void RefFrames(Korvanelle& k, double** inputs, double** outputs, int nFrames) {
   const bool dial = k.mGateMode == 3;
   const double* weights = RoutingWeightsRow(k.mWFilterMode, k.mChannelRouting);
   const double gain = k.mPreGainLinear;
-  LoudnessEngine& e = *k.mLoudnessEngine;
   for (int i = 0; i < nFrames; ++i) {
     double x[kNumChannels];
     double y[kNumChannels];
@@ -115,11 +72,13 @@ void RefFrames(Korvanelle& k, double** inputs, double** outputs, int nFrames) {
       if (limit) {
         k.mPeakLimiter.ProcessFrame(s, nSelected);
         for (int c = 0; c < kNumChannels; ++c) {
-          s[c] = k.mPeakLimiter.mOutput[c];
-          if (row.channelEnabled[c]) y[c] = s[c];
+          if (row.channelEnabled[c]) {
+            s[c] = k.mPeakLimiter.mOutput[c];
+            y[c] = s[c];
+          }
         }
       }
-      RefProcessPeaks(e, s, &row, k.mTruePeakMode);
+      e.ProcessPeaks(s, &row, k.mTruePeakMode);
       double d = 0.0;
       if (dial && nSelected > 0) {
         for (int c = 0; c < kNumChannels; ++c) d += row.channelEnabled[c] ? s[c] : 0.0;
@@ -138,35 +97,31 @@ void RefFrames(Korvanelle& k, double** inputs, double** outputs, int nFrames) {
   }
 }
 
-bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// Every reading of the engine and the filter and limiter states that feed it.
-void ExpectSameReadings(Korvanelle& a, Korvanelle& b, const char* where) {
-  LoudnessEngine& x = *a.mLoudnessEngine;
-  LoudnessEngine& y = *b.mLoudnessEngine;
-  const double ax[] = {x.mFramePeak, x.mFramePeakMax, x.mFramePeakMaxOut, x.mPLR, x.mPSR,
-                       x.mPSRMin, x.mPsrFollower, x.mMomentary.mMeanPower, x.mMomentary.mMaxPower,
-                       x.mShortTerm.mMeanPower, x.mShortTerm.mMaxPower, x.mIntegrator.mIntegrated,
-                       x.mDialogGate.mGatedPower, x.LargestTruePeakHold(), x.mSlidingPeak.Read(),
-                       x.LargestTruePeakHoldOut()};
-  const double bx[] = {y.mFramePeak, y.mFramePeakMax, y.mFramePeakMaxOut, y.mPLR, y.mPSR,
-                       y.mPSRMin, y.mPsrFollower, y.mMomentary.mMeanPower, y.mMomentary.mMaxPower,
-                       y.mShortTerm.mMeanPower, y.mShortTerm.mMaxPower, y.mIntegrator.mIntegrated,
-                       y.mDialogGate.mGatedPower, y.LargestTruePeakHold(), y.mSlidingPeak.Read(),
-                       y.LargestTruePeakHoldOut()};
-  for (std::size_t i = 0; i < std::size(ax); ++i)
-    EXPECT_TRUE(Same(ax[i], bx[i])) << where << " reading " << i << ": " << ax[i] << " vs " << bx[i];
-  EXPECT_EQ(x.mDialogPresent, y.mDialogPresent) << where;
-  for (int c = 0; c < kMaxChannels; ++c) {
-    const PeakBallistics& p = x.mPeakMeters[c];
-    const PeakBallistics& q = y.mPeakMeters[c];
-    EXPECT_TRUE(Same(p.mLevel, q.mLevel) && Same(p.mHeld, q.mHeld) && Same(p.mPeakMax, q.mPeakMax) &&
-                Same(p.mLevelMax, q.mLevelMax) && p.mHoldCounter == q.mHoldCounter &&
-                p.mHoldState == q.mHoldState)
-        << where << " meter " << c;
-    EXPECT_TRUE(Same(x.mTruePeak[c].mPeak, y.mTruePeak[c].mPeak) &&
-                Same(x.mTruePeak[c].mPeakHold, y.mTruePeak[c].mPeakHold))
-        << where << " true peak " << c;
+// The engine (as the reference model keeps it), the limiter and the weighting filters.
+void ExpectSameState(Korvanelle& a, Korvanelle& b, ref::RefEngine& r, const char* where) {
+  ASSERT_TRUE(ref::SameEngineState(*a.mLoudnessEngine, r, false)) << where;
+  ASSERT_EQ(0, std::memcmp(a.mPeakLimiter.mOutput, b.mPeakLimiter.mOutput, sizeof a.mPeakLimiter.mOutput)) << where;
+  for (int c = 0; c < Korvanelle::kNumChannels; ++c) {
+    const TruePeakDetector& p = a.mPeakLimiter.mDetectors[c];
+    const TruePeakDetector& q = b.mPeakLimiter.mDetectors[c];
+    ASSERT_TRUE(ref::SameBits(p.mPeak, q.mPeak) && ref::SameBits(p.mPeakHold, q.mPeakHold) &&
+                ref::SameBits(p.mPeakHoldOut, q.mPeakHoldOut) && p.WritePos() == q.WritePos() &&
+                std::memcmp(p.RawHistory(), q.RawHistory(), sizeof(double) * kTruePeakTaps) == 0)
+        << where << ": limiter detector " << c;
+    for (int q2 = 0; q2 < 2; ++q2) {
+      const KFilterSection& u = a.mWeightingFilters[c].KSection(q2);
+      const KFilterSection& v = b.mWeightingFilters[c].KSection(q2);
+      ASSERT_TRUE(ref::SameBits(u.y1, v.y1) && ref::SameBits(u.y2, v.y2) && ref::SameBits(u.x1, v.x1) &&
+                  ref::SameBits(u.x2, v.x2))
+          << where << ": weighting of channel " << c;
+    }
+    for (int n = 1; n <= 10; ++n) {
+      const BiquadFilter& u = a.mWeightingFilters[c].Biquad(n);
+      const BiquadFilter& v = b.mWeightingFilters[c].Biquad(n);
+      ASSERT_TRUE(ref::SameBits(u.y1, v.y1) && ref::SameBits(u.y2, v.y2) && ref::SameBits(u.x1, v.x1) &&
+                  ref::SameBits(u.x2, v.x2))
+          << where << ": weighting section " << n << " of channel " << c;
+    }
   }
 }
 
@@ -205,15 +160,25 @@ struct Case {
   Signal signal;
   int block;
   int laterConfig = -1;  // the row chosen halfway through, if any
+  int shared = 0;        // host buffers: 0 separate, 1 each output its own input, 2 the next input
 };
 
-class ProcessReferenceTest : public ::testing::TestWithParam<Case> {
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.instanceChannels << " channels, " << c.rate << " Hz, config " << c.channelConfig << ", routing "
+      << c.routing << ", limiter " << c.limiter << ", true peak " << c.truePeak << ", gate " << c.gate
+      << ", weighting " << c.weighting << ", play " << c.play << ", pre-gain " << c.preGainDb << " dB, signal "
+      << static_cast<int>(c.signal) << ", block " << c.block << ", later config " << c.laterConfig
+      << ", shared buffers " << c.shared;
+}
+
+class ProcessReferenceTest : public ::testing::TestWithParam<std::tuple<kvsimd::Isa, Case>> {
 protected:
   void SetUp() override { metertest::UseTempSettingsRoot(); }
 };
 
-TEST_P(ProcessReferenceTest, MatchesThePlainFrameLoop) {
-  const Case& c = GetParam();
+TEST_P(ProcessReferenceTest, MatchesTheFormerFrameLoop) {
+  const auto& [isa, c] = GetParam();
+  KV_FORCE_ISA_OR_SKIP(isa);
   auto a = MakeMeter(c.instanceChannels, c.rate);
   auto b = MakeMeter(c.instanceChannels, c.rate);
   for (Korvanelle* k : {a.get(), b.get()}) {
@@ -227,14 +192,22 @@ TEST_P(ProcessReferenceTest, MatchesThePlainFrameLoop) {
     metertest::SetParam(*k, kPlay, c.play);
   }
   Buffers ba(c.instanceChannels, c.block), bb(c.instanceChannels, c.block);
+  for (Buffers* buffers : {&ba, &bb}) {
+    for (int ch = 0; ch < c.instanceChannels && c.shared != 0; ++ch) {
+      const int from = c.shared == 1 ? ch : (ch + 1) % c.instanceChannels;
+      buffers->outPtr[static_cast<std::size_t>(ch)] = buffers->inPtr[static_cast<std::size_t>(from)];
+    }
+  }
   const long frames = static_cast<long>(c.rate * 0.6);
   std::vector<uint32_t> state(static_cast<std::size_t>(c.instanceChannels));
   for (int ch = 0; ch < c.instanceChannels; ++ch) state[static_cast<std::size_t>(ch)] = 0x9E3779B9u * (ch + 1);
   bool switched = false;
+  auto r = std::make_unique<ref::RefEngine>(*b->mLoudnessEngine);
   for (long start = 0; start < frames; start += c.block) {
     if (c.laterConfig >= 0 && !switched && start >= frames / 2) {
       for (Korvanelle* k : {a.get(), b.get()}) metertest::SetParam(*k, kChannelConfig, c.laterConfig);
       switched = true;
+      r->Reset();  // the new configuration restarted the measurement
     }
     for (int ch = 0; ch < c.instanceChannels; ++ch) {
       for (int i = 0; i < c.block; ++i) {
@@ -247,21 +220,17 @@ TEST_P(ProcessReferenceTest, MatchesThePlainFrameLoop) {
     a->ProcessAudioBlock(ba.inPtr.data(), ba.outPtr.data(), c.block);
     // The reference instance measures as the processed one decided for this block.
     b->mMeasuring = a->mMeasuring;
-    RefFrames(*b, bb.inPtr.data(), bb.outPtr.data(), c.block);
+    RefFrames(*b, *r, bb.inPtr.data(), bb.outPtr.data(), c.block);
     // A history record after the frames takes the peaks since the last one and clears them.
-    if (a->mHistory.Count() != records) {
-      b->mLoudnessEngine->mFramePeakMaxOut = 0.0;
-      for (TruePeakDetector& d : b->mLoudnessEngine->mTruePeak) d.mPeakHoldOut = 0.0;
-    }
+    if (a->mHistory.Count() != records) r->ClearSinceTick();
     for (int ch = 0; ch < c.instanceChannels; ++ch) {
-      ASSERT_EQ(0, std::memcmp(ba.out[static_cast<std::size_t>(ch)].data(),
-                               bb.out[static_cast<std::size_t>(ch)].data(),
+      ASSERT_EQ(0, std::memcmp(ba.outPtr[static_cast<std::size_t>(ch)], bb.outPtr[static_cast<std::size_t>(ch)],
                                sizeof(double) * static_cast<std::size_t>(c.block)))
           << "output channel " << ch << " of the block at frame " << start;
     }
-    if ((start / c.block) % 16 == 0) ExpectSameReadings(*a, *b, "during");
+    if ((start / c.block) % 16 == 0) ExpectSameState(*a, *b, *r, "during");
   }
-  ExpectSameReadings(*a, *b, "at the end");
+  ExpectSameState(*a, *b, *r, "at the end");
 }
 
 // Rows: 0 Stereo, 2 Right only (a gap at channel 0), 5 3.1/4.0, 9 7.1/8.0, 11 all ten.
@@ -282,8 +251,19 @@ const Case kCases[] = {
     // Fewer channels measured halfway through: the others' detectors keep their last peaks.
     {8, 48000.0, 9, 0, 0, 1, 3, 1, 1, 0.0, kBursts, 512, 2},
     {8, 192000.0, 11, 0, 1, 1, 1, 1, 1, 0.0, kNoise, 512, 0},
+    // Blocks longer than a pass of the block processing, host buffers shared.
+    {8, 48000.0, 9, 0, 1, 1, 3, 1, 1, 2.0, kBursts, 1500, -1, 2},
+    {2, 44100.0, 0, 1, 1, 0, 3, 1, 1, 0.0, kNoise, 1025, -1, 1},
+    {8, 96000.0, 5, 5, 1, 1, 1, 1, 1, -3.0, kNonFinite, 700, -1, 2},
+    {8, 48000.0, 9, 0, 1, 1, 3, 1, 0, 0.0, kNoise, 512, -1, 2},  // play off
 };
 
-INSTANTIATE_TEST_SUITE_P(Configurations, ProcessReferenceTest, ::testing::ValuesIn(kCases));
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<kvsimd::Isa, Case>>& info) {
+  return std::string(kvsimd::IsaName(std::get<0>(info.param))) + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, ProcessReferenceTest,
+                         ::testing::Combine(::testing::ValuesIn(kvsimd::kAllIsas), ::testing::ValuesIn(kCases)),
+                         CaseName);
 
 }  // namespace

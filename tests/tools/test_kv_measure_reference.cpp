@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "dsp/LoudnessLevels.h"
-#include "tests/reference/EngineState.h"
-#include "tests/reference/IsaParam.h"
-#include "tests/reference/RefEngine.h"
-#include "tests/reference/TestSignals.h"
+#include "tests/support/reference/EngineState.h"
+#include "tests/support/reference/IsaParam.h"
+#include "tests/support/reference/RefEngine.h"
+#include "tests/support/reference/TestSignals.h"
 #include "tools/measure/Measure.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dsp/LoudnessEngine.h"
-#include "tests/reference/IsaParam.h"
-#include "tests/reference/RefEngine.h"
+#include "tests/support/reference/IsaParam.h"
+#include "tests/support/reference/RefEngine.h"
 
 namespace ref {
 

@@ -13,9 +13,9 @@
 #include "dsp/ChannelRouting.h"
 #include "dsp/LoudnessEngine.h"
 #include "dsp/LoudnessLevels.h"
-#include "tests/reference/IsaParam.h"
-#include "tests/reference/RefPeakBallistics.h"
-#include "tests/reference/RefTruePeakDetector.h"
+#include "tests/support/reference/IsaParam.h"
+#include "tests/support/reference/RefPeakBallistics.h"
+#include "tests/support/reference/RefTruePeakDetector.h"
 
 namespace ref {
 
