@@ -51,36 +51,36 @@ template <class V, int N> KV_KERNEL V Gather(const double* const* p, int i) {
 
 // In place, rows[c][j] becomes rows[j][c]: W rows of W lanes transposed (W = 2, 4 or 8).
 KV_KERNEL void Transpose(V2* r) {
-  const V2 a = __builtin_shuffle(r[0], r[1], I2{0, 2});
-  const V2 b = __builtin_shuffle(r[0], r[1], I2{1, 3});
+  const V2 a = __builtin_shufflevector(r[0], r[1], 0, 2);
+  const V2 b = __builtin_shufflevector(r[0], r[1], 1, 3);
   r[0] = a;
   r[1] = b;
 }
 KV_KERNEL void Transpose(V4* r) {
-  const V4 t0 = __builtin_shuffle(r[0], r[1], I4{0, 4, 2, 6});
-  const V4 t1 = __builtin_shuffle(r[0], r[1], I4{1, 5, 3, 7});
-  const V4 t2 = __builtin_shuffle(r[2], r[3], I4{0, 4, 2, 6});
-  const V4 t3 = __builtin_shuffle(r[2], r[3], I4{1, 5, 3, 7});
-  r[0] = __builtin_shuffle(t0, t2, I4{0, 1, 4, 5});
-  r[2] = __builtin_shuffle(t0, t2, I4{2, 3, 6, 7});
-  r[1] = __builtin_shuffle(t1, t3, I4{0, 1, 4, 5});
-  r[3] = __builtin_shuffle(t1, t3, I4{2, 3, 6, 7});
+  const V4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6);
+  const V4 t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
+  const V4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6);
+  const V4 t3 = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
+  r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  r[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  r[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 KV_KERNEL void Transpose(V8* r) {
   V8 t[8], u[8];
   for (int k = 0; k < 4; ++k) {
-    t[2 * k] = __builtin_shuffle(r[2 * k], r[2 * k + 1], I8{0, 8, 2, 10, 4, 12, 6, 14});
-    t[2 * k + 1] = __builtin_shuffle(r[2 * k], r[2 * k + 1], I8{1, 9, 3, 11, 5, 13, 7, 15});
+    t[2 * k] = __builtin_shufflevector(r[2 * k], r[2 * k + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+    t[2 * k + 1] = __builtin_shufflevector(r[2 * k], r[2 * k + 1], 1, 9, 3, 11, 5, 13, 7, 15);
   }
   for (int h = 0; h < 8; h += 4) {
-    u[h + 0] = __builtin_shuffle(t[h + 0], t[h + 2], I8{0, 1, 8, 9, 4, 5, 12, 13});
-    u[h + 2] = __builtin_shuffle(t[h + 0], t[h + 2], I8{2, 3, 10, 11, 6, 7, 14, 15});
-    u[h + 1] = __builtin_shuffle(t[h + 1], t[h + 3], I8{0, 1, 8, 9, 4, 5, 12, 13});
-    u[h + 3] = __builtin_shuffle(t[h + 1], t[h + 3], I8{2, 3, 10, 11, 6, 7, 14, 15});
+    u[h + 0] = __builtin_shufflevector(t[h + 0], t[h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[h + 2] = __builtin_shufflevector(t[h + 0], t[h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    u[h + 1] = __builtin_shufflevector(t[h + 1], t[h + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[h + 3] = __builtin_shufflevector(t[h + 1], t[h + 3], 2, 3, 10, 11, 6, 7, 14, 15);
   }
   for (int j = 0; j < 4; ++j) {
-    r[j] = __builtin_shuffle(u[j], u[j + 4], I8{0, 1, 2, 3, 8, 9, 10, 11});
-    r[j + 4] = __builtin_shuffle(u[j], u[j + 4], I8{4, 5, 6, 7, 12, 13, 14, 15});
+    r[j] = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    r[j + 4] = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
   }
 }
 
