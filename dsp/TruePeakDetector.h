@@ -24,35 +24,13 @@ class TruePeakDetector {
     x = dspmath::SanitizeSample(x);
     const double ax = std::fabs(x);
     double peak = ax;
+    // The unscaled sample takes part, so the true peak never reads below the sample peak.
     if (mFactor == 4) {
-      mWritePos = mWritePos == 0 ? kTaps4 - 1 : mWritePos - 1;
-      mHistory[mWritePos] = x;
-      mHistory[mWritePos + kTaps4] = x;
-      const double* h = mHistory + mWritePos;
-      V4 c;
-      __builtin_memcpy(&c, mTaps, sizeof c);
-      V4 acc = c * h[0];
-      for (int k = 1; k < kTaps4; ++k) {
-        __builtin_memcpy(&c, mTaps + 4 * k, sizeof c);
-        acc += c * h[k];
-      }
-      peak = MaxAbs(MaxAbs(acc[0], acc[1]), MaxAbs(acc[2], acc[3]));
-      // The unscaled sample takes part, so the true peak never reads below the sample peak.
-      if (ax > peak) peak = ax;
+      const double filtered = PhasePeak<V4>(x);
+      if (filtered > peak) peak = filtered;
     } else if (mFactor == 2) {
-      mWritePos = mWritePos == 0 ? kTaps2 - 1 : mWritePos - 1;
-      mHistory[mWritePos] = x;
-      mHistory[mWritePos + kTaps2] = x;
-      const double* h = mHistory + mWritePos;
-      V2 c;
-      __builtin_memcpy(&c, mTaps, sizeof c);
-      V2 acc = c * h[0];
-      for (int k = 1; k < kTaps2; ++k) {
-        __builtin_memcpy(&c, mTaps + 2 * k, sizeof c);
-        acc += c * h[k];
-      }
-      peak = MaxAbs(acc[0], acc[1]);
-      if (ax > peak) peak = ax;
+      const double filtered = PhasePeak<V2>(x);
+      if (filtered > peak) peak = filtered;
     }
     mPeak = peak;
     if (peak > mPeakHold) mPeakHold = peak;
@@ -93,10 +71,31 @@ class TruePeakDetector {
   static constexpr int kTaps4 = kTruePeakTaps / 4;
   static constexpr int kTaps2 = kTruePeakTaps / 2;
 
-  static inline double MaxAbs(double a, double b)
+  // The next sample x into the history (stored twice in a row, newest first), then the
+  // largest magnitude of the phase values: tap k of all phases (one vector, V has a lane per
+  // phase) times the input k samples back, summed from k = 0.
+  template <class V>
+  inline double PhasePeak(double x)
   {
-    const double fa = std::fabs(a), fb = std::fabs(b);
-    return fa > fb ? fa : fb;
+    constexpr int kPhases = static_cast<int>(sizeof(V) / sizeof(double));
+    constexpr uint32_t kTaps = kTruePeakTaps / kPhases;
+    mWritePos = mWritePos == 0 ? kTaps - 1 : mWritePos - 1;
+    mHistory[mWritePos] = x;
+    mHistory[mWritePos + kTaps] = x;
+    const double* h = mHistory + mWritePos;
+    V c;
+    __builtin_memcpy(&c, mTaps, sizeof c);
+    V acc = c * h[0];
+    for (uint32_t k = 1; k < kTaps; ++k) {
+      __builtin_memcpy(&c, mTaps + kPhases * k, sizeof c);
+      acc += c * h[k];
+    }
+    // No phase value is NaN: the input is finite and every tap is below 1 in magnitude, so no
+    // product overflows and a sum can reach an infinity but never the opposite one. So the
+    // order of the maximum is free.
+    double m = std::fabs(acc[0]);
+    for (int p = 1; p < kPhases; ++p) m = std::fabs(acc[p]) > m ? std::fabs(acc[p]) : m;
+    return m;
   }
 
   void Run(const double* x, int frames, double* peaks, bool maximaOnly);
