@@ -1,8 +1,9 @@
 // The block processing against a reference model: the former frame loop (every channel slot
-// visited in every frame, the limiter and the weighting filters frame by frame, and the
-// engine's former per-frame path with its per-sample true-peak detectors, peak meters and the
-// sliding peak level taken through the logarithm) run on a second instance with the same
-// settings. Outputs, the whole engine state, the limiter's and the filters' states must agree
+// visited in every frame, the weighting filters sample by sample, the former limiter frame by
+// frame with its per-sample true-peak detectors, and the engine's former per-frame path with
+// its per-sample true-peak detectors, peak meters and the sliding peak level taken through
+// the logarithm) run beside a second instance with the same settings, whose weighting filters
+// it uses. Outputs, the whole engine state, the limiter's and the filters' states must agree
 // bit for bit, under every instruction-set build, over several channel configurations, rates,
 // modes, signals (silence, bursts, NaN, infinities, denormals) and host buffers shared
 // between inputs and outputs.
@@ -23,6 +24,7 @@
 #include "tests/support/reference/EngineState.h"
 #include "tests/support/reference/IsaParam.h"
 #include "tests/support/reference/RefEngine.h"
+#include "tests/support/reference/RefPeakLimiter.h"
 
 namespace {
 
@@ -30,8 +32,9 @@ using metertest::Buffers;
 using metertest::MakeMeter;
 
 // The frame part of the former block processing (channels and frames), with the reference
-// model's engine path.
-void RefFrames(Korvanelle& k, ref::RefEngine& e, double** inputs, double** outputs, int nFrames) {
+// models of the limiter and of the engine's path.
+void RefFrames(Korvanelle& k, ref::RefLimiter& limiter, ref::RefEngine& e, double** inputs, double** outputs,
+               int nFrames) {
   constexpr int kNumChannels = Korvanelle::kNumChannels;
   int nIn = 0;
   for (int c = 0; c < k.NInChannels(); ++c) nIn += k.IsInputConnected(c) ? 1 : 0;
@@ -70,10 +73,10 @@ void RefFrames(Korvanelle& k, ref::RefEngine& e, double** inputs, double** outpu
         }
       }
       if (limit) {
-        k.mPeakLimiter.ProcessFrame(s, nSelected);
+        limiter.ProcessFrame(s, nSelected);
         for (int c = 0; c < kNumChannels; ++c) {
           if (row.channelEnabled[c]) {
-            s[c] = k.mPeakLimiter.mOutput[c];
+            s[c] = limiter.mOutput[c];
             y[c] = s[c];
           }
         }
@@ -97,16 +100,17 @@ void RefFrames(Korvanelle& k, ref::RefEngine& e, double** inputs, double** outpu
   }
 }
 
-// The engine (as the reference model keeps it), the limiter and the weighting filters.
-void ExpectSameState(Korvanelle& a, Korvanelle& b, ref::RefEngine& r, const char* where) {
+// The engine and the limiter (as the reference models keep them) and the weighting filters.
+void ExpectSameState(Korvanelle& a, Korvanelle& b, const ref::RefLimiter& limiter, ref::RefEngine& r,
+                     const char* where) {
   ASSERT_TRUE(ref::SameEngineState(*a.mLoudnessEngine, r, false)) << where;
-  ASSERT_EQ(0, std::memcmp(a.mPeakLimiter.mOutput, b.mPeakLimiter.mOutput, sizeof a.mPeakLimiter.mOutput)) << where;
+  ASSERT_EQ(0, std::memcmp(a.mPeakLimiter.mOutput, limiter.mOutput, sizeof limiter.mOutput)) << where;
   for (int c = 0; c < Korvanelle::kNumChannels; ++c) {
     const TruePeakDetector& p = a.mPeakLimiter.mDetectors[c];
-    const TruePeakDetector& q = b.mPeakLimiter.mDetectors[c];
+    const ref::RefTruePeakDetector& q = limiter.mDetectors[c];
     ASSERT_TRUE(ref::SameBits(p.mPeak, q.mPeak) && ref::SameBits(p.mPeakHold, q.mPeakHold) &&
-                ref::SameBits(p.mPeakHoldOut, q.mPeakHoldOut) && p.WritePos() == q.WritePos() &&
-                std::memcmp(p.RawHistory(), q.RawHistory(), sizeof(double) * kTruePeakTaps) == 0)
+                ref::SameBits(p.mPeakHoldOut, q.mPeakHoldOut) && p.WritePos() == q.mWritePos &&
+                std::memcmp(p.RawHistory(), q.mHistory, sizeof(double) * kTruePeakTaps) == 0)
         << where << ": limiter detector " << c;
     for (int q2 = 0; q2 < 2; ++q2) {
       const KFilterSection& u = a.mWeightingFilters[c].KSection(q2);
@@ -190,7 +194,17 @@ TEST_P(ProcessReferenceTest, MatchesTheFormerFrameLoop) {
     metertest::SetParam(*k, kWFilterMode, c.weighting);
     metertest::SetParam(*k, kPreGain, c.preGainDb);
     metertest::SetParam(*k, kPlay, c.play);
+    // Every meter object from its set-up, so that the limiter's model can start where the
+    // limiter does.
+    k->ReinitDsp();
   }
+  // The former limiter, set up as the plug-in sets up its limiter (the ceiling is also the
+  // output level).
+  ref::RefLimiter limiter;
+  limiter.Init(c.rate, PeakLimiter::kBlockSize, 1, 1);
+  limiter.Configure(0.0, b->mPeakLimit, b->mPeakLimit, 0.0, 0.0, 0, 1, 4, 61, 0.0,
+                    static_cast<uint32_t>(b->mTruePeakMode), 1);
+  limiter.Reset();
   Buffers ba(c.instanceChannels, c.block), bb(c.instanceChannels, c.block);
   for (Buffers* buffers : {&ba, &bb}) {
     for (int ch = 0; ch < c.instanceChannels && c.shared != 0; ++ch) {
@@ -208,6 +222,7 @@ TEST_P(ProcessReferenceTest, MatchesTheFormerFrameLoop) {
       for (Korvanelle* k : {a.get(), b.get()}) metertest::SetParam(*k, kChannelConfig, c.laterConfig);
       switched = true;
       r->Reset();  // the new configuration restarted the measurement
+      limiter.ResetDetectors();
     }
     for (int ch = 0; ch < c.instanceChannels; ++ch) {
       for (int i = 0; i < c.block; ++i) {
@@ -220,7 +235,7 @@ TEST_P(ProcessReferenceTest, MatchesTheFormerFrameLoop) {
     a->ProcessAudioBlock(ba.inPtr.data(), ba.outPtr.data(), c.block);
     // The reference instance measures as the processed one decided for this block.
     b->mMeasuring = a->mMeasuring;
-    RefFrames(*b, *r, bb.inPtr.data(), bb.outPtr.data(), c.block);
+    RefFrames(*b, limiter, *r, bb.inPtr.data(), bb.outPtr.data(), c.block);
     // A history record after the frames takes the peaks since the last one and clears them.
     if (a->mHistory.Count() != records) r->ClearSinceTick();
     for (int ch = 0; ch < c.instanceChannels; ++ch) {
@@ -228,9 +243,9 @@ TEST_P(ProcessReferenceTest, MatchesTheFormerFrameLoop) {
                                sizeof(double) * static_cast<std::size_t>(c.block)))
           << "output channel " << ch << " of the block at frame " << start;
     }
-    if ((start / c.block) % 16 == 0) ExpectSameState(*a, *b, *r, "during");
+    if ((start / c.block) % 16 == 0) ExpectSameState(*a, *b, limiter, *r, "during");
   }
-  ExpectSameState(*a, *b, *r, "at the end");
+  ExpectSameState(*a, *b, limiter, *r, "at the end");
 }
 
 // Rows: 0 Stereo, 2 Right only (a gap at channel 0), 5 3.1/4.0, 9 7.1/8.0, 11 all ten.

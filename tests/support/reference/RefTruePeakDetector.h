@@ -27,6 +27,19 @@ class RefTruePeakDetector {
       for (int p = 0; p < 4; ++p) mCoef4[k][p] = kTruePeakTable4x[p + 4 * k];
     for (int k = 0; k < kTaps2; ++k)
       for (int p = 0; p < 2; ++p) mCoef2[k][p] = kTruePeakTable2x[p + 2 * k] * (2.0 / sum2);
+    // The position of phase 0's largest tap.
+    mDetectionDelay = 0;
+    const double* table = mFactor == 4 ? kTruePeakTable4x : (mFactor == 2 ? kTruePeakTable2x : nullptr);
+    if (table) {
+      double best = -1.0;
+      for (int k = 0; k < kTruePeakTaps / static_cast<int>(mFactor); ++k) {
+        const double v = std::fabs(table[mFactor * k]);
+        if (v > best) {
+          best = v;
+          mDetectionDelay = static_cast<uint32_t>(k);
+        }
+      }
+    }
     Clear();
   }
 
@@ -68,6 +81,8 @@ class RefTruePeakDetector {
     if (peak > mPeakHoldOut) mPeakHoldOut = peak;
   }
 
+  uint32_t DetectionDelay() const { return mDetectionDelay; }
+
   double mPeak = 0.0;
   double mPeakHold = 0.0;
   double mPeakHoldOut = 0.0;
@@ -85,6 +100,7 @@ class RefTruePeakDetector {
     return fa > fb ? fa : fb;
   }
 
+  uint32_t mDetectionDelay = 0;
   V4 mCoef4[kTaps4] = {};
   V2 mCoef2[kTaps2] = {};
 };
