@@ -67,16 +67,6 @@ void Korvanelle::ReinitDsp() {
   mLatency = mEnableLimiter ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
 }
 
-void Korvanelle::ResetMeasurement() {
-  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-  mHistory.Clear();
-  if (mLoudnessEngine) mLoudnessEngine->Reset();
-  std::fill(mClock, mClock + 3, 0.0);
-  mPeakLimiter.ResetDetectors();
-  ClearAlertStates(mAlerts);
-  ResetGraphView();
-}
-
 void Korvanelle::OnTransportStateChange(bool started) {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
   if (QueryHostId() != kTransportRestartHost || !started || mSync != 1) return;
