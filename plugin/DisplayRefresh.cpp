@@ -3,7 +3,7 @@
 // graph are set up again from the setting members, whatever setting triggered it, so the same
 // settings always give the same editor. The controls are only marked dirty; nothing is drawn.
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -22,9 +22,10 @@ namespace {
 constexpr int kRangeCaptionBase = 13;
 constexpr int kNumRangeModes = 3;
 
-// The six levels of a meter group (maximum, four splits, minimum), in the order a meter
-// needs them. The host may store them in any order: they are ordered here, the parameters
-// keep what the host wrote.
+// The six levels of a meter group (maximum, four splits, minimum) as a meter needs them. The
+// host may store them in any order: a maximum below the minimum is swapped with it, the splits
+// fall from split 1 to split 4 inside the range, and a range without height keeps one decibel
+// above its bottom. The parameters keep what the host wrote.
 struct MeterLevels {
   double max = 0.0;
   double split[IMeterControl::kNumSplits] = {};
@@ -32,16 +33,13 @@ struct MeterLevels {
 };
 
 MeterLevels OrderedLevels(const Korvanelle& k, int maxParam, double refOffset) {
-  std::array<double, 6> v;
-  for (int i = 0; i < 6; ++i) v[static_cast<std::size_t>(i)] = k.Setting(maxParam + i);
-  std::sort(v.begin(), v.end(), std::greater<double>());
   MeterLevels m;
-  m.max = v[0];
-  for (int i = 0; i < IMeterControl::kNumSplits; ++i) m.split[i] = v[static_cast<std::size_t>(i + 1)];
-  m.min = v[5];
-  // Six equal levels (once whole decibels) would leave the scale without height: it keeps at
-  // least one decibel above its bottom.
+  m.max = std::max(k.Setting(maxParam), k.Setting(maxParam + 5));
+  m.min = std::min(k.Setting(maxParam), k.Setting(maxParam + 5));
   if (std::floor(m.max - refOffset + 0.5) <= std::floor(m.min - refOffset + 0.5)) m.max = m.min + 1.0;
+  for (int i = 0; i < IMeterControl::kNumSplits; ++i)
+    m.split[i] = std::clamp(k.Setting(maxParam + 1 + i), m.min, m.max);
+  std::sort(std::begin(m.split), std::end(m.split), std::greater<double>());
   return m;
 }
 

@@ -2,7 +2,6 @@
 #include "framework/rtas/IPlugRTAS.h"
 
 #include <algorithm>
-#include <cmath>
 #include <mutex>
 
 #include "framework/plug/HostTable.h"
@@ -153,8 +152,6 @@ void IPlugRTAS::SetParameterFromHostControl(int controlIdx) {
   if (!param) return;
   double value = 0.0;
   if (!mProcess->ParamValueFromHostControl(controlIdx, *param, &value)) return;
-  // A value that is no number (or infinite) cannot be clamped: the parameter keeps its value.
-  if (!std::isfinite(value)) return;
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
   if (IEditorSeam* editor = GetGUI()) editor->SetParamControlsFromPlug(paramIdx, value, false);
   param->mValue = value < param->mMin ? param->mMin : std::min(value, param->mMax);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/IGraphics.h"
 #include "platform/wsys/Paths.h"
 #include "modules/korvanelle/KorvanelleModule.h"
 #include "plugin/ParameterTable.h"
@@ -64,12 +65,12 @@ struct Buffers {
   std::vector<double*> inPtr, outPtr;
 };
 
-// A stereo 1 kHz sine at -23 dBFS (reads -23 LUFS) for `seconds`, in blocks of 480 frames at
-// 48 kHz; the phase runs on from the previous call through *t.
-inline void FeedSine(Korvanelle& k, double seconds, long* t) {
+// A stereo 1 kHz sine at dbfs (reads dbfs LUFS under K-weighting) for `seconds`, in blocks of
+// 480 frames at 48 kHz; the phase runs on from the previous call through *t.
+inline void FeedSineAt(Korvanelle& k, double seconds, double dbfs, long* t) {
   const int n = 480;
   Buffers b(2, n);
-  const double a = std::pow(10.0, -23.0 / 20.0);
+  const double a = std::pow(10.0, dbfs / 20.0);
   for (int block = 0; block < static_cast<int>(48000 * seconds / n); ++block) {
     for (int i = 0; i < n; ++i, ++*t) {
       b.in[0][i] = b.in[1][i] =
@@ -78,6 +79,28 @@ inline void FeedSine(Korvanelle& k, double seconds, long* t) {
     k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), n);
   }
 }
+
+// The same at -23 dBFS (reads -23 LUFS).
+inline void FeedSine(Korvanelle& k, double seconds, long* t) { FeedSineAt(k, seconds, -23.0, t); }
+
+// Silence for `seconds`, in blocks of 480 frames.
+inline void FeedSilence(Korvanelle& k, double seconds) {
+  const int n = 480;
+  Buffers b(2, n);
+  for (int block = 0; block < static_cast<int>(48000 * seconds / n); ++block)
+    k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), n);
+}
+
+// The editor's user-gesture flag raised for a scope, as while a mouse button is held.
+struct HeldMouse {
+  explicit HeldMouse(Korvanelle& k) : k_(k) { k_.Editor()->mUserGesture = true; }
+  ~HeldMouse() { k_.Editor()->mUserGesture = false; }
+  HeldMouse(const HeldMouse&) = delete;
+  HeldMouse& operator=(const HeldMouse&) = delete;
+
+ private:
+  Korvanelle& k_;
+};
 
 // EBU mode: K-weighting, "G10" gating, 400 ms momentary window.
 inline void SetEbuMode(Korvanelle& k) {
