@@ -414,8 +414,10 @@ class Korvanelle : public IPlugRTAS,
   void ApplyGUIScale();
   // The synchronised start of a measurement at the host's transport start.
   void SynchronisedStart();
-  // The history graph's view follows the newest record again (no-op without the control).
+  // The history graph's view back to its start (no-op without the control).
   void ResetGraphView();
+  // Graph scrolling on again (setting, parameter and graph), at the start of a measurement.
+  void FollowNewestRecord();
 
   // ---- The steps of the block processing (KorvanelleProcess.cpp) ----
   struct BlockChannels;

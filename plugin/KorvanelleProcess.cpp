@@ -74,8 +74,7 @@ void Korvanelle::OnTransportStateChange(bool started) {
   mLoudnessEngine->Reset();
   std::fill(mClock, mClock + 3, 0.0);
   ResetGraphView();
-  mGraphScroll = 1;
-  mSettingValues[kGraph_Scroll] = 1.0;
+  FollowNewestRecord();
   for (auto& f : mWeightingFilters) f.ClearState();
 }
 
@@ -101,10 +100,7 @@ void Korvanelle::SynchronisedStart() {
   std::fill(mClock, mClock + 3, 0.0);
   ClearAlertStates(mAlerts);
   ResetGraphView();
-  // The member follows at once; controls and host see it at the idle refresh.
-  mGraphScroll = 1;
-  mSettingValues[kGraph_Scroll] = 1.0;
-  if (IParam* p = GetParam(kGraph_Scroll)) p->mValue = 1.0;
+  FollowNewestRecord();
   for (auto& f : mWeightingFilters) f.ClearState();
 }
 

@@ -124,3 +124,12 @@ void Korvanelle::MarkGraphDirty() {
 void Korvanelle::ResetGraphView() {
   if (IGraphControl* graph = GraphOf(*this)) graph->ResetView();
 }
+
+void Korvanelle::FollowNewestRecord() {
+  // The member, the parameter and the graph at once; the host hears of the parameter at the
+  // next refresh of the parameters.
+  mGraphScroll = 1;
+  mSettingValues[kGraph_Scroll] = 1.0;
+  if (IParam* p = GetParam(kGraph_Scroll)) p->mValue = 1.0;
+  if (IGraphControl* graph = GraphOf(*this)) graph->SetScroll(1);
+}

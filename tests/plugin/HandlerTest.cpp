@@ -29,14 +29,7 @@ class ProbeMeter : public Korvanelle {
   int mReports = 0;
 };
 
-std::unique_ptr<ProbeMeter> MakeProbe() {
-  metertest::UseSourceResources();
-  auto k = std::make_unique<ProbeMeter>();
-  k->SetChannelCounts(2, 2);
-  k->SetSampleRate(48000.0);
-  k->Reset();
-  return k;
-}
+std::unique_ptr<ProbeMeter> MakeProbe() { return metertest::MakeMeterOf<ProbeMeter>(2, 48000.0); }
 
 // What the commands change, observed from outside.
 struct Observed {

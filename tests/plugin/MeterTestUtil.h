@@ -8,6 +8,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/graphics/IGraphics.h"
@@ -123,6 +124,27 @@ inline void UseSourceResources() {
 #endif
 }
 
+// A meter of class Meter (Korvanelle or a test's class derived from it) with its channels and
+// rate set up as a host does.
+template <class Meter = Korvanelle>
+std::unique_ptr<Meter> MakeMeterOf(int channels, double rate) {
+  UseSourceResources();
+  std::unique_ptr<Meter> k;
+  if constexpr (std::is_same_v<Meter, Korvanelle>) {
+    k.reset(CreateKorvanelle());
+  } else {
+    k = std::make_unique<Meter>();
+  }
+  k->SetChannelCounts(channels, channels);
+  k->SetSampleRate(rate);
+  k->Reset();
+  return k;
+}
+
+inline std::unique_ptr<Korvanelle> MakeMeter(int channels, double rate) {
+  return MakeMeterOf(channels, rate);
+}
+
 // The host adapter rebuilds the editor after each resize; without a host process this meter
 // does the same.
 class HostedMeter : public Korvanelle {
@@ -137,21 +159,7 @@ class HostedMeter : public Korvanelle {
 // A stereo meter at 48 kHz with its editor rebuilt as the host would.
 template <class Meter = HostedMeter>
 std::unique_ptr<Meter> MakeHostedMeter() {
-  UseSourceResources();
-  auto k = std::make_unique<Meter>();
-  k->SetChannelCounts(2, 2);
-  k->SetSampleRate(48000.0);
-  k->Reset();
-  return k;
-}
-
-inline std::unique_ptr<Korvanelle> MakeMeter(int channels, double rate) {
-  UseSourceResources();
-  std::unique_ptr<Korvanelle> k(CreateKorvanelle());
-  k->SetChannelCounts(channels, channels);
-  k->SetSampleRate(rate);
-  k->Reset();
-  return k;
+  return MakeMeterOf<Meter>(2, 48000.0);
 }
 
 }  // namespace metertest
