@@ -71,6 +71,12 @@ void Korvanelle::RebuildGUI(int mode) {
     // A full build deletes and re-creates the controls the audio block reaches.
     std::lock_guard<std::recursive_mutex> lock(mPlugLock);
     if (mEditorBuild) mEditorBuild->BuildEditorLayout(this, editor, mode);
+    if (mode == 0) {
+      // New meters and a new graph start with the controls' own defaults: they take the
+      // settings' look and scale as at construction.
+      ApplyDisplaySettings();
+      ApplyGraphViewSettings();
+    }
     UpdateUnitLabels();
     ShowSetupPageControls();
   }

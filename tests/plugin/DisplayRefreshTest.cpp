@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controls/graph/IGraphControl.h"
+#include "controls/kit/StyleSet.h"
 #include "controls/meters/IDynaMeterControl.h"
 #include "controls/meters/IMeterControl.h"
 #include "controls/meters/IMeterScaleControl.h"
@@ -151,6 +152,53 @@ TEST_F(DisplayRefreshTest, ColoursReachTheBarsAndTheGraph) {
   SetParam(*k, kColor_MeterSplit5_lmc, 0x204060);
   EXPECT_EQ(Dyna()->mBandColor, IColor(255, 0x20, 0x40, 0x60));
   EXPECT_EQ(Dyna()->mBackgroundColor, IColor(32, 0x20, 0x40, 0x60));
+}
+
+// The readout colours reach the style sets the readout panel draws with: backgrounds as fill
+// colours, captions, units and values as text colours.
+TEST_F(DisplayRefreshTest, ReadoutColoursReachTheirStyleSets) {
+  enum What { kFill, kText };
+  struct Case {
+    int param;
+    int styleSet;
+    What what;
+    bool firstLayer;
+    int entry;
+  };
+  const Case cases[] = {
+      {kColor_BG_Readoutc, 21, kFill, false, 0}, {kColor_RVC13, 4, kFill, false, 0},
+      {kColor_BG_ILc, 10, kFill, false, 0},      {kColor_BGI_ILc, 92, kFill, false, 0},
+      {kColor_Label_ILc, 86, kText, false, 0},   {kColor_Label_ILc, 80, kText, false, 0},
+      {kColor_Label_ILc, 105, kText, true, 1},   {kColor_Text_ILc, 9, kText, false, 0},
+      {kColor_Text_ILc, 75, kText, false, 0},    {kColor_Text_SLc, 11, kText, false, 0},
+      {kColor_Text_SLc, 76, kText, false, 0},    {kColor_Label_SLc, 71, kText, false, 0},
+      {kColor_Text_MLc, 13, kText, false, 0},    {kColor_Label_Timec, 83, kText, false, 0},
+      {kColor_BGI_Timec, 95, kFill, false, 0},   {kColor_Text_Rangec, 79, kText, false, 0},
+      {kColor_Label_Rangec, 73, kText, false, 0}, {kColor_BG_Peakc, 18, kFill, false, 0},
+      {kColor_Text_Peakc, 77, kText, false, 0},
+  };
+  int packed = 0x102030;
+  for (const Case& c : cases) {
+    packed += 0x010101;
+    const IColor want(255, (packed >> 16) & 255, (packed >> 8) & 255, packed & 255);
+    SetParam(*k, c.param, packed);
+    IStyleSet* set = StyleSetAt(k->mStyleSets, c.styleSet);
+    ASSERT_TRUE(set && !set->mLayers.empty()) << c.styleSet;
+    const IStyleLayer& layer = c.firstLayer ? set->mLayers.front() : set->mLayers.back();
+    ASSERT_GT(layer.mEntries.size(), static_cast<size_t>(c.entry)) << c.styleSet;
+    const IShapeStyle& e = layer.mEntries[static_cast<size_t>(c.entry)];
+    if (c.what == kFill) {
+      EXPECT_EQ(e.mFillColor, want) << "set " << c.styleSet;
+    } else {
+      EXPECT_EQ(e.mTextStyle.mColor, want) << "set " << c.styleSet;
+      if (e.mKind == kShapeText) {
+        EXPECT_EQ(e.mFillColor, want) << "set " << c.styleSet;
+      }
+    }
+  }
+  // The dialogue frame's outline keeps its own fill when the IL caption colour changes.
+  const IShapeStyle& frame = StyleSetAt(k->mStyleSets, 105)->mLayers.front().mEntries[1];
+  EXPECT_NE(frame.mFillColor, k->mColorRecords[kColor_Label_ILc].color);
 }
 
 TEST_F(DisplayRefreshTest, DynamicsBarCaptionFollowsTheRangeMode) {
