@@ -53,6 +53,9 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   k.mRunning = true;  // first measuring run
   for (int i = 0; i < 30; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
   ASSERT_GT(k.mHistory.Count(), 1);
+  // That first start exported the empty measurement before it; its files carry the second
+  // they were written in, which the export below need not share.
+  for (const auto& f : std::filesystem::directory_iterator(exports)) std::filesystem::remove(f.path());
   k.mAlerts[kAlertTPMax].mCount = 7;
   k.mRunning = false;  // stopped: not measuring, the clock stands still
   const double clock = k.mClock[0];
