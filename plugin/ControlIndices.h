@@ -57,8 +57,10 @@ struct ControlIndices {
   int mGUI1PanelIdx = -1;
   int mGUI2PanelIdx = -1;
 
+  static constexpr int kLoudnessScale = 0;
   static constexpr int kSLMeter = 1;
   static constexpr int kMLMeter = 2;
   static constexpr int kRangeBar = 3;
+  static constexpr int kPeakScale = 4;
   static constexpr int kFirstPeakMeter = 5;
 };

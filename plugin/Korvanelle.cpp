@@ -165,6 +165,10 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
     mEditorBuild->BuildControlStyles(this);
     mEditorBuild->BuildEditorLayout(this, editor, 0);
   }
+  // The meters, scales and the graph take their look and scale as the display refresh gives
+  // it, and the graph its view settings.
+  ApplyDisplaySettings();
+  ApplyGraphViewSettings();
   UpdateUnitLabels();
   RefreshParamControls();
   ShowSetupPageControls();
@@ -225,21 +229,4 @@ void Korvanelle::MakeFactoryPresetsKv() {
 
 void Korvanelle::MakeFactoryDefaultPresetKv(IPreset* target) {
   if (target) MakeDefaultPresetInto(target, "Factory Default");
-}
-
-void Korvanelle::ApplyGUIScale() {
-  static constexpr double kScales[11] = {0.0, 0.75, 0.0, 1.25, 1.5, 1.75,
-                                         2.0, 2.25, 2.5, 2.75, 0.0};
-  const int idx = ParamIntFromValue(kGUIScale, GetParam(kGUIScale)->mValue);
-  double scale = mNormalScale;
-  if (idx == 0) {
-    scale = mMinScale;
-  } else if (idx == 10) {
-    scale = mMaxScale;
-  } else if (idx > 0 && idx < 10 && idx != 2) {
-    scale = kScales[idx];
-  }
-  scale = std::clamp(scale, mMinScale, mMaxScale);
-  mScaleX = scale;
-  mScaleY = scale;
 }

@@ -142,8 +142,29 @@ class Korvanelle : public IPlugRTAS,
   // Runs the parameter-change handler for every parameter, so that every setting member,
   // alert record and colour equals its parameter.
   void ApplyAllParams();
-  // The measurement reset command: history, engine, clock and alert counts start again.
-  void ResetMeasurement();
+  // The measurement reset: history, engine, clock, limiter detectors and alert states start
+  // again, the time readout shows zero and the graph's view goes back to the start; with
+  // refresh, the display refresh follows.
+  void ResetMeasurement(bool refresh = false);
+  // The display refresh: unit texts, readout colours, both meter scales, the loudness bars,
+  // the dynamics bar, the channel bars and the history graph's scale, zones and labels, all
+  // from the setting members. Controls are only marked dirty.
+  void ApplyDisplaySettings();
+  // The history graph's view settings from the setting members: time scale, the twelve curve
+  // flags, distribution mode and scrolling (after the editor build made the graph).
+  void ApplyGraphViewSettings();
+  // While the user edits a level in the editor: keeps value strictly inside (lower, upper) by
+  // at least margin by correcting the parameter itself; returns the value to use. Changes made
+  // any other way are returned unchanged.
+  double ClampParamRange(int paramIdx, double value, double lower, double upper, double margin);
+  // Pushes a plain value into a parameter as a user change through the editor, so that its
+  // controls, the host and the parameter agree; the handler's nested call is dropped, so the
+  // caller reads the value back. Returns the parameter's value afterwards.
+  double PushParamValue(int paramIdx, double value);
+
+  // The setting member of a parameter as last applied (ints exactly).
+  double Setting(int paramIdx) const { return mSettingValues[static_cast<std::size_t>(paramIdx)]; }
+  int SettingInt(int paramIdx) const { return static_cast<int>(Setting(paramIdx)); }
 
   IGraphics* Editor() const;
   const IPlugGUIScale& GUIScale() const { return *this; }
@@ -216,8 +237,34 @@ class Korvanelle : public IPlugRTAS,
   // above included; colours also as records.
   std::array<double, kNumParams> mSettingValues{};
   std::array<ColorRecord, kNumParams> mColorRecords{};
-  ColorRecord mGraphColor1;
-  ColorRecord mGraphColor2;
+  ColorRecord mGraphColor1;  // the graph's Min alert ticks
+  ColorRecord mGraphColor2;  // the graph's Max alert ticks
+
+  // ---- The meters' fixed look (no setting changes it) ----
+  static constexpr int kNumGraphColors = 11;
+  int mLmScaleTextSize = 10;
+  // Scale text, zero line, labelled ticks, unlabelled ticks.
+  IColor mLmScaleColors[4] = {IColor(255, 126, 129, 132), IColor(128, 126, 129, 132),
+                              IColor(64, 126, 129, 132), IColor(32, 126, 129, 132)};
+  IColor mLmCaptionColor = IColor(255, 126, 129, 132);
+  int mLmCaptionSize = 15;
+  int mLmValueSize = 13;
+  IColor mLmPeakLineColor = IColor(255, 255, 255, 255);
+  int mPkScaleTextSize = 10;
+  IColor mPkScaleColors[4] = {IColor(255, 126, 129, 132), IColor(128, 126, 129, 132),
+                              IColor(64, 126, 129, 132), IColor(32, 126, 129, 132)};
+  IColor mPkCaptionColor = IColor(255, 126, 129, 132);
+  int mPkCaptionSize = 12;
+  int mPkValueSize = 9;
+  IColor mPkPeakLineColor = IColor(255, 255, 255, 255);
+  // The history graph's fixed colours: [0] integrated-loudness line, [1] memory, [2] range
+  // band, [3] limit lines, [4] and [5] the ratio colours (also the dynamics bar's), [7] target
+  // line, [9] dialogue band, [10] markers; [6] and [8] are unused.
+  IColor mGraphColors[kNumGraphColors] = {
+      IColor(160, 255, 255, 255), IColor(255, 127, 127, 127), IColor(255, 127, 127, 127),
+      IColor(255, 127, 64, 32),   IColor(128, 128, 255, 64),  IColor(128, 255, 128, 64),
+      IColor(255, 228, 179, 27),  IColor(255, 0, 255, 0),     IColor(255, 255, 255, 0),
+      IColor(192, 255, 128, 255), IColor(255, 0, 255, 0)};
 
   // ---- Exports ----
   // The log summary and the CSV table of the measurement, written to path (a file that
@@ -234,13 +281,8 @@ class Korvanelle : public IPlugRTAS,
   IControl* EditorControl(int controlIdx) const;
   // True while the editor handles a mouse gesture of the user.
   bool UserGesture() const;
-  // Performs an editor command inside the parameter-change handler; false for an id that is
-  // no command of the plug-in object.
-  bool RunEditorCommand(int id);
   // Marks the history graph for a redraw (no-op without it).
   void MarkGraphDirty();
-  // The graph-scroll setting into the history graph: 0 stops the view at the newest record.
-  void ApplyGraphScroll();
 
   // ---- Editor refresh (readouts, meters, indicators, "OUT:" outputs, editor hooks) ----
   void UpdateUnitLabels();
@@ -316,14 +358,71 @@ class Korvanelle : public IPlugRTAS,
  protected:
   // Stores a parameter value in its setting member (clamped, ints truncated); no side effects.
   void StoreSetting(int paramIdx, double value);
+  // Stores the parameter's current value; true when the member changed.
+  bool StoreParam(int paramIdx);
+  // The redraw request of the control at controlIdx (no-op without it).
+  void RequestRedraw(int controlIdx);
+
+  // ---- The parameter-change handler's actions, one per row of its dispatch table ----
+  // A run of indices first..last that share one action.
+  struct IndexAction {
+    int first;
+    int last;
+    void (Korvanelle::*action)(int index);
+  };
+  static const IndexAction kIndexActions[];
+  // The action row of an index; nullptr for an index without action.
+  static const IndexAction* IndexActionOf(int index);
+  // Measurement settings.
+  void StoreOnly(int index);
+  void StoreAndRefresh(int index);
+  void OnPreGain(int index);
+  void OnChannelConfig(int index);
+  void OnLimiterSetting(int index);
+  void OnMeasurementSetup(int index);
+  void OnTimerMode(int index);
+  void OnEnableLimiter(int index);
+  // The limiter's latency while it is on, 0 while it is off.
+  void ApplyLatencyRule();
+  // Alert settings.
+  void OnAlertSetting(int index);
+  void SetupAlert(int alert);
+  // Editor view settings.
+  void OnGUIScale(int index);
+  void OnGUILayout(int index);
+  void OnTooltips(int index);
+  void OnSetupPage(int index);
+  void OnGraphTimescale(int index);
+  void OnGraphScroll(int index);
+  void OnGraphCurveFlag(int index);
+  void OnDistributionMode(int index);
+  void OnTrigger(int index);
+  // Meter levels and colours.
+  void OnMeterLevel(int index);
+  void OnMeterColor(int index);
+  void OnReadoutColor(int index);
+  // Editor commands.
+  void OnResetCommand(int id);
+  void OnExportCommand(int id);
+  void OnSaveDefaultPreset(int id);
+  void OnLoudnessMatch(int id);
+  void OnAlertReset(int id);
+  void OnColorSchemeCommand(int id);
+  void OnDefaultReadoutColors(int id);
+  void OnMarkerOrMemory(int id);
+  void OnGraphMouseAction(int id);
+  // The readout colours into the style sets of the readout panel.
+  void ApplyReadoutColors();
   void ConfigureLimiter();
   void SetupWeightingFilters();
   void ComputeTickPeriods();
   void ApplyGUIScale();
   // The synchronised start of a measurement at the host's transport start.
   void SynchronisedStart();
-  // The history graph's view follows the newest record again (no-op without the control).
+  // The history graph's view back to its start (no-op without the control).
   void ResetGraphView();
+  // Graph scrolling on again (setting, parameter and graph), at the start of a measurement.
+  void FollowNewestRecord();
 
   // ---- The steps of the block processing (KorvanelleProcess.cpp) ----
   struct BlockChannels;

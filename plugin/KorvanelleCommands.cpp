@@ -1,8 +1,10 @@
 // The editor commands the plug-in object performs itself: measurement reset, alert resets,
-// default readout colours, history markers and the history memory.
+// default readout colours, history markers and the history memory; and the places where the
+// export, colour-scheme and default-preset commands are carried out.
 #include <initializer_list>
 #include <mutex>
 
+#include "controls/graph/IGraphControl.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
@@ -10,9 +12,24 @@
 
 namespace {
 
-void ClearAlerts(AlertTrigger alerts[], std::initializer_list<int> which) {
-  for (int a : which) alerts[a].ClearState();
-}
+// The alerts each alert-reset command clears; the peak commands also clear the ten channels'
+// peak maxima.
+struct AlertReset {
+  int id;
+  std::initializer_list<int> alerts;
+  bool peakMaxima;
+};
+
+// clang-format off
+const AlertReset kAlertResets[] = {
+    {kCmdResetAlertsIL,        {kAlertILMin, kAlertILMax, kAlertILDialMin, kAlertILDialMax}, false},
+    {kCmdResetAlertsSL,        {kAlertSLMin, kAlertSLMax},                                   false},
+    {kCmdResetAlertsML,        {kAlertMLMin, kAlertMLMax, kAlertDialogMin},                  false},
+    {kCmdResetAlertsRange,     {kAlertLRAMin, kAlertLRADialMin, kAlertPLRMin, kAlertPSRMin}, false},
+    {kCmdResetAlertsPeak,      {kAlertPeakMax, kAlertTPMax},                                 true},
+    {kCmdResetAlertsPeakMeter, {kAlertPeakMax, kAlertTPMax},                                 true},
+};
+// clang-format on
 
 }  // namespace
 
@@ -27,64 +44,68 @@ bool Korvanelle::UserGesture() const {
   return editor && editor->mUserGesture;
 }
 
-bool Korvanelle::RunEditorCommand(int id) {
-  switch (id) {
-    case kCmdResetMeasurement:
-      ResetMeasurement();
-      return true;
-    case kCmdResetAlertsIL:
-    case kCmdResetAlertsSL:
-    case kCmdResetAlertsML:
-    case kCmdResetAlertsRange:
-    case kCmdResetAlertsPeak:
-    case kCmdResetAlertsPeakMeter:
-      // These come from clicks only; from anywhere else they do nothing.
-      if (!UserGesture()) return true;
-      if (id == kCmdResetAlertsIL) {
-        ClearAlerts(mAlerts, {kAlertILMin, kAlertILMax, kAlertILDialMin, kAlertILDialMax});
-      } else if (id == kCmdResetAlertsSL) {
-        ClearAlerts(mAlerts, {kAlertSLMin, kAlertSLMax});
-      } else if (id == kCmdResetAlertsML) {
-        ClearAlerts(mAlerts, {kAlertMLMin, kAlertMLMax, kAlertDialogMin});
-      } else if (id == kCmdResetAlertsRange) {
-        ClearAlerts(mAlerts, {kAlertLRAMin, kAlertLRADialMin, kAlertPLRMin, kAlertPSRMin});
-      } else {
-        ClearAlerts(mAlerts, {kAlertPeakMax, kAlertTPMax});
-        if (mLoudnessEngine) {
-          for (auto& m : mLoudnessEngine->mPeakMeters) m.mPeakMax = 0.0;
-        }
-      }
-      return true;
-    case kCmdDefaultReadoutColors: {
-      InitDefaultColors();
-      IGraphics* editor = Editor();
-      for (int p = kColor_RVC11; p <= kColor_Text_Peakc; ++p) {
-        const int packed = PackColor(mColorRecords[static_cast<std::size_t>(p)].color);
-        IParam* param = GetParam(p);
-        param->SetPlainClamped(packed);
-        StoreSetting(p, param->mValue);
-        // The handler is running, so the editor's push only moves the controls and the host.
-        if (editor) editor->SetParameterFromPlugAndNotify(p, param->NormalizedValue(), true);
-      }
-      return true;
+void Korvanelle::OnResetCommand(int) { ResetMeasurement(false); }
+
+void Korvanelle::OnExportCommand(int) {
+  // The CSV and log export dialogs (kCmdPrepareCsvExport, kCmdExportCsv, kCmdPrepareLogExport,
+  // kCmdExportLog) are carried out here once the export file selectors exist.
+}
+
+void Korvanelle::OnSaveDefaultPreset(int) {
+  // The default preset file ("default.kvp" in the "RTAS" settings folder) is written here.
+}
+
+void Korvanelle::OnColorSchemeCommand(int) {
+  // Loading and saving colour-scheme files (kCmdLoadReadoutColors, kCmdSaveReadoutColors,
+  // kCmdLoadLmColors ... kCmdSavePkColors) and the meters' default colours
+  // (kCmdDefaultLmColors, kCmdDefaultPkColors) are carried out here.
+}
+
+void Korvanelle::OnAlertReset(int id) {
+  // Only a click resets alerts; the same id arriving any other way does nothing.
+  if (!UserGesture()) return;
+  for (const AlertReset& r : kAlertResets) {
+    if (r.id != id) continue;
+    for (int a : r.alerts) mAlerts[a].ClearState();
+    if (r.peakMaxima && mLoudnessEngine) {
+      for (auto& m : mLoudnessEngine->mPeakMeters) m.mPeakMax = 0.0;
     }
+  }
+}
+
+void Korvanelle::OnDefaultReadoutColors(int) {
+  InitDefaultColors();
+  for (int p = kColor_RVC11; p <= kColor_Text_Peakc; ++p) {
+    // The colour picker, the host and the parameter take the default; the member follows.
+    StoreSetting(p, PushParamValue(p, PackColor(mColorRecords[static_cast<std::size_t>(p)].color)));
+  }
+  RequestRedraw(mControlIdx.mGUI2PanelIdx);
+  RequestRedraw(mControlIdx.mReadoutPanelControlIdx);
+  ApplyDisplaySettings();
+}
+
+void Korvanelle::OnMarkerOrMemory(int id) {
+  auto* graph = dynamic_cast<IGraphControl*>(EditorControl(mGraphControlIdx));
+  // The list the graph shows; the running history without a graph.
+  HistoryList& shown = graph && graph->mHistoryList ? *graph->mHistoryList : mHistory;
+  switch (id) {
     case kCmdSetMarker:
-      if (HistoryRecord* newest = mHistory.Newest()) {
+      if (HistoryRecord* newest = shown.Newest()) {
         newest->marked = 1;
         MarkGraphDirty();
       }
-      return true;
+      break;
     case kCmdClearMarkers:
-      for (int i = 0; i < mHistory.Count(); ++i) mHistory.At(i)->marked = 0;
+      for (int i = 0; i < shown.Count(); ++i) shown.At(i)->marked = 0;
       MarkGraphDirty();
-      return true;
+      break;
     case kCmdStoreMemory:
       mStoredHistory.Assign(mHistory);
-      return true;
+      break;
     case kCmdClearMemory:
       mStoredHistory.Clear();
-      return true;
+      break;
     default:
-      return false;
+      break;
   }
 }

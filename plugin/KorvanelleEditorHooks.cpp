@@ -2,7 +2,6 @@
 // timer, rebuilds after a resize, and the choice of view or set-up page.
 #include <mutex>
 
-#include "controls/graph/IGraphControl.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
@@ -72,6 +71,12 @@ void Korvanelle::RebuildGUI(int mode) {
     // A full build deletes and re-creates the controls the audio block reaches.
     std::lock_guard<std::recursive_mutex> lock(mPlugLock);
     if (mEditorBuild) mEditorBuild->BuildEditorLayout(this, editor, mode);
+    if (mode == 0) {
+      // New meters and a new graph start with the controls' own defaults: they take the
+      // settings' look and scale as at construction.
+      ApplyDisplaySettings();
+      ApplyGraphViewSettings();
+    }
     UpdateUnitLabels();
     ShowSetupPageControls();
   }
@@ -97,31 +102,4 @@ void Korvanelle::ShowSetupPageControls() {
   } else {
     hideList(mSetupPageLists[kMeterViewList], false);
   }
-}
-
-// ---- The history graph ----
-
-namespace {
-IGraphControl* GraphOf(const Korvanelle& k) {
-  return dynamic_cast<IGraphControl*>(k.EditorControl(k.mGraphControlIdx));
-}
-}  // namespace
-
-void Korvanelle::MarkGraphDirty() {
-  if (IGraphControl* graph = GraphOf(*this)) graph->MarkDirty(true);
-}
-
-void Korvanelle::ResetGraphView() {
-  if (IGraphControl* graph = GraphOf(*this)) graph->ResetView();
-}
-
-void Korvanelle::ApplyGraphScroll() {
-  IGraphControl* graph = GraphOf(*this);
-  if (!graph) return;
-  graph->mScroll = mGraphScroll;
-  if (mGraphScroll == 0) {
-    graph->mFrozenEnd = mHistory.Count();
-    graph->mViewEnd = mHistory.Count();
-  }
-  graph->MarkDirty(true);
 }

@@ -1,8 +1,13 @@
-// The parameter-change handler for the settings the meter core depends on.
+// The parameter-change handler: its frame (the plug-in mutex, the re-entry flag, the latency
+// report on the way out) and its dispatch table over every parameter index and editor command.
+// The actions live beside the settings they apply: MeasurementSettings, AlertSettings,
+// ViewSettings, MeterLevelSettings, KorvanelleCommands, LoudnessMatch, GraphActions; most of
+// the display settings end with the display refresh (DisplayRefresh).
 #include <cmath>
 #include <mutex>
 
 #include "dsp/LoudnessLevels.h"
+#include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/ParameterTable.h"
@@ -77,102 +82,81 @@ void Korvanelle::StoreSetting(int idx, double value) {
   }
 }
 
-void Korvanelle::HandleParamChange(int paramIdx) {
+bool Korvanelle::StoreParam(int idx) {
+  const IParam* param = GetParam(idx);
+  if (!param) return false;
+  const double before = Setting(idx);
+  StoreSetting(idx, param->mValue);
+  return Setting(idx) != before;
+}
+
+// The dispatch table, one row per index or run of indices with the same action. Indices
+// without a row (the "OUT:" outputs 10-27, 45, 51, 52, 108, 122, 185, 186, 188, 189, and the
+// ids 191, 192, 198, 203, 210, 211, 225) only pass through the handler's exit.
+// clang-format off
+const Korvanelle::IndexAction Korvanelle::kIndexActions[] = {
+    {kGUIScale, kGUIScale, &Korvanelle::OnGUIScale},
+    {kGUILayout, kGUILayout, &Korvanelle::OnGUILayout},
+    {kToggleTooltips, kToggleTooltips, &Korvanelle::OnTooltips},
+    {kSync, kWriteAutomationData, &Korvanelle::StoreOnly},
+    {kPreGain, kPreGain, &Korvanelle::OnPreGain},
+    {kDisplayMode, kSetupPage, &Korvanelle::OnSetupPage},
+    {kGraph_Timescale, kGraph_Timescale, &Korvanelle::OnGraphTimescale},
+    {kGraph_Scroll, kGraph_Scroll, &Korvanelle::OnGraphScroll},
+    {kGraph_IL, kGraph_Store, &Korvanelle::OnGraphCurveFlag},
+    {kDistribution_mode, kDistribution_mode, &Korvanelle::OnDistributionMode},
+    {kGraph_PLR, kGraph_PSR, &Korvanelle::OnGraphCurveFlag},
+    {kChannelConfig, kChannelConfig, &Korvanelle::OnChannelConfig},
+    {kChannelRouting, kChannelRouting, &Korvanelle::StoreAndRefresh},
+    {kUnitMode, kLoudness_Target, &Korvanelle::StoreAndRefresh},
+    {kPeak_Limit, kPeak_Limit, &Korvanelle::OnLimiterSetting},
+    {kGate_mode, kGate_mode, &Korvanelle::OnMeasurementSetup},
+    {kSL_IntWindow, kWFilterHCSlope, &Korvanelle::OnMeasurementSetup},
+    {kLRange_mode, kLRange_mode, &Korvanelle::StoreAndRefresh},
+    {kTruePeak_mode, kTruePeak_mode, &Korvanelle::OnLimiterSetting},
+    {kTimer_mode, kTimer_mode, &Korvanelle::OnTimerMode},
+    {kIL_Min_Mode, kDialog_Min_Period, &Korvanelle::OnAlertSetting},
+    {kMaxVal_lm, kMinVal_lm, &Korvanelle::OnMeterLevel},
+    {kScaleLabelMode_lm, kScaleLabelMode_lm, &Korvanelle::StoreAndRefresh},
+    {kColor_MeterPeakLED_lmc, kColor_MeterSplit5_lmc, &Korvanelle::OnMeterColor},
+    {kMaxVal_pk, kMinVal_pk, &Korvanelle::OnMeterLevel},
+    {kScaleLabelMode_pk, kScaleLabelMode_pk, &Korvanelle::StoreAndRefresh},
+    {kColor_MeterPeakLED_pkc, kColor_MeterSplit5_pkc, &Korvanelle::OnMeterColor},
+    {kColor_RVC11, kColor_Text_Peakc, &Korvanelle::OnReadoutColor},
+    {kExport_DecimalFormat, kCSVExport_DIALPRESENT, &Korvanelle::StoreOnly},
+    {kTrigger, kTrigger, &Korvanelle::OnTrigger},
+    {kEnableLimiter, kEnableLimiter, &Korvanelle::OnEnableLimiter},
+    {kCmdResetMeasurement, kCmdResetMeasurement, &Korvanelle::OnResetCommand},
+    {kCmdExportCsv, kCmdPrepareLogExport, &Korvanelle::OnExportCommand},
+    {kCmdSaveDefaultPreset, kCmdSaveDefaultPreset, &Korvanelle::OnSaveDefaultPreset},
+    {kCmdMatchIL, kCmdMatchMLMax, &Korvanelle::OnLoudnessMatch},
+    {kCmdResetAlertsIL, kCmdResetAlertsPeakMeter, &Korvanelle::OnAlertReset},
+    {kCmdLoadReadoutColors, kCmdSaveReadoutColors, &Korvanelle::OnColorSchemeCommand},
+    {kCmdDefaultReadoutColors, kCmdDefaultReadoutColors, &Korvanelle::OnDefaultReadoutColors},
+    {kCmdLoadLmColors, kCmdDefaultPkColors, &Korvanelle::OnColorSchemeCommand},
+    {kCmdSetMarker, kCmdClearMemory, &Korvanelle::OnMarkerOrMemory},
+    {kCmdGraphMouseAction, kCmdGraphMouseAction, &Korvanelle::OnGraphMouseAction},
+};
+// clang-format on
+
+const Korvanelle::IndexAction* Korvanelle::IndexActionOf(int index) {
+  for (const IndexAction& row : kIndexActions) {
+    if (index >= row.first && index <= row.last) return &row;
+  }
+  return nullptr;
+}
+
+void Korvanelle::HandleParamChange(int index) {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+  // A call made while an action runs (the editor handing back a value the action pushed) is
+  // dropped: the action reads the value back itself.
   if (mInParamChange) return;
   mInParamChange = true;
-  if (paramIdx >= kNumParams) {
-    RunEditorCommand(paramIdx);
-  } else if (const IParam* param = GetParam(paramIdx)) {
-    const double oldPreGain = mPreGain;
-    const int oldChannelConfig = mChannelConfig;
-    const int oldTimerMode = mTimerMode;
-    const double oldSetting = mSettingValues[static_cast<std::size_t>(paramIdx)];
-    const int oldScale = mGUIScaleIdx;
-    const int oldLayout = mGUILayout;
-    StoreSetting(paramIdx, param->mValue);
-    if (const int alert = AlertOfParam(paramIdx); alert >= 0) mAlerts[alert].ClearState();
-    switch (paramIdx) {
-      case kGUIScale:
-      case kGUILayout:
-        if (mGUIScaleIdx != oldScale || mGUILayout != oldLayout) {
-          ApplyGUIScale();
-          mResizePending = true;
-          mResizeMode = paramIdx == kGUIScale ? 0 : 4;
-        }
-        break;
-      case kPreGain:
-        if (mPreGain != oldPreGain) {
-          mPreGainLinear = kv::DbToGain(mPreGain);
-          ResetMeasurement();
-        }
-        break;
-      case kChannelConfig:
-      case kTimer_mode:
-        // Only a real change restarts: every state and preset read runs this handler for each
-        // parameter, and an unchanged setting must not throw the measurement away.
-        if (mChannelConfig != oldChannelConfig || mTimerMode != oldTimerMode) ResetMeasurement();
-        break;
-      case kGate_mode:
-      case kSL_IntWindow:
-      case kML_IntWindow:
-      case kWFilterMode:
-      case kWFilterLCFreq:
-      case kWFilterLCSlope:
-      case kWFilterHCFreq:
-      case kWFilterHCSlope:
-        // New windows, gating or weighting start every measurement of the engine again; the
-        // same value read again from a state or preset keeps the measurement going.
-        if (mSettingValues[static_cast<std::size_t>(paramIdx)] == oldSetting) break;
-        if (mLoudnessEngine) mLoudnessEngine->Init(mSampleRate, mSLIntWindow, mMLIntWindow, mGateMode);
-        SetupWeightingFilters();
-        break;
-      case kPeak_Limit:
-      case kTruePeak_mode:
-        // Resetting the limiter empties its delay: only for a new ceiling or peak mode.
-        if (mSettingValues[static_cast<std::size_t>(paramIdx)] != oldSetting) {
-          ConfigureLimiter();
-          mPeakLimiter.Reset();
-        }
-        mLatency = mEnableLimiter ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
-        break;
-      case kEnableLimiter:
-        mLatency = mEnableLimiter ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
-        break;
-      case kTrigger:
-        RunAutoExport();
-        break;
-      case kToggleTooltips:
-        if (IGraphics* editor = Editor()) {
-          // Turning tooltips on needs mouse-over events; turning them off leaves those alone.
-          editor->mEnableTooltips = param->mValue != 0.0;
-          if (editor->mEnableTooltips) editor->mHandleMouseOver = true;
-        }
-        break;
-      case kGraph_Scroll:
-        ApplyGraphScroll();
-        break;
-      case kDisplayMode:
-      case kSetup:
-      case kSetupPage:
-        ShowSetupPageControls();
-        break;
-      default:
-        break;
-    }
-  }
-  // Captions and units follow the unit, gating, range-mode, peak-mode and reference settings.
-  switch (paramIdx) {
-    case kUnitMode:
-    case kGate_mode:
-    case kLRange_mode:
-    case kTruePeak_mode:
-    case kRefOffset:
-      UpdateUnitLabels();
-      break;
-    default:
-      break;
-  }
+  const IndexAction* row = IndexActionOf(index);
+  const IParam* param = index < kNumParams ? GetParam(index) : nullptr;
+  // A value that is no number never reaches a member: the setting keeps what it applied.
+  const bool readable = index >= kNumParams || (param && std::isfinite(param->mValue));
+  if (row && readable) (this->*row->action)(index);
   mInParamChange = false;
   UpdateLatencyForHost(mLatency);
 }
@@ -180,4 +164,23 @@ void Korvanelle::HandleParamChange(int paramIdx) {
 void Korvanelle::ApplyAllParams() {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
   for (int i = 0; i < kNumParams; ++i) HandleParamChange(i);
+}
+
+double Korvanelle::PushParamValue(int paramIdx, double value) {
+  IParam* param = GetParam(paramIdx);
+  if (!param) return value;
+  const double normalized = param->ToNormalized(value);
+  if (IGraphics* editor = Editor()) editor->SetParameterFromPlugAndNotify(paramIdx, normalized, true);
+  // Without a control bound to the parameter (or one already showing the value) the editor
+  // hands nothing back: the parameter takes the value here, and the host hears of it.
+  const double wanted = param->FromNormalized(normalized);
+  if (param->mValue != wanted) SetParameterFromGUI1(paramIdx, normalized, true);
+  return param->mValue;
+}
+
+void Korvanelle::RequestRedraw(int controlIdx) {
+  if (IControl* c = EditorControl(controlIdx)) {
+    c->mRedraw = true;
+    c->MarkDirty(false);
+  }
 }

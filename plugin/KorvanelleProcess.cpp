@@ -67,16 +67,6 @@ void Korvanelle::ReinitDsp() {
   mLatency = mEnableLimiter ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
 }
 
-void Korvanelle::ResetMeasurement() {
-  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-  mHistory.Clear();
-  if (mLoudnessEngine) mLoudnessEngine->Reset();
-  std::fill(mClock, mClock + 3, 0.0);
-  mPeakLimiter.ResetDetectors();
-  ClearAlertStates(mAlerts);
-  ResetGraphView();
-}
-
 void Korvanelle::OnTransportStateChange(bool started) {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
   if (QueryHostId() != kTransportRestartHost || !started || mSync != 1) return;
@@ -84,8 +74,7 @@ void Korvanelle::OnTransportStateChange(bool started) {
   mLoudnessEngine->Reset();
   std::fill(mClock, mClock + 3, 0.0);
   ResetGraphView();
-  mGraphScroll = 1;
-  mSettingValues[kGraph_Scroll] = 1.0;
+  FollowNewestRecord();
   for (auto& f : mWeightingFilters) f.ClearState();
 }
 
@@ -111,10 +100,7 @@ void Korvanelle::SynchronisedStart() {
   std::fill(mClock, mClock + 3, 0.0);
   ClearAlertStates(mAlerts);
   ResetGraphView();
-  // The member follows at once; controls and host see it at the idle refresh.
-  mGraphScroll = 1;
-  mSettingValues[kGraph_Scroll] = 1.0;
-  if (IParam* p = GetParam(kGraph_Scroll)) p->mValue = 1.0;
+  FollowNewestRecord();
   for (auto& f : mWeightingFilters) f.ClearState();
 }
 

@@ -9,6 +9,8 @@
 // newest shown record at mViewEnd, which stays within the record count mFrozenEnd taken when
 // scrolling stopped. The control has no parameter: MarkDirty(true) only marks it for painting.
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "framework/graphics/IControl.h"
 
@@ -18,6 +20,28 @@ class IGraphControl : public IControl {
  public:
   // The action codes of SendAction that the control itself sends.
   static constexpr int kActionHover = 8;
+  static constexpr int kNumZones = 5;
+  static constexpr int kNumSplits = 4;
+  static constexpr int kNumTimeScales = 18;
+
+  // The graph's single colours, as SetZones takes them.
+  struct LineColors {
+    IColor mIL;          // integrated-loudness line
+    IColor mMemory;      // memory curve, second curve, overview curve
+    IColor mRange;       // loudness-range band
+    IColor mLimitLine;   // PLR and PSR limit lines
+    IColor mRatioHigh;   // PLR/PSR band well above its limit
+    IColor mRatioLow;    // PLR/PSR band well below its limit
+    IColor mTarget;      // loudness-target line
+    IColor mDialog;      // dialogue-presence band
+    IColor mMarker;      // markers
+    IColor mAlertLow;    // ticks of the Min alerts of IL, SL and ML
+    IColor mAlertHigh;   // ticks of the Max, range and peak alerts
+  };
+
+  // The time factor of a time-scale index (the plot spans 30 s x the factor, that is
+  // floor(300 x factor + 0.5) records); any index outside 0..17 gives 1.0.
+  static double TimeFactorOf(int index);
 
   // history and memory are the plug-in's running and stored lists (memory may be null);
   // plugLock is the plug-in's mutex, the plug-in's own when null and a plug-in is given.
@@ -33,6 +57,33 @@ class IGraphControl : public IControl {
   // DrawGraph's. A hidden graph draws nothing.
   bool Draw(IGraphics* graphics) override;
 
+  // The text colour and unscaled label size (the readout text is two sizes larger), the grid
+  // colours and the unit shown under the label column (null: none); then the layout and
+  // MarkDirty(true).
+  void SetLabelStyle(const IColor& textColor, int labelSize, const IColor& gridColor,
+                     const IColor& frameColor, const IColor& fineGridColor,
+                     const std::string* unitText);
+  // The level scale from the loudness meter's maximum and minimum levels (whole decibels after
+  // refOffset, grid steps by range), the target line at targetLevel - refOffset, the widths of
+  // the PLR and PSR limit bands around the middle of the range, the label mode, and a fresh
+  // distribution of one bin per dB of the unrounded range. Then MarkDirty(true).
+  void SetScale(double refOffset, double maxLevel, double minLevel, double targetLevel,
+                double plrMinLevel, double psrMinLevel, int scaleLabelMode);
+  // The five zone colours (stored at alpha 128), the four zone boundaries (absolute levels,
+  // placed on the scale set last) and the single colours. Then MarkDirty(true).
+  void SetZones(const IColor zoneColors[kNumZones], const double splitLevels[kNumSplits],
+                const LineColors& colors);
+  // mTimeFactor from the time-scale index; then MarkDirty(true).
+  void SetTimeScale(int index);
+  // The distribution mode (0 off) and the layout it needs; then MarkDirty(true).
+  void SetDistributionMode(int mode);
+  // The plot, overview, label, distribution and distribution-inner rectangles from the control
+  // rectangle, the GUI scale, the label size and the distribution mode.
+  void ComputeLayout();
+  // The fraction of the plot height at which a shown level lies (0 bottom, 1 top); 0 for a
+  // scale without height.
+  double PositionOf(double level) const;
+
   // mScroll := on; stopping freezes the view at the current record count.
   void SetScroll(int on);
   // Both view ends to 0 and the hover readout off, after the history was emptied.
@@ -40,6 +91,42 @@ class IGraphControl : public IControl {
   // Stores the action code, sends mCommandId to the plug-in's HandleParamChange, which reads
   // mActionCode during the call, and clears the code again.
   void SendAction(int code);
+
+  IRECT mPlotRect;
+  IRECT mOverviewRect;
+  IRECT mLabelRect;      // dB labels, left of the control's rectangle
+  IRECT mDistRect;       // distribution strip left of the plot (negative width when off)
+  IRECT mDistInnerRect;  // the strip's drawing area
+  int mLabelSize = 10;
+  int mReadoutSize = 12;
+  int mLabelSizeScaled = 10;
+  int mReadoutSizeScaled = 12;
+  IColor mTextColor = ColorBlack;
+  IText mLabelText;
+  IText mReadoutText;
+  IColor mFrameColor = IColor(255, 127, 127, 127);
+  IColor mFineGridColor = IColor(255, 127, 127, 127);
+  IColor mGridColor = ColorBlack;
+  double mTargetLevel = -18.0;  // loudness target minus reference offset
+  double mPLRMinLevel = 12.0;
+  double mPSRMinLevel = 12.0;
+  double mMaxLevel = 6.0;  // shown level at the top of the plot
+  double mMinLevel = -60.0;
+  double mSplitLevels[kNumSplits] = {0.0, -6.0, -12.0, -24.0};  // zone edges, offset applied
+  double mRange = 66.0;
+  double mMidLevel = -27.0;  // centre line of the PLR and PSR bands
+  double mTargetPos = 0.0;
+  double mPLRLowPos = 0.0, mPLRHighPos = 0.0;
+  double mPSRLowPos = 0.0, mPSRHighPos = 0.0;
+  double mSplitPos[kNumSplits] = {};
+  double mMajorStep = 12.0, mMinorStep = 6.0;
+  double mRefOffset = 0.0;
+  std::string mUnitText;
+  IColor mZoneColors[kNumZones];
+  LineColors mColors;
+  int mScaleLabelMode = 0;
+  std::vector<int> mDistBins;  // one per dB from mMinLevel up; counted while drawing
+  int mDistBinCount = 0;
 
   int mCommandId = -1;
   double mGuiScale = 1.0;

@@ -6,6 +6,21 @@
 
 namespace kvctl {
 
+WholeDbScale WholeDbScaleOf(double maxLevel, double minLevel, double refOffset) {
+  WholeDbScale s;
+  s.top = std::floor(maxLevel - refOffset + 0.5);
+  s.bottom = std::floor(minLevel - refOffset + 0.5);
+  s.range = s.top - s.bottom;
+  if (s.range < 45.0) {
+    s.majorStep = 3.0;
+    s.minorStep = 1.0;
+  } else if (s.range < 66.0) {
+    s.majorStep = 6.0;
+    s.minorStep = 3.0;
+  }
+  return s;
+}
+
 double ScaleFraction(double db, double lo, double hi) {
   const double range = hi - lo;
   if (!(range > 0.0) || std::isnan(db)) return 0.0;

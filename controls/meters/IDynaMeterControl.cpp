@@ -7,7 +7,27 @@
 #include "framework/graphics/IGraphics.h"
 
 IDynaMeterControl::IDynaMeterControl(IPlugBase* plug, IRECT rect, int blendMethod)
-    : IControl(plug, kvctl::ResizeRuleOf(rect), -1, IChannelBlend(blendMethod)) {}
+    : IMeterBarBase(plug, rect, blendMethod) {}
+
+void IDynaMeterControl::SetColors(const IColor& bandColor, const IColor& ratioHighColor,
+                                  const IColor& ratioLowColor, const IColor& markerColor) {
+  mBandColor = bandColor;
+  mBackgroundColor = bandColor;
+  mBackgroundColor.A = 32;
+  mRatioHighColor = ratioHighColor;
+  mRatioLowColor = ratioLowColor;
+  mMarkerColor = markerColor;
+}
+
+void IDynaMeterControl::SetScale(double refOffset, double maxLevel, double minLevel) {
+  mRefOffset = refOffset;
+  const kvctl::WholeDbScale scale = kvctl::WholeDbScaleOf(maxLevel, minLevel, refOffset);
+  mMinLevel = scale.bottom;
+  mRange = scale.range;
+  mLow = mHigh = mAlertLevel = mReference = 0.0;
+  mMode = kModeRange;
+  MarkDirty(true);
+}
 
 void IDynaMeterControl::SetValues(double low, double high, double alertLevel, double reference,
                                   int mode, bool show) {
@@ -39,9 +59,11 @@ bool IDynaMeterControl::Draw(IGraphics* g) {
   }
   const int textH = std::clamp(r.H() / 10, 0, 14);
   const IRECT body(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1 - textH);
+  const double lo = mMinLevel + mRefOffset, hi = mMinLevel + mRange + mRefOffset;
   if (upper > lower && body.H() > 0) {
-    const int yTop = kvctl::RowForFraction(kvctl::ScaleFraction(upper), body.top, body.bottom);
-    const int yBottom = kvctl::RowForFraction(kvctl::ScaleFraction(lower), body.top, body.bottom);
+    const int yTop = kvctl::RowForFraction(kvctl::ScaleFraction(upper, lo, hi), body.top, body.bottom);
+    const int yBottom =
+        kvctl::RowForFraction(kvctl::ScaleFraction(lower, lo, hi), body.top, body.bottom);
     const IRECT band(body.left, yTop, body.right, yBottom);
     if (band.H() > 0) g->FillRectArea(&kvctl::kOutlineGrey, &band, &mBlend);
   }

@@ -1,20 +1,28 @@
 #pragma once
-// IDynaMeterControl: the dynamics bar beside the loudness bars. In mode 0 (LRA) it shows the
-// loudness range as a band from mLow to mHigh; in modes 1 (PLR) and 2 (PSR) a band of mLow dB
-// centred on mReference, judged against mAlertLevel. Without mShow only the background is
-// drawn. The plug-in writes the fields, then calls MarkDirty(true); there is no parameter.
-#include "framework/graphics/IControl.h"
+// IDynaMeterControl: the dynamics bar beside the loudness bars, on their scale. In mode 0 (LRA)
+// it shows the loudness range as a band from mLow to mHigh; in modes 1 (PLR) and 2 (PSR) a band
+// of mLow dB centred on mReference, judged against mAlertLevel. Without mShow only the
+// background is drawn. The display refresh sets its caption, colours and scale, the idle
+// refresh its values; there is no parameter.
+#include "controls/meters/IMeterBarBase.h"
 
-class IDynaMeterControl : public IControl {
+class IDynaMeterControl : public IMeterBarBase {
  public:
   enum { kModeRange = 0, kModePLR = 1, kModePSR = 2 };
 
   IDynaMeterControl(IPlugBase* plug, IRECT rect, int blendMethod);
 
-  // For now: the outline and, while shown, the band on the -60 .. 0 dB scale and its width
-  // (LRA) or ratio (PLR, PSR) as text. Any other mode draws the outline only.
+  // For now: the outline and, while shown, the band on the bar's scale and its width (LRA) or
+  // ratio (PLR, PSR) as text. Any other mode draws the outline only.
   bool Draw(IGraphics* graphics) override;
 
+  // The range band's colour (its alpha-32 form is the body's background), the two colours the
+  // ratio band blends between and the marker colour. Callers set the scale right after.
+  void SetColors(const IColor& bandColor, const IColor& ratioHighColor,
+                 const IColor& ratioLowColor, const IColor& markerColor);
+  // The scale of the loudness bars (whole decibels after the offset); the values start again
+  // at 0 in range mode, the shown flag stays. Then MarkDirty(true).
+  void SetScale(double refOffset, double maxLevel, double minLevel);
   // Stores the six fields, then MarkDirty(true).
   void SetValues(double low, double high, double alertLevel, double reference, int mode, bool show);
 
@@ -24,4 +32,12 @@ class IDynaMeterControl : public IControl {
   double mReference = 0.0;   // PLR/PSR: the level the band is centred on
   int mMode = kModeRange;
   bool mShow = false;
+  IColor mBandColor = IColor(255, 127, 127, 127);
+  IColor mBackgroundColor = IColor(32, 127, 127, 127);
+  IColor mRatioHighColor = IColor(255, 127, 127, 127);
+  IColor mRatioLowColor = IColor(255, 127, 127, 127);
+  IColor mMarkerColor = IColor(255, 127, 127, 127);
+  double mRefOffset = 0.0;
+  double mMinLevel = -60.0;
+  double mRange = 66.0;
 };

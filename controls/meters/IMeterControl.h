@@ -1,30 +1,59 @@
 #pragma once
 // IMeterControl: a vertical bar meter (the short-term and momentary loudness bars and the ten
-// channel peak bars). The plug-in writes the level fields and then calls MarkDirty(true); the
-// control draws only from them. It has no parameter, so MarkDirty(true) only marks it dirty.
-// A click sends mCommandId (when not negative) to the plug-in's HandleParamChange.
-#include "framework/graphics/IControl.h"
+// channel peak bars). The display refresh sets its caption, colours and scale; the idle
+// refresh writes the level fields through SetLevels. It has no parameter, so MarkDirty(true)
+// only marks it dirty. A click sends mCommandId (when not negative) to the plug-in's
+// HandleParamChange.
+//
+// The scale is held in whole decibels after the reference offset: levels are absolute and
+// the offset is subtracted before a level is placed or printed.
+#include "controls/meters/IMeterBarBase.h"
 
-class IMeterControl : public IControl {
+class IMeterControl : public IMeterBarBase {
  public:
   // The level the fields start at: below every level the plug-in shows.
   static constexpr double kNoLevelDb = -144.1;
+  static constexpr int kNumZones = 5;
+  static constexpr int kNumSplits = 4;
+
+  // A zone's lit colour and its background (the lit colour at alpha 32).
+  struct MeterZoneColors {
+    IColor mLit;
+    IColor mUnlit;
+  };
 
   IMeterControl(IPlugBase* plug, IRECT rect, int commandId, int blendMethod);
 
   void HandleMouseDown(int x, int y, IMouseMod* mod) override;
-  // For now: the outline, a filled bar for mLevelDb on the -60 .. 0 dB scale, a line at mMaxDb,
+  // For now: the outline, a filled bar for mLevelDb on the meter's scale, a line at mMaxDb,
   // the marker line when shown, the over lamp at the top, and the value text at the bottom.
   bool Draw(IGraphics* graphics) override;
 
+  // The over lamp's colour, the five zone colours from the top zone down (each also at alpha 32
+  // for its background) and the peak line's colour. Callers set the scale right after.
+  void SetColors(const IColor& ledColor, const IColor zoneColor[kNumZones],
+                 const IColor& peakLineColor);
+  // The scale: top and bottom floor(level - refOffset + 0.5), the zone boundaries at the split
+  // levels (unrounded, from split 1 down); the shown levels start again below the scale.
+  // Then MarkDirty(true).
+  void SetScale(double refOffset, double maxLevel, const double splitLevel[kNumSplits],
+                double minLevel);
   // Stores the five fields (showMarker as 1 or 0, over as 1.0 or 0.0), then MarkDirty(true).
   void SetLevels(double level, double maxLevel, double markerLevel, bool showMarker, bool over);
 
   double mLevelDb = kNoLevelDb;   // bar level
-  double mMaxDb = kNoLevelDb;     // maximum line
-  double mMarkerDb = kNoLevelDb;  // peak-hold marker; its value is printed while shown
-  int mShowMarker = 0;            // the marker is drawn only when not 0
+  double mMaxDb = kNoLevelDb;     // peak line
+  double mMarkerDb = kNoLevelDb;  // held level; printed instead of the level while shown
+  int mShowMarker = 0;            // the held level is shown only when not 0
   double mOver = 0.0;             // above 0.5: the over lamp is lit
   int mCommandId = -1;
   IColor mLedColor = ColorRed;
+  MeterZoneColors mZoneColors[kNumZones];
+  IColor mPeakLineColor = IColor(255, 127, 127, 127);
+  double mRefOffset = 0.0;
+  double mMinLevel = -60.0;  // shown level at the bottom of the body
+  double mRange = 66.0;      // shown top level minus mMinLevel
+  // Zone edges as fractions of the body from the bottom: [0] the top (1), [1..4] the splits,
+  // [5] the bottom (0); zone k lies between [k] and [k - 1].
+  double mZoneTop[kNumZones + 1] = {1.0, 10.0 / 11.0, 9.0 / 11.0, 8.0 / 11.0, 6.0 / 11.0, 0.0};
 };

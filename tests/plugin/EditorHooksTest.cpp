@@ -121,6 +121,35 @@ TEST_F(EditorHooksTest, FirstOpeningSizesTheEditorOnceAndLaterChangesWaitForTheT
   EXPECT_EQ(sl->mRECT.bottom, 627);
 }
 
+// A new GUI scale rescales the controls and a full rebuild makes new ones; either way the
+// meters and the graph keep the look and scale of the settings.
+TEST_F(EditorHooksTest, ARebuiltEditorKeepsTheMeterAndGraphSettings) {
+  auto k = MakeHostedMeter();
+  k->OnEditorOpened();
+  SetParam(*k, kMaxVal_lm, -3.0);
+  SetParam(*k, kMinVal_lm, -51.0);
+  SetParam(*k, kColor_MeterSplit2_lmc, 0xFF8000);
+  SetParam(*k, kChannelRouting, TextIndex(kChannelRouting, "5.1 Film"));
+  SetParam(*k, kGraph_Timescale, 3);
+  const double timeFactor =
+      dynamic_cast<IGraphControl*>(k->EditorControl(k->mGraphControlIdx))->mTimeFactor;
+  ASSERT_NE(timeFactor, IGraphControl(k.get(), IRECT(0, 0, 100, 100), -1, 1.0, 0).mTimeFactor);
+  SetParam(*k, kGUIScale, TextIndex(kGUIScale, "150%"));
+  k->OnEditorIdle();
+  ASSERT_EQ(k->Editor()->Width(), 1248);
+  k->RebuildGUI(0);
+  const int* meters = k->mControlIdx.mMeterControlIdx;
+  auto* sl = dynamic_cast<IMeterControl*>(k->EditorControl(meters[ControlIndices::kSLMeter]));
+  auto* ch = dynamic_cast<IMeterControl*>(k->EditorControl(meters[ControlIndices::kFirstPeakMeter + 5]));
+  auto* graph = dynamic_cast<IGraphControl*>(k->EditorControl(k->mGraphControlIdx));
+  ASSERT_TRUE(sl && ch && graph);
+  EXPECT_EQ(sl->mRange, 48.0);
+  EXPECT_EQ(sl->mZoneColors[1].mLit, IColor(255, 255, 128, 0));
+  EXPECT_EQ(ch->mCaption, "LFE");
+  EXPECT_EQ(graph->mRange, 48.0);
+  EXPECT_EQ(graph->mTimeFactor, timeFactor);
+}
+
 TEST_F(EditorHooksTest, SetupPagesShowOneGroupAtATime) {
   auto k = MakeMeter(2, 48000.0);
   auto shown = [&](int list) {

@@ -4,9 +4,13 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -131,14 +135,15 @@ TEST(KvhostMeter, PhotographsTheEditorAtItsScaleAndLayout) {
   }
 }
 
-// Runs kvhost over 10 s of the built-in sine with a script of the given lines.
-std::string RunScript(const std::string& lines, int* rc) {
+// Runs kvhost with a script of the given lines, over 10 s of the built-in sine unless `input`
+// names other audio (options, then the file).
+std::string RunScript(const std::string& lines, int* rc, const std::string& input = " --seconds 10") {
   const std::string script = "/tmp/kv-meter-script-" + std::to_string(getpid()) + ".txt";
   {
     std::ofstream out(script);
     out << lines;
   }
-  const std::string out = RunKvhost(std::string(kEbu) + " --seconds 10 --script '" + script + "'", rc);
+  const std::string out = RunKvhost(std::string(kEbu) + " --script '" + script + "'" + input, rc);
   std::remove(script.c_str());
   return out;
 }
@@ -175,6 +180,126 @@ TEST(KvhostMeter, TheTimeCodeFollowsTheScriptedTransport) {
       << out.substr(0, 800);
   // The meter itself measured all 10 s ("Sync" is off).
   EXPECT_EQ(JsonField(out, "records"), std::to_string(1 + (480000 - 512) / 4800));
+}
+
+// One stretch of a test programme: a stereo 1 kHz sine with a peak of `dbfs` on each channel
+// (-20 dBFS reads -20 LUFS), or silence below -144.
+struct Stretch {
+  double dbfs;
+  double seconds;
+};
+
+// The stretches one after another, phase continuous, as a 48 kHz 32-bit float WAV file.
+std::string WriteSineWav(const std::string& name, std::initializer_list<Stretch> stretches) {
+  const std::string path = "/tmp/kv-meter-" + name + "-" + std::to_string(getpid()) + ".wav";
+  const std::uint32_t rate = 48000, channels = 2;
+  std::uint32_t frames = 0;
+  for (const Stretch& s : stretches) frames += static_cast<std::uint32_t>(s.seconds * rate);
+  const std::uint32_t dataBytes = frames * channels * 4;
+  std::ofstream out(path, std::ios::binary);
+  auto le = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(v >> (8 * i)));
+  };
+  out << "RIFF";
+  le(36 + dataBytes, 4);
+  out << "WAVEfmt ";
+  le(16, 4);
+  le(3, 2);  // IEEE float samples
+  le(channels, 2);
+  le(rate, 4);
+  le(rate * channels * 4, 4);
+  le(channels * 4, 2);
+  le(32, 2);
+  out << "data";
+  le(dataBytes, 4);
+  std::uint32_t n = 0;
+  for (const Stretch& s : stretches) {
+    const double amp = s.dbfs < -144.0 ? 0.0 : std::pow(10.0, s.dbfs / 20.0);
+    const std::uint32_t end = n + static_cast<std::uint32_t>(s.seconds * rate);
+    for (; n < end; ++n) {
+      const float v = static_cast<float>(amp * std::sin(2.0 * M_PI * 1000.0 * n / rate));
+      std::uint32_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      for (std::uint32_t c = 0; c < channels; ++c) le(bits, 4);
+    }
+  }
+  return path;
+}
+
+// The display text of the host control named `name`, as a number.
+double ControlNumber(const std::string& out, const std::string& name) {
+  const std::size_t at = out.find("\"name\":\"" + name + "\"");
+  if (at == std::string::npos) return NAN;
+  const std::size_t text = out.find("\"text\":\"", at);
+  if (text == std::string::npos) return NAN;
+  return std::strtod(out.c_str() + text + 8, nullptr);
+}
+
+// The centres of the loudness-match buttons in the editor at 100 %, layout 0.
+const char* kClickMatchIL = "click 21 409\n";
+const char* kClickMatchSLMax = "click 54 409\n";
+const char* kEditorAt100 = " --set 'GUI Scale=100%' --set 'GUI Layout=0'";
+
+TEST(KvhostMeter, MatchILAfterTenSecondsPutsTheRestOnTheTarget) {
+  const std::string wav = WriteSineWav("minus20", {{-20.0, 20.0}});
+  // The target and the measurement are absolute loudness whatever the reference offset shows.
+  for (const char* offset : {" --set 'Reference Offset=0'",
+                             " --set 'Reference Offset=-23' --set 'LM Unit Mode=LU'"}) {
+    int rc = 0;
+    const std::string out = RunScript(std::string("at 10\n") + kClickMatchIL, &rc,
+                                      std::string(kEditorAt100) + " --set 'IL Target Level=-23'" +
+                                          offset + " '" + wav + "'");
+    ASSERT_EQ(rc, 0) << out.substr(0, 800);
+    EXPECT_NEAR(ControlNumber(out, "PreGain"), -3.0, 0.05) << offset;
+    // The measurement restarted at the click: only the 10 s after it are measured.
+    const std::string last = JsonField(out, "last");
+    EXPECT_NEAR(std::strtod(JsonField(last, "integrated").c_str(), nullptr), -23.0, 0.1) << offset;
+    EXPECT_EQ(JsonField(last, "timerSeconds"), "9") << offset;
+  }
+  std::remove(wav.c_str());
+}
+
+TEST(KvhostMeter, MatchOnSilenceLeavesThePreGain) {
+  const std::string wav = WriteSineWav("silence", {{-200.0, 12.0}});
+  int rc = 0;
+  const std::string out =
+      RunScript(std::string("at 10\n") + kClickMatchIL + "at 11\n" + kClickMatchSLMax, &rc,
+                std::string(kEditorAt100) + " --set 'IL Target Level=-23' '" + wav + "'");
+  ASSERT_EQ(rc, 0) << out.substr(0, 800);
+  EXPECT_EQ(ControlNumber(out, "PreGain"), 0.0);
+  // Nothing was reset either: the whole 12 s are in the history.
+  EXPECT_EQ(JsonField(out, "records"), std::to_string(1 + (576000 - 512) / 4800));
+  std::remove(wav.c_str());
+}
+
+TEST(KvhostMeter, AMeasurementSettingRestartsTheMeasurementOnlyWhenItsValueChanges) {
+  // 5 s at -20 LUFS, then 5 s at -30 LUFS: measured throughout, the integrated loudness is the
+  // mean of both powers, -22.6 LUFS; restarted at 5 s it is -30.0 (each to the shown tenth).
+  const std::string wav = WriteSineWav("steps", {{-20.0, 5.0}, {-30.0, 5.0}});
+  struct Case {
+    const char* line;
+    bool restarts;
+  };
+  // The run starts in EBU mode: K-weighting, "G10" gating, 400 ms momentary, 3 s short-term.
+  const Case cases[] = {
+      {"set Gating mode=G10\n", false},          {"set Gating mode=G8\n", true},
+      {"set ML Integration Time=400\n", false},  {"set ML Integration Time=600\n", true},
+      {"set SL Integration Time=3000\n", false}, {"set SL Integration Time=2000\n", true},
+      {"set WFilter Mode=Leq(K)\n", false},      {"set WFilter Mode=Leq(A)\n", true},
+  };
+  for (const Case& c : cases) {
+    int rc = 0;
+    const std::string out = RunScript(std::string("at 5\n") + c.line, &rc, " '" + wav + "'");
+    ASSERT_EQ(rc, 0) << out.substr(0, 800);
+    const std::string last = JsonField(out, "last");
+    EXPECT_NEAR(std::strtod(JsonField(last, "integrated").c_str(), nullptr),
+                c.restarts ? -30.0 : -22.6, 0.15)
+        << c.line;
+    // The engine starts again; the history and the timer go on.
+    EXPECT_EQ(JsonField(out, "records"), std::to_string(1 + (480000 - 512) / 4800)) << c.line;
+    EXPECT_EQ(JsonField(last, "timerSeconds"), "9") << c.line;
+  }
+  std::remove(wav.c_str());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "controls/graph/IGraphControl.h"
 #include "tests/plugin/MeterTestUtil.h"
 
 using metertest::Buffers;
@@ -52,6 +53,9 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   k.mRunning = true;  // first measuring run
   for (int i = 0; i < 30; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
   ASSERT_GT(k.mHistory.Count(), 1);
+  // That first start exported the empty measurement before it; its files carry the second
+  // they were written in, which the export below need not share.
+  for (const auto& f : std::filesystem::directory_iterator(exports)) std::filesystem::remove(f.path());
   k.mAlerts[kAlertTPMax].mCount = 7;
   k.mRunning = false;  // stopped: not measuring, the clock stands still
   const double clock = k.mClock[0];
@@ -91,6 +95,29 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   EXPECT_NEAR(k.mClock[0], 0.21, 1e-9);
   std::error_code ec;
   std::filesystem::remove_all(exports, ec);
+}
+
+// A graph stopped during one run follows the newest record again when the next run starts,
+// as its scroll parameter says.
+TEST_F(MeterHostTest, SynchronisedStartSetsTheGraphScrollingAgain) {
+  TransportMeter k;
+  k.SetChannelCounts(2, 2);
+  k.SetSampleRate(48000.0);
+  k.Reset();
+  SetParam(k, kSync, 1);
+  Buffers b(2, 480);
+  k.mRunning = true;
+  for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  SetParam(k, kGraph_Scroll, 0);
+  auto* graph = dynamic_cast<IGraphControl*>(k.EditorControl(k.mGraphControlIdx));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_EQ(graph->mScroll, 0);
+  k.mRunning = false;
+  k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  k.mRunning = true;
+  k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  EXPECT_EQ(k.GetParam(kGraph_Scroll)->mValue, 1.0);
+  EXPECT_EQ(graph->mScroll, 1);
 }
 
 TEST_F(MeterHostTest, LatencyGoesToTheHostAtOnceOnlyForTheNamedHosts) {

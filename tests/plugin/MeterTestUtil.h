@@ -8,8 +8,10 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "framework/graphics/IGraphics.h"
 #include "platform/wsys/Paths.h"
 #include "modules/korvanelle/KorvanelleModule.h"
 #include "plugin/ParameterTable.h"
@@ -64,12 +66,12 @@ struct Buffers {
   std::vector<double*> inPtr, outPtr;
 };
 
-// A stereo 1 kHz sine at -23 dBFS (reads -23 LUFS) for `seconds`, in blocks of 480 frames at
-// 48 kHz; the phase runs on from the previous call through *t.
-inline void FeedSine(Korvanelle& k, double seconds, long* t) {
+// A stereo 1 kHz sine at dbfs (reads dbfs LUFS under K-weighting) for `seconds`, in blocks of
+// 480 frames at 48 kHz; the phase runs on from the previous call through *t.
+inline void FeedSineAt(Korvanelle& k, double seconds, double dbfs, long* t) {
   const int n = 480;
   Buffers b(2, n);
-  const double a = std::pow(10.0, -23.0 / 20.0);
+  const double a = std::pow(10.0, dbfs / 20.0);
   for (int block = 0; block < static_cast<int>(48000 * seconds / n); ++block) {
     for (int i = 0; i < n; ++i, ++*t) {
       b.in[0][i] = b.in[1][i] =
@@ -78,6 +80,28 @@ inline void FeedSine(Korvanelle& k, double seconds, long* t) {
     k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), n);
   }
 }
+
+// The same at -23 dBFS (reads -23 LUFS).
+inline void FeedSine(Korvanelle& k, double seconds, long* t) { FeedSineAt(k, seconds, -23.0, t); }
+
+// Silence for `seconds`, in blocks of 480 frames.
+inline void FeedSilence(Korvanelle& k, double seconds) {
+  const int n = 480;
+  Buffers b(2, n);
+  for (int block = 0; block < static_cast<int>(48000 * seconds / n); ++block)
+    k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), n);
+}
+
+// The editor's user-gesture flag raised for a scope, as while a mouse button is held.
+struct HeldMouse {
+  explicit HeldMouse(Korvanelle& k) : k_(k) { k_.Editor()->mUserGesture = true; }
+  ~HeldMouse() { k_.Editor()->mUserGesture = false; }
+  HeldMouse(const HeldMouse&) = delete;
+  HeldMouse& operator=(const HeldMouse&) = delete;
+
+ private:
+  Korvanelle& k_;
+};
 
 // EBU mode: K-weighting, "G10" gating, 400 ms momentary window.
 inline void SetEbuMode(Korvanelle& k) {
@@ -100,6 +124,27 @@ inline void UseSourceResources() {
 #endif
 }
 
+// A meter of class Meter (Korvanelle or a test's class derived from it) with its channels and
+// rate set up as a host does.
+template <class Meter = Korvanelle>
+std::unique_ptr<Meter> MakeMeterOf(int channels, double rate) {
+  UseSourceResources();
+  std::unique_ptr<Meter> k;
+  if constexpr (std::is_same_v<Meter, Korvanelle>) {
+    k.reset(CreateKorvanelle());
+  } else {
+    k = std::make_unique<Meter>();
+  }
+  k->SetChannelCounts(channels, channels);
+  k->SetSampleRate(rate);
+  k->Reset();
+  return k;
+}
+
+inline std::unique_ptr<Korvanelle> MakeMeter(int channels, double rate) {
+  return MakeMeterOf(channels, rate);
+}
+
 // The host adapter rebuilds the editor after each resize; without a host process this meter
 // does the same.
 class HostedMeter : public Korvanelle {
@@ -114,21 +159,7 @@ class HostedMeter : public Korvanelle {
 // A stereo meter at 48 kHz with its editor rebuilt as the host would.
 template <class Meter = HostedMeter>
 std::unique_ptr<Meter> MakeHostedMeter() {
-  UseSourceResources();
-  auto k = std::make_unique<Meter>();
-  k->SetChannelCounts(2, 2);
-  k->SetSampleRate(48000.0);
-  k->Reset();
-  return k;
-}
-
-inline std::unique_ptr<Korvanelle> MakeMeter(int channels, double rate) {
-  UseSourceResources();
-  std::unique_ptr<Korvanelle> k(CreateKorvanelle());
-  k->SetChannelCounts(channels, channels);
-  k->SetSampleRate(rate);
-  k->Reset();
-  return k;
+  return MakeMeterOf<Meter>(2, 48000.0);
 }
 
 }  // namespace metertest

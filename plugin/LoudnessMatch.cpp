@@ -1,0 +1,61 @@
+// The loudness match: "Match IL", "Match SL Max." and "Match ML Max." set the pre-gain so that
+// the integrated, the maximum short-term or the maximum momentary loudness meets the loudness
+// target, then restart the measurement, since everything measured so far had the old gain.
+//
+// The measured value and the target are both absolute loudness (the reference offset only
+// moves what is shown), so the new pre-gain is target - (measured - preGain). Nothing happens
+// unless the value to match is a valid measurement above -70 LUFS: silence measures -143.3,
+// and matching it would raise the output by the whole pre-gain range.
+#include "dsp/LoudnessLevels.h"
+#include "plugin/Korvanelle.h"
+#include "plugin/LevelRules.h"
+
+namespace {
+
+// The lowest loudness worth matching: the absolute gate of the loudness standard.
+constexpr double kLowestMatchedLufs = -70.0;
+
+struct Measured {
+  bool valid = false;
+  double lufs = 0.0;  // shown LUFS, to one decimal
+};
+
+Measured MeasuredFor(int id, const LoudnessEngine& e, int gateMode) {
+  Measured m;
+  switch (id) {
+    case kCmdMatchIL:
+      if (e.mGateMode == kGateDialog) {
+        m = {e.mDialogGate.HoldsBlock(), kvmeter::PowerLevel(e.mDialogGate.mGatedPower)};
+      } else if (e.mGateMode <= kGateG10) {
+        m = {e.mIntegrator.HoldsBlock(), kvmeter::Shown(e.mIntegrator.mIntegrated)};
+      }
+      break;
+    case kCmdMatchSLMax:
+      m = {e.mShortTerm.mValid != 0, kvmeter::PowerLevel(e.mShortTerm.mMaxPower)};
+      break;
+    case kCmdMatchMLMax:
+      // The momentary maximum is not matched under dialogue gating.
+      if (gateMode <= static_cast<int>(kGateG10)) {
+        m = {e.mMomentary.mValid != 0, kvmeter::PowerLevel(e.mMomentary.mMaxPower)};
+      }
+      break;
+    default:
+      break;
+  }
+  return m;
+}
+
+}  // namespace
+
+void Korvanelle::OnLoudnessMatch(int id) {
+  // The buttons send on a click; the ids arriving any other way do nothing.
+  if (!UserGesture() || !mLoudnessEngine) return;
+  const Measured m = MeasuredFor(id, *mLoudnessEngine, mGateMode);
+  if (!m.valid || !(m.lufs > kLowestMatchedLufs)) return;
+  const double gain = Setting(kLoudness_Target) - (m.lufs - mPreGain);
+  // The parameter clamps the gain into its range; the Pre-Gain box, the host and the
+  // parameter take it, and the member reads it back.
+  StoreSetting(kPreGain, PushParamValue(kPreGain, gain));
+  mPreGainLinear = kv::DbToGain(mPreGain);
+  ResetMeasurement(false);
+}

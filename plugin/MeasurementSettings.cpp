@@ -1,0 +1,61 @@
+// The handler's actions for the settings that decide how the audio is measured: transport,
+// pre-gain, channel configuration and routing, units, reference and target, the limiter,
+// gating, windows, weighting, the range and timer modes.
+//
+// Only a changed value restarts anything: every state and preset read hands each parameter to
+// the handler again, and a value that did not change must not throw the measurement away,
+// restart the engine or empty the limiter's delay line.
+#include "dsp/LoudnessLevels.h"
+#include "plugin/Korvanelle.h"
+
+void Korvanelle::StoreOnly(int index) { StoreParam(index); }
+
+void Korvanelle::StoreAndRefresh(int index) {
+  StoreParam(index);
+  ApplyDisplaySettings();
+}
+
+void Korvanelle::OnPreGain(int index) {
+  if (!StoreParam(index)) return;
+  mPreGainLinear = kv::DbToGain(mPreGain);
+  ResetMeasurement(false);
+}
+
+void Korvanelle::OnChannelConfig(int index) {
+  if (StoreParam(index)) ResetMeasurement(false);
+}
+
+void Korvanelle::OnLimiterSetting(int index) {
+  if (StoreParam(index)) {
+    ConfigureLimiter();
+    mPeakLimiter.Reset();
+  }
+  ApplyLatencyRule();
+  ApplyDisplaySettings();
+}
+
+void Korvanelle::OnMeasurementSetup(int index) {
+  if (StoreParam(index)) {
+    if (mLoudnessEngine) mLoudnessEngine->Init(mSampleRate, mSLIntWindow, mMLIntWindow, mGateMode);
+    SetupWeightingFilters();
+  }
+  // Captions, units and the dynamics bar follow the gating.
+  if (index == kGate_mode) ApplyDisplaySettings();
+}
+
+void Korvanelle::OnTimerMode(int index) {
+  if (StoreParam(index)) {
+    ResetMeasurement(true);
+  } else {
+    ApplyDisplaySettings();
+  }
+}
+
+void Korvanelle::OnEnableLimiter(int index) {
+  StoreParam(index);
+  ApplyLatencyRule();
+}
+
+void Korvanelle::ApplyLatencyRule() {
+  mLatency = mEnableLimiter != 0 ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
+}

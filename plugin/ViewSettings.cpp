@@ -1,0 +1,135 @@
+// The handler's actions for the settings that shape the editor: GUI scale and layout,
+// tooltips, the view and set-up page, the history graph's view (time scale, scrolling, curves,
+// distribution), and the automatic export trigger. The export settings are only stored.
+#include <algorithm>
+
+#include "controls/graph/IGraphControl.h"
+#include "framework/graphics/IGraphics.h"
+#include "plugin/Korvanelle.h"
+
+namespace {
+
+// The scale factor of each "GUI Scale" value ("50%" to "300%"); any other value gives 100 %.
+constexpr double kGUIScaleFactors[] = {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 2.75, 3.0};
+constexpr int kNumGUIScales = static_cast<int>(std::size(kGUIScaleFactors));
+
+// The graph's copy of each curve flag.
+struct CurveFlag {
+  int param;
+  int IGraphControl::*member;
+};
+// clang-format off
+constexpr CurveFlag kCurveFlags[] = {
+    {kGraph_IL,             &IGraphControl::mShowIL},
+    {kGraph_SL,             &IGraphControl::mShowSL},
+    {kGraph_ML,             &IGraphControl::mShowML},
+    {kGraph_LRA,            &IGraphControl::mShowLRA},
+    {kGraph_AlertLM,        &IGraphControl::mShowAlertLM},
+    {kGraph_AlertPeak,      &IGraphControl::mShowAlertPeak},
+    {kGraph_LoudnessTarget, &IGraphControl::mShowLoudnessTarget},
+    {kGraph_AlertRange,     &IGraphControl::mShowAlertRange},
+    {kGraph_DialogPresence, &IGraphControl::mShowDialogPresence},
+    {kGraph_Store,          &IGraphControl::mShowMemory},
+    {kGraph_PLR,            &IGraphControl::mShowPLR},
+    {kGraph_PSR,            &IGraphControl::mShowPSR},
+};
+// clang-format on
+
+IGraphControl* GraphOf(const Korvanelle& k) {
+  return dynamic_cast<IGraphControl*>(k.EditorControl(k.mGraphControlIdx));
+}
+
+}  // namespace
+
+void Korvanelle::ApplyGUIScale() {
+  const double factor = mGUIScaleIdx >= 0 && mGUIScaleIdx < kNumGUIScales
+                            ? kGUIScaleFactors[mGUIScaleIdx]
+                            : mNormalScale;
+  mScaleX = mScaleY = mMinScale > factor ? mMinScale : std::min(mMaxScale, factor);
+}
+
+void Korvanelle::OnGUIScale(int index) {
+  // The editor is rebuilt at the new scale by the idle refresh, not here.
+  if (!StoreParam(index)) return;
+  ApplyGUIScale();
+  mResizePending = true;
+  mResizeMode = 0;
+}
+
+void Korvanelle::OnGUILayout(int index) {
+  if (!StoreParam(index)) return;
+  ApplyGUIScale();
+  mResizePending = true;
+  mResizeMode = 4;
+}
+
+void Korvanelle::OnTooltips(int index) {
+  StoreParam(index);
+  IGraphics* editor = Editor();
+  if (!editor) return;
+  // Tooltips need mouse-over events; turning them off leaves those alone.
+  editor->mEnableTooltips = SettingInt(index) != 0;
+  if (editor->mEnableTooltips) editor->mHandleMouseOver = true;
+}
+
+void Korvanelle::OnSetupPage(int index) {
+  StoreParam(index);
+  ShowSetupPageControls();
+}
+
+void Korvanelle::OnGraphTimescale(int index) {
+  StoreParam(index);
+  if (IGraphControl* graph = GraphOf(*this)) graph->SetTimeScale(SettingInt(index));
+}
+
+void Korvanelle::OnGraphScroll(int index) {
+  StoreParam(index);
+  // Stopping freezes the view at the newest record.
+  if (IGraphControl* graph = GraphOf(*this)) graph->SetScroll(mGraphScroll);
+}
+
+void Korvanelle::OnGraphCurveFlag(int index) {
+  StoreParam(index);
+  IGraphControl* graph = GraphOf(*this);
+  if (!graph) return;
+  for (const CurveFlag& flag : kCurveFlags) {
+    if (flag.param == index) graph->*flag.member = SettingInt(index);
+  }
+  graph->MarkDirty(true);
+}
+
+void Korvanelle::OnDistributionMode(int index) {
+  StoreParam(index);
+  if (IGraphControl* graph = GraphOf(*this)) graph->SetDistributionMode(SettingInt(index));
+}
+
+void Korvanelle::OnTrigger(int index) {
+  StoreParam(index);
+  RunAutoExport();
+}
+
+void Korvanelle::ApplyGraphViewSettings() {
+  IGraphControl* graph = GraphOf(*this);
+  if (!graph) return;
+  graph->SetTimeScale(SettingInt(kGraph_Timescale));
+  for (const CurveFlag& flag : kCurveFlags) graph->*flag.member = SettingInt(flag.param);
+  graph->SetDistributionMode(SettingInt(kDistribution_mode));
+  graph->SetScroll(mGraphScroll);
+}
+
+void Korvanelle::MarkGraphDirty() {
+  if (IGraphControl* graph = GraphOf(*this)) graph->MarkDirty(true);
+}
+
+void Korvanelle::ResetGraphView() {
+  if (IGraphControl* graph = GraphOf(*this)) graph->ResetView();
+}
+
+void Korvanelle::FollowNewestRecord() {
+  // The member, the parameter and the graph at once; the host hears of the parameter at the
+  // next refresh of the parameters.
+  mGraphScroll = 1;
+  mSettingValues[kGraph_Scroll] = 1.0;
+  if (IParam* p = GetParam(kGraph_Scroll)) p->mValue = 1.0;
+  if (IGraphControl* graph = GraphOf(*this)) graph->SetScroll(1);
+}

@@ -1,0 +1,334 @@
+// The handler's setting actions: measurement settings, alerts, the editor's view and export
+// settings, meter levels and colours, and the measurement reset.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "controls/buttons/ITextControl_SVG1.h"
+#include "controls/graph/IGraphControl.h"
+#include "controls/meters/IMeterControl.h"
+#include "framework/graphics/IGraphics.h"
+#include "tests/plugin/MeterTestUtil.h"
+
+using metertest::HeldMouse;
+using metertest::MakeMeter;
+using metertest::SetParam;
+using metertest::TextIndex;
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
+  void SetUp() override { k = MakeMeter(2, 48000.0); }
+
+  IGraphControl* Graph() const {
+    return dynamic_cast<IGraphControl*>(k->EditorControl(k->mGraphControlIdx));
+  }
+  IMeterControl* SLBar() const {
+    return dynamic_cast<IMeterControl*>(
+        k->EditorControl(k->mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter]));
+  }
+  // Whether setting idx to value ran the display refresh: the refresh sets the bars' scale
+  // again, which starts their levels below the scale.
+  bool Refreshes(int idx, double value) {
+    SLBar()->mLevelDb = 0.0;
+    SetParam(*k, idx, value);
+    return SLBar()->mLevelDb == IMeterControl::kNoLevelDb;
+  }
+  void Feed(double seconds) {
+    long t = 0;
+    metertest::FeedSine(*k, seconds, &t);
+  }
+  std::unique_ptr<Korvanelle> k;
+};
+
+// ---- Measurement settings ----
+
+TEST_F(SettingsTest, PreGainFactors) {
+  for (const double db : {-6.0, 0.0, 6.0, -60.0, 60.0}) {
+    SetParam(*k, kPreGain, db);
+    EXPECT_DOUBLE_EQ(k->mPreGainLinear, std::exp(db * 0.11512925464970228)) << db;
+  }
+  // The same value again keeps the measurement.
+  Feed(0.5);
+  const int records = k->mHistory.Count();
+  SetParam(*k, kPreGain, 60.0);
+  EXPECT_EQ(k->mHistory.Count(), records);
+  SetParam(*k, kPreGain, -6.0);
+  EXPECT_EQ(k->mHistory.Count(), 0);
+  EXPECT_NEAR(k->mPreGainLinear, 0.501, 0.001);
+}
+
+TEST_F(SettingsTest, EngineSetUpAgainOnlyForANewValue) {
+  struct Case {
+    int idx;
+    double value;
+    bool refresh;
+  };
+  for (const Case c : {Case{kGate_mode, 2, true}, Case{kSL_IntWindow, 2000.0, false},
+                       Case{kML_IntWindow, 300.0, false}, Case{kWFilterMode, 1, false},
+                       Case{kWFilterLCFreq, 200.0, false}, Case{kWFilterLCSlope, 1, false},
+                       Case{kWFilterHCFreq, 12000.0, false}, Case{kWFilterHCSlope, 1, false}}) {
+    Feed(1.0);
+    auto& integrator = k->mLoudnessEngine->mIntegrator;
+    ASSERT_TRUE(integrator.HoldsBlock());
+    const int records = k->mHistory.Count();
+    EXPECT_FALSE(Refreshes(c.idx, k->GetParam(c.idx)->mValue) && !c.refresh) << c.idx;
+    EXPECT_TRUE(integrator.HoldsBlock()) << c.idx << ": unchanged, the measurement goes on";
+    EXPECT_EQ(Refreshes(c.idx, c.value), c.refresh) << c.idx;
+    EXPECT_FALSE(integrator.HoldsBlock()) << c.idx << ": the engine starts again";
+    EXPECT_EQ(k->mHistory.Count(), records) << c.idx << ": the history stays";
+  }
+  EXPECT_EQ(k->mLoudnessEngine->mShortTerm.WindowMs(), 2000.0);
+  EXPECT_EQ(k->mLoudnessEngine->mMomentary.WindowMs(), 300.0);
+}
+
+TEST_F(SettingsTest, LimiterLatencyFollowsItsSwitch) {
+  SetParam(*k, kEnableLimiter, 0);
+  SetParam(*k, kPeak_Limit, -2.0);
+  EXPECT_EQ(k->mLatency, 0);
+  SetParam(*k, kEnableLimiter, 1);
+  const int latency = static_cast<int>(k->mPeakLimiter.GetLatency());
+  EXPECT_GT(latency, 0);
+  EXPECT_EQ(k->mLatency, latency);
+  EXPECT_TRUE(Refreshes(kTruePeak_mode, 1));
+  EXPECT_EQ(k->mLatency, static_cast<int>(k->mPeakLimiter.GetLatency()));
+  SetParam(*k, kEnableLimiter, 0);
+  EXPECT_EQ(k->mLatency, 0);
+}
+
+TEST_F(SettingsTest, WhichSettingsRefreshTheDisplay) {
+  struct Case {
+    int idx;
+    double value;
+    bool refresh;
+  };
+  for (const Case c : {Case{kChannelRouting, 14, true}, Case{kUnitMode, 1, true},
+                       Case{kRefOffset, -23.0, true}, Case{kLoudness_Target, -16.0, true},
+                       Case{kLRange_mode, 0, true}, Case{kScaleLabelMode_lm, 1, true},
+                       Case{kScaleLabelMode_pk, 2, true}, Case{kPLR_Min_Level, 8.0, true},
+                       Case{kPSR_Min_Mode, 1, true}, Case{kLRA_Min_Level, 4.0, false},
+                       Case{kSync, 1, false}, Case{kExport_CSVSeparator, 1, false},
+                       Case{kCSVExport_TP, 0, false}, Case{kChannelConfig, 3, false},
+                       Case{kGraph_IL, 0, false}, Case{kTimer_mode, 2, true}}) {
+    EXPECT_EQ(Refreshes(c.idx, c.value), c.refresh) << c.idx;
+    EXPECT_EQ(k->Setting(c.idx), c.value) << c.idx;
+  }
+}
+
+// ---- Alert settings ----
+
+TEST_F(SettingsTest, AlertGroupsAreSetUpTogether) {
+  struct Case {
+    int idx;
+    double value;
+    std::initializer_list<int> cleared;
+  };
+  for (const Case c : {Case{kML_Min_Level, -30.0, {kAlertMLMin, kAlertMLMax}},
+                       Case{kIL_Max_Period, 3.0, {kAlertILMin, kAlertILMax}},
+                       Case{kILDial_Min_Mode, 1, {kAlertILDialMin, kAlertILDialMax}},
+                       Case{kDialog_Min_Mode, 2, {kAlertDialogMin}},
+                       Case{kPLR_Min_Level, 9.0, {kAlertPLRMin}},
+                       Case{kTP_Max_Level, -2.0, {kAlertTPMax}}}) {
+    for (auto& a : k->mAlerts) {
+      a.mCount = 4;
+      a.mActive = a.mLatched = 1;
+      a.mElapsed = 2.0;
+    }
+    SetParam(*k, c.idx, c.value);
+    for (int a = 0; a < kNumAlerts; ++a) {
+      bool clear = false;
+      for (int x : c.cleared) clear |= x == a;
+      EXPECT_EQ(k->mAlerts[a].mCount, clear ? 0 : 4) << c.idx << " alert " << a;
+      EXPECT_EQ(k->mAlerts[a].mLatched, clear ? 0 : 1) << c.idx << " alert " << a;
+      EXPECT_EQ(k->mAlerts[a].mElapsed, clear ? 0.0 : 2.0);
+    }
+  }
+  EXPECT_EQ(k->mAlerts[kAlertMLMin].mLevel, -30.0);
+  EXPECT_EQ(k->mAlerts[kAlertILMax].mPeriod, 3.0);
+  EXPECT_EQ(k->mAlerts[kAlertILDialMin].mMode, 1u);
+  EXPECT_EQ(k->mAlerts[kAlertDialogMin].mMode, 2u);
+  EXPECT_EQ(Graph()->mPLRMinLevel, 9.0);  // the graph's PLR band moved at once
+}
+
+// ---- Editor view settings ----
+
+TEST_F(SettingsTest, GUIScaleTable) {
+  const double factors[] = {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 2.75, 3.0};
+  for (int v = 10; v >= 0; --v) {
+    const std::string text = k->GetParam(kGUIScale)->GetDisplayTextForValue(v);
+    EXPECT_DOUBLE_EQ(std::atof(text.c_str()) / 100.0, factors[v]) << text;
+    SetParam(*k, kGUIScale, v);
+    EXPECT_DOUBLE_EQ(k->GUIScale().mScaleX, factors[v]) << text;
+    EXPECT_DOUBLE_EQ(k->GUIScale().mScaleY, factors[v]);
+    EXPECT_TRUE(k->GUIScale().mResizePending);
+    EXPECT_EQ(k->GUIScale().mResizeMode, 0);
+  }
+  SetParam(*k, kGUIScale, 6);
+  k->OnEditorIdle();  // no open editor: the request stays; clear it by hand
+  const_cast<IPlugGUIScale&>(k->GUIScale()).mResizePending = false;
+  SetParam(*k, kGUIScale, 6);
+  EXPECT_FALSE(k->GUIScale().mResizePending) << "the same scale again asks nothing";
+  SetParam(*k, kGUILayout, 1 - k->SettingInt(kGUILayout));
+  EXPECT_DOUBLE_EQ(k->GUIScale().mScaleX, 2.0);
+  EXPECT_TRUE(k->GUIScale().mResizePending);
+  EXPECT_EQ(k->GUIScale().mResizeMode, 4);
+}
+
+TEST_F(SettingsTest, TooltipsOffLeavesMouseOverOn) {
+  IGraphics* g = k->Editor();
+  g->mHandleMouseOver = false;
+  SetParam(*k, kToggleTooltips, 1);
+  EXPECT_TRUE(g->mEnableTooltips);
+  EXPECT_TRUE(g->mHandleMouseOver);
+  SetParam(*k, kToggleTooltips, 0);
+  EXPECT_FALSE(g->mEnableTooltips);
+  EXPECT_TRUE(g->mHandleMouseOver);
+}
+
+// Every time-scale entry shows the span its menu text says ("20 min" spans 20 minutes).
+TEST_F(SettingsTest, TimeScaleEntriesShowTheSpanTheyName) {
+  const IParam* p = k->GetParam(kGraph_Timescale);
+  ASSERT_EQ(p->DisplayTextCount(), IGraphControl::kNumTimeScales);
+  for (int v = 0; v < IGraphControl::kNumTimeScales; ++v) {
+    SetParam(*k, kGraph_Timescale, v);
+    const double factor = Graph()->mTimeFactor;
+    EXPECT_EQ(factor, IGraphControl::TimeFactorOf(v));
+    const std::string text = p->GetDisplayTextForValue(v);
+    const double n = std::atof(text.c_str());
+    const double seconds = text.find("hr") != std::string::npos    ? n * 3600
+                           : text.find("min") != std::string::npos ? n * 60
+                                                                   : n;
+    const double records = std::floor(300.0 * factor + 0.5);
+    EXPECT_EQ(records, seconds * 10) << text;
+  }
+  EXPECT_EQ(IGraphControl::TimeFactorOf(9), 40.0);
+  EXPECT_EQ(IGraphControl::TimeFactorOf(18), 1.0);
+  EXPECT_EQ(IGraphControl::TimeFactorOf(-1), 1.0);
+}
+
+TEST_F(SettingsTest, GraphViewSettings) {
+  HistoryRecord r;
+  for (int i = 0; i < 500; ++i) k->mHistory.Append(r);
+  IGraphControl* g = Graph();
+  SetParam(*k, kGraph_Scroll, 0);
+  EXPECT_EQ(g->mScroll, 0);
+  EXPECT_EQ(g->mFrozenEnd, 500);
+  EXPECT_EQ(g->mViewEnd, 500);
+  SetParam(*k, kGraph_Scroll, 1);
+  EXPECT_EQ(g->mScroll, 1);
+  EXPECT_EQ(g->mFrozenEnd, 500) << "resuming leaves the view ends";
+
+  struct Flag {
+    int param;
+    int IGraphControl::*member;
+  };
+  for (const Flag f : {Flag{kGraph_IL, &IGraphControl::mShowIL}, Flag{kGraph_SL, &IGraphControl::mShowSL},
+                       Flag{kGraph_ML, &IGraphControl::mShowML}, Flag{kGraph_LRA, &IGraphControl::mShowLRA},
+                       Flag{kGraph_AlertLM, &IGraphControl::mShowAlertLM},
+                       Flag{kGraph_AlertPeak, &IGraphControl::mShowAlertPeak},
+                       Flag{kGraph_LoudnessTarget, &IGraphControl::mShowLoudnessTarget},
+                       Flag{kGraph_AlertRange, &IGraphControl::mShowAlertRange},
+                       Flag{kGraph_DialogPresence, &IGraphControl::mShowDialogPresence},
+                       Flag{kGraph_Store, &IGraphControl::mShowMemory},
+                       Flag{kGraph_PLR, &IGraphControl::mShowPLR}, Flag{kGraph_PSR, &IGraphControl::mShowPSR}}) {
+    for (int v : {1, 0}) {
+      g->mDirty = false;
+      SetParam(*k, f.param, v);
+      EXPECT_EQ(g->*f.member, v) << f.param;
+      EXPECT_TRUE(g->mDirty);
+    }
+  }
+  // The distribution strip takes 50 pixels at the plot's left.
+  SetParam(*k, kDistribution_mode, 0);
+  EXPECT_EQ(g->mPlotRect.left, 360);
+  SetParam(*k, kDistribution_mode, 3);
+  EXPECT_EQ(g->mDistributionMode, 3);
+  EXPECT_EQ(g->mPlotRect.left, 410);
+  EXPECT_EQ(g->mDistRect, IRECT(360, 94, 406, 402));
+  EXPECT_EQ(g->mDistInnerRect, IRECT(364, 94, 404, 402));
+}
+
+// ---- Meter levels and colours ----
+
+TEST_F(SettingsTest, LevelsSnapToTenths) {
+  for (const auto& [value, snapped] : {std::pair{7.25, 7.3}, std::pair{-7.25, -7.2},
+                                       std::pair{-9.95, -9.9}, std::pair{0.04, 0.0}}) {
+    SetParam(*k, kMaxVal_pk, value);
+    EXPECT_DOUBLE_EQ(k->Setting(kMaxVal_pk), snapped) << value;
+    EXPECT_EQ(k->GetParam(kMaxVal_pk)->mValue, value) << "the parameter keeps what was written";
+  }
+}
+
+TEST_F(SettingsTest, LevelsEditedWithTheMouseKeepTheirOrder) {
+  SetParam(*k, kMaxVal_lm, 0.0);
+  SetParam(*k, kMeterSplit_lm_Val1, -9.0);
+  SetParam(*k, kMeterSplit_lm_Val2, -18.0);
+  SetParam(*k, kMeterSplit_lm_Val3, -24.0);
+  {
+    HeldMouse held(*k);
+    SetParam(*k, kMaxVal_lm, -9.95);
+    SetParam(*k, kMeterSplit_lm_Val2, -24.0);
+  }
+  EXPECT_NEAR(k->Setting(kMaxVal_lm), -8.9, 1e-9);
+  EXPECT_NEAR(k->GetParam(kMaxVal_lm)->mValue, -8.9, 1e-9);
+  EXPECT_NEAR(k->Setting(kMeterSplit_lm_Val2), -23.9, 1e-9);
+  EXPECT_NEAR(k->GetParam(kMeterSplit_lm_Val2)->mValue, -23.9, 1e-9);
+  // The ends: never beyond the parameter range.
+  {
+    HeldMouse held(*k);
+    SetParam(*k, kMinVal_lm, -144.0);
+  }
+  EXPECT_DOUBLE_EQ(k->Setting(kMinVal_lm), -144.0);
+  // Host automation is stored as written (snapped only).
+  SetParam(*k, kMeterSplit_lm_Val2, -24.0);
+  EXPECT_DOUBLE_EQ(k->Setting(kMeterSplit_lm_Val2), -24.0);
+  SetParam(*k, kMaxVal_lm, -30.0);
+  EXPECT_DOUBLE_EQ(k->Setting(kMaxVal_lm), -30.0);
+}
+
+TEST_F(SettingsTest, ColoursAndTheirRedrawRequests) {
+  SetParam(*k, kColor_MeterSplit3_pkc, 0xFF8000);
+  EXPECT_EQ(k->mColorRecords[kColor_MeterSplit3_pkc].color, IColor(255, 255, 128, 0));
+  IControl* panel = k->EditorControl(k->mControlIdx.mReadoutPanelControlIdx);
+  ASSERT_NE(panel, nullptr);
+  panel->mRedraw = panel->mDirty = false;
+  SetParam(*k, kColor_BG_SLc, 0x010203);
+  EXPECT_EQ(k->mColorRecords[kColor_BG_SLc].color, IColor(255, 1, 2, 3));
+  EXPECT_TRUE(panel->mRedraw);
+  EXPECT_TRUE(panel->mDirty);
+}
+
+// ---- Measurement reset ----
+
+TEST_F(SettingsTest, ResetEmptiesTheMeasurementAndKeepsTheMemory) {
+  Feed(1.0);
+  k->HandleParamChange(kCmdStoreMemory);
+  const int memory = k->mStoredHistory.Count();
+  ASSERT_GT(memory, 0);
+  auto* time = dynamic_cast<ITextControl_SVG1*>(k->EditorControl(k->mControlIdx.mTimeValueControlIdx));
+  ASSERT_NE(time, nullptr);
+  k->OnEditorIdle();
+  k->mGUIUpdatePending = true;
+  k->OnEditorIdle();
+  ASSERT_NE(time->mStr, " 00:00:00.0");
+  SLBar()->mLevelDb = 0.0;
+  k->HandleParamChange(kCmdResetMeasurement);
+  EXPECT_EQ(SLBar()->mLevelDb, 0.0) << "the reset button does not refresh";
+  EXPECT_EQ(k->mHistory.Count(), 0);
+  EXPECT_EQ(k->mStoredHistory.Count(), memory);
+  EXPECT_EQ(time->mStr, " 00:00:00.0");
+  EXPECT_EQ(k->mLoudnessEngine->mIntegrator.mBlockCount, 0);
+  // Already showing zero and with an empty history: the text is left alone, the graph redrawn.
+  time->mDirty = false;
+  Graph()->mDirty = false;
+  k->HandleParamChange(kCmdResetMeasurement);
+  EXPECT_FALSE(time->mDirty);
+  EXPECT_TRUE(Graph()->mDirty);
+  EXPECT_EQ(Graph()->mFrozenEnd, 0);
+}
+
+}  // namespace
