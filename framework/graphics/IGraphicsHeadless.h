@@ -85,7 +85,4 @@ class IGraphicsHeadless : public IGraphics {
   bool mColorAnswerOk = false;
   IColor mColorAnswer;
   std::vector<std::string> mOpenedURLs;
-
- private:
-  IPopupMenu* mLastMenu = nullptr;
 };

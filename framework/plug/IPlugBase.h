@@ -158,6 +158,13 @@ class IPlugBase {
                                       const std::string& version, IPreset* preset,
                                       const std::string& folder, const std::string& fileName,
                                       const std::string& ext, bool presetParamsOnly);
+  // The preset menu's load of a user preset file into the working preset (preset 0): the
+  // file is read and checked (readable, a preset text, this vendor and product) before
+  // anything changes; then preset 0's settings are applied, the file's preset parameters set
+  // over them, stored in preset 0 under the file's preset name and applied. False, with
+  // nothing changed and a sentence for the user in *failure, when the check fails.
+  bool LoadPresetFileIntoWorkingPreset(const std::string& folder, const std::string& fileName,
+                                       const std::string& ext, std::string* failure);
   virtual void SpareHook48() {}
   // Takes ownership of the editor (null is ignored; a different editor replaces and deletes
   // the one bound before).
@@ -269,6 +276,21 @@ class IPlugBase {
   std::vector<OutputChannelRec> mOutputChannels;
 
  protected:
+  // A parameter section read from a chunk but not applied yet.
+  struct ParamSection {
+    bool xml = false;
+    bool rename = false;     // the XML text names the working preset (preset 0)
+    std::string presetName;
+    std::vector<IParamValue> values;  // the values to set, filtered by presetParamsOnly
+  };
+  // Reads the parameter section at startPos as UnserializeParams would, changing nothing:
+  // the position after it; 0 for an XML text that is refused; -1 when the value form ends
+  // early. A state reader that must apply all or nothing reads first, then applies.
+  int ReadParamSection(IByteBuffer* chunk, int startPos, bool presetParamsOnly,
+                       ParamSection* out);
+  // Sets what ReadParamSection read (as UnserializeParams does: the preset name, the values,
+  // then the parameter-change handler for every parameter).
+  void ApplyParamSection(const ParamSection& section);
   // The validated content of a preset document.
   struct PresetTextContent {
     std::string presetName;
@@ -290,6 +312,8 @@ class IPlugBase {
                            std::span<const double> values, bool presetParamsOnly) const;
   // Writes values into a chunk in the current parameter-section form.
   bool WritePresetValues(std::span<const double> values, IByteBuffer* chunk, const char* name);
+  int ReadXmlParamSection(IByteBuffer* chunk, int startPos, bool presetParamsOnly,
+                          ParamSection* out);
   // The chunk every preset maker and the preset file import write into a record: here the
   // parameter section alone; a plug-in whose state wraps that section in a layout of its own
   // writes the same layout, so that its state reader reads its presets too.

@@ -89,13 +89,10 @@ bool IPlugBase::ApplyPreset(int idx, bool presetParamsOnly) {
     int n = 1;
     for (const auto& p : mPresets)
       if (p->mName.find("user preset") != std::string::npos) ++n;
-    IByteBuffer state;
-    ok = SaveState(&state);
-    if (ok) {
-      preset->mChunk.Swap(state);
-      preset->mInitialized = true;
-      preset->SetName("user preset " + std::to_string(n));
-    }
+    // A preset record holds the parameters only, never the plug-in's whole state (a day of
+    // measurement history would be hundreds of MB copied under the plug-in mutex).
+    Lock lock(mPlugLock);
+    ok = FillPresetRecord(preset, ("user preset " + std::to_string(n)).c_str(), CurrentValues());
   }
   if (!ok) return false;
   mCurrentPresetIdx = idx;
@@ -108,12 +105,11 @@ void IPlugBase::ModifyCurrentPreset(const char* newName) {
   IPreset* preset = GetPreset(mCurrentPresetIdx);
   if (!preset) return;
   KV_TRACE("ModifyCurrentPreset", "%d %s", mCurrentPresetIdx, preset->mName.c_str());
-  // Built into a temporary and swapped in only on success: a failing SaveState leaves the
-  // record's state and name as they were.
-  IByteBuffer state;
-  if (!SaveState(&state)) return;
-  preset->mChunk.Swap(state);
-  if (newName && *newName) preset->SetName(newName);
+  // The current parameters as a preset chunk (no history: see ApplyPreset), built into a
+  // temporary and swapped in only on success, so a failure leaves the record as it was.
+  Lock lock(mPlugLock);
+  const std::string name = newName && *newName ? std::string(newName) : preset->mName;
+  FillPresetRecord(preset, name.c_str(), CurrentValues());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -258,23 +254,46 @@ bool IPlugBase::SerializeParams(IByteBuffer* chunk) {
   return true;
 }
 
+int IPlugBase::ReadParamSection(IByteBuffer* chunk, int startPos, bool presetParamsOnly,
+                                ParamSection* out) {
+  Lock lock(mPlugLock);
+  *out = ParamSection{};
+  out->xml = mStateIsXML;
+  if (mStateIsXML) return ReadXmlParamSection(chunk, startPos, presetParamsOnly, out);
+  if (!chunk) return -1;
+  int pos = startPos < 0 ? -1 : startPos;
+  for (int i = 0; i < NParams() && pos >= 0; ++i) {
+    const IParam& p = *mParams[static_cast<std::size_t>(i)];
+    double v = 0.0;
+    const int next = chunk->Get(&v, pos);
+    // Where the data ends, the parameter reads 0.0 (its last value then stops the read).
+    if (next < 0) v = 0.0;
+    pos = next;
+    KV_TRACE("UnserializeParams", "%d %s %f", i, p.mName.c_str(), v);
+    if (!presetParamsOnly || p.mInPreset) out->values.push_back(IParamValue{i, v});
+  }
+  return pos;
+}
+
+void IPlugBase::ApplyParamSection(const ParamSection& section) {
+  Lock lock(mPlugLock);
+  if (section.xml && section.rename && !mPresets.empty())
+    mPresets.front()->SetName(section.presetName);
+  // A stored value that is not a finite number is unreadable: the parameter keeps its value.
+  if (AllowsParamStateOp(section.xml ? 1 : 2))
+    for (const IParamValue& v : section.values)
+      mParams[static_cast<std::size_t>(v.paramIdx)]->SetPlainClamped(v.value);
+  for (int i = 0; i < NParams(); ++i) HandleParamChange(i);
+}
+
 int IPlugBase::UnserializeParams(IByteBuffer* chunk, int startPos, bool presetParamsOnly) {
   Lock lock(mPlugLock);
   if (mStateIsXML) return UnSerializeXMLString2Params(chunk, startPos, presetParamsOnly);
   if (!chunk) return -1;
-  const bool allowed = AllowsParamStateOp(2);
-  int pos = startPos < 0 ? -1 : startPos;
-  for (int i = 0; i < NParams() && pos >= 0; ++i) {
-    IParam& p = *mParams[static_cast<std::size_t>(i)];
-    double v = 0.0;
-    const int next = chunk->Get(&v, pos);
-    if (next < 0) v = 0.0;
-    pos = next;
-    KV_TRACE("UnserializeParams", "%d %s %f", i, p.mName.c_str(), v);
-    // A stored value that is not a finite number is unreadable: the parameter keeps its value.
-    if (allowed && (!presetParamsOnly || p.mInPreset)) p.SetPlainClamped(v);
-  }
-  for (int i = 0; i < NParams(); ++i) HandleParamChange(i);
+  // The value form applies what it read even when the data ends early.
+  ParamSection section;
+  const int pos = ReadParamSection(chunk, startPos, presetParamsOnly, &section);
+  ApplyParamSection(section);
   return pos;
 }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "framework/plug/AtomicFile.h"
 #include "framework/plug/IPlugBase.h"
 #include "framework/plug/PlugText.h"
 #include "framework/plug/PlugTrace.h"
@@ -166,8 +167,8 @@ bool IPlugBase::SerializeParams2XMLString(IByteBuffer* chunk) {
   return AppendDocument(doc, chunk);
 }
 
-int IPlugBase::UnSerializeXMLString2Params(IByteBuffer* chunk, int startPos,
-                                           bool presetParamsOnly) {
+int IPlugBase::ReadXmlParamSection(IByteBuffer* chunk, int startPos, bool presetParamsOnly,
+                                   ParamSection* out) {
   Lock lock(mPlugLock);
   if (!chunk) return 0;
   std::int32_t length = 0;
@@ -186,14 +187,22 @@ int IPlugBase::UnSerializeXMLString2Params(IByteBuffer* chunk, int startPos,
 
   PresetTextContent content;
   if (!ReadPresetDocument(doc, mVendor, mPluginName, presetParamsOnly, false, &content)) return 0;
-
-  // The whole text is valid: rename, apply and announce.
-  if (!mPresets.empty()) mPresets.front()->SetName(content.presetName);
-  if (AllowsParamStateOp(1))
-    for (const IParamValue& v : content.values)
-      mParams[static_cast<std::size_t>(v.paramIdx)]->SetPlainClamped(v.value);
-  for (int i = 0; i < NParams(); ++i) HandleParamChange(i);
+  out->xml = true;
+  out->rename = true;
+  out->presetName = std::move(content.presetName);
+  out->values = std::move(content.values);
   return textPos + length;
+}
+
+int IPlugBase::UnSerializeXMLString2Params(IByteBuffer* chunk, int startPos,
+                                           bool presetParamsOnly) {
+  Lock lock(mPlugLock);
+  ParamSection section;
+  const int end = ReadXmlParamSection(chunk, startPos, presetParamsOnly, &section);
+  if (end <= 0) return 0;
+  // The whole text is valid: rename, apply and announce.
+  ApplyParamSection(section);
+  return end;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -223,11 +232,9 @@ bool IPlugBase::SavePresetFile(const std::string& vendor, const std::string& nam
   TiXmlDocument doc;
   BuildPresetDocument(&doc, vendor, name, version, withData ? &data : nullptr, preset.c_str(),
                       values, presetParamsOnly);
-  std::FILE* f = std::fopen(folder->c_str(), "w");
-  if (!f) return false;
-  bool ok = doc.SaveFile(f);
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
+  // Written beside the old file and renamed over it: a crash or a full disk half-way leaves
+  // the old file whole (the default preset file carries the user's defaults for every start).
+  return kvplug::WriteFileAtomically(*folder, [&doc](std::FILE* f) { return doc.SaveFile(f); });
 }
 
 bool IPlugBase::CheckPresetFile(const std::string&, const std::string&, const std::string&,

@@ -2,7 +2,12 @@
 
 #include <tinyxml.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -193,23 +198,39 @@ bool ParseXmlText(std::string text, TiXmlDocument* doc) {
   return !doc->Error();
 }
 
-bool LoadXmlFile(const std::string& path, TiXmlDocument* doc) {
-  if (!doc || path.empty()) return false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::string raw;
+bool ReadPresetFileBytes(const std::string& path, std::string* out) {
+  out->clear();
+  if (path.empty()) return false;
+  // Opened without blocking, so that a FIFO or a device in the file's place cannot hold the
+  // caller (a plug-in being constructed); only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxPresetFileBytes;
+  // The file may grow after fstat: reading stops one byte past the limit.
   char chunk[65536];
-  bool ok = true;
-  for (;;) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    raw.append(chunk, n);
-    if (n < sizeof chunk) {
-      ok = !std::ferror(f);
-      break;
-    }
+  while (ok) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    out->append(chunk, static_cast<std::size_t>(n));
+    if (out->size() > static_cast<std::size_t>(kMaxPresetFileBytes)) ok = false;
   }
-  std::fclose(f);
-  if (!ok) return false;
+  ::close(fd);
+  if (!ok) out->clear();
+  return ok;
+}
+
+bool LoadXmlFile(const std::string& path, TiXmlDocument* doc) {
+  if (!doc) return false;
+  std::string raw;
+  if (!ReadPresetFileBytes(path, &raw)) return false;
+  return ParseXmlFileBytes(raw, doc);
+}
+
+bool ParseXmlFileBytes(const std::string& raw, TiXmlDocument* doc) {
+  if (!doc) return false;
   // As TinyXML's LoadFile: stop at the first zero byte; CR LF and lone CR become LF.
   std::string text;
   text.reserve(raw.size());

@@ -29,10 +29,20 @@ int XmlNestingDepth(const char* text, int limit);
 // parsed. False when the text is too deep or TinyXML reports an error.
 bool ParseXmlText(std::string text, TiXmlDocument* doc);
 
-// Reads a file as TinyXML's LoadFile would (whole file, cut at the first zero byte, CR LF and
+// Preset files (191 parameters, about 15 kB) are never near this size; a larger file is none.
+constexpr long kMaxPresetFileBytes = 1 << 20;
+
+// The bytes of a preset file: true only for a regular file of at most kMaxPresetFileBytes,
+// opened without blocking (a FIFO, a device or a folder in its place reads as a missing file).
+bool ReadPresetFileBytes(const std::string& path, std::string* out);
+
+// Reads a file (as ReadPresetFileBytes) and treats it as TinyXML's LoadFile would (whole file, cut at the first zero byte, CR LF and
 // lone CR turned into LF) and parses it as ParseXmlText does. False when the file cannot be
 // opened or read, is empty, is too deep, or does not parse.
 bool LoadXmlFile(const std::string& path, TiXmlDocument* doc);
+
+// The parsing half of LoadXmlFile, on bytes already read from a file.
+bool ParseXmlFileBytes(const std::string& raw, TiXmlDocument* doc);
 
 // The maximum element depth of a parsed tree, measured without recursion (for tests and the
 // fuzz harnesses, which check that it never exceeds XmlNestingDepth).

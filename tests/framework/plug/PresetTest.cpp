@@ -252,16 +252,22 @@ TEST(Presets, ApplyPresetOnAnEmptyRecordSavesAUserPreset) {
   EXPECT_EQ(plug.mCurrentPresetIdx, 3);
 }
 
-// A plug-in whose state writer can be made to fail.
+// A plug-in whose preset writer can be made to fail (renaming and the empty record's user
+// preset store a preset chunk, never the whole state).
 class FailingStatePlug : public ValuePlug {
  public:
   using ValuePlug::ValuePlug;
-  bool SaveState(IByteBuffer* chunk) override {
+  bool SaveState(IByteBuffer*) override {
+    ADD_FAILURE() << "a preset record takes the preset chunk, not the state";
+    return false;
+  }
+  bool WritePresetChunk(std::span<const double> values, IByteBuffer* chunk,
+                        const char* name) override {
     if (mFailSave) {
       chunk->Put(static_cast<std::int32_t>(123));  // half written, then failing
       return false;
     }
-    return ValuePlug::SaveState(chunk);
+    return ValuePlug::WritePresetChunk(values, chunk, name);
   }
   bool mFailSave = false;
 };
