@@ -12,13 +12,8 @@
 
 namespace {
 
-constexpr const char* kVersionText = "2.0.13";
 constexpr int kVersionPacked = 0x0002000D;
 constexpr const char* kBundleID = "com.Brindlecor.rtas.Korvanelle";
-
-void AddSlash(std::string* s) {
-  if (s->empty() || s->back() != '/') s->push_back('/');
-}
 
 // The readout colour records and their colour texts, in the order the defaults are set.
 struct DefaultColor {
@@ -39,43 +34,6 @@ constexpr DefaultColor kMeterDefaultColors[] = {
 const char* const Korvanelle::UnitStringTable[19] = {
     "dB", "LU", "LK", "FS", "", "TP", "dB", "LU", "LK", "FS",
     "", "Peak Max", "TruePeak Max", "LRA", "PLR", "PSR", "LRA DIAL", "PLR DIAL", "PSR DIAL"};
-
-// ---- Settings folders and presets ----
-
-void IPlugPathes::CreateFolders() {
-  mPluginFolder.clear();
-  mProductFolder.clear();
-  mRTASFolder.clear();
-  if (!mOwner) return;
-  if (IGraphics* editor = mOwner->Editor()) editor->GetPluginFolderPath(&mPluginFolder);
-  GetUserAppSupportPath(&mProductFolder);
-  AddSlash(&mProductFolder);
-  mProductFolder += kvmeter::kProductName;
-  mProductFolder += "/";
-  CreateFolderIfMissing(&mProductFolder);
-  mRTASFolder = mProductFolder + "RTAS/";
-  CreateFolderIfMissing(&mRTASFolder);
-}
-
-void IPlugPresetmanager::Init(Korvanelle* owner, const std::string& folderA,
-                              const std::string& folderB) {
-  mOwner = owner;
-  mFolderA = folderA;
-  mFolderB = folderB;
-  mReserved1 = 0;
-  mFactoryPresetCount = 0;
-  mReserved2 = 0;
-  mCurrentPresetName = "Init";
-}
-
-bool IPlugPresetmanager::LoadDefaultPreset(bool load) {
-  if (!load || !mOwner) return false;
-  const bool ok = mOwner->LoadPresetFile(kvmeter::kMakerName, kvmeter::kProductName, kVersionText,
-                                         mFolderB, "default", ".kvp", &mCurrentPresetName, false,
-                                         false, nullptr);
-  if (!ok) mCurrentPresetName = "Init";
-  return ok;
-}
 
 // ---- Factory ----
 
@@ -100,7 +58,7 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
     a.mLevel = -144.0;
   }
   mStateIsXML = true;
-  SetVendorNameVersion(kvmeter::kMakerName, kvmeter::kProductName, kVersionText);
+  SetVendorNameVersion(kvmeter::kMakerName, kvmeter::kProductName, kPluginVersionText);
   mNumInputs = NInChannels();
   mNumOutputs = NOutChannels();
   mSampleRate = mHostSampleRate;
@@ -134,7 +92,7 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
 
   IPlugPathes::mOwner = this;
   CreateFolders();
-  IPlugPresetmanager::Init(this, mProductFolder, mRTASFolder);
+  IPlugPresetmanager::Init(this, mProductFolder, mRtasFolder);
   MarkUserSettings(*this);
 
   mPeakLimiter.Init(mSampleRate, PeakLimiter::kBlockSize, 1, 1);  // the handler may configure it below
@@ -142,8 +100,8 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
   // The preset file sets parameter values only: apply them so that every member, alert record
   // and colour equals its parameter before the meter objects are set up from the members.
   ApplyAllParams();
-  MakeFactoryDefaultPreset(&mFactoryDefault);
-  mFactoryPresetCount = MakeFactoryPresets();
+  MakeFactoryDefaultPreset(&mFactoryDefaultPreset);
+  mNumFactoryPresets = MakeFactoryPresets();
 
   ApplyGUIScale();
   RefreshLocalTimeOffset();
@@ -209,24 +167,4 @@ void Korvanelle::InitDefaultColors() {
     set(bg + 1, "#A7A8AC");
     set(bg + 2, "#1E1E1E");
   }
-}
-
-int Korvanelle::MakeFactoryPresets() {
-  MakeFactoryPresetsKv();
-  return 0;
-}
-
-void Korvanelle::MakeFactoryDefaultPreset(IPreset* target) { MakeFactoryDefaultPresetKv(target); }
-
-void Korvanelle::MakeFactoryPresetsKv() {
-  // The preset of the current values under the current preset name; the factory presets
-  // themselves come with the preset set.
-  std::vector<double> values(static_cast<std::size_t>(kNumParams));
-  for (int i = 0; i < kNumParams; ++i) values[static_cast<std::size_t>(i)] = GetParam(i)->mValue;
-  if (!NextEmptyPreset()) return;
-  MakePreset(mCurrentPresetName.c_str(), values);
-}
-
-void Korvanelle::MakeFactoryDefaultPresetKv(IPreset* target) {
-  if (target) MakeDefaultPresetInto(target, "Factory Default");
 }

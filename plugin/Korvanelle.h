@@ -59,7 +59,8 @@ enum EditorCommandId {
   kCmdGraphMouseAction = 226,
 };
 
-// The settings folders: the plug-in folder, the product settings folder and its "RTAS" folder.
+// The settings folders: the plug-in folder, the product settings folder (user presets, the
+// exports' first folder) and its "RTAS" folder (the default preset file).
 class IPlugPathes {
  public:
   // Builds and creates the folders; the owner's editor gives the plug-in folder.
@@ -68,27 +69,31 @@ class IPlugPathes {
   Korvanelle* mOwner = nullptr;
   std::string mPluginFolder;
   std::string mProductFolder;
-  std::string mRTASFolder;
+  std::string mRtasFolder;
 };
 
-// The default preset file and the factory presets.
+// The preset bookkeeping: the default preset file, the factory presets, the "Factory Default"
+// record and the working preset's name (plugin/KorvanellePresets.cpp).
 class IPlugPresetmanager {
  public:
   virtual ~IPlugPresetmanager() = default;
   virtual int MakeFactoryPresets() = 0;
   virtual void MakeFactoryDefaultPreset(IPreset* target) = 0;
 
-  void Init(Korvanelle* owner, const std::string& folderA, const std::string& folderB);
-  // Reads "default.kvp" from folderB into the parameters; false when it is missing or refused.
+  void Init(Korvanelle* owner, const std::string& settingsFolder,
+            const std::string& defaultPresetFolder);
+  // Reads "default.kvp" from the default preset folder into the parameters (without running
+  // the handler); false when it is missing, refused, or no regular file of at most 1 MB.
   bool LoadDefaultPreset(bool load);
+  // Writes "default.kvp" with every parameter into folder (null or empty: nothing), under the
+  // current preset's name; the old file is replaced whole or kept.
+  void SaveDefaultPreset(const std::string* folder);
 
   Korvanelle* mOwner = nullptr;
-  int mReserved1 = 0;
-  int mFactoryPresetCount = 0;
-  std::string mFolderA;
-  std::string mFolderB;
-  IPreset mFactoryDefault;
-  int mReserved2 = 0;
+  int mNumFactoryPresets = 0;
+  std::string mSettingsFolder;
+  std::string mDefaultPresetFolder;
+  IPreset mFactoryDefaultPreset;
   std::string mCurrentPresetName;
 };
 
@@ -117,6 +122,8 @@ class Korvanelle : public IPlugRTAS,
   static constexpr int kEditorWidth = 832;
   static constexpr int kEditorHeight = 446;
   static constexpr int kEditorFps = 60;
+  // The version every preset text and preset file carries.
+  static constexpr const char* kPluginVersionText = "2.0.13";
 
   // The editor build gives the editor its controls; with none the editor stays empty.
   explicit Korvanelle(const EditorBuild* editorBuild);

@@ -1,8 +1,9 @@
-// The editor commands the plug-in object performs itself: measurement reset, alert resets,
-// default readout colours, history markers and the history memory; and the places where the
-// export, colour-scheme and default-preset commands are carried out.
+// The editor commands the plug-in object performs itself: measurement reset, the default
+// preset's save, alert resets, default readout colours, history markers and the history memory;
+// and the places where the export and colour-scheme commands are carried out.
 #include <initializer_list>
 #include <mutex>
+#include <string>
 
 #include "controls/graph/IGraphControl.h"
 #include "framework/graphics/IControl.h"
@@ -52,7 +53,9 @@ void Korvanelle::OnExportCommand(int) {
 }
 
 void Korvanelle::OnSaveDefaultPreset(int) {
-  // The default preset file ("default.kvp" in the "RTAS" settings folder) is written here.
+  // "Save as Default": every new instance starts from this file.
+  const std::string folder = mRtasFolder;
+  SaveDefaultPreset(&folder);
 }
 
 void Korvanelle::OnColorSchemeCommand(int) {

@@ -1,19 +1,9 @@
 // Korvanelle: the state chunk (every parameter and both measurement histories) and the preset
-// makers, whose records hold the same layout with an empty history section.
+// makers, whose records hold the same layout with an empty history section. The layout and its
+// reader are in plugin/StateChunkLayout.h.
 //
-// Layout, 32-bit little-endian words:
-//   kStateTagHeader, version 1,
-//   kStateTagParams, P, the parameter section (P bytes, as SerializeParams writes it),
-//   kStateTagHistory, H, history version 2, N1, N1 record images, N2, N2 record images,
-//   kStateTagEnd, 0.
-// A preset chunk ends after kStateTagHistory and a length word 0.
 // A list of fewer than four records is stored as count 0: a measurement shorter than four
 // history ticks is not kept.
-//
-// The reader returns a byte position: after what it read on success, the start position when
-// no chunk is there, the position where it stopped at an unexpected word, or -1 when the buffer
-// ends inside a field. The lengths P and H are only tested against 0; each section's end is
-// found by parsing it.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -42,12 +32,6 @@ void PatchWord(IByteBuffer* chunk, int pos, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// True when a whole word lies at pos and equals tag.
-bool WordIs(const IByteBuffer* chunk, int pos, std::uint32_t tag) {
-  std::uint32_t w = 0;
-  return chunk->Get(&w, pos) >= 0 && w == tag;
-}
-
 // Appends one list as its count and record images; a list of fewer than four records as count 0.
 bool PutHistoryList(IByteBuffer* chunk, const HistoryList& list) {
   const int n = list.Count();
@@ -60,24 +44,6 @@ bool PutHistoryList(IByteBuffer* chunk, const HistoryList& list) {
   }
   return true;
 }
-
-// Reads a count and that many record images at pos into list (already emptied). Returns the
-// position after them, or -1 when the buffer ends inside the count or a record (the records
-// read so far stay in the list) or a record cannot be stored.
-int GetHistoryList(const IByteBuffer* chunk, int pos, HistoryList* list) {
-  std::int32_t n = 0;
-  pos = chunk->Get(&n, pos);
-  if (pos < 0) return -1;
-  HistoryRecord record;
-  for (std::int32_t i = 0; i < n; ++i) {
-    if (!chunk->Fits(pos, kRecordBytes)) return -1;
-    DecodeHistoryRecord(chunk->Data() + pos, &record);
-    if (!list->Append(record)) return -1;
-    pos += kRecordBytes;
-  }
-  return pos;
-}
-
 
 }  // namespace
 
@@ -133,58 +99,30 @@ int Korvanelle::LoadState(IByteBuffer* chunk, int startPos) {
 int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool presetParamsOnly) {
   if (!chunk) return startPos;
   Lock lock(mPlugLock);
-  // Header and version.
-  if (chunk->Size() == 0 || startPos < 0 || !WordIs(chunk, startPos, kStateTagHeader))
-    return startPos;
-  int p = startPos + 4;
-  std::uint32_t word = 0;
-  if (chunk->Get(&word, p) < 0) return -1;
-  p += 4;
-  if (word != kChunkVersion) return p;
-
-  // Parameter section.
-  if (!WordIs(chunk, p, kStateTagParams)) return p;
-  p += 4;
-  if (chunk->Get(&word, p) < 0) return -1;
-  p += 4;
-  if (word == 0) return p;
-  p = UnserializeParams(chunk, p, presetParamsOnly);
-  // 0 is the parameter reader's refusal (the section never starts at 0); it is returned as
-  // such rather than taken as a position to go on reading from.
-  if (p <= 0) return p;
-
-  // History section; the parameters read above stay applied whatever follows.
-  if (!WordIs(chunk, p, kStateTagHistory)) return p;
-  p += 4;
-  if (chunk->Get(&word, p) < 0) return -1;
-  p += 4;
-  if (word != 0) {
-    std::uint32_t version = 0;
-    if (chunk->Get(&version, p) < 0) {
-      mHistory.Clear();
-      mStoredHistory.Clear();
-      return -1;
-    }
-    p += 4;
-    if (version == kHistoryVersion) {
-      mHistory.Clear();
-      mStoredHistory.Clear();
-      try {
-        p = GetHistoryList(chunk, p, &mHistory);
-        if (p < 0) return -1;
-        p = GetHistoryList(chunk, p, &mStoredHistory);
-        if (p < 0) return -1;
-      } catch (const std::bad_alloc&) {
-        return -1;
-      }
-    }
+  // The whole chunk is read into temporaries first: the parameter section without applying
+  // it, both lists into lists of their own, every record checked. Only an accepted chunk
+  // changes the plug-in, and its history replaces the lists whole or not at all.
+  ParamSection params;
+  HistoryList history(mHistory.Capacity());
+  HistoryList stored(mStoredHistory.Capacity());
+  StateChunkRead read;
+  try {
+    read = ReadStateChunk(
+        chunk->Data(), chunk->Size(), startPos,
+        [&](int pos) { return ReadParamSection(chunk, pos, presetParamsOnly, &params); },
+        &history, &stored);
+  } catch (const std::bad_alloc&) {
+    return -1;
   }
-
-  // End tag and end word (its value is not looked at).
-  if (!WordIs(chunk, p, kStateTagEnd)) return p;
-  p += 4;
-  if (chunk->Get(&word, p) < 0) return -1;
-  return p + 4;
+  if (!read.accepted) return read.result;
+  // The parameters first (their handler may restart the measurement), then the histories.
+  ApplyParamSection(params);
+  // The old records leave with the temporaries.
+  if (read.history == HistoryRestore::kRestored) {
+    mHistory.Swap(history);
+    mStoredHistory.Swap(stored);
+  }
+  return read.result;
 }
 
 // ---------------------------------------------------------------------------------------------

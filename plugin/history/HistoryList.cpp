@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <new>
+#include <utility>
 
 HistoryList::HistoryList(int capacity) : mCapacity(capacity > 0 ? capacity : 0) {
   const size_t chunks = (static_cast<size_t>(mCapacity) + kChunkRecords - 1) / kChunkRecords;
@@ -63,6 +64,17 @@ bool HistoryList::Assign(const HistoryList& source) {
   for (int i = 0; i < source.mCount; ++i) {
     if (!Append(*source.At(i))) return false;
   }
+  return true;
+}
+
+bool HistoryList::Swap(HistoryList& other) {
+  if (&other == this) return true;
+  if (mCapacity != other.mCapacity || mKeepDepth > 0 || other.mKeepDepth > 0 || mClearPending ||
+      other.mClearPending)
+    return false;
+  // The pointer tables travel with their reservations, so neither list grows its table later.
+  mChunks.swap(other.mChunks);
+  std::swap(mCount, other.mCount);
   return true;
 }
 

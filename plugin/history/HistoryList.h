@@ -51,6 +51,11 @@ public:
   // nothing. Returns false when memory ran out part way (the records copied so far stay).
   bool Assign(const HistoryList& source);
 
+  // Exchanges the records of two lists of the same capacity, so that a history built aside
+  // (a state restore) replaces this one at once and whole. False, nothing exchanged, while a
+  // reader keeps either list.
+  bool Swap(HistoryList& other);
+
   bool IsKept() const { return mKeepDepth > 0; }
   bool ClearPending() const { return mClearPending; }
 

@@ -1,57 +1,241 @@
 #include "plugin/history/StateChunkLayout.h"
 
+#include <climits>
+#include <new>
+
+#include "plugin/history/HistoryRecordCheck.h"
+
 namespace {
 
-// A bounded little-endian reader: every read that would pass the end fails.
-struct Cursor {
-  const uint8_t* data;
-  size_t size;
-  size_t pos = 0;
+constexpr int kRecordBytes = static_cast<int>(HistoryImage::kSize);
 
-  bool Word(uint32_t* out) {
-    if (size - pos < 4 || pos > size) return false;
-    *out = static_cast<uint32_t>(data[pos]) | static_cast<uint32_t>(data[pos + 1]) << 8 |
-           static_cast<uint32_t>(data[pos + 2]) << 16 | static_cast<uint32_t>(data[pos + 3]) << 24;
-    pos += 4;
+// A bounded little-endian word reader over the chunk: positions are ints, as the state
+// reader's results are.
+struct Words {
+  const uint8_t* data;
+  int size;
+
+  bool Fits(int pos, int n) const { return pos >= 0 && n >= 0 && pos <= size && n <= size - pos; }
+  bool Get(int pos, uint32_t* out) const {
+    if (!Fits(pos, 4)) return false;
+    const uint8_t* p = data + pos;
+    *out = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
     return true;
   }
-  bool Skip(size_t n) {
-    if (size - pos < n) return false;
-    pos += n;
-    return true;
+  bool Is(int pos, uint32_t tag) const {
+    uint32_t w = 0;
+    return Get(pos, &w) && w == tag;
   }
 };
 
-bool ReadList(Cursor* c, std::vector<HistoryRecord>* out) {
-  uint32_t n = 0;
-  if (!c->Word(&n)) return false;
-  // A count larger than the bytes left cannot be real: refuse it before reserving anything.
-  if (n > (c->size - c->pos) / HistoryImage::kSize) return false;
-  out->reserve(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    HistoryRecord r;
-    DecodeHistoryRecord(c->data + c->pos, &r);
-    c->pos += HistoryImage::kSize;
-    out->push_back(r);
+// The end of the chunk after its history (or after the point where the history was passed
+// over): the end tag and its word.
+void ReadEnd(const Words& w, int p, StateChunkRead* r) {
+  r->accepted = true;
+  if (!w.Is(p, kStateTagEnd)) {
+    r->result = p;
+    return;
+  }
+  p += 4;
+  uint32_t endWord = 0;  // its value is not looked at
+  if (!w.Get(p, &endWord)) {
+    // A refused chunk changes nothing, its parameters included.
+    r->accepted = false;
+    r->result = -1;
+    return;
+  }
+  r->result = p + 4;
+}
+
+// One list: its count and records at *p. False when the chunk is refused (r->result -1) or
+// the history is not restored (r->history says why, r->result where reading stopped).
+bool ReadList(const Words& w, int* p, int which, HistoryList* list, StateChunkRead* r) {
+  uint32_t word = 0;
+  if (!w.Get(*p, &word)) {
+    r->history = HistoryRestore::kCut;
+    r->result = -1;
+    return false;
+  }
+  const int32_t count = static_cast<int32_t>(word);
+  r->list = which;
+  r->value = count;
+  if (count < 0 || count > list->Capacity()) {
+    r->history = HistoryRestore::kBadCount;
+    r->result = *p;
+    return false;
+  }
+  *p += 4;
+  // Records the buffer cannot hold: the buffer ends inside the list. Tested before any record
+  // is stored, so no count makes the reader allocate for records that are not there.
+  if (count > (w.size - *p) / kRecordBytes) {
+    r->history = HistoryRestore::kCut;
+    r->result = -1;
+    return false;
+  }
+  HistoryRecord record;
+  for (int32_t i = 0; i < count; ++i) {
+    DecodeHistoryRecord(w.data + *p, &record);
+    if (const char* field = HistoryRecordFault(record)) {
+      r->history = HistoryRestore::kBadRecord;
+      r->value = i;
+      r->field = field;
+      r->result = *p;
+      return false;
+    }
+    if (!list->Append(record)) {
+      r->history = HistoryRestore::kNoMemory;
+      r->result = *p;
+      return false;
+    }
+    *p += kRecordBytes;
   }
   return true;
 }
 
 }  // namespace
 
+StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
+                              const ParamSectionReader& readParams, HistoryList* history,
+                              HistoryList* stored) {
+  StateChunkRead r;
+  r.result = startPos;
+  history->Clear();
+  stored->Clear();
+  const Words w{data, data ? size : 0};
+
+  // Header and version.
+  if (w.size <= 0 || startPos < 0 || !w.Is(startPos, kStateTagHeader)) return r;
+  int p = startPos + 4;
+  uint32_t word = 0;
+  if (!w.Get(p, &word)) {
+    r.result = -1;
+    return r;
+  }
+  p += 4;
+  r.result = p;
+  if (word != kStateChunkVersion) return r;
+
+  // Parameter section.
+  if (!w.Is(p, kStateTagParams)) return r;
+  p += 4;
+  if (!w.Get(p, &word)) {
+    r.result = -1;
+    return r;
+  }
+  p += 4;
+  r.result = p;
+  if (word == 0) return r;
+  p = readParams ? readParams(p) : 0;
+  if (p <= 0) {
+    r.result = p;
+    return r;
+  }
+
+  // History section: missing, empty or of another version, the parameters alone are restored.
+  r.history = HistoryRestore::kNoSection;
+  if (!w.Is(p, kStateTagHistory)) {
+    r.accepted = true;
+    r.result = p;
+    return r;
+  }
+  p += 4;
+  if (!w.Get(p, &word)) {
+    r.history = HistoryRestore::kCut;
+    r.result = -1;
+    return r;
+  }
+  p += 4;
+  if (word == 0) {
+    r.history = HistoryRestore::kEmptySection;
+    ReadEnd(w, p, &r);
+    return r;
+  }
+  if (!w.Get(p, &word)) {
+    r.history = HistoryRestore::kCut;
+    r.result = -1;
+    return r;
+  }
+  p += 4;
+  if (word != kStateHistoryVersion) {
+    r.history = HistoryRestore::kOtherVersion;
+    r.value = word;
+    ReadEnd(w, p, &r);
+    return r;
+  }
+  if (!ReadList(w, &p, 0, history, &r) || !ReadList(w, &p, 1, stored, &r)) {
+    // The parameters stand when the history is only unreadable; a cut refuses the chunk.
+    r.accepted = r.result > 0;
+    history->Clear();
+    stored->Clear();
+    return r;
+  }
+  r.history = HistoryRestore::kRestored;
+  r.list = -1;
+  r.value = 0;
+  ReadEnd(w, p, &r);
+  if (!r.accepted) {
+    history->Clear();
+    stored->Clear();
+  }
+  return r;
+}
+
+int SkipParamText(const uint8_t* data, int size, int pos) {
+  const Words w{data, data ? size : 0};
+  uint32_t length = 0;
+  if (!w.Get(pos, &length)) return 0;
+  const int32_t n = static_cast<int32_t>(length);
+  if (n <= 0 || !w.Fits(pos + 4, n)) return 0;
+  return pos + 4 + n;
+}
+
+std::string DescribeHistoryRestore(const StateChunkRead& r) {
+  if (!r.accepted) return "";
+  const std::string list = r.list == 1 ? "the stored history" : "the running history";
+  switch (r.history) {
+    case HistoryRestore::kRestored:
+      return "";
+    case HistoryRestore::kNoSection:
+      return "history not restored: the state holds no history section";
+    case HistoryRestore::kEmptySection:
+      return "history not restored: the state's history section is empty (a preset)";
+    case HistoryRestore::kOtherVersion:
+      return "history not restored: its version is " + std::to_string(r.value) +
+             ", this meter reads version " + std::to_string(kStateHistoryVersion);
+    case HistoryRestore::kBadCount:
+      return "history not restored: " + list + " claims " + std::to_string(r.value) +
+             " records (at most " + std::to_string(HistoryList::kDefaultCapacity) + ")";
+    case HistoryRestore::kBadRecord:
+      return "history not restored: record " + std::to_string(r.value + 1) + " of " + list +
+             " has " + (r.field ? r.field : "a value") + " outside its range";
+    case HistoryRestore::kNoMemory:
+      return "history not restored: not enough memory for " + list;
+    case HistoryRestore::kCut:
+      return "history not restored: the state ends inside it";
+  }
+  return "";
+}
+
 bool ReadStateChunkHistory(const uint8_t* data, size_t size, std::vector<HistoryRecord>* history,
                            std::vector<HistoryRecord>* stored) {
   history->clear();
   stored->clear();
-  if (!data) return false;
-  Cursor c{data, size};
-  uint32_t w = 0, paramBytes = 0, historyBytes = 0;
-  if (!c.Word(&w) || w != kStateTagHeader) return false;
-  if (!c.Word(&w) || w != kStateChunkVersion) return false;
-  if (!c.Word(&w) || w != kStateTagParams) return false;
-  if (!c.Word(&paramBytes) || !c.Skip(paramBytes)) return false;
-  if (!c.Word(&w) || w != kStateTagHistory) return false;
-  if (!c.Word(&historyBytes) || historyBytes == 0) return false;
-  if (!c.Word(&w) || w != kStateHistoryVersion) return false;
-  return ReadList(&c, history) && ReadList(&c, stored);
+  if (!data || size > static_cast<size_t>(INT_MAX)) return false;
+  const int n = static_cast<int>(size);
+  HistoryList a, b;
+  const StateChunkRead r = ReadStateChunk(
+      data, n, 0, [&](int pos) { return SkipParamText(data, n, pos); }, &a, &b);
+  if (!r.accepted || r.history != HistoryRestore::kRestored) return false;
+  try {
+    history->reserve(static_cast<size_t>(a.Count()));
+    stored->reserve(static_cast<size_t>(b.Count()));
+    for (int i = 0; i < a.Count(); ++i) history->push_back(*a.At(i));
+    for (int i = 0; i < b.Count(); ++i) stored->push_back(*b.At(i));
+  } catch (const std::bad_alloc&) {
+    history->clear();
+    stored->clear();
+    return false;
+  }
+  return true;
 }

@@ -1,16 +1,26 @@
-// The tags of the meter's state chunk, and a reader of its history section for tools that
-// look at a saved state without a plug-in instance (kvhost reports the measurement from it).
+// The meter's state chunk: its tags, and the one reader of its layout, which both the plug-in's
+// state restore and the tools that look at a saved state (kvhost) use.
 //
 // The chunk: header tag, version 1; parameter tag, byte length P, the parameter text; history
 // tag, byte length H, history version 2, then the running history and the stored copy, each as
 // a record count and that many record images; end tag and an end word. Every word is a
-// little-endian 32-bit value.
+// little-endian 32-bit value. A preset chunk ends after the history tag and a length word 0.
+//
+// The reader parses the whole chunk before anything is applied: the parameter section through
+// a caller's reader that applies nothing, both lists into lists of the caller's that are only
+// swapped in when the chunk is accepted, every record checked. What it returns is the position
+// the state reader reports: after what was read on success; the start when no chunk is there;
+// the position where reading stopped at an unexpected word or a value out of range; -1 when
+// the buffer ends inside a field, and 0 (or -1) from a refused parameter section.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "plugin/history/HistoryList.h"
 #include "plugin/history/HistoryRecord.h"
 
 inline constexpr uint32_t kStateTagHeader = 0xF0E1D2C3u;
@@ -20,8 +30,45 @@ inline constexpr uint32_t kStateTagEnd = 0xF0E1D2C6u;
 inline constexpr uint32_t kStateChunkVersion = 1;
 inline constexpr uint32_t kStateHistoryVersion = 2;
 
-// Reads both history lists of a state chunk that starts at data. False when the bytes are not
-// such a chunk, hold no history section (a preset chunk) or end inside it; the lists then hold
-// what was read before the fault.
+// What became of a chunk's history.
+enum class HistoryRestore {
+  kRestored,      // both lists read and checked
+  kNoSection,     // no history tag after the parameters
+  kEmptySection,  // a history length of 0 (a preset chunk)
+  kOtherVersion,  // a history version this meter does not read
+  kCut,           // the buffer ends inside the history section (the chunk is refused)
+  kBadCount,      // a negative record count, or more records than a list holds
+  kBadRecord,     // a record with a value outside its range
+  kNoMemory,      // the records did not fit into memory
+};
+
+struct StateChunkRead {
+  int result = 0;         // the state reader's return value (see above)
+  bool accepted = false;  // the parameter section is to be applied ...
+  HistoryRestore history = HistoryRestore::kNoSection;  // ... and the lists when kRestored
+  int list = -1;          // the list of a count or record fault: 0 running, 1 stored copy
+  long long value = 0;    // the history version or record count found, the faulty record
+  const char* field = nullptr;  // the field outside its range
+};
+
+// Reads the parameter section at a position without applying it: its end, or 0 (refused) or
+// -1 (the buffer ends inside it).
+using ParamSectionReader = std::function<int(int pos)>;
+
+// Reads the chunk at startPos of data (size bytes). history and stored receive the lists
+// (emptied first; they hold records only when the result's history is kRestored).
+StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
+                              const ParamSectionReader& readParams, HistoryList* history,
+                              HistoryList* stored);
+
+// A parameter section reader for tools: the length-prefixed parameter text, taken as it lies.
+int SkipParamText(const uint8_t* data, int size, int pos);
+
+// One line for the user when an accepted chunk's history was not restored ("" when it was,
+// or when the chunk was not accepted).
+std::string DescribeHistoryRestore(const StateChunkRead& read);
+
+// Reads both history lists of a state chunk that starts at data, for a report. False when the
+// bytes are not such a chunk or its history was not restored; the lists are then empty.
 bool ReadStateChunkHistory(const uint8_t* data, size_t size, std::vector<HistoryRecord>* history,
                            std::vector<HistoryRecord>* stored);

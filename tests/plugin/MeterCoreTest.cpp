@@ -46,8 +46,8 @@ TEST_F(MeterTest, FreshInstanceHasDefaultsAndTickPeriods) {
     EXPECT_DOUBLE_EQ(k->GetParam(i)->mValue, ParamDefaultValue(i)) << entry->indexName;
   }
   // The folders exist under the temporary root.
-  EXPECT_EQ(k->mRTASFolder, root_ + "/Korvanelle/RTAS/");
-  std::ofstream probe(k->mRTASFolder + "probe");
+  EXPECT_EQ(k->mRtasFolder, root_ + "/Korvanelle/RTAS/");
+  std::ofstream probe(k->mRtasFolder + "probe");
   EXPECT_TRUE(probe.good());
 
   k->SetSampleRate(48000.0);
@@ -65,13 +65,13 @@ TEST_F(MeterTest, DefaultPresetFileIsAppliedToEveryMember) {
     a->GetParam(kIL_Max_Level)->mValue = -20.0;
     a->GetParam(kColor_Text_ILc)->mValue = 0x123456;
     a->GetParam(kPreGain)->mValue = 6.0;
-    std::string folder = a->mRTASFolder;
+    std::string folder = a->mRtasFolder;
     std::string name = "Mine";
     ASSERT_TRUE(a->SavePresetFile("Brindlecor", "Korvanelle", "2.0.13", &folder, "default",
                                   ".kvp", &name, false, false, ""));
   }
   std::unique_ptr<Korvanelle> k(CreateKorvanelle());
-  std::remove((k->mRTASFolder + "default.kvp").c_str());
+  std::remove((k->mRtasFolder + "default.kvp").c_str());
   EXPECT_EQ(k->mEnableLimiter, 1);
   EXPECT_EQ(k->mLatency, 127);
   EXPECT_DOUBLE_EQ(k->GUIScale().mScaleX, 1.5);

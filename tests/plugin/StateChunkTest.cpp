@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "plugin/history/HistoryRecordCheck.h"
+#include "plugin/history/StateChunkLayout.h"
 #include "tests/plugin/MeterTestUtil.h"
 
 using metertest::SetParam;
@@ -28,7 +31,8 @@ class StateChunkTest : public ::testing::Test {
   static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
 };
 
-// A record whose every field differs from the same field of any other seed.
+// A valid record (every value within its range) whose levels differ from those of any other
+// seed below 1000.
 HistoryRecord MakeRecord(int seed) {
   HistoryRecord r;
   r.gateMode = seed % 4;
@@ -37,13 +41,22 @@ HistoryRecord MakeRecord(int seed) {
                        &r.momentary,  &r.momentaryMax,         &r.range,     &r.rangeProgramme,
                        &r.rangeLow,   &r.rangeHigh,            &r.plr,       &r.psr,
                        &r.psrMin,     &r.peakMax,              &r.truePeakMax, &r.peak,
-                       &r.truePeak,   &r.dialogPercentage};
+                       &r.truePeak};
   int k = 0;
-  for (double* d : doubles) *d = -1000.0 * seed - 0.1 * (++k);
-  int32_t* ints[] = {&r.timerHours,  &r.timerMinutes, &r.timerSeconds, &r.timerTenths,
-                     &r.clockHour,   &r.clockMinute,  &r.clockSecond,  &r.clockTenths,
-                     &r.clockYear,   &r.clockMonth,   &r.clockDay,     &r.dialogPresent};
-  for (int32_t* i : ints) *i = 100 * seed + (++k);
+  for (double* d : doubles) *d = -0.1 * seed - 0.001 * (++k);
+  r.dialogPercentage = 0.1 * seed;
+  r.timerHours = seed;
+  r.timerMinutes = seed % 60;
+  r.timerSeconds = (seed + 1) % 60;
+  r.timerTenths = seed % 10;
+  r.clockHour = seed % 24;
+  r.clockMinute = (seed + 2) % 60;
+  r.clockSecond = (seed + 3) % 60;
+  r.clockTenths = (seed + 4) % 10;
+  r.clockYear = 1000 + seed;
+  r.clockMonth = 1 + seed % 12;
+  r.clockDay = 1 + seed % 28;
+  r.dialogPresent = seed & 1;
   r.marked = static_cast<uint8_t>(seed & 1);
   for (int a = 0; a < kNumAlerts; ++a) r.alertFlags[a] = static_cast<uint8_t>((seed + a) & 1);
   return r;
@@ -165,7 +178,7 @@ TEST_F(StateChunkTest, RecordsAreStoredAsTheirImages) {
   EXPECT_EQ(il, want.integrated);
   EXPECT_EQ(dialog, want.dialogPercentage);
   EXPECT_EQ(gate, 0);
-  EXPECT_EQ(day, 829);     // the eleventh int: 100 x seed + 18 doubles + 11
+  EXPECT_EQ(day, 9);       // 1 + seed % 28
   EXPECT_EQ(rec[188], 0);  // marked: seed 8 is even
   EXPECT_EQ(rec[204], 0);
   EXPECT_EQ(rec[205], 1);
@@ -219,12 +232,12 @@ TEST_F(StateChunkTest, ChunkAtALaterStartPositionReadsToTheEnd) {
   EXPECT_EQ(c->GetParam(kIL_Max_Level)->mValue, ParamDefaultValue(kIL_Max_Level));
 }
 
-// Every way a chunk can stop: the result and what it leaves of the reader's state.
+// Every way a chunk can stop: the result and what it leaves of the reader's state. A refused
+// chunk (-1, 0 or its start) changes nothing; an accepted one restores its parameters, and its
+// history whole or not at all.
 TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
   enum Params { kKept, kRestored };
-  // The restored parameters run the handler, but an unchanged channel configuration or timer
-  // mode restarts nothing, so a reader that stops before the lists leaves both as they were.
-  enum Lists { kUntouched, kEmptied, kFourAndNone, kFiveThenMore, kAll };
+  enum Lists { kUntouched, kAll };
   struct Case {
     const char* what;
     // Changes the good chunk (P: parameter section length, H: history section length);
@@ -233,6 +246,7 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
     Params params;
     Lists lists;
   };
+  constexpr int kN1 = 28, kN2 = 32 + 5 * kRec;  // offsets after P of the two counts
   const Case cases[] = {
       {"empty buffer", [](IByteBuffer& c, int, int) { c.Resize(0); return 0; }, kKept, kUntouched},
       {"three bytes", [](IByteBuffer& c, int, int) { c.Resize(3); return 0; }, kKept, kUntouched},
@@ -257,7 +271,7 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
       {"history tag wrong",
        [](IByteBuffer& c, int P, int) { SetWord(c, 16 + P, kEnd); return 16 + P; }, kRestored,
        kUntouched},
-      {"H cut off", [](IByteBuffer& c, int P, int) { c.Resize(22 + P); return -1; }, kRestored,
+      {"H cut off", [](IByteBuffer& c, int P, int) { c.Resize(22 + P); return -1; }, kKept,
        kUntouched},
       {"H = 0 (preset chunk)",
        [](IByteBuffer& c, int P, int) { c.Resize(24 + P); SetWord(c, 20 + P, 0); return 24 + P; },
@@ -266,15 +280,46 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
        [](IByteBuffer& c, int P, int) { SetWord(c, 24 + P, 3); return 28 + P; }, kRestored,
        kUntouched},
       {"history version cut off", [](IByteBuffer& c, int P, int) { c.Resize(26 + P); return -1; },
-       kRestored, kEmptied},
-      {"N1 cut off", [](IByteBuffer& c, int P, int) { c.Resize(30 + P); return -1; }, kRestored,
-       kEmptied},
+       kKept, kUntouched},
+      {"N1 cut off", [](IByteBuffer& c, int P, int) { c.Resize(30 + P); return -1; }, kKept,
+       kUntouched},
       {"cut in the fifth record",
-       [](IByteBuffer& c, int P, int) { c.Resize(32 + P + 4 * kRec + 100); return -1; },
-       kRestored, kFourAndNone},
+       [](IByteBuffer& c, int P, int) { c.Resize(32 + P + 4 * kRec + 100); return -1; }, kKept,
+       kUntouched},
+      {"N2 cut off",
+       [](IByteBuffer& c, int P, int) { c.Resize(kN2 + P + 2); return -1; }, kKept, kUntouched},
       {"N1 larger than the records there",
-       [](IByteBuffer& c, int P, int) { SetWord(c, 28 + P, 0x7FFFFFFF); return -1; }, kRestored,
-       kFiveThenMore},
+       [](IByteBuffer& c, int P, int) { SetWord(c, kN1 + P, 100); return -1; }, kKept, kUntouched},
+      {"N1 larger than a list holds",
+       [](IByteBuffer& c, int P, int) { SetWord(c, kN1 + P, 0x7FFFFFFF); return kN1 + P; },
+       kRestored, kUntouched},
+      {"N1 negative",
+       [](IByteBuffer& c, int P, int) { SetWord(c, kN1 + P, 0xFFFFFFFFu); return kN1 + P; },
+       kRestored, kUntouched},
+      {"N2 larger than a list holds",
+       [](IByteBuffer& c, int P, int) { SetWord(c, kN2 + P, 864001); return kN2 + P; }, kRestored,
+       kUntouched},
+      {"a NaN in the third record",
+       [](IByteBuffer& c, int P, int) {
+         const int rec = kN1 + P + 4 + 2 * kRec;
+         SetWord(c, rec + 28, 0x7FF80000u);  // the high word of the short-term loudness
+         return rec;
+       },
+       kRestored, kUntouched},
+      {"month 13 in the last stored record",
+       [](IByteBuffer& c, int P, int) {
+         const int rec = kN2 + P + 4 + 3 * kRec;
+         SetWord(c, rec + 180, 13);
+         return rec;
+       },
+       kRestored, kUntouched},
+      {"an alert flag of 2",
+       [](IByteBuffer& c, int P, int) {
+         const int rec = kN1 + P + 4;
+         c.Data()[rec + 210] = 2;
+         return rec;
+       },
+       kRestored, kUntouched},
       {"no end tag",
        [](IByteBuffer& c, int P, int H) { c.Resize(24 + P + H); return 24 + P + H; }, kRestored,
        kAll},
@@ -282,7 +327,7 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
        [](IByteBuffer& c, int P, int H) { SetWord(c, 24 + P + H, kHeader); return 24 + P + H; },
        kRestored, kAll},
       {"end word cut off",
-       [](IByteBuffer& c, int P, int H) { c.Resize(30 + P + H); return -1; }, kRestored, kAll},
+       [](IByteBuffer& c, int P, int H) { c.Resize(30 + P + H); return -1; }, kKept, kUntouched},
   };
 
   auto a = NewMeter();
@@ -307,28 +352,12 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
     const int expected = c.damage(chunk, P, H);
     EXPECT_EQ(b->LoadState(&chunk, 0), expected);
     EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, c.params == kRestored ? -20.5 : defaultLevel);
-    switch (c.lists) {
-      case kUntouched:
-        EXPECT_TRUE(Holds(b->mHistory, 4, 700));
-        EXPECT_TRUE(Holds(b->mStoredHistory, 6, 800));
-        break;
-      case kEmptied:
-        EXPECT_EQ(b->mHistory.Count(), 0);
-        EXPECT_EQ(b->mStoredHistory.Count(), 0);
-        break;
-      case kFourAndNone:
-        EXPECT_TRUE(Holds(b->mHistory, 4, 1));
-        EXPECT_EQ(b->mStoredHistory.Count(), 0);
-        break;
-      case kFiveThenMore:  // the five records, then whatever bytes followed them, read as records
-        ASSERT_GT(b->mHistory.Count(), 5);
-        for (int i = 0; i < 5; ++i) EXPECT_TRUE(*b->mHistory.At(i) == MakeRecord(1 + i)) << i;
-        EXPECT_EQ(b->mStoredHistory.Count(), 0);
-        break;
-      case kAll:
-        EXPECT_TRUE(Holds(b->mHistory, 5, 1));
-        EXPECT_TRUE(Holds(b->mStoredHistory, 4, 100));
-        break;
+    if (c.lists == kUntouched) {
+      EXPECT_TRUE(Holds(b->mHistory, 4, 700));
+      EXPECT_TRUE(Holds(b->mStoredHistory, 6, 800));
+    } else {
+      EXPECT_TRUE(Holds(b->mHistory, 5, 1));
+      EXPECT_TRUE(Holds(b->mStoredHistory, 4, 100));
     }
   }
   // A negative start, and a start beyond the end, give the start back.
@@ -397,6 +426,167 @@ TEST_F(StateChunkTest, EveryTruncationOfAChunkIsReadSafely) {
     }
   }
   b->mInParamChange = false;
+}
+
+// Hostile chunks made from a real one (cuts, byte flips, huge and negative counts, values that
+// are no number or out of range, bad tags and versions): each is restored whole or changes
+// nothing, and what is restored holds only valid records.
+TEST_F(StateChunkTest, HostileChunksAreRestoredWholeOrChangeNothing) {
+  auto a = NewMeter();
+  // Settings whose change restarts nothing, so that the lists show only the reader's work.
+  for (const ParamValue& p : {ParamValue{kUnitMode, 1}, ParamValue{kRefOffset, -23.0},
+                              ParamValue{kIL_Max_Level, -20.5}, ParamValue{kColor_Text_ILc, 0x123456}})
+    SetParam(*a, p.idx, p.value);
+  Fill(a->mHistory, 4, 1);
+  Fill(a->mStoredHistory, 5, 20);
+  IByteBuffer good;
+  ASSERT_TRUE(a->SaveState(&good));
+  const int P = static_cast<int>(Word(good, 12));
+  const int end = good.Size();
+  const int rec0 = 32 + P;             // first running-history record
+  const int count2 = rec0 + 4 * kRec;  // count of the stored copy
+
+  std::vector<std::pair<std::string, IByteBuffer>> chunks;
+  auto add = [&](std::string what, IByteBuffer c) { chunks.emplace_back(std::move(what), std::move(c)); };
+  for (int n : {0, 3, 4, 7, 8, 11, 12, 15, 16, 19, 20, 16 + P - 1})
+    add("cut at " + std::to_string(n), Prefix(good, n));
+  for (int n = 16 + P; n <= rec0 + 2 * kRec + 8; ++n)
+    if (n < rec0 + 8 || n % 4 == 0 || (n - rec0) % kRec < 2)
+      add("cut at " + std::to_string(n), Prefix(good, n));
+  for (int n = count2 - 4; n <= end; n += n < count2 + 8 || n > end - 12 ? 1 : 53)
+    add("cut at " + std::to_string(n), Prefix(good, n));
+  for (int pos = 16 + P; pos < rec0 + kRec; ++pos) {
+    IByteBuffer c = Prefix(good, end);
+    c.Data()[pos] ^= 0xFF;
+    add("flip at " + std::to_string(pos), std::move(c));
+  }
+  for (int pos : {0, 5, 9, 13, 17, 40, P / 2, P + 10, count2, count2 + 3, end - 8, end - 4}) {
+    IByteBuffer c = Prefix(good, end);
+    c.Data()[pos] ^= 0x5A;
+    add("flip at " + std::to_string(pos), std::move(c));
+  }
+  const std::uint64_t badDoubles[] = {0x7FF8000000000000ull, 0x7FF0000000000000ull,
+                                      0xFFF0000000000000ull, 0x7FEFFFFFFFFFFFFFull};
+  for (int field = 0; field < 17; ++field) {
+    for (std::uint64_t bits : badDoubles) {
+      IByteBuffer c = Prefix(good, end);
+      const int at = rec0 + kRec + 8 + 8 * field;
+      SetWord(c, at, static_cast<std::uint32_t>(bits));
+      SetWord(c, at + 4, static_cast<std::uint32_t>(bits >> 32));
+      add("double " + std::to_string(field), std::move(c));
+    }
+  }
+  for (int field = 0; field < 11; ++field) {
+    for (std::uint32_t w : {0x80000000u, 0xFFFFFFFFu, 100000u}) {
+      IByteBuffer c = Prefix(good, end);
+      SetWord(c, count2 + 4 + 144 + 4 * field, w);
+      add("int " + std::to_string(field), std::move(c));
+    }
+  }
+  for (int pos : {16 + P, 20 + P, 24 + P, 28 + P, count2, end - 8})
+    for (std::uint32_t w : {0u, 1u, 3u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 864001u}) {
+      IByteBuffer c = Prefix(good, end);
+      SetWord(c, pos, w);
+      add("word " + std::to_string(pos) + "=" + std::to_string(w), std::move(c));
+    }
+
+  auto b = NewMeter();
+  Fill(b->mHistory, 4, 700);
+  Fill(b->mStoredHistory, 6, 800);
+  IByteBuffer baseline;
+  ASSERT_TRUE(b->SaveState(&baseline));
+  auto values = [](const Korvanelle& k) {
+    std::vector<double> v;
+    for (int i = 0; i < kNumParams; ++i) v.push_back(k.GetParam(i)->mValue);
+    return v;
+  };
+  const std::vector<double> before = values(*b);
+  for (const auto& [what, chunk] : chunks) {
+    SCOPED_TRACE(what);
+    IByteBuffer c = Prefix(chunk, chunk.Size());
+    const int r = b->LoadState(&c, 0);
+    ASSERT_TRUE(r == -1 || (r >= 0 && r <= c.Size())) << r;
+    for (const HistoryList* list : {&b->mHistory, &b->mStoredHistory})
+      for (int i = 0; i < list->Count(); ++i)
+        ASSERT_EQ(HistoryRecordFault(*list->At(i)), nullptr) << i;
+    const bool listsBefore = Holds(b->mHistory, 4, 700) && Holds(b->mStoredHistory, 6, 800);
+    // Whole: every record as the chunk holds it (a flipped byte may give another valid value).
+    auto asInChunk = [&c](const HistoryList& list, int first, int n) {
+      if (list.Count() != n || !c.Fits(first, n * kRec)) return false;
+      for (int i = 0; i < n; ++i) {
+        HistoryRecord r;
+        DecodeHistoryRecord(c.Data() + first + i * kRec, &r);
+        if (!(r == *list.At(i))) return false;
+      }
+      return true;
+    };
+    // The counts as the chunk gives them (a count changed to another valid layout is read so).
+    std::int32_t n1 = -1, n2 = -1;
+    c.Get(&n1, rec0 - 4);
+    const bool listsWhole = n1 >= 0 && n1 <= 100 && c.Get(&n2, rec0 + n1 * kRec) > 0 &&
+                            asInChunk(b->mHistory, rec0, n1) &&
+                            asInChunk(b->mStoredHistory, rec0 + n1 * kRec + 4, n2);
+    EXPECT_TRUE(listsBefore || listsWhole) << what << ": " << b->mHistory.Count() << "/" << b->mStoredHistory.Count() << " r " << r;
+    if (r <= 0) {
+      EXPECT_EQ(values(*b), before);
+      EXPECT_TRUE(listsBefore);
+    }
+    if (!listsBefore || values(*b) != before) {
+      ASSERT_EQ(b->LoadState(&baseline, 0), baseline.Size());
+      ASSERT_EQ(values(*b), before);
+    }
+  }
+}
+
+// The one-line reason a tool gives when an accepted chunk's history was not restored, from the
+// same reader the plug-in uses.
+TEST_F(StateChunkTest, AnAcceptedChunkSaysWhyItsHistoryWasNotRestored) {
+  auto a = NewMeter();
+  Fill(a->mHistory, 4, 1);
+  Fill(a->mStoredHistory, 4, 20);
+  IByteBuffer good;
+  ASSERT_TRUE(a->SaveState(&good));
+  const int P = static_cast<int>(Word(good, 12));
+  struct Case {
+    const char* what;
+    void (*damage)(IByteBuffer& c, int P);
+    HistoryRestore history;
+    const char* line;  // "" when restored or refused
+  };
+  const Case cases[] = {
+      {"whole", [](IByteBuffer&, int) {}, HistoryRestore::kRestored, ""},
+      {"no history tag", [](IByteBuffer& c, int P) { c.Resize(16 + P); },
+       HistoryRestore::kNoSection, "history not restored: the state holds no history section"},
+      {"preset chunk", [](IByteBuffer& c, int P) { c.Resize(24 + P); SetWord(c, 20 + P, 0); },
+       HistoryRestore::kEmptySection,
+       "history not restored: the state's history section is empty (a preset)"},
+      {"version 3", [](IByteBuffer& c, int P) { SetWord(c, 24 + P, 3); },
+       HistoryRestore::kOtherVersion,
+       "history not restored: its version is 3, this meter reads version 2"},
+      {"negative count", [](IByteBuffer& c, int P) { SetWord(c, 28 + P, 0xFFFFFFFFu); },
+       HistoryRestore::kBadCount,
+       "history not restored: the running history claims -1 records (at most 864000)"},
+      {"NaN in the stored copy",
+       [](IByteBuffer& c, int P) { SetWord(c, 36 + P + 5 * kRec + 12, 0x7FF80000u); },
+       HistoryRestore::kBadRecord,
+       "history not restored: record 2 of the stored history has integrated outside its range"},
+      {"cut in a record (refused)", [](IByteBuffer& c, int P) { c.Resize(40 + P); },
+       HistoryRestore::kCut, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IByteBuffer chunk = Prefix(good, good.Size());
+    c.damage(chunk, P);
+    HistoryList h, s;
+    const StateChunkRead read = ReadStateChunk(
+        chunk.Data(), chunk.Size(), 0,
+        [&](int pos) { return SkipParamText(chunk.Data(), chunk.Size(), pos); }, &h, &s);
+    EXPECT_EQ(read.history, c.history);
+    EXPECT_EQ(DescribeHistoryRestore(read), c.line);
+    // The tool's reader and the plug-in agree on the result.
+    auto b = NewMeter();
+    EXPECT_EQ(b->LoadState(&chunk, 0), read.result);
+  }
 }
 
 // ---- Preset makers ----
@@ -565,8 +755,8 @@ TEST_F(StateChunkTest, MakersFillTheRecordTheyAreGiven) {
 TEST_F(StateChunkTest, DefaultPresetHoldsDefaultsWhateverTheValues) {
   auto k = NewMeter();
   // The factory default record made at construction.
-  EXPECT_EQ(k->mFactoryDefault.mName, "Factory Default");
-  EXPECT_TRUE(k->mFactoryDefault.mInitialized);
+  EXPECT_EQ(k->mFactoryDefaultPreset.mName, "Factory Default");
+  EXPECT_TRUE(k->mFactoryDefaultPreset.mInitialized);
 
   ApplyChanged(*k);
   IPreset record;
@@ -579,7 +769,7 @@ TEST_F(StateChunkTest, DefaultPresetHoldsDefaultsWhateverTheValues) {
   EXPECT_TRUE(Holds(k->mStoredHistory, 4, 1));
   // The same through the record made at construction.
   ApplyChanged(*k);
-  EXPECT_EQ(k->LoadState(&k->mFactoryDefault.mChunk, 0), k->mFactoryDefault.mChunk.Size());
+  EXPECT_EQ(k->LoadState(&k->mFactoryDefaultPreset.mChunk, 0), k->mFactoryDefaultPreset.mChunk.Size());
   EXPECT_EQ(k->GetParam(kRefOffset)->mValue, k->GetParam(kRefOffset)->mDefault);
 }
 

@@ -113,3 +113,29 @@ TEST(HistoryList, AssignCopiesInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HistoryList, SwapExchangesWholeListsButNotWhileKept) {
+  HistoryList a(10000), b(10000);
+  Fill(a, 0, HistoryList::kChunkRecords + 3);
+  Fill(b, 5000, 4);
+  ASSERT_TRUE(a.Swap(b));
+  EXPECT_EQ(Numbers(a), (std::vector<int>{5000, 5001, 5002, 5003}));
+  EXPECT_EQ(b.Count(), HistoryList::kChunkRecords + 3);
+  EXPECT_EQ(b.Newest()->timerSeconds, HistoryList::kChunkRecords + 2);
+  // Appends go on after a swap.
+  ASSERT_TRUE(a.Append(Numbered(7)));
+  EXPECT_EQ(a.Count(), 5);
+  {
+    HistoryList::Keep keep(a);
+    EXPECT_FALSE(a.Swap(b));
+    EXPECT_FALSE(b.Swap(a));
+  }
+  EXPECT_EQ(a.Count(), 5);
+  HistoryList other(20);
+  EXPECT_FALSE(a.Swap(other));  // another capacity
+  EXPECT_TRUE(a.Swap(a));
+}
+
+}  // namespace
