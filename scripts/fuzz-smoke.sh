@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 build=build/fuzz
 seconds=${FUZZ_SECONDS:-5}
-inputs=(xmltext presetfile state)
+inputs=(xmltext presetfile state meterstate)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
