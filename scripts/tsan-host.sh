@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the threaded host test and the test module it loads with ThreadSanitizer and runs it
-# (ctest label host-threads): host control changes from a second thread while rendering.
+# Builds the threaded host tests with ThreadSanitizer and runs them: the test module with host
+# control changes from a second thread while rendering (ctest label host-threads), and the
+# meter module with control changes, chunk saves and restores and editor ticks from other
+# threads while it renders (label meter-threads).
 # Usage: scripts/tsan-host.sh [BUILD_DIR]   (default build/tsan)
 # Exits non-zero when the build fails, a test fails or ThreadSanitizer reports a race.
 set -euo pipefail
@@ -13,7 +15,7 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DKORVANELLE_SANITIZE=OFF -DKORVAN
   -DCMAKE_C_FLAGS="$tsan" -DCMAKE_CXX_FLAGS="$tsan" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
   -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-cmake --build "$dir" -j "$jobs" --target kv_host_thread_tests kv_test_module
+cmake --build "$dir" -j "$jobs" --target kv_host_thread_tests kv_test_module kv_meter_thread_tests Korvanelle
 
 export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1"
-ctest --test-dir "$dir" -L '^host-threads$' --output-on-failure
+ctest --test-dir "$dir" -L '^(host|meter)-threads$' --output-on-failure

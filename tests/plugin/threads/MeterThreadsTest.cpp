@@ -1,0 +1,116 @@
+// The meter module as a host runs it: the audio thread renders while the host, on its main
+// thread, changes controls, saves and restores the state chunk and ticks the open editor (whose
+// own worker thread runs beside them). Run under ThreadSanitizer by scripts/tsan-host.sh: every
+// member the audio thread shares with the others must be guarded.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "platform/hostdriver/HostDriver.h"
+#include "platform/wsys/EditorSession.h"
+
+namespace {
+
+struct Planar {
+  Planar(int channels, long frames)
+      : data(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(frames))) {
+    for (auto& ch : data) ptrs.push_back(ch.data());
+  }
+  std::vector<std::vector<float>> data;
+  std::vector<float*> ptrs;
+};
+
+TEST(MeterThreadsTest, ControlsChunksAndEditorTicksWhileRendering) {
+  char root[] = "/tmp/kv-meter-threads-XXXXXX";
+  ASSERT_NE(mkdtemp(root), nullptr);
+  setenv("XDG_DATA_HOME", root, 1);
+  {
+    std::string error;
+    auto module = kvhost::HostModule::Open(KV_METER_MODULE, &error);
+    ASSERT_TRUE(module) << error;
+    kvhost::InstanceOptions o;
+    o.numChannels = 2;
+    o.sampleRate = 48000.0;
+    o.hostBlockSize = 512;
+    auto inst = kvhost::HostInstance::Create(*module, o, &error);
+    ASSERT_TRUE(inst) << error;
+    // Measuring (no transport sync), the limiter on, automation outputs written.
+    for (const char* set : {"Enable Limiter=On", "WriteAutomationData=1", "Gating mode=Dial"}) {
+      const std::string s = set;
+      const std::size_t eq = s.find('=');
+      ASSERT_EQ(inst->SetControlFromText(inst->FindControl(s.substr(0, eq)), s.substr(eq + 1)),
+                hostlib::kNoErr)
+          << set;
+    }
+    int w = 0, h = 0;
+    ASSERT_TRUE(inst->EditorSize(&w, &h));
+    wsys::EditorSession session(w, h);
+    ASSERT_TRUE(inst->OpenEditor(session.GetWindow()));
+
+    // The controls automation may move: settings, not the "OUT:" values or the editor's size.
+    std::vector<long> controls;
+    for (const char* name : {"Reference Offset", "IL Target Level", "Max Peak Target Level",
+                             "PreGain", "SL Max Level", "Loudness Range Mode", "Peak Mode",
+                             "LM Unit Mode", "Graph Scroll", "TP Max Mode", "Gating mode"}) {
+      const long c = inst->FindControl(name);
+      ASSERT_GT(c, 0) << name;
+      controls.push_back(c);
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::atomic<bool> finite{true};
+    std::thread audio([&] {
+      Planar in(2, 512), out(2, 512);
+      long t = 0;
+      while (!stop.load()) {
+        for (int c = 0; c < 2; ++c)
+          for (int i = 0; i < 512; ++i)
+            in.data[c][i] = 0.1f * static_cast<float>(std::sin(0.0654 * static_cast<double>(t + i)));
+        t += 512;
+        inst->Render(in.ptrs.data(), out.ptrs.data(), 512);
+        for (float v : out.data[0]) finite = finite && std::isfinite(v);
+        blocks.fetch_add(1);
+      }
+    });
+    // The host's main thread: control changes as automation plays, chunk saves, a restore
+    // now and then, editor ticks.
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<std::size_t> which(0, controls.size() - 1);
+    std::uniform_int_distribution<std::int32_t> value(0, hostlib::kControlMax);
+    long changes = 0;
+    int saves = 0, restores = 0;
+    std::vector<std::uint8_t> chunk;
+    for (int round = 0; round < 40 || blocks.load() < 200; ++round) {
+      for (int i = 0; i < 8; ++i, ++changes)
+        inst->SetControlValue(controls[which(rng)], value(rng));
+      ASSERT_EQ(inst->SaveState(&chunk), hostlib::kNoErr);
+      ++saves;
+      if (round % 8 == 7) {
+        EXPECT_EQ(inst->LoadState(chunk), hostlib::kNoErr);
+        ++restores;
+      }
+      session.Ticks(2);
+      if (round > 4000) break;
+    }
+    stop = true;
+    audio.join();
+    inst->CloseEditor();
+    EXPECT_TRUE(finite.load());
+    EXPECT_GE(blocks.load(), 200);
+    EXPECT_GE(changes, 320);
+    EXPECT_GE(saves, 40);
+    EXPECT_GE(restores, 5);
+    EXPECT_GT(session.TicksRun(), 0);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+}
+
+}  // namespace
