@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 namespace kvplug {
 
@@ -104,6 +105,23 @@ std::string TruncateUtf8Chars(std::string_view text, std::size_t maxChars) {
   for (std::size_t count = 0; i < text.size() && count < maxChars; ++count)
     i += CharacterBytes(p + i, text.size() - i);
   return std::string(text.substr(0, i));
+}
+
+std::string TruncateWithEllipsis(std::string_view text, int maxChars) {
+  // Where each character starts, counted as Utf8Length counts them.
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size(); i += CharacterBytes(p + i, text.size() - i))
+    starts.push_back(i);
+  const int count = static_cast<int>(starts.size());
+  if (maxChars < 7 || text.empty() || count < maxChars) return std::string(text);
+  const int half = maxChars / 2;
+  const int head = half - 2;
+  const int tail = maxChars - half - 3;
+  std::string out(text.substr(0, starts[static_cast<std::size_t>(head)]));
+  out += " ... ";
+  out += text.substr(starts[static_cast<std::size_t>(count - tail)]);
+  return out;
 }
 
 bool Utf8EndsInsideCharacter(std::string_view text) {

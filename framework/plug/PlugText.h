@@ -40,6 +40,12 @@ std::string TruncateUtf8Chars(std::string_view text, std::size_t maxChars);
 // would complete (a character being typed byte by byte).
 bool Utf8EndsInsideCharacter(std::string_view text);
 
+// A name shortened for a label of maxChars characters (counted as Utf8Length does): a name
+// of fewer characters, an empty one, or any name when maxChars is below 7, is returned as it
+// is; otherwise its first maxChars / 2 - 2 characters, " ... " and its last
+// maxChars - maxChars / 2 - 3 characters, maxChars characters in all.
+std::string TruncateWithEllipsis(std::string_view text, int maxChars);
+
 // The text as valid UTF-8: valid sequences are kept, every other byte is read as a Latin-1
 // character and encoded (0xE9 becomes U+00E9). TinyXML reads preset texts as UTF-8 and steps
 // over the bytes after a lead byte without looking at them, so a stray lead byte in a name

@@ -17,6 +17,7 @@
 
 #include "TestPlug.h"
 #include "framework/plug/AtomicFile.h"
+#include "framework/plug/PlugText.h"
 #include "framework/plug/PresetFolder.h"
 #include "framework/plug/XmlGuard.h"
 
@@ -246,6 +247,33 @@ TEST_F(PresetFileSafety, AFailedLoadIntoTheWorkingPresetChangesNothing) {
   plug.GetParam(0)->mValue = 0.0;
   ASSERT_TRUE(plug.ApplyPreset(0, false));
   EXPECT_EQ(plug.GetParam(0)->mValue, 3.5);  // stored in the working preset
+}
+
+// Names shortened for a label count characters, so a cut never splits a UTF-8 sequence.
+TEST(PresetNames, ShortenedForALabelByCharacters) {
+  struct Case {
+    const char* name;
+    int maxChars;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"EBU R128 LUFS +27", 18, "EBU R128 LUFS +27"},      // 17 characters: as it is
+      {"ITU-R BS1770-4 LKFS", 18, "ITU-R B ... 4 LKFS"},   // 19: 7, the ellipsis, 6
+      {"Netflix 2017 LKFS!", 18, "Netflix ...  LKFS!"},    // exactly 18 is shortened too
+      {"abcdefgh", 7, "a ... h"},
+      {"abcdefgh", 6, "abcdefgh"},
+      {"", 18, ""},
+      // Two-byte and four-byte characters count one each.
+      {"\xC3\x84\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4", 7,
+       "\xC3\x84 ... \xC3\xA4"},
+      {"\xF0\x9F\x8E\xA7 Mastering Deluxe \xF0\x9F\x8E\xA7", 12,
+       "\xF0\x9F\x8E\xA7 Ma ... e \xF0\x9F\x8E\xA7"},
+      // A byte that starts no valid sequence is one character, as a label counts it.
+      {"\x80\x80\x80\x80\x80\x80\x80", 7, "\x80 ... \x80"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kvplug::TruncateWithEllipsis(c.name, c.maxChars), c.shown) << c.name << " " << c.maxChars;
+  }
 }
 
 }  // namespace
