@@ -12,40 +12,19 @@
 #include <thread>
 
 #include "tests/support/FrameworkTestPlug.h"
+#include "tests/support/TempFolderTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class PresetFiles : public ::testing::Test {
+class PresetFiles : public TempFolderTest {
  protected:
-  void SetUp() override {
-    mDir = fs::temp_directory_path() /
-           ("kv-preset-files-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(mDir);
-    mFolder = mDir.string() + "/";
-  }
-  void TearDown() override { fs::remove_all(mDir); }
-
-  std::string Read(const std::string& file) {
-    std::ifstream in(mFolder + file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  void Write(const std::string& file, const std::string& text) {
-    std::ofstream out(mFolder + file, std::ios::binary);
-    out << text;
-  }
   bool Load(XmlPlug& plug, const std::string& file, std::string* name, std::string* data,
             bool withData = true, bool presetOnly = false) {
     return plug.LoadPresetFile("Brindlecor", "Korvanelle", "2.0.13", mFolder, file, ".kvp", name,
                                presetOnly, withData, data);
   }
-
-  fs::path mDir;
-  std::string mFolder;
 };
 
 const std::string kFileBody =

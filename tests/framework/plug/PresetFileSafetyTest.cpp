@@ -15,46 +15,24 @@
 #include <string>
 #include <vector>
 
-#include "TestPlug.h"
 #include "framework/plug/AtomicFile.h"
 #include "framework/plug/PlugText.h"
 #include "framework/plug/PresetFolder.h"
 #include "framework/plug/XmlGuard.h"
+#include "tests/support/FrameworkTestPlug.h"
+#include "tests/support/TempFolderTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class PresetFileSafety : public ::testing::Test {
+class PresetFileSafety : public TempFolderTest {
  protected:
-  void SetUp() override {
-    mDir = fs::temp_directory_path() /
-           ("kv-preset-safety-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(mDir);
-    fs::create_directories(mDir);
-    mFolder = mDir.string() + "/";
-  }
-  void TearDown() override { fs::remove_all(mDir); }
-
-  std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  void Write(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-  }
   std::vector<std::string> Entries() {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(mDir)) names.push_back(e.path().filename());
     return names;
   }
-
-  fs::path mDir;
-  std::string mFolder;
 };
 
 std::string PresetText(const std::string& vendor, const std::string& product) {
