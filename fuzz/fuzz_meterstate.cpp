@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/HistoryRecordCheck.h"
-#include "plugin/Korvanelle.h"
+#include "modules/korvanelle/KorvanelleModule.h"
+#include "plugin/history/HistoryRecordCheck.h"
 
 namespace {
 
