@@ -26,6 +26,7 @@
 #include "tools/host/HostOptions.h"
 #include "tools/host/HostScript.h"
 #include "tools/host/MeterReport.h"
+#include "tools/host/PresetChoice.h"
 
 #ifndef KVHOST_DEFAULT_MODULE
 #define KVHOST_DEFAULT_MODULE ""
@@ -243,7 +244,7 @@ StepError CheckScriptTimes(const Options& o, const kvhost::HostScript& script, l
   return {};
 }
 
-// A saved state, then the --set values, then the bypass.
+// A saved state, then the chosen preset, then the --set values, then the bypass.
 StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::HostInstance* inst) {
   if (!o.loadState.empty()) {
     std::vector<std::uint8_t> chunk;
@@ -252,6 +253,20 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
     if (r != hostlib::kNoErr)
       return "the module refused the state in " + o.loadState + " (code " + std::to_string(r) +
              ")";
+    if (chunk.size() > static_cast<std::size_t>(hostlib::kChunkHeaderSize)) {
+      const std::string note = kvhost::HistoryRestoreNote(
+          chunk.data() + hostlib::kChunkHeaderSize, chunk.size() - hostlib::kChunkHeaderSize);
+      if (!note.empty()) std::fprintf(stderr, "kvhost: %s: %s\n", o.loadState.c_str(), note.c_str());
+    }
+  }
+  if (!o.preset.empty()) {
+    long index = 0;
+    std::string error;
+    if (!kvhost::FindPreset(inst->Presets(), o.preset, &index, &error)) return error;
+    const long r = inst->ChoosePreset(index);
+    if (r != hostlib::kNoErr)
+      return "the module did not apply preset " + std::to_string(index) + " (code " +
+             std::to_string(r) + ")";
   }
   for (const kvhost::ControlSetting& s : settings.sets) {
     if (inst->SetControlPlain(s.index, s.plain) != hostlib::kNoErr)
@@ -420,7 +435,11 @@ std::string ReportJson(const Options& o, const Audio& in, const kvhost::HostModu
     for (long c = 1; c <= inst->NumControls(); ++c) {
       const std::string name = inst->ControlName(c);
       if (name.rfind("OUT:", 0) != 0) continue;
-      outs += (outs.empty() ? "" : ",") + JsonString(name) + ":" + Number(inst->ControlPlain(c));
+      // Appended piece by piece: gcc 12 misreads "text" + std::string&& as an overlapping copy.
+      if (!outs.empty()) outs += ",";
+      outs += JsonString(name);
+      outs += ":";
+      outs += Number(inst->ControlPlain(c));
     }
     if (!outs.empty()) j += ",\"out\":{" + outs + "}";
   }
@@ -472,6 +491,26 @@ void PrintReport(const Options& o, const Audio& in, const kvhost::HostModule& mo
   }
 }
 
+// --list-presets: the plug-in's presets, one "index name" line each (a JSON array with --json).
+int ListPresets(const Options& o, kvhost::HostInstance* inst) {
+  const std::vector<kvhost::HostInstance::Preset> presets = inst->Presets();
+  if (o.json) {
+    std::string j = "[";
+    for (const auto& p : presets) {
+      if (j.size() > 1) j += ",";
+      j += "{\"index\":";
+      j += std::to_string(p.index);
+      j += ",\"name\":";
+      j += JsonString(p.name);
+      j += "}";
+    }
+    std::printf("%s]\n", j.c_str());
+  } else {
+    for (const auto& p : presets) std::printf("%3ld  %s\n", p.index, p.name.c_str());
+  }
+  return 0;
+}
+
 // One run: the instance set up, the audio rendered (and written), the editor looked at, the
 // state saved, and the report printed.
 int Run(const Options& o, kvhost::HostScript script, Audio& in, kvhost::HostModule& module) {
@@ -485,6 +524,7 @@ int Run(const Options& o, kvhost::HostScript script, Audio& in, kvhost::HostModu
   std::string error;
   auto inst = kvhost::HostInstance::Create(module, io, &error);
   if (!inst) return Fail(error);
+  if (o.listPresets) return ListPresets(o, inst.get());
 
   Settings settings;
   settings.script = std::move(script);

@@ -165,6 +165,11 @@ class IPlugBase {
   // nothing changed and a sentence for the user in *failure, when the check fails.
   bool LoadPresetFileIntoWorkingPreset(const std::string& folder, const std::string& fileName,
                                        const std::string& ext, std::string* failure);
+  // The preset menu's choice of preset idx: its settings and name are copied into the working
+  // preset (preset 0), which is applied with the preset parameters only and keeps that name;
+  // the host then hears every parameter's value. False for an index outside the list or a
+  // preset that does not apply; idx 0 applies the working preset itself.
+  bool ApplyPresetAsWorkingPreset(int idx);
   virtual void SpareHook48() {}
   // Takes ownership of the editor (null is ignored; a different editor replaces and deletes
   // the one bound before).

@@ -1,5 +1,5 @@
-// IPlugBase: loading a preset file into the working preset, as the preset menu does, checked
-// before anything changes.
+// IPlugBase: the preset menu's operations on the working preset (preset 0): a preset of the
+// list chosen, and a preset file loaded, checked before anything changes.
 #include <tinyxml.h>
 
 #include "framework/plug/IPlugBase.h"
@@ -61,5 +61,25 @@ bool IPlugBase::LoadPresetFileIntoWorkingPreset(const std::string& folder,
   SetPresetName(0, name0.c_str());
   NotifyHostAllParams();
   if (failure) failure->clear();
+  return true;
+}
+
+bool IPlugBase::ApplyPresetAsWorkingPreset(int idx) {
+  Lock lock(mPlugLock);
+  IPreset* chosen = GetPreset(idx);
+  IPreset* working = GetPreset(0);
+  if (!chosen || !working || !chosen->mInitialized) return false;
+  if (chosen != working) {
+    IByteBuffer copy;
+    if (!copy.Append(chosen->mChunk.Data(), chosen->mChunk.Size())) return false;
+    working->mChunk.Swap(copy);
+    working->mInitialized = true;
+    if (!chosen->mName.empty()) working->SetName(chosen->mName);
+  }
+  const std::string name0 = PresetNameAt(0);
+  if (!ApplyPreset(0, true)) return false;
+  SetPresetName(0, name0.c_str());
+  NotifyHostAllParams();
+  NotifyHostAllParamValues();
   return true;
 }

@@ -154,6 +154,20 @@ void IPlugProcess::ReportEditorReadouts(hostlib::ReadoutSink sink, void* context
   if (mPlug && sink) mPlug->ReportReadouts(sink, context);
 }
 
+void IPlugProcess::ReportPresets(hostlib::PresetSink sink, void* context) {
+  if (!mPlug || !sink) return;
+  std::lock_guard<std::recursive_mutex> lock(mPlug->mPlugLock);
+  for (int i = 0; i < mPlug->NPresets(); ++i) sink(context, i, mPlug->PresetNameAt(i));
+}
+
+long IPlugProcess::ApplyChosenPreset(long index) {
+  if (!mPlug || index < 0 || index >= mPlug->NPresets()) return hostlib::kErrBadIndex;
+  // The plug-in's own menu choice, which also tells the host every control's new value.
+  if (!mPlug->ApplyPresetAsWorkingPreset(static_cast<int>(index))) return hostlib::kErrParam;
+  BumpChunkChangeCounter();
+  return hostlib::kNoErr;
+}
+
 void* IPlugProcess::MakeEditorView() {
   if (!HasMacEditor(mPlug.get())) return nullptr;
   return ::MakeEditorView(mPlug.get(), &mEditorRoute);

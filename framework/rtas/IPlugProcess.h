@@ -91,6 +91,9 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   void* MakeHostEditorView() override { return MakeEditorView(); }
   void AttachEditorPort(void* window) override { AttachHostPort(window); }
   void ReportEditorReadouts(hostlib::ReadoutSink sink, void* context) override;
+  // ---- The library's preset hooks ----
+  void ReportPresets(hostlib::PresetSink sink, void* context) override;
+  long ApplyChosenPreset(long index) override;
 
   // The host value of a parameter's current value on its control; false without control.
   bool HostValueForParam(int controlIdx, const IParam& param, std::int32_t* hostValue) const;

@@ -499,6 +499,21 @@ std::vector<HostInstance::Readout> HostInstance::EditorReadouts() const {
   return out;
 }
 
+std::vector<HostInstance::Preset> HostInstance::Presets() const {
+  std::vector<Preset> out;
+  if (!mProcess) return out;
+  mProcess->ListPresets(
+      [](void* ctx, long index, const char* name) {
+        static_cast<std::vector<Preset>*>(ctx)->push_back(Preset{index, name ? name : ""});
+      },
+      &out);
+  return out;
+}
+
+long HostInstance::ChoosePreset(long index) {
+  return mProcess ? mProcess->ChoosePreset(index) : hostlib::kErrBadIndex;
+}
+
 void HostInstance::CloseEditor() {
   if (!mEditorWindow) return;
   if (mProcess) mProcess->SetViewPort(nullptr);

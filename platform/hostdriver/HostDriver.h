@@ -171,6 +171,14 @@ class HostInstance final : public hostlib::HostCallbacks {
     bool shown = true;
   };
   std::vector<Readout> EditorReadouts() const;
+  // The plug-in's presets (index and name) as its preset menu lists them, and the choice of
+  // one before the audio, as that menu makes it.
+  struct Preset {
+    long index = 0;
+    std::string name;
+  };
+  std::vector<Preset> Presets() const;
+  long ChoosePreset(long index);
 
   HostMidiNode& Midi() { return mMidi; }
   bool MidiRegistered() const { return mMidiRegistered; }

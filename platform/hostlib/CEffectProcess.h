@@ -83,6 +83,9 @@ class CEffectProcess : public HostProcess {
   virtual void* MakeHostEditorView() { return nullptr; }
   virtual void AttachEditorPort(void* /*window*/) {}
   virtual void ReportEditorReadouts(ReadoutSink /*sink*/, void* /*context*/) {}
+  // The plug-in's presets: a process without them lists none and chooses none.
+  virtual void ReportPresets(PresetSink /*sink*/, void* /*context*/) {}
+  virtual long ApplyChosenPreset(long /*index*/) { return kErrBadIndex; }
 
   // ---- HostProcess face ----
   void SetHostCallbacks(HostCallbacks* callbacks) override { mCallbacks = callbacks; }
@@ -119,6 +122,8 @@ class CEffectProcess : public HostProcess {
   void ListEditorReadouts(ReadoutSink sink, void* context) override {
     ReportEditorReadouts(sink, context);
   }
+  void ListPresets(PresetSink sink, void* context) override { ReportPresets(sink, context); }
+  long ChoosePreset(long index) override { return ApplyChosenPreset(index); }
 
  private:
   friend class CEffectTypeRTAS;

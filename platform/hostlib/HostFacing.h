@@ -159,6 +159,8 @@ struct ProcessSetup {
 // and whether it is shown.
 using ReadoutSink = void (*)(void* context, const char* name, const char* caption,
                              const char* text, const char* unit, bool shown);
+// One preset of the plug-in's own preset list: its index and name.
+using PresetSink = void (*)(void* context, long index, const char* name);
 
 class HostProcess {
  public:
@@ -207,6 +209,11 @@ class HostProcess {
   // Every readout the editor shows, in the editor's order (none without readouts). The real
   // library has no such call; our stand-in offers it to hosts that report measurements.
   virtual void ListEditorReadouts(ReadoutSink sink, void* context) = 0;
+  // The plug-in's presets as its preset menu lists them, and the choice of one, applied as
+  // that menu applies it (kErrBadIndex for an index outside the list). The real library has no
+  // such calls either; the stand-in offers them to hosts that choose presets from outside.
+  virtual void ListPresets(PresetSink sink, void* context) = 0;
+  virtual long ChoosePreset(long index) = 0;
 };
 
 class HostEffectType {

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/plugin/MeterTestUtil.h"
 
@@ -300,6 +301,96 @@ TEST(KvhostMeter, AMeasurementSettingRestartsTheMeasurementOnlyWhenItsValueChang
     EXPECT_EQ(JsonField(last, "timerSeconds"), "9") << c.line;
   }
   std::remove(wav.c_str());
+}
+
+// The display text of the host control of that name in kvhost's JSON controls list, or "".
+std::string ControlText(const std::string& out, const std::string& name) {
+  const std::size_t at = out.find("\"name\":\"" + name + "\",");
+  if (at == std::string::npos) return "";
+  const std::size_t text = out.find("\"text\":\"", at);
+  if (text == std::string::npos) return "";
+  const std::size_t from = text + 8;
+  return out.substr(from, out.find('"', from) - from);
+}
+
+TEST(KvhostMeter, ListsThePresetsAndAppliesOneBeforeTheAudio) {
+  int rc = 0;
+  const std::string list = RunKvhost("--list-presets", &rc);
+  ASSERT_EQ(rc, 0) << list;
+  std::size_t entries = 0;
+  for (std::size_t at = list.find("\"index\":"); at != std::string::npos;
+       at = list.find("\"index\":", at + 1))
+    ++entries;
+  EXPECT_EQ(entries, 51u);
+  for (const char* entry : {"{\"index\":0,\"name\":\"Init\"}",
+                            "{\"index\":1,\"name\":\"EBU R128 LUFS +27\"}",
+                            "{\"index\":50,\"name\":\"Dialog LK 10s\"}"})
+    EXPECT_NE(list.find(entry), std::string::npos) << entry;
+
+  struct Case {
+    const char* preset;
+    std::vector<std::pair<const char*, const char*>> controls;  // name, display text
+  };
+  const Case cases[] = {
+      {"'ATSC A 85 LKFS'", {{"IL Target Level", "-24"}, {"Gating mode", "G10"}, {"LM Unit Mode", "LK"}}},
+      {"'Netflix 2019 LKFS'", {{"Gating mode", "Dial"}, {"IL Target Level", "-27"}}},
+      {"'TASA Leq(m) 85dB'",
+       {{"WFilter Mode", "Leq(M)"}, {"Gating mode", "Off"}, {"Reference Offset", "-108"}}},
+      {"43", {{"Reference Offset", "-27"}, {"Gating mode", "Dial"}}},  // by its index
+  };
+  for (const Case& c : cases) {
+    const std::string out = RunKvhost(std::string("--seconds 0.1 --preset ") + c.preset, &rc);
+    ASSERT_EQ(rc, 0) << out.substr(0, 400);
+    for (const auto& [name, text] : c.controls)
+      EXPECT_EQ(ControlText(out, name), text) << c.preset << " " << name;
+  }
+  // The preset measures the -23 dBFS sine as its settings say; --set comes after it.
+  const std::string atsc = RunKvhost("--seconds 10 --preset 'ATSC A 85 LK'", &rc);
+  ASSERT_EQ(rc, 0);
+  const std::string il = JsonField(JsonField(atsc, "readouts"), "IL");
+  EXPECT_NE(il.find("\"text\":\"+1.0\""), std::string::npos) << il;
+  EXPECT_NE(il.find("\"unit\":\"LK\""), std::string::npos) << il;
+  const std::string set =
+      RunKvhost("--seconds 0.1 --preset 'ATSC A 85 LK' --set 'Reference Offset=-20'", &rc);
+  EXPECT_EQ(ControlText(set, "Reference Offset"), "-20");
+
+  for (const char* bad : {"'No Such Preset'", "51", "-1"}) {
+    const std::string out = RunKvhost(std::string("--seconds 0.1 --preset ") + bad, &rc);
+    EXPECT_NE(rc, 0) << bad;
+    EXPECT_NE(out.find("--list-presets lists them"), std::string::npos) << out;
+  }
+}
+
+TEST(KvhostMeter, SaysWhenAStateRestoresItsSettingsButNotItsHistory) {
+  const std::string state = "/tmp/kv-meter-state-" + std::to_string(getpid()) + "-v3.bin";
+  int rc = 0;
+  const std::string first =
+      RunKvhost("--seconds 1 --set 'Reference Offset=-23' --save-state '" + state + "'", &rc);
+  ASSERT_EQ(rc, 0) << first;
+  // The history version (after the host's 56-byte header, the header words and the
+  // parameter section) set to 3.
+  std::FILE* f = std::fopen(state.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  unsigned char word[4] = {};
+  std::fseek(f, 56 + 12, SEEK_SET);
+  ASSERT_EQ(std::fread(word, 1, 4, f), 4u);
+  const long P = word[0] | word[1] << 8 | word[2] << 16 | static_cast<long>(word[3]) << 24;
+  std::fseek(f, 56 + 24 + P, SEEK_SET);
+  const unsigned char three[4] = {3, 0, 0, 0};
+  ASSERT_EQ(std::fwrite(three, 1, 4, f), 4u);
+  std::fclose(f);
+  const std::string second = RunKvhost("--seconds 0.001 --load-state '" + state + "'", &rc);
+  EXPECT_EQ(rc, 0) << second;
+  EXPECT_NE(second.find("history not restored: its version is 3, this meter reads version 2"),
+            std::string::npos)
+      << second.substr(0, 400);
+  EXPECT_EQ(ControlText(second, "Reference Offset"), "-23");  // the settings are restored
+  EXPECT_EQ(JsonField(second, "records"), "0");
+  // A whole state says nothing.
+  RunKvhost("--seconds 1 --save-state '" + state + "'", &rc);
+  const std::string again = RunKvhost("--seconds 0.001 --load-state '" + state + "'", &rc);
+  EXPECT_EQ(again.find("history not restored"), std::string::npos);
+  std::remove(state.c_str());
 }
 
 }  // namespace

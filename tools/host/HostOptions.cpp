@@ -24,7 +24,11 @@ const char* const kUsage =
     "  --seconds S         length of the built-in signal (default 2)\n"
     "  --bypass            render with the master bypass on\n"
     "  --save-state FILE   store the state chunk after rendering\n"
-    "  --load-state FILE   restore a state chunk before rendering\n"
+    "  --load-state FILE   restore a state chunk before rendering; when it restores the\n"
+    "                      settings but not the measurement history, one line says why\n"
+    "  --preset NAME|INDEX apply one of the plug-in's presets before rendering, as its\n"
+    "                      preset menu does (after --load-state, before --set)\n"
+    "  --list-presets      print the plug-in's presets (index and name) and render nothing\n"
     "  --json              print one JSON object\n"
     "  --json-file FILE    also write that JSON object to FILE\n"
     "  --controls          list every host control and its value (text output)\n"
@@ -124,6 +128,11 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
     } else if (a == "--load-state") {
       if (!value(&v)) return false;
       o->loadState = v;
+    } else if (a == "--preset") {
+      if (!value(&v)) return false;
+      o->preset = v;
+    } else if (a == "--list-presets") {
+      o->listPresets = true;
     } else if (a == "--set") {
       if (!value(&v)) return false;
       const std::string s = v;

@@ -13,6 +13,8 @@ struct HostOptions {
   std::string output;
   std::string saveState;
   std::string loadState;
+  std::string preset;        // --preset NAME|INDEX: applied after the state, before --set
+  bool listPresets = false;  // --list-presets: print the presets, render nothing
   std::vector<std::pair<std::string, std::string>> sets;  // --set NAME=VALUE, in order
   int block = 512;
   double rate = 48000.0;

@@ -1,6 +1,7 @@
 #include "tools/host/MeterReport.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "plugin/history/StateChunkLayout.h"
@@ -66,6 +67,16 @@ std::string JsonNumber(const Field& f) {
 }
 
 }  // namespace
+
+std::string HistoryRestoreNote(const uint8_t* data, size_t size) {
+  if (!data || size > static_cast<size_t>(INT32_MAX)) return "";
+  const int n = static_cast<int>(size);
+  // The same reader as the meter's, so the reason is the meter's own.
+  HistoryList history, stored;
+  const StateChunkRead read = ReadStateChunk(
+      data, n, 0, [&](int pos) { return SkipParamText(data, n, pos); }, &history, &stored);
+  return DescribeHistoryRestore(read);
+}
 
 MeterReport ReadMeterReport(const uint8_t* data, size_t size) {
   MeterReport r;

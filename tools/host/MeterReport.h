@@ -19,6 +19,10 @@ struct MeterReport {
 // data/size: the plug-in's state as the host stores it (after the host's chunk header).
 MeterReport ReadMeterReport(const uint8_t* data, size_t size);
 
+// One line for the user when a meter state (data/size as above) restores its settings but not
+// its history, saying why; "" when it restores both or is no meter state the meter accepts.
+std::string HistoryRestoreNote(const uint8_t* data, size_t size);
+
 // The record's fields as one JSON object: "integrated": -23.0, ..., "alertFlags": [0, ...].
 std::string HistoryRecordJson(const HistoryRecord& r);
 

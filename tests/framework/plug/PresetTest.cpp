@@ -305,3 +305,36 @@ TEST(Presets, ApplyPresetParamsOnlyInTheValueForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// The preset menu's choice of a listed preset: copied into the working preset (preset 0),
+// applied with the preset parameters only, and the host told every value.
+TEST(Presets, ChoosingAPresetMakesItTheWorkingPreset) {
+  ValuePlug plug(3);
+  const double working[] = {1, 1, 1, 1, 1};
+  const double chosen[] = {9, 8, 7, 6, 5};
+  ASSERT_TRUE(plug.MakePreset("Working", working));
+  ASSERT_TRUE(plug.MakePreset("Chosen", chosen));
+  plug.GetParam(3)->mInPreset = false;
+  plug.mCurrentPresetIdx = 1;
+  plug.mPosted.clear();
+  ASSERT_TRUE(plug.ApplyPresetAsWorkingPreset(1));
+  EXPECT_EQ(plug.mCurrentPresetIdx, 0);
+  EXPECT_STREQ(plug.PresetNameAt(0), "Chosen");
+  EXPECT_STREQ(plug.PresetNameAt(1), "Chosen");
+  EXPECT_EQ(plug.Values(), (std::vector<double>{9, 8, 7, 4, 5}));  // P3 is no preset parameter
+  EXPECT_EQ(ReadDoubles(plug.GetPreset(0)->mChunk), ReadDoubles(plug.GetPreset(1)->mChunk));
+  EXPECT_GE(plug.mPosted.size(), 5u);
+  // The working preset itself; an index outside the list or an empty record: nothing.
+  plug.GetParam(0)->mValue = 3.0;
+  ASSERT_TRUE(plug.ApplyPresetAsWorkingPreset(0));
+  EXPECT_EQ(plug.GetParam(0)->mValue, 9.0);
+  EXPECT_FALSE(plug.ApplyPresetAsWorkingPreset(3));
+  EXPECT_FALSE(plug.ApplyPresetAsWorkingPreset(-1));
+  EXPECT_FALSE(plug.ApplyPresetAsWorkingPreset(2));  // not made
+  EXPECT_STREQ(plug.PresetNameAt(0), "Chosen");
+  EXPECT_EQ(plug.GetParam(0)->mValue, 9.0);
+}
+
+}  // namespace
