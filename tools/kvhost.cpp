@@ -505,6 +505,8 @@ int ListPresets(const Options& o, kvhost::HostInstance* inst) {
       j += "}";
     }
     std::printf("%s]\n", j.c_str());
+  } else if (presets.empty()) {
+    std::printf("the module has no presets\n");
   } else {
     for (const auto& p : presets) std::printf("%3ld  %s\n", p.index, p.name.c_str());
   }

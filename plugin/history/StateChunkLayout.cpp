@@ -190,6 +190,12 @@ int SkipParamText(const uint8_t* data, int size, int pos) {
   return pos + 4 + n;
 }
 
+StateChunkRead ReadSavedStateChunk(const uint8_t* data, int size, HistoryList* history,
+                                   HistoryList* stored) {
+  return ReadStateChunk(
+      data, size, 0, [&](int pos) { return SkipParamText(data, size, pos); }, history, stored);
+}
+
 std::string DescribeHistoryRestore(const StateChunkRead& r) {
   if (!r.accepted) return "";
   const std::string list = r.list == 1 ? "the stored history" : "the running history";
@@ -224,8 +230,7 @@ bool ReadStateChunkHistory(const uint8_t* data, size_t size, std::vector<History
   if (!data || size > static_cast<size_t>(INT_MAX)) return false;
   const int n = static_cast<int>(size);
   HistoryList a, b;
-  const StateChunkRead r = ReadStateChunk(
-      data, n, 0, [&](int pos) { return SkipParamText(data, n, pos); }, &a, &b);
+  const StateChunkRead r = ReadSavedStateChunk(data, n, &a, &b);
   if (!r.accepted || r.history != HistoryRestore::kRestored) return false;
   try {
     history->reserve(static_cast<size_t>(a.Count()));

@@ -64,6 +64,11 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
 // A parameter section reader for tools: the length-prefixed parameter text, taken as it lies.
 int SkipParamText(const uint8_t* data, int size, int pos);
 
+// The chunk at the start of data read as a tool reads it, without a plug-in: the parameter
+// text taken as it lies (SkipParamText), the lists into history and stored.
+StateChunkRead ReadSavedStateChunk(const uint8_t* data, int size, HistoryList* history,
+                                   HistoryList* stored);
+
 // One line for the user when an accepted chunk's history was not restored ("" when it was,
 // or when the chunk was not accepted).
 std::string DescribeHistoryRestore(const StateChunkRead& read);

@@ -578,9 +578,7 @@ TEST_F(StateChunkTest, AnAcceptedChunkSaysWhyItsHistoryWasNotRestored) {
     IByteBuffer chunk = Prefix(good, good.Size());
     c.damage(chunk, P);
     HistoryList h, s;
-    const StateChunkRead read = ReadStateChunk(
-        chunk.Data(), chunk.Size(), 0,
-        [&](int pos) { return SkipParamText(chunk.Data(), chunk.Size(), pos); }, &h, &s);
+    const StateChunkRead read = ReadSavedStateChunk(chunk.Data(), chunk.Size(), &h, &s);
     EXPECT_EQ(read.history, c.history);
     EXPECT_EQ(DescribeHistoryRestore(read), c.line);
     // The tool's reader and the plug-in agree on the result.

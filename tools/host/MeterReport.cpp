@@ -73,9 +73,7 @@ std::string HistoryRestoreNote(const uint8_t* data, size_t size) {
   const int n = static_cast<int>(size);
   // The same reader as the meter's, so the reason is the meter's own.
   HistoryList history, stored;
-  const StateChunkRead read = ReadStateChunk(
-      data, n, 0, [&](int pos) { return SkipParamText(data, n, pos); }, &history, &stored);
-  return DescribeHistoryRestore(read);
+  return DescribeHistoryRestore(ReadSavedStateChunk(data, n, &history, &stored));
 }
 
 MeterReport ReadMeterReport(const uint8_t* data, size_t size) {
