@@ -117,11 +117,11 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
   if (!read.accepted) return read.result;
   // The parameters first (their handler may restart the measurement), then the histories.
   ApplyParamSection(params);
-  // The old records leave with the temporaries.
-  if (read.history == HistoryRestore::kRestored) {
+  // The old records leave with the temporaries. Both lists change or neither: should the
+  // stored copy refuse the exchange, the running history gets its records back.
+  if (read.history == HistoryRestore::kRestored && mHistory.Swap(history) &&
+      !mStoredHistory.Swap(stored))
     mHistory.Swap(history);
-    mStoredHistory.Swap(stored);
-  }
   return read.result;
 }
 

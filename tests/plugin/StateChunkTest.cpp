@@ -212,6 +212,32 @@ TEST_F(StateChunkTest, RoundTripRestoresEveryParameterAndBothHistories) {
   EXPECT_TRUE(again == chunk);
 }
 
+// The two lists are replaced together or not at all: while a reader keeps the stored copy it
+// cannot be exchanged, and the running history then keeps its records too.
+TEST_F(StateChunkTest, AListThatCannotBeReplacedKeepsBothAsTheyWere) {
+  auto a = NewMeter();
+  SetParam(*a, kRefOffset, -23.0);  // restarts nothing
+  Fill(a->mHistory, 4, 1);
+  Fill(a->mStoredHistory, 5, 100);
+  IByteBuffer chunk;
+  ASSERT_TRUE(a->SaveState(&chunk));
+
+  auto b = NewMeter();
+  Fill(b->mHistory, 6, 500);
+  Fill(b->mStoredHistory, 4, 600);
+  {
+    HistoryList::Keep reading(b->mStoredHistory);
+    EXPECT_EQ(b->LoadState(&chunk, 0), chunk.Size());
+  }
+  EXPECT_EQ(b->GetParam(kRefOffset)->mValue, -23.0);
+  EXPECT_TRUE(Holds(b->mHistory, 6, 500));
+  EXPECT_TRUE(Holds(b->mStoredHistory, 4, 600));
+  // Once the reader is done, the same chunk replaces both.
+  EXPECT_EQ(b->LoadState(&chunk, 0), chunk.Size());
+  EXPECT_TRUE(Holds(b->mHistory, 4, 1));
+  EXPECT_TRUE(Holds(b->mStoredHistory, 5, 100));
+}
+
 TEST_F(StateChunkTest, ChunkAtALaterStartPositionReadsToTheEnd) {
   auto a = NewMeter();
   ApplyChanged(*a);
