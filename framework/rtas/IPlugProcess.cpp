@@ -204,10 +204,16 @@ void IPlugProcess::InitEffectControls() {
     hostlib::CPluginControl* c = nullptr;
     switch (p.mKind) {
       case IParam::kTypeBool:
-      case IParam::kTypeEnum:
-        c = new hostlib::CPluginControl_List(id, p.NameText(), ListItems(p), IntegerPart(p.mDefault),
-                                             p.mAutomatable);
+      case IParam::kTypeEnum: {
+        auto* list = new hostlib::CPluginControl_List(id, p.NameText(), ListItems(p),
+                                                      IntegerPart(p.mDefault), p.mAutomatable);
+        // The default item stays the built-in default; the control starts at the value the
+        // plug-in holds (a default preset file may have set it), as the other kinds do, so
+        // that host and plug-in agree and the host never writes the built-in value back.
+        list->SetValue(list->ValueForIndex(IntegerPart(p.mValue)));
+        c = list;
         break;
+      }
       case IParam::kTypeInt:
         c = new hostlib::CPluginControl_Discrete(id, p.NameText(), IntegerPart(p.mMin),
                                                  IntegerPart(p.mMax), IntegerPart(p.mValue),

@@ -20,8 +20,9 @@
 #if defined(KVHOST_PATH) && defined(KV_METER_MODULE)
 namespace {
 
-std::string RunKvhost(const std::string& args, int* rc) {
-  const std::string root = metertest::UseTempSettingsRoot();
+// kvhost on the meter module, in a settings root of its own unless one is given.
+std::string RunKvhost(const std::string& args, int* rc, std::string root = "") {
+  if (root.empty()) root = metertest::UseTempSettingsRoot();
   const std::string cmd = "XDG_DATA_HOME='" + root + "' '" KVHOST_PATH "' --module '" KV_METER_MODULE
                           "' --json " + args + " 2>&1";
   std::string out;
@@ -391,6 +392,39 @@ TEST(KvhostMeter, SaysWhenAStateRestoresItsSettingsButNotItsHistory) {
   const std::string again = RunKvhost("--seconds 0.001 --load-state '" + state + "'", &rc);
   EXPECT_EQ(again.find("history not restored"), std::string::npos);
   std::remove(state.c_str());
+}
+
+// "Save as Default" in one instance; an instance the host creates afterwards starts from it,
+// and the host's controls show the saved settings, not the built-in ones.
+TEST(KvhostMeter, ANewInstanceStartsFromTheSavedDefault) {
+  const std::string root = metertest::UseTempSettingsRoot();
+  {
+    std::unique_ptr<Korvanelle> k(CreateKorvanelle());
+    metertest::SetParam(*k, kUnitMode, metertest::TextIndex(kUnitMode, "LK"));
+    metertest::SetParam(*k, kGate_mode, metertest::TextIndex(kGate_mode, "Dial"));
+    metertest::SetParam(*k, kIL_Min_Mode, metertest::TextIndex(kIL_Min_Mode, "On"));
+    metertest::SetParam(*k, kRefOffset, -23.0);
+    k->SetPresetName(0, "House default");
+    k->HandleParamChange(kCmdSaveDefaultPreset);
+  }
+  int rc = 0;
+  const std::string list = RunKvhost("--list-presets", &rc, root);
+  ASSERT_EQ(rc, 0) << list;
+  EXPECT_NE(list.find("{\"index\":0,\"name\":\"House default\"}"), std::string::npos) << list;
+  const std::string out = RunKvhost("--seconds 0.1", &rc, root);
+  ASSERT_EQ(rc, 0) << out.substr(0, 400);
+  const std::pair<const char*, const char*> controls[] = {{"LM Unit Mode", "LK"},
+                                                          {"Gating mode", "Dial"},
+                                                          {"IL Min Mode", "On"},
+                                                          {"Reference Offset", "-23"}};
+  for (const auto& [name, text] : controls) EXPECT_EQ(ControlText(out, name), text) << name;
+  // The meter measures with them.
+  const std::string il = JsonField(JsonField(out, "readouts"), "IL");
+  EXPECT_NE(il.find("\"unit\":\"LK\""), std::string::npos) << il;
+  // A new settings root has no default: the built-in settings and "Init".
+  const std::string fresh = RunKvhost("--seconds 0.1", &rc);
+  EXPECT_EQ(ControlText(fresh, "LM Unit Mode"), "dB");
+  EXPECT_EQ(ControlText(fresh, "Gating mode"), "Off");
 }
 
 }  // namespace

@@ -169,7 +169,44 @@ IPlugRTAS* MakeEditorPlug() {
 
 IPlugRTAS* MakeNoPlug() { return nullptr; }
 
+// A plug-in whose constructor leaves settings away from their defaults, as a default preset
+// file does.
+IPlugRTAS* MakePlugOffItsDefaults() {
+  auto* p = new TestModulePlug();
+  p->GetParam(TestModulePlug::kEnable)->mValue = 0.0;  // default "on"
+  p->GetParam(TestModulePlug::kMode)->mValue = 2.0;    // default "Mid"
+  p->GetParam(TestModulePlug::kCount)->mValue = 7.0;
+  p->GetParam(TestModulePlug::kGain)->mValue = -12.0;
+  return p;
+}
+
 }  // namespace
+
+TEST_F(ProcessTest, ControlsStartAtThePlugInsValuesAndKeepTheBuiltInDefaults) {
+  hosttest::SetPlugMaker(&MakePlugOffItsDefaults);
+  auto inst = Make();
+  struct Case {
+    int param;
+    const char* text;  // the control's current value
+    bool defaultIsBuiltIn;  // lists keep the parameter's default as their default item
+  };
+  const Case cases[] = {{TestModulePlug::kEnable, "off", true},
+                        {TestModulePlug::kMode, "High", true},
+                        {TestModulePlug::kCount, "7", false},
+                        {TestModulePlug::kGain, "-12", false}};
+  for (const Case& c : cases) {
+    const IParam& p = *PlugOf(*inst)->GetParam(c.param);
+    SCOPED_TRACE(p.mName);
+    EXPECT_EQ(inst->ControlText(Ctl(c.param)), c.text);
+    const std::int32_t now = inst->ControlValue(Ctl(c.param));
+    EXPECT_EQ(inst->ControlInfo(Ctl(c.param)).defaultValue == now, !c.defaultIsBuiltIn);
+    // The host's value, handed back, leaves the plug-in as it was.
+    ASSERT_EQ(inst->SetControlValue(Ctl(c.param), now), 0);
+    EXPECT_EQ(PlugOf(*inst)->GetParam(c.param)->mValue, p.mValue);
+  }
+  EXPECT_EQ(PlugOf(*inst)->GetParam(TestModulePlug::kMode)->mValue, 2.0);
+  EXPECT_EQ(PlugOf(*inst)->GetParam(TestModulePlug::kEnable)->mValue, 0.0);
+}
 
 TEST_F(ProcessTest, OutOfRangeHostValueStoresTheBoundButShowsTheEditorTheValue) {
   gEditorLog.clear();
