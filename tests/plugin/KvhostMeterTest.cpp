@@ -355,7 +355,7 @@ TEST(KvhostMeter, ListsThePresetsAndAppliesOneBeforeTheAudio) {
       RunKvhost("--seconds 0.1 --preset 'ATSC A 85 LK' --set 'Reference Offset=-20'", &rc);
   EXPECT_EQ(ControlText(set, "Reference Offset"), "-20");
 
-  for (const char* bad : {"'No Such Preset'", "51", "-1"}) {
+  for (const char* bad : {"'No Such Preset'", "51", "-1", "''"}) {
     const std::string out = RunKvhost(std::string("--seconds 0.1 --preset ") + bad, &rc);
     EXPECT_NE(rc, 0) << bad;
     EXPECT_NE(out.find("--list-presets lists them"), std::string::npos) << out;

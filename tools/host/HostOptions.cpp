@@ -131,6 +131,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
     } else if (a == "--preset") {
       if (!value(&v)) return false;
       o->preset = v;
+      if (o->preset.empty()) {
+        *error = "--preset needs a preset name or index (--list-presets lists them)";
+        return false;
+      }
     } else if (a == "--list-presets") {
       o->listPresets = true;
     } else if (a == "--set") {
