@@ -435,11 +435,7 @@ std::string ReportJson(const Options& o, const Audio& in, const kvhost::HostModu
     for (long c = 1; c <= inst->NumControls(); ++c) {
       const std::string name = inst->ControlName(c);
       if (name.rfind("OUT:", 0) != 0) continue;
-      // Appended piece by piece: gcc 12 misreads "text" + std::string&& as an overlapping copy.
-      if (!outs.empty()) outs += ",";
-      outs += JsonString(name);
-      outs += ":";
-      outs += Number(inst->ControlPlain(c));
+      outs += (outs.empty() ? "" : ",") + JsonString(name) + ":" + Number(inst->ControlPlain(c));
     }
     if (!outs.empty()) j += ",\"out\":{" + outs + "}";
   }
