@@ -338,6 +338,7 @@ TEST(KvhostMeter, ListsThePresetsAndAppliesOneBeforeTheAudio) {
       {"'TASA Leq(m) 85dB'",
        {{"WFilter Mode", "Leq(M)"}, {"Gating mode", "Off"}, {"Reference Offset", "-108"}}},
       {"43", {{"Reference Offset", "-27"}, {"Gating mode", "Dial"}}},  // by its index
+      {"'k-14 (DB)'", {{"Reference Offset", "-14"}, {"LM Unit Mode", "dB"}}},  // case-blind
   };
   for (const Case& c : cases) {
     const std::string out = RunKvhost(std::string("--seconds 0.1 --preset ") + c.preset, &rc);

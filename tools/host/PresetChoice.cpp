@@ -1,9 +1,22 @@
 #include "tools/host/PresetChoice.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
 namespace kvhost {
+
+namespace {
+
+bool SameCaseBlind(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
 
 bool FindPreset(const std::vector<HostInstance::Preset>& presets, const std::string& which,
                 long* index, std::string* error) {
@@ -17,6 +30,19 @@ bool FindPreset(const std::vector<HostInstance::Preset>& presets, const std::str
       *index = p.index;
       return true;
     }
+  }
+  // Then case-blind, as --set finds a control, when that names one preset only.
+  const HostInstance::Preset* blind = nullptr;
+  int blindMatches = 0;
+  for (const HostInstance::Preset& p : presets) {
+    if (SameCaseBlind(p.name, which)) {
+      blind = &p;
+      ++blindMatches;
+    }
+  }
+  if (blindMatches == 1) {
+    *index = blind->index;
+    return true;
   }
   errno = 0;
   char* end = nullptr;

@@ -9,7 +9,7 @@
 namespace kvhost {
 
 // The index of the preset that `which` names: a preset of exactly that name (the first one),
-// else a whole number within the list. False, with a sentence in *error, for anything else.
+// else the only preset of that name case-blind, else a whole number within the list. False, with a sentence in *error, for anything else.
 bool FindPreset(const std::vector<HostInstance::Preset>& presets, const std::string& which,
                 long* index, std::string* error);
 
