@@ -36,9 +36,10 @@ constexpr long kMaxPresetFileBytes = 1 << 20;
 // opened without blocking (a FIFO, a device or a folder in its place reads as a missing file).
 bool ReadPresetFileBytes(const std::string& path, std::string* out);
 
-// Reads a file (as ReadPresetFileBytes) and treats it as TinyXML's LoadFile would (whole file, cut at the first zero byte, CR LF and
-// lone CR turned into LF) and parses it as ParseXmlText does. False when the file cannot be
-// opened or read, is empty, is too deep, or does not parse.
+// Reads a file (as ReadPresetFileBytes), treats it as TinyXML's LoadFile would (whole file,
+// cut at the first zero byte, CR LF and lone CR turned into LF) and parses it as ParseXmlText
+// does. False when the file cannot be opened or read, is empty, is too deep, or does not
+// parse.
 bool LoadXmlFile(const std::string& path, TiXmlDocument* doc);
 
 // The parsing half of LoadXmlFile, on bytes already read from a file.
