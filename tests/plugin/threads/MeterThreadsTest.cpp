@@ -15,6 +15,13 @@
 #include "platform/hostdriver/HostDriver.h"
 #include "platform/wsys/EditorSession.h"
 
+// Under the leak checker: thread-local blocks are not scanned as roots. The module, loaded
+// with dlopen, keeps a thread-local drawing buffer, and the checker's own record of such a
+// block in a loaded module is unreliable (it read a wild range and crashed at exit). Objects
+// reachable only from thread-local storage are gone by then: exit runs their destructors
+// before the leak check.
+extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+
 namespace {
 
 struct Planar {
