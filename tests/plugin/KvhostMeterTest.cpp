@@ -228,13 +228,20 @@ std::string WriteSineWav(const std::string& name, std::initializer_list<Stretch>
   return path;
 }
 
-// The display text of the host control named `name`, as a number.
-double ControlNumber(const std::string& out, const std::string& name) {
-  const std::size_t at = out.find("\"name\":\"" + name + "\"");
-  if (at == std::string::npos) return NAN;
+// The display text of the host control of that name in kvhost's JSON controls list, or "".
+std::string ControlText(const std::string& out, const std::string& name) {
+  const std::size_t at = out.find("\"name\":\"" + name + "\",");
+  if (at == std::string::npos) return "";
   const std::size_t text = out.find("\"text\":\"", at);
-  if (text == std::string::npos) return NAN;
-  return std::strtod(out.c_str() + text + 8, nullptr);
+  if (text == std::string::npos) return "";
+  const std::size_t from = text + 8;
+  return out.substr(from, out.find('"', from) - from);
+}
+
+// The display text of the host control named `name`, as a number (NaN when there is none).
+double ControlNumber(const std::string& out, const std::string& name) {
+  const std::string text = ControlText(out, name);
+  return text.empty() ? NAN : std::strtod(text.c_str(), nullptr);
 }
 
 // The centres of the loudness-match buttons in the editor at 100 %, layout 0.
@@ -302,16 +309,6 @@ TEST(KvhostMeter, AMeasurementSettingRestartsTheMeasurementOnlyWhenItsValueChang
     EXPECT_EQ(JsonField(last, "timerSeconds"), "9") << c.line;
   }
   std::remove(wav.c_str());
-}
-
-// The display text of the host control of that name in kvhost's JSON controls list, or "".
-std::string ControlText(const std::string& out, const std::string& name) {
-  const std::size_t at = out.find("\"name\":\"" + name + "\",");
-  if (at == std::string::npos) return "";
-  const std::size_t text = out.find("\"text\":\"", at);
-  if (text == std::string::npos) return "";
-  const std::size_t from = text + 8;
-  return out.substr(from, out.find('"', from) - from);
 }
 
 TEST(KvhostMeter, ListsThePresetsAndAppliesOneBeforeTheAudio) {
