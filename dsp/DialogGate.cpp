@@ -128,6 +128,11 @@ void DialogGate::ClearAccumulation() {
   mSpeechBlocks = 0;
 }
 
+bool DialogGate::RunsAtRate(double sampleRate) {
+  return std::isfinite(sampleRate) && IsSupportedRate(static_cast<int>(std::trunc(
+                                          std::fmin(std::fmax(sampleRate, 0.0), 1e9))));
+}
+
 void DialogGate::Init(int maxBlocks, double sampleRate, int samplesPerCall) {
   mSampleRate = sampleRate;
   FreeBuffers();

@@ -47,6 +47,8 @@ public:
   // accumulation whatever the rate. At an unsupported rate (or samplesPerCall < 1, or
   // maxBlocks < 1) the gate is disabled and holds no buffers.
   void Init(int maxBlocks, double sampleRate, int samplesPerCall);
+  // Whether Init at this rate enables the gate (the speech detector runs at the rate).
+  static bool RunsAtRate(double sampleRate);
 
   // Clears the accumulation and restores the primed detector (no allocation, no priming
   // work: a copy of the image made at Init). The delay lines keep their contents and

@@ -1,0 +1,101 @@
+#include "tools/common/OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace kvtool {
+
+namespace {
+
+std::string Reason(const std::string& what, const std::string& path) {
+  return "cannot write " + what + " " + path + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+  if (mFd >= 0) close(mFd);
+  if (!mTemp.empty() && !mCommitted) unlink(mTemp.c_str());
+}
+
+bool OutputFile::Create(const std::string& path, const std::string& what, std::string* error) {
+  mPath = path;
+  mWhat = what;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *error = what + " " + path + (S_ISDIR(st.st_mode) ? " is a folder" : " is no regular file");
+    return false;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) {
+    *error = what + " " + path + " names a folder";
+    return false;
+  }
+  // A fresh name beside the target: renamed onto it, it stays in the same file system. Made
+  // with O_EXCL and mode 0666, so the umask decides the permissions as for any new file.
+  std::random_device seed;
+  std::mt19937_64 random(seed() ^ static_cast<std::uint64_t>(getpid()));
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(random()));
+    const std::string temp = folder + "." + base + suffix;
+    mFd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (mFd >= 0) {
+      mTemp = temp;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  *error = Reason(what, path);
+  return false;
+}
+
+bool OutputFile::Write(const void* data, std::size_t size, std::string* error) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(mFd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = Reason(mWhat, mPath);
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool OutputFile::Commit(std::string* error) {
+  if (mFd >= 0) {
+    const bool synced = fsync(mFd) == 0;
+    const bool closed = close(mFd) == 0;
+    mFd = -1;
+    if (!synced || !closed) {
+      *error = Reason(mWhat, mPath);
+      return false;
+    }
+  }
+  if (mTemp.empty() || rename(mTemp.c_str(), mPath.c_str()) != 0) {
+    *error = Reason(mWhat, mPath);
+    return false;
+  }
+  mCommitted = true;
+  return true;
+}
+
+bool ReplaceFileWith(const std::string& path, const std::string& what,
+                     const std::vector<std::uint8_t>& bytes, std::string* error) {
+  OutputFile out;
+  return out.Create(path, what, error) && out.Write(bytes.data(), bytes.size(), error) &&
+         out.Commit(error);
+}
+
+}  // namespace kvtool

@@ -1,0 +1,44 @@
+// Files a tool writes where the user said: the data goes into a new file beside the target
+// and replaces the target only once it is written whole, so a failure (a full disk, a signal,
+// a refused write) leaves the file that was there before untouched. A folder or a special file
+// at the target is refused.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvtool {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  // Removes the new file unless it was committed.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Makes the new file beside `path` (with the permissions a new file gets). False with a
+  // one-line reason; `what` names the file's role, e.g. "state file".
+  bool Create(const std::string& path, const std::string& what, std::string* error);
+  // The new file's descriptor, open for writing; the caller may hand it to a writer that
+  // closes it (then call Closed()).
+  int Fd() const { return mFd; }
+  void Closed() { mFd = -1; }
+  bool Write(const void* data, std::size_t size, std::string* error);
+  // Flushes and closes the new file and moves it onto the target.
+  bool Commit(std::string* error);
+
+ private:
+  std::string mPath;
+  std::string mTemp;
+  std::string mWhat;
+  int mFd = -1;
+  bool mCommitted = false;
+};
+
+// The whole of `bytes` as the new content of `path`.
+bool ReplaceFileWith(const std::string& path, const std::string& what,
+                     const std::vector<std::uint8_t>& bytes, std::string* error);
+
+}  // namespace kvtool
