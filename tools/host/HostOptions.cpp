@@ -17,11 +17,19 @@ const char* const kUsage =
     "-23 dBFS through it in host blocks, and reports what the host saw.\n"
     "  --module PATH       plug-in module to load (default: the meter, Korvanelle.so)\n"
     "  --out FILE          write the rendered audio\n"
-    "  --set NAME=VALUE    set a parameter (value as display text or plain number)\n"
+    "  --set NAME=VALUE    set a parameter before the audio: a list parameter takes one of its\n"
+    "                      texts (\"Gating mode=G10\"), or a bare number only as an item number in\n"
+    "                      its range (\"Gating mode=2\"); a number parameter takes a number, and one\n"
+    "                      beyond its range is limited to it with a warning; names and texts\n"
+    "                      also match in other case; \"OUT:\" outputs cannot be set\n"
+    "  --list-params       list every parameter with its texts or range and its default\n"
+    "  --fit-channels      set \"Channel Config\" to the file's channel count and \"Channel\n"
+    "                      Routing\" to its speaker layout (its channel map, or for 6 channels\n"
+    "                      L R C LFE Ls Rs) before the --set values\n"
     "  --block N           host block size in frames (default 512)\n"
     "  --rate HZ           sample rate of the built-in signal (default 48000)\n"
     "  --channels N        channels of the built-in signal, 1 to 8 (default 2)\n"
-    "  --seconds S         length of the built-in signal (default 2)\n"
+    "  --seconds S         length of the built-in signal, up to 86400 (default 2)\n"
     "  --bypass            render with the master bypass on\n"
     "  --save-state FILE   store the state chunk after rendering\n"
     "  --load-state FILE   restore a state chunk before rendering; when it restores the\n"
@@ -32,12 +40,15 @@ const char* const kUsage =
     "  --list-presets      print the plug-in's presets (index and name) and render nothing\n"
     "  --json              print one JSON object\n"
     "  --json-file FILE    also write that JSON object to FILE\n"
+
     "  --controls          list every host control and its value (text output)\n"
     "  --editor            open the plug-in's editor, ticked with the rendered audio\n"
     "  --editor-png FILE   write a snapshot of the editor's window after the run (without\n"
     "                      --editor the editor is opened then, for one timer tick)\n"
     "  --script FILE       run a timed script while the audio renders (below); a script\n"
     "                      with editor lines opens the editor (--editor-script FILE: the same)\n"
+    "Audio is streamed in blocks; on a terminal a progress line shows on stderr. Files are\n"
+    "written whole or not at all: a failed write leaves the file that was there before.\n"
     "\n"
     "Script lines (one per line; blank lines and lines starting with # are skipped):\n"
     "  at TIME            the lines below wait until TIME of audio has been rendered; lines\n"
@@ -105,6 +116,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
     } else if (a == "--json-file") {
       if (!value(&v)) return false;
       o->jsonFile = v;
+    } else if (a == "--list-params") {
+      o->listParams = true;
+    } else if (a == "--fit-channels") {
+      o->fitChannels = true;
     } else if (a == "--controls") {
       o->listControls = true;
     } else if (a == "--bypass") {
@@ -167,8 +182,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
       }
     } else if (a == "--seconds") {
       if (!value(&v)) return false;
-      if (!ParseDouble(v, 0.001, 3600.0, &o->seconds)) {
-        *error = "--seconds needs a length from 0.001 to 3600";
+      if (!ParseDouble(v, 0.001, 86400.0, &o->seconds)) {
+        *error = "--seconds needs a length from 0.001 to 86400";
         return false;
       }
     } else if (!a.empty() && a[0] == '-') {

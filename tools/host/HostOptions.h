@@ -27,6 +27,8 @@ struct HostOptions {
   bool editor = false;
   std::string editorPng;
   std::string script;
+  bool listParams = false;
+  bool fitChannels = false;
   bool help = false;
 };
 

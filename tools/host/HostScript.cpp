@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "platform/hostdriver/HostDriver.h"
+#include "tools/common/InputFile.h"
 
 namespace kvhost {
 
@@ -16,6 +16,8 @@ namespace {
 // The longest time a script may name: far beyond any file, and small enough that a frame
 // number at the highest rate stays exact.
 constexpr double kMaxScriptSeconds = 1e7;
+// A script is typed by a user: far below this.
+constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
 
 bool ParseNonNegative(const std::string& text, double* out) {
   if (text.empty() || text[0] == '-' || text[0] == '+') return false;
@@ -180,18 +182,9 @@ bool ParseHostScript(const std::string& text, HostScript* script, std::string* e
 }
 
 bool LoadHostScript(const std::string& path, HostScript* script, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    *error = "cannot read script " + path;
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
-    *error = "cannot read script " + path;
-    return false;
-  }
-  if (!ParseHostScript(ss.str(), script, error)) {
+  std::vector<std::uint8_t> text;
+  if (!kvtool::ReadRegularFile(path, "script", kMaxScriptBytes, &text, error)) return false;
+  if (!ParseHostScript(std::string(text.begin(), text.end()), script, error)) {
     *error = "script " + path + " " + *error;
     return false;
   }

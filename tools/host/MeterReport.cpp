@@ -54,8 +54,9 @@ std::vector<Field> FieldsOf(const HistoryRecord& r) {
   return f;
 }
 
-// JSON has no NaN or infinity; a record restored from a foreign chunk may hold them.
+// JSON has no NaN or infinity, and a level at the floor is no measurement.
 std::string JsonNumber(const Field& f) {
+  if (f.isDouble && !IsValidLevel(f.value)) return "null";
   if (!std::isfinite(f.value)) return "null";
   char buf[48];
   if (f.isDouble) {
@@ -67,6 +68,8 @@ std::string JsonNumber(const Field& f) {
 }
 
 }  // namespace
+
+bool IsValidLevel(double v) { return std::isfinite(v) && v > -143.25; }
 
 std::string HistoryRestoreNote(const uint8_t* data, size_t size) {
   if (!data || size > static_cast<size_t>(INT32_MAX)) return "";
@@ -104,8 +107,12 @@ std::string HistoryRecordText(const HistoryRecord& r) {
   std::string t;
   for (const Field& f : FieldsOf(r)) {
     char line[96];
-    if (f.isDouble && std::isfinite(f.value)) {
-      std::snprintf(line, sizeof line, "  %-22s %.1f\n", f.name, f.value);
+    if (f.isDouble) {
+      if (IsValidLevel(f.value)) {
+        std::snprintf(line, sizeof line, "  %-22s %.1f\n", f.name, f.value);
+      } else {
+        std::snprintf(line, sizeof line, "  %-22s ---\n", f.name);
+      }
     } else {
       std::snprintf(line, sizeof line, "  %-22s %s\n", f.name, JsonNumber(f).c_str());
     }

@@ -16,6 +16,10 @@ struct MeterReport {
   std::vector<HistoryRecord> stored;
 };
 
+// Whether a level of a record or an output is a measurement: finite and above the floor that
+// the meter shows for silence and for what it has not measured (-143.3 and -144).
+bool IsValidLevel(double v);
+
 // data/size: the plug-in's state as the host stores it (after the host's chunk header).
 MeterReport ReadMeterReport(const uint8_t* data, size_t size);
 
@@ -23,10 +27,12 @@ MeterReport ReadMeterReport(const uint8_t* data, size_t size);
 // its history, saying why; "" when it restores both or is no meter state the meter accepts.
 std::string HistoryRestoreNote(const uint8_t* data, size_t size);
 
-// The record's fields as one JSON object: "integrated": -23.0, ..., "alertFlags": [0, ...].
+// The record's fields as one JSON object: "integrated": -23.0, ..., "alertFlags": [0, ...];
+// a level that is no measurement is null.
 std::string HistoryRecordJson(const HistoryRecord& r);
 
-// The record's fields as "name value" lines, each indented by two blanks.
+// The record's fields as "name value" lines, each indented by two blanks ("---" for a level
+// that is no measurement).
 std::string HistoryRecordText(const HistoryRecord& r);
 
 }  // namespace kvhost

@@ -1,0 +1,100 @@
+#include "tools/host/HostAudio.h"
+
+#include <cmath>
+
+namespace kvhost {
+
+bool HostAudioSource::OpenFile(const std::string& path, int maxChannels, std::string* error) {
+  auto file = std::make_unique<kvtool::AudioInput>();
+  if (!file->Open(path, maxChannels, error)) return false;
+  mPath = path;
+  mChannels = file->Channels();
+  mRate = file->Rate();
+  mFrames = file->Frames();
+  mFormat = file->Format();
+  mFile = std::move(file);
+  return true;
+}
+
+void HostAudioSource::OpenTestSignal(int channels, double rate, double seconds) {
+  mChannels = channels;
+  mRate = rate;
+  mFrames = std::max(1LL, std::llround(seconds * rate));
+}
+
+const std::vector<int>& HostAudioSource::ChannelMap() const {
+  static const std::vector<int> kNone;
+  return mFile ? mFile->ChannelMap() : kNone;
+}
+
+long HostAudioSource::Read(Planar* block, long n) {
+  const std::size_t channels = static_cast<std::size_t>(mChannels);
+  block->resize(channels);
+  for (auto& ch : *block) ch.resize(static_cast<std::size_t>(n));
+  if (!mFile) {
+    const long count = static_cast<long>(std::min<long long>(n, mFrames - mPosition));
+    const double amp = std::pow(10.0, -23.0 / 20.0);
+    const double w = 2.0 * M_PI * 1000.0 / mRate;
+    for (long f = 0; f < count; ++f) {
+      const float s = static_cast<float>(amp * std::sin(w * static_cast<double>(mPosition + f)));
+      for (auto& ch : *block) ch[static_cast<std::size_t>(f)] = s;
+    }
+    mPosition += count;
+    return count;
+  }
+  mInterleaved.resize(static_cast<std::size_t>(n) * channels);
+  const long long got = mFile->Read(mInterleaved.data(), n);
+  if (got < 0) return -1;
+  for (long long f = 0; f < got; ++f)
+    for (std::size_t c = 0; c < channels; ++c)
+      (*block)[c][static_cast<std::size_t>(f)] = mInterleaved[static_cast<std::size_t>(f) * channels + c];
+  mPosition += got;
+  return static_cast<long>(got);
+}
+
+HostAudioSink::~HostAudioSink() {
+  if (mSnd) sf_close(mSnd);
+}
+
+bool HostAudioSink::Open(const std::string& path, int channels, double rate, int format,
+                         std::string* error) {
+  if (!mFile.Create(path, "output file", error)) return false;
+  mPath = path;
+  mChannels = channels;
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = static_cast<int>(std::lround(rate));
+  info.format = format;
+  if (!sf_format_check(&info)) info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  mSnd = sf_open_fd(mFile.Fd(), SFM_WRITE, &info, SF_FALSE);
+  if (!mSnd) {
+    *error = "cannot write " + path + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  return true;
+}
+
+bool HostAudioSink::Write(const std::vector<float*>& planar, long n, std::string* error) {
+  const std::size_t channels = static_cast<std::size_t>(mChannels);
+  mInterleaved.resize(static_cast<std::size_t>(n) * channels);
+  for (long f = 0; f < n; ++f)
+    for (std::size_t c = 0; c < channels; ++c)
+      mInterleaved[static_cast<std::size_t>(f) * channels + c] = planar[c][f];
+  if (sf_writef_float(mSnd, mInterleaved.data(), n) != n) {
+    *error = "cannot write all of " + mPath + ": " + sf_strerror(mSnd);
+    return false;
+  }
+  return true;
+}
+
+bool HostAudioSink::Commit(std::string* error) {
+  const int closed = sf_close(mSnd);
+  mSnd = nullptr;
+  if (closed != 0) {
+    *error = "cannot write all of " + mPath;
+    return false;
+  }
+  return mFile.Commit(error);
+}
+
+}  // namespace kvhost

@@ -1,0 +1,68 @@
+// kvhost's audio, streamed in blocks so that memory does not grow with the length: the input
+// (a file read with libsndfile, or the built-in 1 kHz sine at -23 dBFS made as it is asked
+// for) and the output file (written beside its target and moved onto it when complete).
+#pragma once
+
+#include <sndfile.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/common/AudioInput.h"
+#include "tools/common/OutputFile.h"
+
+namespace kvhost {
+
+// Planar float channels of one block.
+using Planar = std::vector<std::vector<float>>;
+
+class HostAudioSource {
+ public:
+  // A file: false with one line in *error for a file that cannot be measured.
+  bool OpenFile(const std::string& path, int maxChannels, std::string* error);
+  // The built-in signal: a 1 kHz sine at -23 dBFS on every channel (-23 LUFS in stereo).
+  void OpenTestSignal(int channels, double rate, double seconds);
+
+  const std::string& Path() const { return mPath; }  // empty for the built-in signal
+  int Channels() const { return mChannels; }
+  double Rate() const { return mRate; }
+  long long Frames() const { return mFrames; }  // as announced; the file may hold fewer
+  int FileFormat() const { return mFormat; }
+  const std::vector<int>& ChannelMap() const;
+
+  // Fills up to n frames of every channel of `block`; the frames read, 0 at the end, -1 on a
+  // reading error (ReadError() tells it).
+  long Read(Planar* block, long n);
+  std::string ReadError() const { return mFile ? mFile->ReadError() : ""; }
+
+ private:
+  std::unique_ptr<kvtool::AudioInput> mFile;
+  std::string mPath;
+  int mChannels = 0;
+  double mRate = 0.0;
+  long long mFrames = 0;
+  long long mPosition = 0;
+  int mFormat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  std::vector<float> mInterleaved;
+};
+
+class HostAudioSink {
+ public:
+  ~HostAudioSink();
+  // Opens the output in the input's format (32-bit float WAV where that format cannot be
+  // written).
+  bool Open(const std::string& path, int channels, double rate, int format, std::string* error);
+  bool Write(const std::vector<float*>& planar, long n, std::string* error);
+  // Closes the file and puts it in place of the target.
+  bool Commit(std::string* error);
+
+ private:
+  kvtool::OutputFile mFile;
+  SNDFILE* mSnd = nullptr;
+  std::string mPath;
+  int mChannels = 0;
+  std::vector<float> mInterleaved;
+};
+
+}  // namespace kvhost

@@ -1,0 +1,274 @@
+#include "tools/host/HostReport.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/hostlib/FourCC.h"
+#include "tools/common/JsonText.h"
+
+namespace kvhost {
+
+namespace {
+
+using kvtool::JsonNumber;
+using kvtool::JsonString;
+
+const ControlState* Control(const RunReport& r, const char* name) {
+  for (const ControlState& c : r.controls)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+std::string Text(const RunReport& r, const char* name) {
+  const ControlState* c = Control(r, name);
+  return c ? c->text : "";
+}
+
+// The time of day of a length: 00:45:00.0.
+std::string Duration(double seconds) {
+  const long long tenths = std::llround(seconds * 10.0);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld.%lld", tenths / 36000, tenths / 600 % 60,
+                tenths / 10 % 60, tenths % 10);
+  return buf;
+}
+
+std::string Level(double v, const char* unit) {
+  if (!IsValidLevel(v)) return "---";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.1f %s", v, unit);
+  return buf;
+}
+
+std::string Signed(double v, const char* unit) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%+.1f %s", v, unit);
+  return buf;
+}
+
+std::string Source(const RunReport& r) {
+  return r.input.empty() ? "the built-in signal (1 kHz sine at -23 dBFS)" : r.input;
+}
+
+struct ModeItem {
+  const char* key;      // in the JSON "mode" object
+  const char* control;  // the meter's control
+  const char* label;    // in the text summary
+  const char* unit;     // after a number ("" for a text)
+};
+const ModeItem kMode[] = {
+    {"weighting", "WFilter Mode", "weighting", ""},
+    {"gate", "Gating mode", "gate", ""},
+    {"momentaryMs", "ML Integration Time", "momentary", " ms"},
+    {"shortTermMs", "SL Integration Time", "short-term", " ms"},
+    {"peakMode", "Peak Mode", "peak", ""},
+    {"channelConfig", "Channel Config", "channels", ""},
+    {"channelRouting", "Channel Routing", "routing", ""},
+};
+
+// The mode the meter measured in, from its controls ("" when it has none of them).
+std::string ModeText(const RunReport& r) {
+  std::string t;
+  for (const ModeItem& m : kMode) {
+    const ControlState* c = Control(r, m.control);
+    if (!c) continue;
+    t += (t.empty() ? "" : ", ") + std::string(m.label) + " " +
+         (*m.unit ? c->text + m.unit : "\"" + c->text + "\"");
+  }
+  return t;
+}
+
+// The summary of a meter's measurement: the newest history record and the target.
+std::string MeterSummary(const RunReport& r) {
+  if (!r.meter.valid) return "";
+  std::string t;
+  char line[256];
+  const std::string mode = ModeText(r);
+  if (!mode.empty()) t += "  mode        " + mode + "\n";
+  if (Text(r, "WFilter Mode") == "Off")
+    t += "              (no frequency weighting: levels in dB, not loudness in LUFS; for EBU R128\n"
+         "              set \"WFilter Mode=Leq(K)\" and \"Gating mode=G10\", as scripts/run.sh does)\n";
+  if (r.meter.history.empty()) {
+    t += "  measurement none (shorter than the four records a history keeps)\n";
+    return t;
+  }
+  const HistoryRecord& h = r.meter.history.back();
+  // Loudness in LUFS is K-weighted; any other weighting gives a level in dB.
+  const std::string weighting = Text(r, "WFilter Mode");
+  const char* lufs = weighting.empty() || weighting == "Leq(K)" ? "LUFS" : "dB";
+  std::string integrated = "  integrated  " + Level(h.integrated, lufs);
+  const ControlState* target = Control(r, "IL Target Level");
+  if (target && IsValidLevel(h.integrated)) {
+    std::snprintf(line, sizeof line, ", %s from the target %.1f %s",
+                  Signed(h.integrated - target->plain, "LU").c_str(), target->plain, lufs);
+    integrated += line;
+  }
+  t += integrated + "\n";
+  std::string range = "  LRA         " + Level(h.range, "LU");
+  if (IsValidLevel(h.rangeLow) && IsValidLevel(h.rangeHigh)) {
+    std::snprintf(line, sizeof line, " (%.1f to %.1f %s)", h.rangeLow, h.rangeHigh, lufs);
+    range += line;
+  }
+  t += range + "\n";
+  t += "  true peak   " + Level(h.truePeakMax, "dBTP") + " (sample peak " +
+       Level(h.peakMax, "dBFS") + ")\n";
+  t += "  PLR         " + Level(h.plr, "LU") + "\n";
+  t += "  maxima      short-term " + Level(h.shortTermMax, lufs) + ", momentary " +
+       Level(h.momentaryMax, lufs) + "\n";
+  if (h.gateMode == 3) {
+    std::snprintf(line, sizeof line, "  dialogue    %.0f%% of the programme is speech\n",
+                  h.dialogPercentage);
+    t += line;
+  }
+  return t;
+}
+
+std::string SummaryText(const RunReport& r) {
+  std::string t = r.product + " over " + Source(r) + "\n";
+  char line[256];
+  std::snprintf(line, sizeof line, "  audio       %s, %g Hz, %d channel%s (%lld frames)\n",
+                Duration(r.rate > 0.0 ? static_cast<double>(r.frames) / r.rate : 0.0).c_str(),
+                r.rate, r.channels, r.channels == 1 ? "" : "s", r.frames);
+  return t + line + MeterSummary(r);
+}
+
+std::string ModeJson(const RunReport& r) {
+  std::string j;
+  for (const ModeItem& m : kMode) {
+    const ControlState* c = Control(r, m.control);
+    if (!c) continue;
+    if (!j.empty()) j.push_back(',');
+    j.append(JsonString(m.key)).push_back(':');
+    j.append(*m.unit ? JsonNumber(c->plain) : JsonString(c->text));
+  }
+  if (j.empty()) return j;
+  return ",\"mode\":{" + j + "}";
+}
+
+}  // namespace
+
+std::vector<ControlState> CollectControls(const HostInstance& inst) {
+  std::vector<ControlState> out;
+  for (long c = 1; c <= inst.NumControls(); ++c) {
+    ControlState s;
+    s.index = c;
+    s.id = hostlib::FourCCToText(inst.ControlInfo(c).id).text;
+    s.name = inst.ControlName(c);
+    s.value = inst.ControlValue(c);
+    s.plain = inst.ControlPlain(c);
+    s.text = inst.ControlText(c);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::string ReportJson(const RunReport& r) {
+  std::string j = "{";
+  j += "\"module\":" + JsonString(r.module);
+  j += ",\"maker\":" + JsonString(r.maker);
+  j += ",\"product\":" + JsonString(r.product);
+  j += ",\"effectTypes\":" + std::to_string(r.effectTypes);
+  j += ",\"effectType\":" + JsonString(r.typeCode);
+  j += ",\"input\":" + (r.input.empty() ? std::string("null") : JsonString(r.input));
+  if (r.input.empty()) j += ",\"signal\":\"1 kHz sine at -23 dBFS\"";
+  j += ",\"channels\":" + std::to_string(r.channels);
+  j += ",\"sampleRate\":" + JsonNumber(r.rate);
+  j += ",\"block\":" + std::to_string(r.block);
+  j += ",\"frames\":" + std::to_string(r.frames);
+  j += ",\"seconds\":" + JsonNumber(r.rate > 0.0 ? static_cast<double>(r.frames) / r.rate : 0.0);
+  j += ",\"bypass\":" + std::string(r.bypass ? "true" : "false");
+  j += ",\"latency\":" + std::to_string(r.latency);
+  j += ",\"chunkSize\":" + std::to_string(r.chunkSize);
+  j += ",\"outputPeak\":" + JsonNumber(r.outputPeak);
+  if (r.editorTicks >= 0) j += ",\"editorTicks\":" + std::to_string(r.editorTicks);
+  j += ModeJson(r);
+  if (r.meter.valid) {
+    j += ",\"records\":" + std::to_string(r.meter.history.size());
+    j += ",\"storedRecords\":" + std::to_string(r.meter.stored.size());
+    j += ",\"last\":" + (r.meter.history.empty() ? std::string("null")
+                                                 : HistoryRecordJson(r.meter.history.back()));
+    const ControlState* target = Control(r, "IL Target Level");
+    if (target) {
+      j += ",\"target\":" + JsonNumber(target->plain);
+      const bool valid = !r.meter.history.empty() && IsValidLevel(r.meter.history.back().integrated);
+      j += ",\"targetDifference\":" +
+           (valid ? JsonNumber(std::round((r.meter.history.back().integrated - target->plain) * 10.0) / 10.0)
+                  : std::string("null"));
+    }
+  }
+  if (!r.readouts.empty()) {
+    j += ",\"readouts\":{";
+    for (std::size_t i = 0; i < r.readouts.size(); ++i) {
+      const auto& ro = r.readouts[i];
+      if (i) j += ",";
+      j += JsonString(ro.name) + ":{\"caption\":" + JsonString(ro.caption) +
+           ",\"text\":" + JsonString(ro.text) + ",\"unit\":" + JsonString(ro.unit) +
+           ",\"shown\":" + (ro.shown ? "true" : "false") + "}";
+    }
+    j += "}";
+  }
+  // The measurement outputs as the host sees them: parameters named "OUT:...".
+  std::string outs;
+  for (const ControlState& c : r.controls) {
+    if (c.name.rfind("OUT:", 0) != 0) continue;
+    if (!outs.empty()) outs.push_back(',');
+    outs.append(JsonString(c.name)).push_back(':');
+    outs.append(IsValidLevel(c.plain) ? JsonNumber(c.plain) : std::string("null"));
+  }
+  if (!outs.empty()) j += ",\"out\":{" + outs + "}";
+  j += ",\"controls\":[";
+  for (std::size_t i = 0; i < r.controls.size(); ++i) {
+    const ControlState& c = r.controls[i];
+    if (i) j += ",";
+    j += "{\"index\":" + std::to_string(c.index);
+    j += ",\"id\":" + JsonString(c.id);
+    j += ",\"name\":" + JsonString(c.name);
+    j += ",\"value\":" + std::to_string(c.value);
+    j += ",\"text\":" + JsonString(c.text) + "}";
+  }
+  j += "]}";
+  return j;
+}
+
+std::string ReportText(const RunReport& r, bool listControls) {
+  std::string t = SummaryText(r) + "\n";
+  char line[512];
+  std::snprintf(line, sizeof line, "module      %s (%s, %s, %ld effect types)\n", r.module.c_str(),
+                r.maker.c_str(), r.product.c_str(), r.effectTypes);
+  t += line;
+  std::snprintf(line, sizeof line, "effect type %s for %d channels at %g Hz, host block %d\n",
+                r.typeCode.c_str(), r.channels, r.rate, r.block);
+  t += line;
+  std::snprintf(line, sizeof line, "rendered    %lld frames%s, output peak %.6f\n", r.frames,
+                r.bypass ? " (bypassed)" : "", r.outputPeak);
+  t += line;
+  t += "latency     " + std::to_string(r.latency) + " samples\n";
+  t += "chunk size  " + std::to_string(r.chunkSize) + " bytes\n";
+  if (r.editorTicks >= 0) t += "editor      open, " + std::to_string(r.editorTicks) + " ticks\n";
+  if (!r.readouts.empty()) {
+    t += "readouts\n";
+    for (const auto& ro : r.readouts) {
+      if (!ro.shown) continue;
+      std::snprintf(line, sizeof line, "  %-13s %-16s %10s %s\n", ro.name.c_str(),
+                    ro.caption.c_str(), ro.text.c_str(), ro.unit.c_str());
+      t += line;
+    }
+  }
+  if (listControls) {
+    t += "controls\n";
+    for (const ControlState& c : r.controls) {
+      std::snprintf(line, sizeof line, "  %3ld %-24s %s\n", c.index, c.name.c_str(), c.text.c_str());
+      t += line;
+    }
+  } else {
+    t += "controls    " + std::to_string(r.controls.size()) + " (--controls lists them)\n";
+  }
+  if (r.meter.valid) {
+    t += "history     " + std::to_string(r.meter.history.size()) + " records (stored copy " +
+         std::to_string(r.meter.stored.size()) + ")\n";
+    if (!r.meter.history.empty()) t += "last record\n" + HistoryRecordText(r.meter.history.back());
+  }
+  return t;
+}
+
+}  // namespace kvhost

@@ -1,0 +1,51 @@
+// What kvhost reports after a run: for a meter first a plain summary (the audio, the mode in
+// use, then integrated loudness against the target, loudness range, peaks, PLR, maxima and
+// the dialogue share), then what the host saw (module, effect type, latency, state, readouts,
+// controls, the newest history record); as text, or as one JSON object in which a value that
+// is not valid (never measured, or silence at the floor) is null.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/hostdriver/HostDriver.h"
+#include "tools/host/MeterReport.h"
+
+namespace kvhost {
+
+struct ControlState {
+  long index = 0;
+  std::string id;
+  std::string name;
+  std::int32_t value = 0;
+  double plain = 0.0;
+  std::string text;
+};
+
+struct RunReport {
+  std::string module, maker, product;
+  long effectTypes = 0;
+  std::string typeCode;
+  std::string input;  // empty: the built-in signal
+  int channels = 0;
+  double rate = 0.0;
+  int block = 0;
+  long long frames = 0;
+  bool bypass = false;
+  long latency = 0;
+  long chunkSize = -1;
+  double outputPeak = 0.0;
+  int editorTicks = -1;  // -1: the editor was not open during the run
+  std::vector<HostInstance::Readout> readouts;
+  MeterReport meter;
+  std::vector<ControlState> controls;
+};
+
+// Every host control's state after the run.
+std::vector<ControlState> CollectControls(const HostInstance& inst);
+
+std::string ReportJson(const RunReport& r);
+// listControls: every control with its value instead of their count.
+std::string ReportText(const RunReport& r, bool listControls);
+
+}  // namespace kvhost
