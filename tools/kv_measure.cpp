@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   kvmeasure::Result result;
-  if (!kvmeasure::MeasureSource(options, result, error)) {
+  auto warn = [](const std::string& line) { std::fprintf(stderr, "kv-measure: warning: %s\n", line.c_str()); };
+  if (!kvmeasure::MeasureSource(options, result, error, warn)) {
     std::fprintf(stderr, "kv-measure: %s\n", error.c_str());
     return 1;
   }

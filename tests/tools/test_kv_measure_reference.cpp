@@ -18,6 +18,7 @@
 #include "tests/support/reference/IsaParam.h"
 #include "tests/support/reference/RefEngine.h"
 #include "tests/support/reference/TestSignals.h"
+#include "tools/common/ChannelLayout.h"
 #include "tools/measure/Measure.h"
 
 namespace {
@@ -26,7 +27,7 @@ namespace {
 class RefMeasurer {
  public:
   RefMeasurer(double rate, int channels, const kvmeasure::Options& o) : mOptions(o), mRate(rate), mChannels(channels) {
-    mOptions.config = o.config >= 0 ? o.config : kvmeasure::ConfigForChannelCount(channels);
+    mOptions.config = o.config >= 0 ? o.config : kvtool::ConfigForChannels(channels);
     mRow = ChannelConfigTable[mOptions.config];
     mEngine.Init(rate, o.shortTermMs, o.momentaryMs, o.gate);
     mRef = std::make_unique<ref::RefEngine>(mEngine);

@@ -108,7 +108,11 @@ TEST(KvMeasure, SilenceHasNoIntegratedLoudness) {
   EXPECT_FALSE(r.loudnessRange.valid);
   const std::string json = kvmeasure::FormatJson(r);
   EXPECT_NE(json.find("\"integrated\": null"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"samplePeakMax\": -144.0000"), std::string::npos) << json;
+  // Silence has no peak level either: null, not the -144 floor.
+  EXPECT_NE(json.find("\"samplePeakMax\": null"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"truePeakMax\": null"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"targetDifference\": null"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"input\": null"), std::string::npos) << json;
 }
 
 TEST(KvMeasure, RightConfigMeasuresTheSecondChannelOnly) {

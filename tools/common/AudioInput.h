@@ -37,6 +37,8 @@ class AudioInput {
   long long Read(double* interleaved, long long frames);
   // The reading error, for the message (empty when there was none).
   std::string ReadError() const;
+  // The open file, for a reader of its own (the file stays owned here).
+  SNDFILE* Handle() const { return mFile; }
 
  private:
   SNDFILE* mFile = nullptr;

@@ -11,6 +11,11 @@
 #include "dsp/LoudnessLevels.h"
 #include "dsp/simd/Kernels.h"
 #include "tools/measure/ChunkReader.h"
+#include "tools/common/AudioInput.h"
+#include "tools/common/ChannelLayout.h"
+#include "tools/common/JsonText.h"
+#include "tools/common/Progress.h"
+#include "tools/common/SettingWarnings.h"
 
 namespace kvmeasure {
 
@@ -48,6 +53,15 @@ bool ParseMs(const std::string& text, double& out) {
   const double v = std::strtod(text.c_str(), &end);
   if (end == text.c_str() || *end != '\0' || !std::isfinite(v)) return false;
   if (v < 10.0 || v > 60000.0) return false;
+  out = v;
+  return true;
+}
+
+bool ParseTarget(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(v) || v < -70.0 || v > 0.0) return false;
   out = v;
   return true;
 }
@@ -105,8 +119,14 @@ std::string UsageText() {
          "  --short-term-ms MS     short-term window, 10 to 60000 (default 3000)\n"
          "  --config NAME          channel configuration name or row 0-11\n"
          "                         (default: the one with the file's channel count)\n"
-         "  --routing NAME         channel routing name or row 0-43 (default \"(1:1)\")\n"
-         "  -h, --help             this text\n";
+         "  --routing NAME         channel routing name or row 0-43 (default: from the file's\n"
+         "                         channel map; for 6 channels without one \"5.1 ITU\", the usual\n"
+         "                         L R C LFE Ls Rs order; else \"(1:1)\", every channel weight 1)\n"
+         "  --target LUFS          the level the summary compares with (default -23)\n"
+         "  -h, --help             this text\n"
+         "Files of 1 to 10 channels at 8000 to 384000 Hz are measured; a setting that leaves\n"
+         "channels unmeasured, or \"Dial\" at a rate without the speech detector, is warned about\n"
+         "on stderr. On a terminal a progress line shows there while a long file is measured.\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -131,7 +151,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       }
       const bool known = name == "--weighting" || name == "--gate" || name == "--peak-mode" ||
                          name == "--momentary-ms" || name == "--short-term-ms" || name == "--config" ||
-                         name == "--routing";
+                         name == "--routing" || name == "--target";
       if (!known) {
         error = "unknown option " + Quoted(arg) + " (see --help)";
         return false;
@@ -160,6 +180,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       } else if (name == "--short-term-ms") {
         ok = ParseMs(value, o.shortTermMs);
         expected = "a number of milliseconds from 10 to 60000";
+      } else if (name == "--target") {
+        ok = ParseTarget(value, o.target);
+        expected = "a level in LUFS from -70 to 0";
       } else if (name == "--config") {
         ok = ParseChoice(value, ChannelConfigNames, kNumChannelConfigs, o.config);
         expected = "a channel configuration name such as \"Stereo\" or \"5.1/6.0 Ch\", or 0-11";
@@ -182,20 +205,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
   return true;
 }
 
-int ConfigForChannelCount(int channels) {
-  for (int r = 0; r < kNumChannelConfigs; ++r) {
-    if (ChannelConfigTable[r].channelCount == channels) return r;
-  }
-  return -1;
-}
-
 Measurer::Measurer() : mEngine(std::make_unique<LoudnessEngine>()) {
   // The tool reads the measurement, never the meters.
   mEngine->SetMeasurementOnly(true);
 }
 Measurer::~Measurer() = default;
 
-bool Measurer::Init(double sampleRate, int channels, const Options& options, std::string& error) {
+bool Measurer::Init(double sampleRate, int channels, const Options& options, std::string& error,
+                    const std::vector<int>& channelMap) {
   if (channels < 1 || channels > kMaxFileChannels) {
     error = std::to_string(channels) + " channels; 1 to " + std::to_string(kMaxFileChannels) + " are supported";
     return false;
@@ -205,9 +222,16 @@ bool Measurer::Init(double sampleRate, int channels, const Options& options, std
     return false;
   }
   mOptions = options;
-  const int config = options.config >= 0 ? options.config : ConfigForChannelCount(channels);
+  const int config = options.config >= 0 ? options.config : kvtool::ConfigForChannels(channels);
+  if (options.routing < 0) {
+    const kvtool::RoutingChoice choice = kvtool::RoutingForFile(channels, channelMap);
+    mOptions.routing = choice.routing >= 0 ? choice.routing : 0;
+    mRoutingBasis = choice.routing >= 0 ? choice.basis : "every channel weight 1";
+  } else {
+    mRoutingBasis = "as given";
+  }
   const ChannelConfigRow* row = ChannelConfigRowAt(config);
-  if (row == nullptr || options.routing < 0 || options.routing >= kNumRoutings || options.weighting < 0 ||
+  if (row == nullptr || mOptions.routing >= kNumRoutings || options.weighting < 0 ||
       options.weighting >= static_cast<int>(kNumWeightingTypes) || options.gate < 0 ||
       options.gate > static_cast<int>(kGateDialog)) {
     error = "bad channel configuration, routing, weighting or gate";
@@ -232,6 +256,17 @@ bool Measurer::Init(double sampleRate, int channels, const Options& options, std
     mChannelSquares[c] = 0.0;
   }
   return true;
+}
+
+std::vector<std::string> Measurer::Warnings() const {
+  std::vector<std::string> out;
+  const std::string channels = kvtool::ChannelConfigWarning(mOptions.config, mChannels);
+  if (!channels.empty()) out.push_back(channels);
+  if (mOptions.gate == kGateDialog) {
+    const std::string dialog = kvtool::DialogRateWarning(mSampleRate);
+    if (!dialog.empty()) out.push_back(dialog);
+  }
+  return out;
 }
 
 void Measurer::Process(const double* interleaved, long long frames) {
@@ -303,6 +338,9 @@ Result Measurer::GetResult() const {
   r.frames = mFrames;
   r.config = mOptions.config;
   r.routing = mOptions.routing;
+  r.routingBasis = mRoutingBasis;
+  r.source = mOptions.path;
+  r.target = mOptions.target;
   r.weighting = mOptions.weighting;
   r.gate = mOptions.gate;
   r.peakMode = mOptions.peakMode;
@@ -319,7 +357,7 @@ Result Measurer::GetResult() const {
   const bool dialog = e.mGateMode == kGateDialog;
   const bool plrValid = dialog ? e.mDialogGate.HoldsBlock() : r.integrated.valid;
   r.plr = {kv::ShownRatio(e.mPLR), plrValid && e.mPLR > -144.0};
-  r.samplePeakMax = {kv::AmplitudeLevel(e.mFramePeakMax), true};
+  r.samplePeakMax = {kv::AmplitudeLevel(e.mFramePeakMax), kv::AmplitudeLevel(e.mFramePeakMax) > -144.0};
   // In sample-peak mode the engine's detectors do not run; the tool's own per-channel
   // detectors of the selected channels give the true peak instead.
   double truePeak = e.LargestTruePeakHold();
@@ -329,7 +367,7 @@ Result Measurer::GetResult() const {
       if (mRow.channelEnabled[c] && mChannelTruePeak[c].mPeakHold > truePeak) truePeak = mChannelTruePeak[c].mPeakHold;
     }
   }
-  r.truePeakMax = {kv::AmplitudeLevel(truePeak), true};
+  r.truePeakMax = {kv::AmplitudeLevel(truePeak), kv::AmplitudeLevel(truePeak) > -144.0};
   r.dialogIntegrated = {kv::ShownLoudness(e.DialogLoudness()), dialog && e.mDialogGate.HoldsBlock()};
   r.dialogPercentage = {e.mDialogGate.DialoguePercentage(), dialog && e.mDialogGate.IsEnabled()};
 
@@ -357,42 +395,48 @@ void BuiltinSignal(std::vector<double>& interleaved, double& sampleRate, int& ch
   }
 }
 
-bool MeasureSource(const Options& options, Result& result, std::string& error) {
+bool MeasureSource(const Options& options, Result& result, std::string& error,
+                   void (*warn)(const std::string& line)) {
   Measurer m;
+  auto warnAll = [&] {
+    if (!warn) return;
+    for (const std::string& line : m.Warnings()) warn(line);
+  };
   if (options.path.empty()) {
     std::vector<double> signal;
     double rate = 0.0;
     int channels = 0;
     BuiltinSignal(signal, rate, channels);
     if (!m.Init(rate, channels, options, error)) return false;
+    warnAll();
     m.Process(signal.data(), static_cast<long long>(signal.size() / channels));
     result = m.GetResult();
     return true;
   }
 
-  SF_INFO info;
-  std::memset(&info, 0, sizeof(info));
-  SNDFILE* file = sf_open(options.path.c_str(), SFM_READ, &info);
-  if (file == nullptr) {
-    error = "cannot read " + Quoted(options.path) + ": " + sf_strerror(nullptr);
-    return false;
-  }
-  struct Closer {
-    SNDFILE* f;
-    ~Closer() { sf_close(f); }
-  } closer{file};
+  kvtool::AudioInput file;
+  if (!file.Open(options.path, kMaxFileChannels, &error)) return false;
   std::string why;
-  if (!m.Init(static_cast<double>(info.samplerate), info.channels, options, why)) {
+  if (!m.Init(file.Rate(), file.Channels(), options, why, file.ChannelMap())) {
     error = Quoted(options.path) + " has " + why;
     return false;
   }
+  warnAll();
   {
-    ChunkReader reader(file, info.channels, 16 * kBlockFrames);
+    // Read ahead on a thread of its own; the progress line follows the measured frames.
+    ChunkReader reader(file.Handle(), file.Channels(), 16 * kBlockFrames);
+    kvtool::Progress progress("kv-measure", file.Rate(), file.Frames());
+    long long done = 0;
     const double* frames = nullptr;
-    while (const long long n = reader.Next(&frames)) m.Process(frames, n);
+    while (const long long n = reader.Next(&frames)) {
+      m.Process(frames, n);
+      done += n;
+      progress.Update(done);
+    }
   }
-  if (sf_error(file) != SF_ERR_NO_ERROR) {
-    error = "error reading " + Quoted(options.path) + ": " + sf_strerror(file);
+  const std::string readError = file.ReadError();
+  if (!readError.empty()) {
+    error = "error reading " + Quoted(options.path) + ": " + readError;
     return false;
   }
   result = m.GetResult();
@@ -433,6 +477,18 @@ std::string FormatJson(const Result& r) {
   AppendNumber(out, "truePeakMax", r.truePeakMax.value, r.truePeakMax.valid);
   AppendNumber(out, "dialogIntegrated", r.dialogIntegrated.value, r.dialogIntegrated.valid);
   AppendNumber(out, "dialogPercentage", r.dialogPercentage.value, r.dialogPercentage.valid);
+  const bool toTarget = r.integrated.valid && std::isfinite(r.integrated.value);
+  AppendNumber(out, "target", r.target, true);
+  AppendNumber(out, "targetDifference", r.integrated.value - r.target, toTarget);
+  out += "\"input\": " + (r.source.empty() ? std::string("null") : kvtool::JsonString(r.source)) + ", ";
+  out += "\"weighting\": " + kvtool::JsonString(kWeightingTypeNames[r.weighting]) + ", ";
+  out += "\"gate\": " + kvtool::JsonString(kGateNames[r.gate]) + ", ";
+  out += "\"peakMode\": " + kvtool::JsonString(kPeakModeNames[r.peakMode != 0 ? 1 : 0]) + ", ";
+  AppendNumber(out, "momentaryMs", r.momentaryMs, true);
+  AppendNumber(out, "shortTermMs", r.shortTermMs, true);
+  out += "\"config\": " + kvtool::JsonString(ChannelConfigNames[r.config]) + ", ";
+  out += "\"routing\": " + kvtool::JsonString(RoutingNames[r.routing]) + ", ";
+  out += "\"routingBasis\": " + kvtool::JsonString(r.routingBasis) + ", ";
   char buf[160];
   std::snprintf(buf, sizeof(buf), "\"sampleRate\": %.0f, \"channels\": %d, \"frames\": %lld}", r.sampleRate,
                 r.channels, r.frames);
@@ -454,6 +510,10 @@ std::string FormatSummary(const Result& r, const std::string& source) {
                 kWeightingTypeNames[r.weighting], kGateNames[r.gate], kPeakModeNames[r.peakMode != 0 ? 1 : 0],
                 r.momentaryMs, r.shortTermMs, ChannelConfigNames[r.config], RoutingNames[r.routing]);
   out += buf;
+  if (!r.routingBasis.empty() && r.routingBasis != "as given") {
+    std::snprintf(buf, sizeof(buf), "          (routing: %s)\n", r.routingBasis.c_str());
+    out += buf;
+  }
   out += "\n";
   struct Line {
     const char* label;
@@ -471,6 +531,15 @@ std::string FormatSummary(const Result& r, const std::string& source) {
   for (const Line& l : lines) {
     std::snprintf(buf, sizeof(buf), "%-22s %s\n", l.label, Value(*l.reading, l.unit).c_str());
     out += buf;
+    if (l.reading == &r.integrated) {
+      if (r.integrated.valid && std::isfinite(r.integrated.value)) {
+        std::snprintf(buf, sizeof(buf), "%-22s %+.1f LU (target %.1f LUFS)\n", "To target",
+                      r.integrated.value - r.target, r.target);
+      } else {
+        std::snprintf(buf, sizeof(buf), "%-22s --- (target %.1f LUFS)\n", "To target", r.target);
+      }
+      out += buf;
+    }
   }
   std::snprintf(buf, sizeof(buf), "\n%-8s %14s %14s %12s\n", "Channel", "Sample peak", "True peak", "Leq(K)");
   out += buf;

@@ -27,7 +27,8 @@ struct Options {
   double momentaryMs = 400.0;
   double shortTermMs = 3000.0;
   int config = -1;              // "Channel Config" row; -1: the row with the file's channel count
-  int routing = 0;              // "Channel Routing" row
+  int routing = -1;             // "Channel Routing" row; -1: from the file's layout
+  double target = -23.0;        // LUFS the summary compares the integrated loudness with
   bool json = false;
   bool help = false;
   std::string path;             // empty: the built-in signal
@@ -37,8 +38,6 @@ struct Options {
 // `error` to one line.
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
 
-// The "Channel Config" row whose channel count is `channels` (the first such row), or -1.
-int ConfigForChannelCount(int channels);
 
 struct ChannelResult {
   double samplePeak = -144.0;  // dBFS
@@ -56,13 +55,16 @@ struct Result {
   double sampleRate = 0.0;
   int channels = 0;
   long long frames = 0;
+  std::string source;        // the file, empty for the built-in signal
   int config = 0;
   int routing = 0;
+  std::string routingBasis;  // why that routing: given, from the file's channel map, ...
   int weighting = 0;
   int gate = 0;
   int peakMode = 0;
   double momentaryMs = 0.0;
   double shortTermMs = 0.0;
+  double target = -23.0;
   Reading integrated, momentaryMax, shortTermMax, rangeLow, rangeHigh, loudnessRange, plr;
   Reading samplePeakMax, truePeakMax, dialogIntegrated, dialogPercentage;
   std::vector<ChannelResult> perChannel;
@@ -74,8 +76,13 @@ public:
   Measurer();
   ~Measurer();
   // Sets up for the rate and channel count; fails (with one line in `error`) for an
-  // unsupported rate, channel count or option value.
-  bool Init(double sampleRate, int channels, const Options& options, std::string& error);
+  // unsupported rate, channel count or option value. Without a routing the file's channel map
+  // (speaker positions, empty when it has none) chooses one.
+  bool Init(double sampleRate, int channels, const Options& options, std::string& error,
+            const std::vector<int>& channelMap = {});
+  // Lines about settings that measure less than asked: channels left unmeasured, "Dial" at a
+  // rate without the speech detector.
+  std::vector<std::string> Warnings() const;
   // Interleaved frames in, processed in blocks of kBlockFrames.
   void Process(const double* interleaved, long long frames);
   Result GetResult() const;
@@ -99,13 +106,16 @@ private:
   std::vector<double> mChannelWeighted;
   ChannelConfigRow mRow{};
   Options mOptions;
+  std::string mRoutingBasis;
   double mSampleRate = 0.0;
   int mChannels = 0;
   long long mFrames = 0;
 };
 
 // Measures a file read with libsndfile, or the built-in signal when options.path is empty.
-bool MeasureSource(const Options& options, Result& result, std::string& error);
+// Warnings about the settings go to `warn` (one line each) before the audio is measured.
+bool MeasureSource(const Options& options, Result& result, std::string& error,
+                   void (*warn)(const std::string& line) = nullptr);
 
 // Fills `out` with the built-in signal: a 1 kHz stereo sine at -23 dBFS, 20 s at 48 kHz.
 void BuiltinSignal(std::vector<double>& interleaved, double& sampleRate, int& channels);
