@@ -72,8 +72,10 @@ std::string ExpandTilde(const std::string& path) {
 }
 
 std::string AppSupportFolder() {
-  const std::string xdg = Env("XDG_DATA_HOME");
-  if (!xdg.empty()) return StripSlash(ExpandTilde(xdg));
+  // The XDG rules take only an absolute path; a relative one would name a folder that moves
+  // with the host's working folder, so it is ignored as if unset.
+  const std::string xdg = ExpandTilde(Env("XDG_DATA_HOME"));
+  if (!xdg.empty() && xdg[0] == '/') return StripSlash(xdg);
   return HomeFolder() + "/.local/share";
 }
 

@@ -9,7 +9,8 @@ namespace wsys {
 // "~" or "~/..." becomes the home folder; other texts are returned unchanged.
 std::string ExpandTilde(const std::string& path);
 std::string HomeFolder();
-// $XDG_DATA_HOME when set, else ~/.local/share (no trailing "/").
+// $XDG_DATA_HOME when set to an absolute path (a leading ~/ expanded), else ~/.local/share
+// (no trailing "/").
 std::string AppSupportFolder();
 // The XDG desktop folder ($XDG_DESKTOP_DIR, else the user-dirs file), else ~/Desktop when it
 // exists, else the home folder (no trailing "/").

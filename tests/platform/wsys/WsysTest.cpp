@@ -208,6 +208,13 @@ TEST_F(WsysPaths, AppSupportAndDesktopFollowTheXdgRules) {
   EXPECT_EQ(AppSupportFolder(), home + "/.local/share");
   setenv("XDG_DATA_HOME", "/data/x/", 1);
   EXPECT_EQ(AppSupportFolder(), "/data/x");
+  // A relative path is ignored, as the XDG rules say; a leading ~/ is the home folder.
+  for (const char* relative : {"data/x", "./x", "x/../y"}) {
+    setenv("XDG_DATA_HOME", relative, 1);
+    EXPECT_EQ(AppSupportFolder(), home + "/.local/share") << relative;
+  }
+  setenv("XDG_DATA_HOME", "~/data", 1);
+  EXPECT_EQ(AppSupportFolder(), home + "/data");
   EXPECT_EQ(DesktopFolder(), home);  // no desktop folder at all
   std::filesystem::create_directories(root / "home" / "Desktop");
   EXPECT_EQ(DesktopFolder(), home + "/Desktop");
