@@ -201,3 +201,45 @@ TEST(KvMeasure, TruePeakInBothPeakModes) {
     EXPECT_NEAR(r.samplePeakMax.value, -9.03, 0.02) << mode;
   }
 }
+
+TEST(KvMeasure, SixChannelsWithoutARoutingAreWeightedAsFivePointOne) {
+  // A -23 dBFS 1 kHz sine in one channel of six: -26.0 LUFS in a front channel, +1.5 dB in a
+  // surround one, nothing in the LFE (the usual order L R C LFE Ls Rs); a routing given by the
+  // user wins ("(1:1)": every channel weight 1, the LFE too).
+  struct Case {
+    int channel;
+    int routing;
+    double lufs;  // NAN: no integrated loudness
+  };
+  const Case cases[] = {
+      {0, -1, -26.0}, {2, -1, -26.0}, {3, -1, NAN}, {4, -1, -24.5}, {5, -1, -24.5}, {3, 0, -26.0},
+  };
+  for (const Case& c : cases) {
+    kvmeasure::Options o;
+    o.routing = c.routing;
+    const kvmeasure::Result r = Measure(OnChannel(c.channel, 6, -23.0, 4.0, 48000.0), 48000.0, 6, o);
+    if (std::isnan(c.lufs)) {
+      EXPECT_FALSE(r.integrated.valid) << c.channel;
+    } else {
+      ASSERT_TRUE(r.integrated.valid) << c.channel;
+      EXPECT_NEAR(r.integrated.value, c.lufs, 0.05) << "channel " << c.channel << ", routing " << c.routing;
+    }
+    EXPECT_EQ(r.routing, c.routing < 0 ? 15 : c.routing);
+  }
+}
+
+TEST(KvMeasure, SettingsThatMeasureLessAreWarnedAbout) {
+  kvmeasure::Options o;
+  o.config = 0;  // "Stereo" on a 6-channel file
+  o.gate = 3;    // "Dial" at 96 kHz
+  kvmeasure::Measurer m;
+  std::string error;
+  ASSERT_TRUE(m.Init(96000.0, 6, o, error)) << error;
+  const std::vector<std::string> w = m.Warnings();
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_NE(w[0].find("4 of the file's 6 channels"), std::string::npos) << w[0];
+  EXPECT_NE(w[1].find("Dial"), std::string::npos) << w[1];
+  kvmeasure::Measurer fine;
+  ASSERT_TRUE(fine.Init(48000.0, 2, kvmeasure::Options{}, error)) << error;
+  EXPECT_TRUE(fine.Warnings().empty());
+}
