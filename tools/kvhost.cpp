@@ -142,6 +142,19 @@ StepError CheckScriptTimes(const Options& o, const kvhost::HostScript& script,
   return {};
 }
 
+// The files the run is to write: refused before the audio when a folder or a special file is
+// in the way (each is written beside its place and renamed onto it at the end).
+StepError CheckOutputs(const Options& o) {
+  const std::pair<const std::string*, const char*> outputs[] = {
+      {&o.output, "output file"}, {&o.saveState, "state file"}, {&o.jsonFile, "JSON file"},
+      {&o.editorPng, "snapshot"}};
+  std::string error;
+  for (const auto& [path, what] : outputs) {
+    if (!path->empty() && !kvtool::CheckOutputTarget(*path, what, &error)) return error;
+  }
+  return {};
+}
+
 // A saved state, then the chosen preset, then the --set values, then the bypass.
 StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::HostInstance* inst) {
   if (!o.loadState.empty()) {
@@ -205,12 +218,9 @@ StepError RunScriptLines(long long rendered, kvhost::ScriptRunner* runner,
 // and the output into --out; an open editor is ticked with the audio. The transport plays from
 // the start unless the script stops it.
 StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSource& in,
-                 kvhost::HostInstance* inst, EditorWindows* windows, kvhost::RunReport* report) {
-  kvhost::HostAudioSink sink;
+                 kvhost::HostInstance* inst, EditorWindows* windows, kvhost::HostAudioSink& sink,
+                 kvhost::RunReport* report) {
   std::string error;
-  if (!o.output.empty() &&
-      !sink.Open(o.output, in.Channels(), in.Rate(), in.FileFormat(), &error))
-    return error;
   const std::size_t channels = static_cast<std::size_t>(in.Channels());
   kvhost::Planar block;
   kvhost::Planar out(channels, std::vector<float>(static_cast<std::size_t>(o.block)));
@@ -253,7 +263,6 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
                   line->lineNo, line->at, static_cast<double>(done) / in.Rate());
     Warn(why);
   }
-  if (!o.output.empty() && !sink.Commit(&error)) return error;
   report->frames = done;
   report->outputPeak = peak;
   return {};
@@ -289,7 +298,8 @@ StepError LookAtEditor(const Options& o, kvhost::HostInstance* inst, EditorWindo
 
 // The state as a host saves it (written with --save-state); the meter's holds its measurement
 // history, which the report reads back.
-StepError SaveState(const Options& o, kvhost::HostInstance* inst, kvhost::RunReport* report) {
+StepError SaveState(const Options& o, kvhost::HostInstance* inst, kvhost::RunReport* report,
+                    std::vector<std::uint8_t>* stateToSave) {
   long chunkSize = 0;
   hostlib::OSType chunkId = 0;
   if (inst->Process()->ChunkIdAt(1, &chunkId) != hostlib::kNoErr ||
@@ -300,9 +310,8 @@ StepError SaveState(const Options& o, kvhost::HostInstance* inst, kvhost::RunRep
   if (!o.saveState.empty()) {
     if (saved != hostlib::kNoErr)
       return "the module gave no state chunk (code " + std::to_string(saved) + ")";
-    std::string error;
-    if (!kvtool::ReplaceFileWith(o.saveState, "state file", chunk, &error)) return error;
     chunkSize = static_cast<long>(chunk.size());
+    *stateToSave = chunk;
   }
   report->chunkSize = chunkSize;
   if (saved == hostlib::kNoErr &&
@@ -385,15 +394,25 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
          kvhost::MeterWarnings(kvhost::CollectControls(*inst), in.Channels(), in.Rate()))
       Warn(w);
   }
+  if (failed.empty()) failed = CheckOutputs(o);
   if (failed.empty()) failed = OpenEditor(o, settings, inst.get(), &windows);
   kvhost::RunReport report;
-  if (failed.empty()) failed = Render(o, settings, in, inst.get(), &windows, &report);
+  kvhost::HostAudioSink sink;
+  if (failed.empty() && !o.output.empty() &&
+      !sink.Open(o.output, in.Channels(), in.Rate(), in.FileFormat(), &error))
+    failed = error;
+  if (failed.empty()) failed = Render(o, settings, in, inst.get(), &windows, sink, &report);
   if (failed.empty()) failed = LookAtEditor(o, inst.get(), &windows, &report);
-  if (failed.empty()) failed = SaveState(o, inst.get(), &report);
+  std::vector<std::uint8_t> state;
+  if (failed.empty()) failed = SaveState(o, inst.get(), &report, &state);
   if (!failed.empty()) return Fail(failed);
 
+  // The files replace the old ones only now that the whole run has worked.
   DescribeRun(o, module, *inst, in, windows, &report);
   const std::string json = kvhost::ReportJson(report);
+  if (!o.output.empty() && !sink.Commit(&error)) return Fail(error);
+  if (!o.saveState.empty() && !kvtool::ReplaceFileWith(o.saveState, "state file", state, &error))
+    return Fail(error);
   if (!o.jsonFile.empty() &&
       !kvtool::ReplaceFileWith(o.jsonFile, "JSON file",
                                std::vector<std::uint8_t>(json.begin(), json.end()), &error))

@@ -425,5 +425,56 @@ TEST(KvhostMeter, ANewInstanceStartsFromTheSavedDefault) {
   EXPECT_EQ(ControlText(fresh, "Gating mode"), "Off");
 }
 
+TEST(KvhostMeter, SettingsThatMeasureLessAreWarnedAboutInOneLineEach) {
+  struct Case {
+    const char* args;
+    int rc;
+    const char* says;  // "" with rc 0: no warning at all
+  };
+  const Case cases[] = {
+      {"--channels 6", 0,
+       "kvhost: warning: 4 of the file's 6 channels (3-6) are not measured: \"Channel Config\" is "
+       "\"Stereo\""},
+      {"--channels 6 --fit-channels", 0, ""},
+      {"--rate 96000 --set 'Gating mode=Dial'", 0,
+       "kvhost: warning: \"Gating mode\" is \"Dial\", but the speech detector runs only at"},
+      {"--rate 48000 --set 'Gating mode=Dial'", 0, ""},
+      {"--set PreGain=99", 0, "kvhost: warning: PreGain=99 is beyond its range -60 to 60; 60 is used"},
+      {"--set 'Gating mod=G10'", 1, "did you mean \"Gating mode\""},
+      {"--set OUT:IL=-23", 1, "'OUT:IL' is a measurement output, written by the plug-in: it cannot be set"},
+  };
+  for (const Case& c : cases) {
+    int rc = 0;
+    const std::string out = RunKvhost(std::string("--seconds 1 ") + c.args, &rc);
+    EXPECT_EQ(WEXITSTATUS(rc), c.rc) << c.args << ": " << out.substr(0, 300);
+    if (*c.says) {
+      EXPECT_NE(out.find(c.says), std::string::npos) << c.args << ": " << out.substr(0, 400);
+    } else {
+      EXPECT_EQ(out.find("kvhost: "), std::string::npos) << c.args << ": " << out.substr(0, 400);
+    }
+  }
+}
+
+TEST(KvhostMeter, FittedChannelsWeightTheFileAsFivePointOneAndLevelsNotMeasuredAreNull) {
+  int rc = 0;
+  // The built-in -23 dBFS sine on all six channels, weighted L R C (1), LFE (0), Ls Rs (1.41):
+  // 3 + 2 * 1.41 = 5.82 times one channel's -26.0 LUFS, -18.35 LUFS.
+  const std::string out = RunKvhost(std::string(kEbu) + " --channels 6 --seconds 4 --fit-channels", &rc);
+  ASSERT_EQ(rc, 0) << out;
+  const std::string mode = JsonField(out, "mode");
+  EXPECT_NE(mode.find("\"channelConfig\":\"5.1/6.0 Ch\""), std::string::npos) << mode;
+  EXPECT_NE(mode.find("\"channelRouting\":\"5.1 ITU\""), std::string::npos) << mode;
+  const std::string last = JsonField(out, "last");
+  EXPECT_NEAR(std::strtod(JsonField(last, "integrated").c_str(), nullptr), -18.35, 0.1) << last;
+  // A steady sine has no loudness range; the built-in signal names no input file.
+  EXPECT_EQ(JsonField(last, "range"), "0") << last;
+  EXPECT_EQ(JsonField(out, "input"), "null");
+  // In sample-peak mode the true-peak detectors do not run: null, not the -144 floor.
+  const std::string sample = RunKvhost("--seconds 4 --set 'Peak Mode=Peak'", &rc);
+  ASSERT_EQ(rc, 0) << sample;
+  EXPECT_EQ(JsonField(JsonField(sample, "last"), "truePeakMax"), "null") << sample.substr(0, 600);
+  EXPECT_EQ(JsonField(JsonField(sample, "last"), "peakMax"), "-23") << sample.substr(0, 600);
+}
+
 }  // namespace
 #endif

@@ -27,18 +27,10 @@ OutputFile::~OutputFile() {
 bool OutputFile::Create(const std::string& path, const std::string& what, std::string* error) {
   mPath = path;
   mWhat = what;
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    *error = what + " " + path + (S_ISDIR(st.st_mode) ? " is a folder" : " is no regular file");
-    return false;
-  }
+  if (!CheckOutputTarget(path, what, error)) return false;
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) {
-    *error = what + " " + path + " names a folder";
-    return false;
-  }
   // A fresh name beside the target: renamed onto it, it stays in the same file system. Made
   // with O_EXCL and mode 0666, so the umask decides the permissions as for any new file.
   std::random_device seed;
@@ -88,6 +80,19 @@ bool OutputFile::Commit(std::string* error) {
     return false;
   }
   mCommitted = true;
+  return true;
+}
+
+bool CheckOutputTarget(const std::string& path, const std::string& what, std::string* error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *error = what + " " + path + (S_ISDIR(st.st_mode) ? " is a folder" : " is no regular file");
+    return false;
+  }
+  if (path.empty() || path.back() == '/') {
+    *error = what + " " + path + " names a folder";
+    return false;
+  }
   return true;
 }
 

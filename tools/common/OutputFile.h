@@ -37,6 +37,10 @@ class OutputFile {
   bool mCommitted = false;
 };
 
+// Whether `path` can take a new file: false with one line when a folder or a special file is
+// there, or the name ends in "/".
+bool CheckOutputTarget(const std::string& path, const std::string& what, std::string* error);
+
 // The whole of `bytes` as the new content of `path`.
 bool ReplaceFileWith(const std::string& path, const std::string& what,
                      const std::vector<std::uint8_t>& bytes, std::string* error);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/imaging/Png.h"
@@ -239,4 +240,87 @@ TEST_F(KvhostTest, ABadScriptLineIsRefusedBeforeAnythingRuns) {
     EXPECT_FALSE(std::ifstream(state).good()) << c.text;
   }
   std::remove(script.c_str());
+}
+
+namespace {
+
+// A WAV file of silence at any rate and channel count its header can state.
+void WriteSilentWav(const std::string& path, int rate, int channels, int frames) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr) << rate << " Hz, " << channels << " channels: " << sf_strerror(nullptr);
+  const std::vector<short> silence(static_cast<std::size_t>(frames * channels), 0);
+  sf_writef_short(f, silence.data(), frames);
+  sf_close(f);
+}
+
+}  // namespace
+
+TEST_F(KvhostTest, HostileInputsAreRefusedWithOneLine) {
+  const std::string folder = ProcessTemp("folder");
+  const std::string fifo = ProcessTemp("fifo");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    int rate;  // 0: no file made
+    int channels;
+    std::string args;  // {} stands for the file made
+    std::string says;
+  };
+  const Case cases[] = {
+      {1, 2, "'{}'", "has a sample rate of 1 Hz; 8000 to 384000 Hz are supported"},
+      {7999, 2, "'{}'", "7999 Hz"},
+      {384001, 2, "'{}'", "384001 Hz"},
+      {1000000000, 2, "'{}'", "1000000000 Hz"},
+      {48000, 9, "'{}'", "9 channels; 1 to 8 are supported"},
+      {0, 0, "'" + folder + "'", "is a folder"},
+      {0, 0, "'" + fifo + "'", "is no regular file"},
+      {0, 0, "--load-state '" + folder + "'", "state file " + folder + " is a folder"},
+      {0, 0, "--load-state '" + fifo + "'", "is no regular file"},
+      {0, 0, "--load-state /dev/zero", "is no regular file"},
+      {0, 0, "--script '" + folder + "'", "is a folder"},
+      {0, 0, "--save-state '" + folder + "'", "is a folder"},
+      {0, 0, "--json-file '" + folder + "'", "is a folder"},
+      {0, 0, "--out '" + folder + "'", "is a folder"},
+  };
+  const std::string wav = ProcessTemp("hostile.wav");
+  for (const Case& c : cases) {
+    std::string args = c.args;
+    if (c.rate > 0) {
+      WriteSilentWav(wav, c.rate, c.channels, 64);
+      args.replace(args.find("{}"), 2, wav);
+    }
+    const ToolRun r = Kvhost("--seconds 0.1 " + args);
+    EXPECT_EQ(r.status, 1) << args << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << args;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << args << ": " << r.err;
+    EXPECT_TRUE(Has(r.err, c.says)) << args << " gave: " << r.err;
+  }
+  std::remove(wav.c_str());
+  std::remove(fifo.c_str());
+  EXPECT_EQ(system(("rmdir '" + folder + "'").c_str()), 0) << "the folder was written into";
+}
+
+TEST_F(KvhostTest, AFailedRunLeavesTheFilesItWouldHaveReplaced) {
+  const std::string state = ProcessTemp("kept.state");
+  const std::string json = ProcessTemp("kept.json");
+  const std::string wav = ProcessTemp("kept.wav");
+  for (const std::string& p : {state, json, wav}) std::ofstream(p) << "old";
+  // A script line after the end of the audio fails the run before the audio; a snapshot that
+  // cannot be written fails it after the audio is rendered: neither replaces a file.
+  const std::string script = ProcessTemp("late.txt");
+  std::ofstream(script) << "at 9\nstop\n";
+  for (const std::string& failing :
+       {"--script '" + script + "'", std::string("--editor-png /nonexistent/folder/x.png")}) {
+    const ToolRun r = Kvhost("--seconds 0.1 --save-state '" + state + "' --json-file '" + json +
+                             "' --out '" + wav + "' " + failing);
+    EXPECT_EQ(r.status, 1) << failing;
+    for (const std::string& p : {state, json, wav}) EXPECT_EQ(Slurp(p), "old") << p << " after " << failing;
+  }
+  std::remove(script.c_str());
+  for (const std::string& p : {state, json, wav}) std::remove(p.c_str());
 }
