@@ -1,30 +1,59 @@
 #!/usr/bin/env bash
 # Builds the project twice (Release, and Debug under AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test in both builds with ctest.
-# Exits non-zero when any build step or any test fails.
-set -euo pipefail
+# UndefinedBehaviorSanitizer) and runs every test in both builds with ctest, then the fuzz
+# smoke runs and the threaded tests under ThreadSanitizer. Every stage runs even when an
+# earlier one failed; the last line names each stage and its result. Exits non-zero when any
+# build step or any test fails.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh || { echo "== Verdict: setup FAILED"; exit 1; }
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
 run_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  cmake -S . -B "$dir" "$@" >/dev/null &&
+    cmake --build "$dir" -j "$jobs" &&
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+verdict=()
+failed=0
+# stage NAME COMMAND...: runs one stage and notes its result.
+stage() {
+  local name=$1; shift
+  local start=$SECONDS
+  if "$@"; then
+    verdict+=("$name passed ($((SECONDS - start)) s)")
+  else
+    verdict+=("$name FAILED")
+    failed=1
+  fi
+}
+
+release() { run_build build/release -DCMAKE_BUILD_TYPE=Release; }
+sanitized() {
+  ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    run_build build/asan -DCMAKE_BUILD_TYPE=Debug -DKORVANELLE_SANITIZE=ON -DKORVANELLE_BUILD_BENCH=OFF
 }
 
 echo "== Release build and tests"
-run_build build/release -DCMAKE_BUILD_TYPE=Release
+stage "release" release
 
 echo "== Debug build with AddressSanitizer and UndefinedBehaviorSanitizer"
-export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-run_build build/asan -DCMAKE_BUILD_TYPE=Debug -DKORVANELLE_SANITIZE=ON -DKORVANELLE_BUILD_BENCH=OFF
+stage "asan+ubsan" sanitized
 
 echo "== Fuzz smoke runs (clang, libFuzzer)"
-bash scripts/fuzz-smoke.sh
+stage "fuzz" bash scripts/fuzz-smoke.sh
 
 echo "== Threaded host tests under ThreadSanitizer"
-bash scripts/tsan-host.sh
+stage "tsan" bash scripts/tsan-host.sh
+
+summary=$(IFS=,; echo "${verdict[*]}")
+if [ "$failed" -eq 0 ]; then
+  echo "== Verdict: PASSED: ${summary//,/, }"
+else
+  echo "== Verdict: FAILED: ${summary//,/, }"
+fi
+exit "$failed"
