@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 #include <sndfile.h>
@@ -323,4 +324,24 @@ TEST_F(KvhostTest, AFailedRunLeavesTheFilesItWouldHaveReplaced) {
   }
   std::remove(script.c_str());
   for (const std::string& p : {state, json, wav}) std::remove(p.c_str());
+}
+
+TEST_F(KvhostTest, AnInfiniteSampleGivesNullNotAnInvalidJsonNumber) {
+  const std::string wav = ProcessTemp("infinite.wav");
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(wav.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<float> samples(4800, 0.25f);
+  samples[100] = std::numeric_limits<float>::infinity();
+  sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+  sf_close(f);
+  const ToolRun r = Kvhost("--json '" + wav + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "\"outputPeak\":null")) << r.out;
+  EXPECT_FALSE(Has(r.out, ":inf") || Has(r.out, ":-inf")) << r.out;
+  EXPECT_FALSE(Has(r.out, ":nan") || Has(r.out, ":-nan")) << r.out;
+  std::remove(wav.c_str());
 }
