@@ -106,14 +106,15 @@ class RefMeasurer {
     const bool dialog = e.mGateMode == kGateDialog;
     const bool plrValid = dialog ? e.mDialogGate.HoldsBlock() : r.integrated.valid;
     r.plr = {e.mPLR - off, plrValid && e.mPLR > -144.0};
-    r.samplePeakMax = {kv::AmplitudeLevel(e.mFramePeakMax), true};
+    // Silence has no peak level: below the -144 floor the reading is not valid.
+    r.samplePeakMax = {kv::AmplitudeLevel(e.mFramePeakMax), kv::AmplitudeLevel(e.mFramePeakMax) > -144.0};
     double truePeak = 0.0;
     for (int c = 0; c < kMaxChannels; ++c) {
       const double h = mOptions.peakMode != 0 ? mRef->Detector(c).mPeakHold
                                               : (c < mChannels && mRow.channelEnabled[c] ? mChannelTruePeak[c].mPeakHold : 0.0);
       if (h > truePeak) truePeak = h;
     }
-    r.truePeakMax = {kv::AmplitudeLevel(truePeak), true};
+    r.truePeakMax = {kv::AmplitudeLevel(truePeak), kv::AmplitudeLevel(truePeak) > -144.0};
     r.dialogIntegrated = {kv::PowerLoudness(e.mDialogGate.mGatedPower) + off, dialog && e.mDialogGate.HoldsBlock()};
     r.dialogPercentage = {e.mDialogGate.DialoguePercentage(), dialog && e.mDialogGate.IsEnabled()};
     for (int c = 0; c < mChannels; ++c) {

@@ -177,7 +177,9 @@ TEST(KvMeasure, FilesAndFileErrors) {
   std::vector<double> stored(tone.size());
   for (size_t i = 0; i < tone.size(); ++i) stored[i] = static_cast<float>(tone[i]);
   const kvmeasure::Result fromMemory = Measure(stored, 44100.0, 2, kvmeasure::Options{});
-  EXPECT_EQ(kvmeasure::FormatJson(r), kvmeasure::FormatJson(fromMemory));
+  kvmeasure::Result fromFile = r;
+  fromFile.source.clear();  // the one difference: the file's name
+  EXPECT_EQ(kvmeasure::FormatJson(fromFile), kvmeasure::FormatJson(fromMemory));
   EXPECT_EQ(std::memcmp(&r.integrated.value, &fromMemory.integrated.value, sizeof(double)), 0);
   std::remove(path.c_str());
 
