@@ -13,13 +13,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-# EBU R128 mode: K-weighting, "G10" gating, 400 ms momentary and 3 s short-term windows, true
-# peak, LRA, readings in LU against the -23 LUFS target. The one place that names the mode; a factory preset of the
-# meter can take its place once kvhost can choose one.
-ebu_mode=(--set "WFilter Mode=Leq(K)" --set "Gating mode=G10" --set "ML Integration Time=400"
-          --set "SL Integration Time=3000" --set "Peak Mode=True Peak"
-          --set "Loudness Range Mode=LRA" --set "LM Unit Mode=LU" --set "IL Target Level=-23"
-          --set "WriteAutomationData=1")
+# EBU R128 mode: the meter's factory preset (K-weighting, "G10" gating, 400 ms momentary and
+# 3 s short-term windows, true peak, LRA, the -23 LUFS target). The one place that names it.
+ebu_mode=(--preset "EBU R128 LUFS +18")
 
 log=$(mktemp "${TMPDIR:-/tmp}/korvanelle-build.XXXXXX")
 trap 'rm -f "$log"' EXIT

@@ -87,7 +87,7 @@ std::string MeterSummary(const RunReport& r) {
   if (!mode.empty()) t += "  mode        " + mode + "\n";
   if (Text(r, "WFilter Mode") == "Off")
     t += "              (no frequency weighting: levels in dB, not loudness in LUFS; for EBU R128\n"
-         "              set \"WFilter Mode=Leq(K)\" and \"Gating mode=G10\", as scripts/run.sh does)\n";
+         "              use --preset \"EBU R128 LUFS +18\", as scripts/run.sh does)\n";
   if (r.meter.history.empty()) {
     t += "  measurement none (shorter than the four records a history keeps)\n";
     return t;
