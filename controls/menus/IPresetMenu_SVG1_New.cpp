@@ -159,21 +159,13 @@ void IPresetMenu_SVG1_New::ShowPresetMenu() {
   int checked = -1;
   if (chosen == &main) {
     switch (item) {
-      case kLoadItem: {
-        std::string file, dir = mPresetFolder;
-        g->PickFile(&file, 0, &dir, mExtension.c_str());
-        mLastPresetPath = file;
-        if (!file.empty()) LoadPresetFile(file);
+      case kLoadItem:
+        if (PickPresetFile(kOpenDialog)) LoadPresetFile(mLastPresetPath);
         break;
-      }
       case kResetItem: ResetToDefault(); break;
-      case kSaveItem: {
-        std::string file, dir = mPresetFolder;
-        g->PickFile(&file, 1, &dir, mExtension.c_str());
-        mLastPresetPath = file;
-        if (!file.empty()) SavePresetFile(file);
+      case kSaveItem:
+        if (PickPresetFile(kSaveDialog)) SavePresetFile(mLastPresetPath);
         break;
-      }
       case kSaveDefaultItem: SendSaveDefault(); break;
       default: break;
     }
@@ -190,6 +182,14 @@ void IPresetMenu_SVG1_New::ShowPresetMenu() {
     }
   }
   mCheckedFactoryPreset = checked;
+}
+
+bool IPresetMenu_SVG1_New::PickPresetFile(int action) {
+  IGraphics* g = GetGraphics();
+  std::string file, dir = mPresetFolder;
+  if (g) g->PickFile(&file, action, &dir, mExtension.c_str());
+  mLastPresetPath = file;
+  return !file.empty();
 }
 
 void IPresetMenu_SVG1_New::LoadPresetFile(const std::string& path) {
@@ -216,20 +216,7 @@ void IPresetMenu_SVG1_New::SavePresetFile(const std::string& path) {
 }
 
 void IPresetMenu_SVG1_New::ResetToDefault() {
-  if (!mFactoryDefault) return;
-  Lock lock(mPlug->mPlugLock);
-  IPreset* working = mPlug->GetPreset(0);
-  if (!working) return;
-  IByteBuffer copy;
-  if (!copy.Append(mFactoryDefault->mChunk.Data(), mFactoryDefault->mChunk.Size())) return;
-  working->mChunk.Swap(copy);
-  working->mInitialized = true;
-  if (!mFactoryDefault->mName.empty()) working->SetName(mFactoryDefault->mName);
-  const std::string name0 = mPlug->PresetNameAt(0);
-  mPlug->ApplyPreset(0, true);
-  mPlug->SetPresetName(0, name0.c_str());
-  mPlug->NotifyHostAllParams();
-  mPlug->NotifyHostAllParamValues();
+  mPlug->ApplyPresetRecordAsWorkingPreset(mFactoryDefault);
 }
 
 void IPresetMenu_SVG1_New::ApplyFactoryPreset(int presetIdx) {

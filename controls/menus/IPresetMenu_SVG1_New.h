@@ -62,6 +62,10 @@ class IPresetMenu_SVG1_New : public IControl {
   int mCheckedFactoryPreset = -1;  // preset index of the factory preset last applied, -1 none
 
  private:
+  enum { kOpenDialog = 0, kSaveDialog = 1 };
+  // Runs the file dialog from the preset folder; the chosen path becomes mLastPresetPath. False
+  // when cancelled.
+  bool PickPresetFile(int action);
   // Text style and label rectangle from the look and the current rectangle.
   void PlaceText();
   void LoadPresetFile(const std::string& path);

@@ -86,7 +86,6 @@ class PresetPlug : public ControlsTestPlug {
       const IParamValue v[] = {{kLevel, 5.0 * (i + 1)}, {kMode, 2.0}};
       AddPresetFromNamedParams(names[i], v);
     }
-    mFactoryDefault.mInitialized = true;
     const IParamValue d[] = {{kLevel, -7.0}};
     FillPresetFromNamedParams(&mFactoryDefault, "Factory Default", d);
   }
@@ -229,6 +228,14 @@ TEST_F(PresetMenuTest, ResetToDefaultAppliesTheFactoryDefaultAndClearsTheCheckMa
   // The factory presets themselves are untouched.
   Choose({6, 0});
   EXPECT_EQ(plug->Level(), 5.0);
+  // Without a default record (or with an empty one) nothing changes.
+  IPreset empty;
+  for (IPreset* none : {static_cast<IPreset*>(nullptr), &empty}) {
+    menu->mFactoryDefault = none;
+    Choose({1});
+    EXPECT_EQ(plug->Level(), 5.0);
+    EXPECT_STREQ(plug->PresetNameAt(0), "EBU R128 LUFS +27");
+  }
 }
 
 TEST_F(PresetMenuTest, SaveAsDefaultSendsItsCommandAndNothingWithoutOne) {
