@@ -171,10 +171,9 @@ void IPresetMenu_SVG1_New::ShowPresetMenu() {
     }
   } else if (chosen == &factory) {
     const int presetIdx = item + 1;
-    if (item >= 0 && presetIdx < mPlug->NPresets()) {
-      ApplyFactoryPreset(presetIdx);
+    // The mark goes only to a preset that was applied.
+    if (item >= 0 && presetIdx < mPlug->NPresets() && ApplyFactoryPreset(presetIdx))
       checked = presetIdx;
-    }
   } else if (chosen == &user) {
     if (item >= 0 && item < user.GetNItems()) {
       mLastPresetPath = mPresetFolder + user.GetItemText(item) + mDotExtension;
@@ -219,8 +218,8 @@ void IPresetMenu_SVG1_New::ResetToDefault() {
   mPlug->ApplyPresetRecordAsWorkingPreset(mFactoryDefault);
 }
 
-void IPresetMenu_SVG1_New::ApplyFactoryPreset(int presetIdx) {
-  mPlug->ApplyPresetAsWorkingPreset(presetIdx);
+bool IPresetMenu_SVG1_New::ApplyFactoryPreset(int presetIdx) {
+  return mPlug->ApplyPresetAsWorkingPreset(presetIdx);
 }
 
 void IPresetMenu_SVG1_New::SendSaveDefault() {

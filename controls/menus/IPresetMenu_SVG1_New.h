@@ -71,7 +71,7 @@ class IPresetMenu_SVG1_New : public IControl {
   void LoadPresetFile(const std::string& path);
   void SavePresetFile(const std::string& path);
   void ResetToDefault();
-  void ApplyFactoryPreset(int presetIdx);
+  bool ApplyFactoryPreset(int presetIdx);
   void SendSaveDefault();
   // The current preset's name.
   std::string CurrentName() const;

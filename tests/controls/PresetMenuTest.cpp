@@ -22,7 +22,7 @@ namespace {
 using Lvl = ControlsTestPlug;
 
 // A headless editor whose popup answers are paths of item indices from the top menu down
-// ({6, 2}: the third item of the "Factory" submenu); an empty script dismisses. Each menu shown
+// ({6, 2}: the third item of the "Factory" submenu); an empty path dismisses. Each menu shown
 // is recorded with its submenus.
 class MenuPathGraphics : public IGraphicsHeadless {
  public:
@@ -60,11 +60,12 @@ class MenuPathGraphics : public IGraphicsHeadless {
     mPaths.pop_front();
     IPopupMenu* at = menu;
     for (std::size_t k = 0; k < path.size(); ++k) {
-      if (path[k] < 0 || path[k] >= at->GetNItems()) return nullptr;
+      // The last index is reported as given, also outside its menu (a faulty back end).
       if (k + 1 == path.size()) {
         at->SetChosenItemIdx(path[k]);
         return at;
       }
+      if (path[k] < 0 || path[k] >= at->GetNItems()) return nullptr;
       at = at->GetItem(path[k])->GetSubmenu();
       if (!at) return nullptr;
     }
@@ -211,6 +212,12 @@ TEST_F(PresetMenuTest, AFactoryPresetIsAppliedThroughTheHandlerAndCarriesTheChec
   Choose({});  // dismissed: the check mark stays
   EXPECT_EQ(LastMenu().subFlags[6], (std::vector<int>{0, IPopupMenuItem::kChecked, 0}));
   Choose({6, 3});  // past the list: nothing applied, no mark
+  EXPECT_EQ(menu->mCheckedFactoryPreset, -1);
+  plug->GetPreset(3)->mInitialized = false;  // a record that cannot be applied
+  Choose({6, 2});
+  EXPECT_EQ(menu->mCheckedFactoryPreset, -1);
+  EXPECT_STREQ(plug->PresetNameAt(0), "ITU-R BS1770-4 LKFS");
+  plug->GetPreset(3)->mInitialized = true;
   Choose({6, 2});
   Choose({});
   EXPECT_EQ(LastMenu().subFlags[6], (std::vector<int>{0, 0, IPopupMenuItem::kChecked}));
