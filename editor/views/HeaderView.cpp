@@ -1,5 +1,6 @@
 // The header: the background image, the eighteen hidden "OUT:" value boxes, the automatic
-// export's trigger and the pre-gain box with its caption and unit.
+// export's trigger, the pre-gain box with its caption and unit, and the preset button.
+#include "controls/menus/IPresetMenu_SVG1_New.h"
 #include "editor/LayoutBuilder.h"
 #include "editor/views/Views.h"
 #include "framework/graphics/IGraphics.h"
@@ -38,6 +39,10 @@ constexpr LayoutRow kPreGainRows[] = {
 constexpr int kOutEntryOfParam[ControlIndices::kNumOut] = {0, 1,  2,  3,  4,  5,  8,  6,  7,
                                                            9, 10, 11, 12, 13, 14, 15, 16, 17};
 
+// The preset button: a row cannot name its folder, extension and default record.
+constexpr LayoutRect kPresetMenuRect = {550, 13, 148, 24};
+constexpr int kPresetLabelChars = 18;
+
 }  // namespace
 
 void BuildHeaderView(LayoutBuilder& b) {
@@ -55,6 +60,11 @@ void BuildHeaderView(LayoutBuilder& b) {
   b.Plug()->mAutoExportPending = false;
 
   b.Build(kPreGainRows);
+
+  Korvanelle* plug = b.Plug();
+  b.Add(new IPresetMenu_SVG1_New(plug, EdgeRect(kPresetMenuRect), b.Style(kStylePresetMenu),
+                                 kCmdSaveDefaultPreset, plug->mSettingsFolder.c_str(), "kvp",
+                                 kPresetLabelChars, &plug->mFactoryDefaultPreset));
 }
 
 }  // namespace kveditor

@@ -170,6 +170,9 @@ class IPlugBase {
   // the host then hears every parameter's value. False for an index outside the list or a
   // preset that does not apply; idx 0 applies the working preset itself.
   bool ApplyPresetAsWorkingPreset(int idx);
+  // The same for a record outside the list (the factory default): null or an empty record
+  // changes nothing (false).
+  bool ApplyPresetRecordAsWorkingPreset(const IPreset* chosen);
   virtual void SpareHook48() {}
   // Takes ownership of the editor (null is ignored; a different editor replaces and deletes
   // the one bound before).

@@ -66,7 +66,11 @@ bool IPlugBase::LoadPresetFileIntoWorkingPreset(const std::string& folder,
 
 bool IPlugBase::ApplyPresetAsWorkingPreset(int idx) {
   Lock lock(mPlugLock);
-  IPreset* chosen = GetPreset(idx);
+  return ApplyPresetRecordAsWorkingPreset(GetPreset(idx));
+}
+
+bool IPlugBase::ApplyPresetRecordAsWorkingPreset(const IPreset* chosen) {
+  Lock lock(mPlugLock);
   IPreset* working = GetPreset(0);
   if (!chosen || !working || !chosen->mInitialized) return false;
   if (chosen != working) {

@@ -10,6 +10,7 @@
 #include "controls/buttons/ISwitchControl_SVG1.h"
 #include "controls/buttons/ITextControl_SVG1.h"
 #include "controls/kit/StyleSet.h"
+#include "controls/menus/IPresetMenu_SVG1_New.h"
 #include "editor/styles/StyleIds.h"
 #include "framework/graphics/IGraphics.h"
 #include "tests/plugin/MeterTestUtil.h"
@@ -265,5 +266,26 @@ TEST_F(EditorLayoutTest, TheTargetBoxStepsByOneTenthAndThreeAndADragStepsAlikeAt
       EXPECT_NEAR(k->GetParam(kLoudness_Target)->mValue, d.expected, 1e-9)
           << scale << " " << d.fraction;
     }
+  }
+}
+
+TEST_F(EditorLayoutTest, TheEditorHasOnePresetButtonOverTheSettingsFolder) {
+  auto k = MakeBuiltMeter();
+  for (const char* scale : {"100%", "50%"}) {
+    ScaleTo(*k, scale);
+    IGraphics* g = k->Editor();
+    std::vector<IPresetMenu_SVG1_New*> buttons;
+    for (int i = 0; i < g->NControls(); ++i)
+      if (auto* b = dynamic_cast<IPresetMenu_SVG1_New*>(g->GetControl(i))) buttons.push_back(b);
+    ASSERT_EQ(buttons.size(), 1u) << scale;
+    const IPresetMenu_SVG1_New& b = *buttons[0];
+    EXPECT_EQ(b.mRECT, Scaled(IRECT(550, 13, 698, 37), std::stod(scale) / 100.0)) << scale;
+    EXPECT_EQ(b.mStyleSet, k->mStyleSets[kStylePresetMenu].get());
+    EXPECT_EQ(b.mSaveDefaultCommand, kCmdSaveDefaultPreset);
+    EXPECT_EQ(b.mPresetFolder, k->mSettingsFolder);
+    EXPECT_EQ(b.mDotExtension, ".kvp");
+    EXPECT_EQ(b.mMaxLabelChars, 18);
+    EXPECT_EQ(b.mFactoryDefault, &k->mFactoryDefaultPreset);
+    EXPECT_EQ(b.ShownLabel(), k->PresetNameAt(k->mCurrentPresetIdx));
   }
 }
