@@ -283,9 +283,9 @@ constexpr ScaleRow kScaleRows[kNumFactoryPresets] = {
 
 // The value of an enumerated parameter whose display text is text; NaN when it has none.
 double EnumValue(int param, const char* text) {
-  const ParamSpec* spec = ParamSpecAt(param);
-  for (int v = 0; spec && text && v < spec->numValueTexts; ++v)
-    if (std::strcmp(spec->valueTexts[v], text) == 0) return v;
+  const ParamSpec* def = ParamSpecAt(param);
+  for (int v = 0; def && text && v < def->numValueTexts; ++v)
+    if (std::strcmp(def->valueTexts[v], text) == 0) return v;
   return kNo;
 }
 

@@ -47,12 +47,12 @@ double Korvanelle::ClampParamRange(int paramIdx, double value, double lower, dou
 }
 
 void Korvanelle::OnMeterLevel(int index) {
-  const ParamSpec* spec = ParamSpecAt(index);
+  const ParamSpec* def = ParamSpecAt(index);
   for (const LevelBounds& b : kLevelBounds) {
     if (b.param != index) continue;
     StoreSetting(index, std::floor(GetParam(index)->mValue * 10.0 + 0.5) / 10.0);
-    const double lower = b.lower == kRangeEnd ? spec->minValue - kLevelMargin : Setting(b.lower);
-    const double upper = b.upper == kRangeEnd ? spec->maxValue + kLevelMargin : Setting(b.upper);
+    const double lower = b.lower == kRangeEnd ? def->minValue - kLevelMargin : Setting(b.lower);
+    const double upper = b.upper == kRangeEnd ? def->maxValue + kLevelMargin : Setting(b.upper);
     StoreSetting(index, ClampParamRange(index, Setting(index), lower, upper, kLevelMargin));
   }
   ApplyDisplaySettings();
