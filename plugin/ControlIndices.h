@@ -56,6 +56,20 @@ struct ControlIndices {
   int mReadoutPanelControlIdx = -1;
   int mGUI1PanelIdx = -1;
   int mGUI2PanelIdx = -1;
+  // The file selectors whose file names the export and colour-scheme commands read, one per
+  // ExportSelector slot; the editor construction records each one it places.
+  enum ExportSelector {
+    kCsvExportSelector = 0,
+    kLogExportSelector,
+    kReadoutLoadSelector,
+    kReadoutSaveSelector,
+    kLmLoadSelector,
+    kLmSaveSelector,
+    kPkLoadSelector,
+    kPkSaveSelector,
+    kNumExportSelectors
+  };
+  int mExportSelectorIdx[kNumExportSelectors] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
   static constexpr int kLoudnessScale = 0;
   static constexpr int kSLMeter = 1;

@@ -24,6 +24,7 @@
 class Korvanelle;
 class IGraphics;
 class IControl;
+class FileSelection;
 
 // Editor commands share the number space of the parameter indices; 191, 192, 198, 203, 210,
 // 211 and 225 are neither.
@@ -286,6 +287,9 @@ class Korvanelle : public IPlugRTAS,
   // The editor's control at controlIdx; nullptr without an editor or for an index outside its
   // list (the editor may be closed or rebuilt at another scale).
   IControl* EditorControl(int controlIdx) const;
+  // The file selector recorded in slot (ControlIndices::ExportSelector); nullptr when it is not
+  // placed or the editor is closed.
+  FileSelection* ExportSelector(int slot) const;
   // True while the editor handles a mouse gesture of the user.
   bool UserGesture() const;
   // Marks the history graph for a redraw (no-op without it).

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "controls/pickers/FileSelection.h"
+#include "framework/graphics/IControl.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/MeasurementExport.h"
 
@@ -62,4 +64,9 @@ void Korvanelle::RunAutoExport() {
     }
   }
   mAutoExportPending = false;
+}
+
+FileSelection* Korvanelle::ExportSelector(int slot) const {
+  if (slot < 0 || slot >= ControlIndices::kNumExportSelectors) return nullptr;
+  return dynamic_cast<FileSelection*>(EditorControl(mControlIdx.mExportSelectorIdx[slot]));
 }
