@@ -8,26 +8,13 @@
 #include "dsp/ChannelRouting.h"
 #include "framework/graphics/mac/IGraphicsMac.h"
 #include "plugin/KorvanelleIdentity.h"
+#include "plugin/MeterDefaultColors.h"
 #include "plugin/ParameterTable.h"
 
 namespace {
 
 constexpr int kVersionPacked = 0x0002000D;
 constexpr const char* kBundleID = "com.Brindlecor.rtas.Korvanelle";
-
-// The readout colour records and their colour texts, in the order the defaults are set.
-struct DefaultColor {
-  int param;
-  const char* text;
-};
-constexpr DefaultColor kMeterDefaultColors[] = {
-    {kColor_MeterPeakLED_lmc, "#FF382D"}, {kColor_MeterSplit1_lmc, "#FF382D"},
-    {kColor_MeterSplit2_lmc, "#B6C0C5"},  {kColor_MeterSplit3_lmc, "#5F85A7"},
-    {kColor_MeterSplit4_lmc, "#386B95"},  {kColor_MeterSplit5_lmc, "#205079"},
-    {kColor_MeterPeakLED_pkc, "#FF382D"}, {kColor_MeterSplit1_pkc, "#FF382D"},
-    {kColor_MeterSplit2_pkc, "#919898"},  {kColor_MeterSplit3_pkc, "#808689"},
-    {kColor_MeterSplit4_pkc, "#505358"},  {kColor_MeterSplit5_pkc, "#2B2C30"},
-};
 
 }  // namespace
 
@@ -73,7 +60,7 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
   }
   mPreGainLinear = 1.0;
   InitAlerts(mAlerts);
-  for (const DefaultColor& c : kMeterDefaultColors) {
+  for (const MeterDefaultColor& c : kMeterDefaultColors) {
     mColorRecords[c.param] = ColorRecord::FromText(c.text);
   }
   InitDefaultColors();
@@ -130,9 +117,13 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
   UpdateUnitLabels();
   RefreshParamControls();
   ShowSetupPageControls();
+  mAutoExportFolder.reserve(kvexport::ExportWorker::kFolderCapacity);
+  mExportWorker = std::make_unique<kvexport::ExportWorker>(mHistory.Capacity());
 }
 
 Korvanelle::~Korvanelle() {
+  // Every export queued is written before the plug-in goes; the worker's thread ends here.
+  mExportWorker.reset();
   // The editor's worker calls into the plug-in: stop it before any member goes.
   if (IGraphics* editor = Editor()) editor->StopIdleThread();
   mLoudnessEngine.reset();

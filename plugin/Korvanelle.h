@@ -3,6 +3,7 @@
 // meter objects, the history, the alert records, the colours and the editor's style sets, and
 // runs the block processing on the host's audio thread under the plug-in mutex.
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "plugin/ColorRecord.h"
 #include "plugin/ControlIndices.h"
 #include "plugin/EditorBuild.h"
+#include "plugin/ExportWorker.h"
 #include "plugin/HistoryTick.h"
 #include "plugin/ParamIds.h"
 #include "plugin/history/HistoryList.h"
@@ -275,13 +277,43 @@ class Korvanelle : public IPlugRTAS,
       IColor(192, 255, 128, 255), IColor(255, 0, 255, 0)};
 
   // ---- Exports ----
-  // The log summary and the CSV table of the measurement, written to path (a file that
-  // cannot be created is skipped); and the automatic export at a synchronised start, which
-  // writes both into the log export folder when a request is pending and clears it.
+  // The log summary and the CSV table of the measurement, queued for the export worker with a
+  // snapshot (a copy) of the history, the alerts and the settings taken under the plug-in
+  // mutex; the worker writes path as given. A failure is shown at the editor's next refresh.
   void WriteLogFile(const std::string& path);
   void WriteCsvFile(const std::string& path);
+  // The automatic export: when a request is pending, both files of the finished measurement
+  // are queued for the worker with the history swapped out at a synchronised start (copied at
+  // any other time), into the folder of the last confirmed log dialog, else the settings
+  // folder; clears the request. Neither allocates nor waits on the audio thread.
   void RunAutoExport();
+  // Blocks until the worker has written every export queued so far (tests and tools).
+  void WaitForExports();
+  // The export failures noted since the last call (the editor refresh shows them).
+  std::vector<std::string> TakeExportFailures();
   std::string mCsvExportPath, mLogExportPath;
+  std::string mAutoExportFolder;  // folder of the last confirmed log dialog, ending in "/"
+  bool mAtSynchronisedStart = false;
+  std::atomic<int> mAutoExportsRefused{0};  // requests that found the worker full
+  std::unique_ptr<kvexport::ExportWorker> mExportWorker;
+  void QueueDialogExport(kvexport::FileKind kind, const std::string& path);
+  void QueueAutoExport();
+
+  // ---- Colour schemes ----
+  // Write the colours of a group to a scheme file; load them back. A load changes only the
+  // colours whose lines are "#" and six hexadecimal digits, and returns how many it took (0
+  // for a file that cannot be read or has the wrong tag). The parameters follow by the
+  // commands' push.
+  void SaveLmColorScheme(const char* path);
+  void SavePkColorScheme(const char* path);
+  void SaveReadoutColorScheme(const char* path);
+  int LoadLmColorScheme(const char* path);
+  int LoadPkColorScheme(const char* path);
+  int LoadReadoutColorScheme(const char* path);
+  std::string mReadoutSchemePath, mMeterSchemePath;
+  // Pushes the colours of the parameters firstParam .. lastParam into the parameters, the
+  // colour pickers and the host, redraws the block's panels and refreshes the display.
+  void PushColorBlock(int firstParam, int lastParam, int panelIdx, int secondPanelIdx);
 
   // ---- Editor-related ----
   // The editor's control at controlIdx; nullptr without an editor or for an index outside its

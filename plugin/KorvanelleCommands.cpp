@@ -1,6 +1,6 @@
 // The editor commands the plug-in object performs itself: measurement reset, the default
-// preset's save, alert resets, default readout colours, history markers and the history memory;
-// and the places where the export and colour-scheme commands are carried out.
+// preset's save, alert resets, history markers and the history memory. The export commands are
+// in KorvanelleExport.cpp, the colour-scheme commands in ColorSchemeCommands.cpp.
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -47,21 +47,10 @@ bool Korvanelle::UserGesture() const {
 
 void Korvanelle::OnResetCommand(int) { ResetMeasurement(false); }
 
-void Korvanelle::OnExportCommand(int) {
-  // The CSV and log export dialogs (kCmdPrepareCsvExport, kCmdExportCsv, kCmdPrepareLogExport,
-  // kCmdExportLog) are carried out here once the export file selectors exist.
-}
-
 void Korvanelle::OnSaveDefaultPreset(int) {
   // "Save as Default": every new instance starts from this file.
   const std::string folder = mRtasFolder;
   SaveDefaultPreset(&folder);
-}
-
-void Korvanelle::OnColorSchemeCommand(int) {
-  // Loading and saving colour-scheme files (kCmdLoadReadoutColors, kCmdSaveReadoutColors,
-  // kCmdLoadLmColors ... kCmdSavePkColors) and the meters' default colours
-  // (kCmdDefaultLmColors, kCmdDefaultPkColors) are carried out here.
 }
 
 void Korvanelle::OnAlertReset(int id) {
@@ -74,17 +63,6 @@ void Korvanelle::OnAlertReset(int id) {
       for (auto& m : mLoudnessEngine->mPeakMeters) m.mPeakMax = 0.0;
     }
   }
-}
-
-void Korvanelle::OnDefaultReadoutColors(int) {
-  InitDefaultColors();
-  for (int p = kColor_RVC11; p <= kColor_Text_Peakc; ++p) {
-    // The colour picker, the host and the parameter take the default; the member follows.
-    StoreSetting(p, PushParamValue(p, PackColor(mColorRecords[static_cast<std::size_t>(p)].color)));
-  }
-  RequestRedraw(mControlIdx.mGUI2PanelIdx);
-  RequestRedraw(mControlIdx.mReadoutPanelControlIdx);
-  ApplyDisplaySettings();
 }
 
 void Korvanelle::OnMarkerOrMemory(int id) {

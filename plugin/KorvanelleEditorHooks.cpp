@@ -40,6 +40,13 @@ void Korvanelle::OnEditorIdle() {
     mResizePending = false;
     mResizeMode = 0;
   }
+  // Exports that failed since the last refresh, shown outside the plug-in mutex so that the
+  // audio thread never waits for the alert.
+  if (editor && mEditorOpen) {
+    for (const std::string& failure : TakeExportFailures()) {
+      editor->ShowAlertBox(failure.c_str(), "Export", 0);
+    }
+  }
   bool writeOutputs = false;
   // The time-code timer needs the host's position: asked for before the mutex is taken, so
   // that the host is never called while the audio thread may wait on it.

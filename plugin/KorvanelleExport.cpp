@@ -1,8 +1,9 @@
-// The measurement exports of the plug-in object: the log summary, the CSV table and the
-// automatic export of both at a synchronised start of measurement.
-#include <filesystem>
+// The measurement exports of the plug-in object: the dialog exports, the automatic export of
+// both files at a synchronised start, and the export commands of the file selectors. The
+// files are written by the export worker from a snapshot taken under the plug-in mutex.
+#include <algorithm>
+#include <ctime>
 #include <mutex>
-#include <system_error>
 
 #include "controls/pickers/FileSelection.h"
 #include "framework/graphics/IControl.h"
@@ -29,44 +30,128 @@ kvexport::ExportSettings ExportSettingsOf(const Korvanelle& k) {
   return s;
 }
 
-}  // namespace
-
-void Korvanelle::WriteLogFile(const std::string& path) {
-  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-  kvexport::WriteLogFile(path.c_str(), mHistory, mAlerts, ExportSettingsOf(*this));
+// The alerts and settings of the snapshot (the history is taken by the caller).
+void FillSnapshot(const Korvanelle& k, kvexport::ExportJob* job) {
+  std::copy(std::begin(k.mAlerts), std::end(k.mAlerts), std::begin(job->alerts));
+  job->settings = ExportSettingsOf(k);
 }
 
-void Korvanelle::WriteCsvFile(const std::string& path) {
+// The folder part of a path, with its final "/"; empty for a bare name.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void Korvanelle::WriteLogFile(const std::string& path) { QueueDialogExport(kvexport::FileKind::kLog, path); }
+
+void Korvanelle::WriteCsvFile(const std::string& path) { QueueDialogExport(kvexport::FileKind::kCsv, path); }
+
+void Korvanelle::QueueDialogExport(kvexport::FileKind kind, const std::string& path) {
+  if (path.empty() || !mExportWorker) return;
+  const char* what = kind == kvexport::FileKind::kLog ? "log" : "CSV";
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-  kvexport::WriteCsvFile(path.c_str(), mHistory, ExportSettingsOf(*this));
+  kvexport::ExportJob* job = mExportWorker->Claim();
+  if (!job) {
+    mExportWorker->AddFailure(std::string("The export of the ") + what + " file failed: " + path +
+                              ": earlier exports are still being written");
+    return;
+  }
+  // The measurement goes on: the history is copied, and the worker writes the copy.
+  if (!job->history.Assign(mHistory)) {
+    mExportWorker->Release(job);
+    mExportWorker->AddFailure(std::string("The export of the ") + what + " file failed: " + path +
+                              ": not enough memory for the snapshot");
+    return;
+  }
+  FillSnapshot(*this, job);
+  job->automatic = false;
+  job->kind = kind;
+  job->path = path;
+  mExportWorker->Submit(job);
 }
 
 void Korvanelle::RunAutoExport() {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-  if (mAutoExportPending) {
-    // The folder of the automatic export is the log export path. Before any log dialog it is
-    // the settings folder; after a log file was chosen it holds that file, whose folder is
-    // used; a cleared path (a cancelled dialog) falls back to the settings folder, never to
-    // the file-system root.
-    std::string folder = mLogExportPath;
-    std::error_code ec;
-    if (!folder.empty() && folder.back() != '/' && std::filesystem::is_regular_file(folder, ec)) {
-      const std::size_t slash = folder.rfind('/');
-      folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-    }
-    if (folder.empty()) folder = mProductFolder;
-    if (!folder.empty()) {
-      // The log first, then the CSV; each takes its own reading of the clock.
-      WriteLogFile(kvexport::ExportFilePath(folder, "Korvanelle-Log",
-                                            kvexport::CurrentTimeStamp(), ".log"));
-      WriteCsvFile(kvexport::ExportFilePath(folder, "Korvanelle-LMData",
-                                            kvexport::CurrentTimeStamp(), ".csv"));
-    }
-  }
+  if (mAutoExportPending && mExportWorker) QueueAutoExport();
   mAutoExportPending = false;
+}
+
+void Korvanelle::QueueAutoExport() {
+  // On the audio thread: nothing here allocates or waits. A request that cannot be queued is
+  // counted and reported by the editor refresh.
+  kvexport::ExportJob* job = mExportWorker->Claim();
+  if (!job) {
+    mAutoExportsRefused.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  const std::string& folder = !mAutoExportFolder.empty() ? mAutoExportFolder : mProductFolder;
+  bool taken = folder.size() <= job->folder.capacity();
+  if (taken) {
+    job->folder.assign(folder);
+    // At a synchronised start the finished run's history is swapped out whole; the meter goes
+    // on with the slot's empty list. At any other time it stays and is copied.
+    taken = mAtSynchronisedStart ? mHistory.Swap(job->history) : job->history.Assign(mHistory);
+  }
+  if (!taken) {
+    mExportWorker->Release(job);
+    mAutoExportsRefused.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  FillSnapshot(*this, job);
+  job->automatic = true;
+  // The log and the CSV each take their own reading of the clock.
+  job->logTime = std::time(nullptr);
+  job->csvTime = std::time(nullptr);
+  mExportWorker->Submit(job);
+}
+
+void Korvanelle::WaitForExports() {
+  if (mExportWorker) mExportWorker->WaitIdle();
+}
+
+std::vector<std::string> Korvanelle::TakeExportFailures() {
+  std::vector<std::string> failures;
+  if (mExportWorker) failures = mExportWorker->TakeFailures();
+  const int refused = mAutoExportsRefused.exchange(0, std::memory_order_relaxed);
+  if (refused > 0) {
+    failures.push_back("The automatic export of the finished measurement was skipped " +
+                       std::to_string(refused) +
+                       (refused == 1 ? " time" : " times") +
+                       ": earlier exports were still being written");
+  }
+  return failures;
 }
 
 FileSelection* Korvanelle::ExportSelector(int slot) const {
   if (slot < 0 || slot >= ControlIndices::kNumExportSelectors) return nullptr;
   return dynamic_cast<FileSelection*>(EditorControl(mControlIdx.mExportSelectorIdx[slot]));
+}
+
+void Korvanelle::OnExportCommand(int id) {
+  const bool csv = id == kCmdExportCsv || id == kCmdPrepareCsvExport;
+  FileSelection* selector = ExportSelector(csv ? ControlIndices::kCsvExportSelector
+                                               : ControlIndices::kLogExportSelector);
+  if (id == kCmdPrepareCsvExport || id == kCmdPrepareLogExport) {
+    // The save dialog proposes a time-stamped name, without folder or extension.
+    if (selector) {
+      selector->mFileName = std::string(csv ? "Korvanelle-LMData" : "Korvanelle-Log") + "-" +
+                            kvexport::CurrentTimeStamp();
+    }
+    return;
+  }
+  const std::string path = selector ? selector->mFileName : std::string();
+  if (csv) {
+    mCsvExportPath = path;
+    WriteCsvFile(path);
+  } else {
+    mLogExportPath = path;
+    // The automatic export follows the folder of the last confirmed log dialog.
+    if (!path.empty()) {
+      const std::string folder = !selector->mDirectory.empty() ? selector->mDirectory : FolderOf(path);
+      if (!folder.empty()) mAutoExportFolder = folder;
+    }
+    WriteLogFile(path);
+  }
 }

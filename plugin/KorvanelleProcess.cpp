@@ -93,7 +93,11 @@ void Korvanelle::SynchronisedStart() {
   // handler case is run directly rather than through an editor control.
   if (mAutoExportLogCSV != 0) {
     mAutoExportPending = true;
+    // The finished run's history is handed to the export whole (a swap, no copy).
+    mAtSynchronisedStart = true;
     HandleParamChange(kTrigger);
+    if (mAutoExportPending) RunAutoExport();  // a handler call that was dropped
+    mAtSynchronisedStart = false;
   }
   mHistory.Clear();
   mLoudnessEngine->Reset();

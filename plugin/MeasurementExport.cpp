@@ -1,10 +1,14 @@
 #include "plugin/MeasurementExport.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <charconv>
 #include <cstdarg>
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace kvexport {
 namespace {
@@ -318,15 +322,12 @@ int64_t DayDifference(const HistoryRecord& first, const HistoryRecord& last) {
   return (sys_days{b} - sys_days{a}).count();
 }
 
-// The wall-clock duration: the difference of the two times of day; a measurement that ran
-// past midnight (end time of day before the start) adds the days between the two dates.
+// The wall-clock duration from both dates and times of day, so that a measurement across
+// midnight (or several) counts whole. Dates that are no dates count as the same day; a start
+// after the end gives zero.
 int64_t ClockDuration(const HistoryRecord& first, const HistoryRecord& last) {
-  int64_t d = ClockTenths(last) - ClockTenths(first);
-  if (d < 0) {
-    const int64_t days = DayDifference(first, last);
-    if (days > 0) d += days * 864000;
-  }
-  return d;
+  const int64_t d = DayDifference(first, last) * 864000 + ClockTenths(last) - ClockTenths(first);
+  return d < 0 ? 0 : d;
 }
 
 void WriteAlertLine(OutBuffer& out, const char* label, const AlertTrigger& a, double level,
@@ -434,16 +435,6 @@ void WriteLogBody(OutBuffer& out, const HistoryRecord& first, const HistoryRecor
   }
 }
 
-template <typename Writer>
-bool WriteToPath(const char* path, Writer write) {
-  if (!path || !*path) return false;
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
-  bool ok = write(file);
-  if (std::fclose(file) != 0) ok = false;
-  return ok;
-}
-
 }  // namespace
 
 bool WriteCsv(std::FILE* file, const HistoryList& history, const ExportSettings& settings) {
@@ -452,7 +443,7 @@ bool WriteCsv(std::FILE* file, const HistoryList& history, const ExportSettings&
     out.Put(kNoDataText);
     return out.Finish();
   }
-  const char* sep = settings.csvSeparator == 1 ? ";" : ",";
+  const char* sep = CsvSeparator(settings);
   ColumnList columns;
   BuildColumns(settings, &columns);
   WriteHeader(out, columns, settings, sep);
@@ -473,13 +464,57 @@ bool WriteLog(std::FILE* file, const HistoryList& history,
   return out.Finish();
 }
 
+const char* CsvSeparator(const ExportSettings& settings) {
+  // With the decimal comma a "," separator would split every number in two.
+  return settings.csvSeparator == 1 || settings.decimalFormat != 0 ? ";" : ",";
+}
+
+WriteOutcome WriteFileWith(const std::string& path, bool exclusive,
+                           const std::function<bool(std::FILE*)>& write) {
+  WriteOutcome result;
+  result.path = path;
+  if (path.empty()) {
+    result.reason = "no file name";
+    return result;
+  }
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), exclusive ? "wbx" : "wb");
+  if (!file) {
+    result.reason = std::strerror(errno != 0 ? errno : EIO);
+    result.exists = errno == EEXIST;
+    return result;
+  }
+  // Only a regular file is removed after a failure: a device or pipe the user chose stays.
+  struct stat st {};
+  const bool regular = ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+  errno = 0;
+  bool ok = write(file);
+  int error = ok ? 0 : (errno != 0 ? errno : EIO);
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    error = errno != 0 ? errno : EIO;
+  }
+  if (!ok) {
+    // What was written is not the export: no partial file stays behind.
+    if (regular) std::remove(path.c_str());
+    result.reason = std::strerror(error);
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
 bool WriteCsvFile(const char* path, const HistoryList& history, const ExportSettings& settings) {
-  return WriteToPath(path, [&](std::FILE* f) { return WriteCsv(f, history, settings); });
+  return WriteFileWith(path ? path : "", false,
+                       [&](std::FILE* f) { return WriteCsv(f, history, settings); })
+      .ok;
 }
 
 bool WriteLogFile(const char* path, const HistoryList& history,
                   const AlertTrigger (&alerts)[kNumAlerts], const ExportSettings& settings) {
-  return WriteToPath(path, [&](std::FILE* f) { return WriteLog(f, history, alerts, settings); });
+  return WriteFileWith(path ? path : "", false,
+                       [&](std::FILE* f) { return WriteLog(f, history, alerts, settings); })
+      .ok;
 }
 
 std::string FormatTimeStamp(const std::tm& time) {

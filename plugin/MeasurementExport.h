@@ -3,13 +3,14 @@
 //
 // The writers format every number on their own, independent of the process locale: the
 // decimal mark of the CSV is the export's own setting, never the locale's. They open the
-// file, write it record by record through a small buffer and close it within the call; a
-// file that cannot be opened is skipped. They read the records and settings only.
+// file, write it record by record through a small buffer and close it within the call; every
+// step is checked and a failure leaves no partial file. They read the records and settings only.
 #pragma once
 
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "dsp/AlertTrigger.h"
@@ -32,7 +33,7 @@ struct ExportSettings {
   double loudnessTarget = -23.0;
   double peakLimit = -1.0;
   int decimalFormat = 0;     // non-zero: "." becomes "," in every CSV row cell
-  int csvSeparator = 0;      // 1: ";", anything else: ","
+  int csvSeparator = 0;      // 1: ";", anything else: "," (";" with the decimal comma)
   std::array<bool, kNumCsvColumns> columns{};  // indexed by parameter - kCSVExport_IL
 };
 
@@ -51,8 +52,24 @@ bool WriteCsv(std::FILE* file, const HistoryList& history, const ExportSettings&
 bool WriteLog(std::FILE* file, const HistoryList& history,
               const AlertTrigger (&alerts)[kNumAlerts], const ExportSettings& settings);
 
+// The separator of the CSV: ";" when chosen, and also whenever the decimal comma is on.
+const char* CsvSeparator(const ExportSettings& settings);
+
+// The result of writing one export file.
+struct WriteOutcome {
+  bool ok = false;
+  bool exists = false;  // an exclusive creation found the name taken
+  std::string path;     // the file written, or tried
+  std::string reason;   // why it failed
+};
+
+// Creates path ("wb"; exclusive: "wbx", never replacing a file), hands the stream to write,
+// closes it. Every step is checked; after a failed write or close the partial file is removed.
+WriteOutcome WriteFileWith(const std::string& path, bool exclusive,
+                           const std::function<bool(std::FILE*)>& write);
+
 // Open path with mode "wb", write, close. False when the file could not be opened or a write
-// or the close failed; nothing is reported anywhere else.
+// or the close failed (the partial file is then removed).
 bool WriteCsvFile(const char* path, const HistoryList& history, const ExportSettings& settings);
 bool WriteLogFile(const char* path, const HistoryList& history,
                   const AlertTrigger (&alerts)[kNumAlerts], const ExportSettings& settings);

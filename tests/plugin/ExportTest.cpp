@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <ctime>
@@ -12,6 +13,8 @@
 #include <regex>
 #include <sstream>
 
+#include "controls/pickers/IFileSelectorControl_SVG.h"
+#include "plugin/ExportWorker.h"
 #include "plugin/MeasurementExport.h"
 #include "tests/plugin/MeterTestUtil.h"
 
@@ -126,6 +129,7 @@ TEST_F(ExportTest, EmptyHistoryWritesNoDataInBothFiles) {
   k_->mAlerts[kAlertILMax].mMode = AlertTrigger::kOn;
   k_->WriteCsvFile(Path("a.csv"));
   k_->WriteLogFile(Path("a.log"));
+  k_->WaitForExports();
   EXPECT_EQ(ReadFile(Path("a.csv")), "No Data\r\n");
   EXPECT_EQ(ReadFile(Path("a.log")), "No Data\r\n");
 }
@@ -159,10 +163,11 @@ TEST_F(ExportTest, CsvTableOfTwoRecords) {
        "Time;IL (LUFS);SL (LUFS);TP (dBTP);\n"
        "00:01:23,4;-23,1;-22,8;-1,2;\n"
        "01:02:03,5;-143,3;-143,3;-144,0;\n"},
+      // A "," would split every number: the decimal comma always goes with ";".
       {"comma separator with decimal comma", 1, 1, 0.0, 0, 1, ilSlTp,
-       "Time,IL (LUFS),SL (LUFS),TP (dBTP),\n"
-       "00:01:23,4,-23,1,-22,8,-1,2,\n"
-       "01:02:03,5,-143,3,-143,3,-144,0,\n"},
+       "Time;IL (LUFS);SL (LUFS);TP (dBTP);\n"
+       "00:01:23,4;-23,1;-22,8;-1,2;\n"
+       "01:02:03,5;-143,3;-143,3;-144,0;\n"},
       {"semicolon with dot", 0, 2, 0.0, 1, 0, {kCSVExport_LRA, kCSVExport_PxR},
        "Time;LRA (LK);PLR (LK);PSR (LK);\n"
        "00:01:23.4;7.3;12.6;9.1;\n"
@@ -206,6 +211,7 @@ TEST_F(ExportTest, CsvTableOfTwoRecords) {
     for (int p = kCSVExport_IL; p <= kCSVExport_DIALPRESENT; ++p) SetParam(*k_, p, 0.0);
     for (int p : c.columns) SetParam(*k_, p, 1.0);
     k_->WriteCsvFile(Path("t.csv"));
+    k_->WaitForExports();
     EXPECT_EQ(ReadFile(Path("t.csv")), c.expected);
   }
 }
@@ -216,6 +222,7 @@ TEST_F(ExportTest, CsvOfNegativeZeroOffsetKeepsFullScaleSuffix) {
   k_->mHistory.Append(RecordA());
   k_->mSettingValues[kRefOffset] = -0.0;
   k_->WriteCsvFile(Path("z.csv"));
+  k_->WaitForExports();
   EXPECT_EQ(ReadFile(Path("z.csv")), "Time,IL (LUFS),\n00:01:23.4,-23.1,\n");
 }
 
@@ -282,6 +289,7 @@ TEST_F(ExportTest, LogOfProgrammeGate) {
   AddLogRecords(&k_->mHistory, false);
 
   k_->WriteLogFile(Path("p.log"));
+  k_->WaitForExports();
   EXPECT_EQ(ReadFile(Path("p.log")),
             CrLf({"--- Korvanelle LogFile ----------------",
                   "",
@@ -342,6 +350,7 @@ TEST_F(ExportTest, LogOfDialogueGateWithOffsetAcrossMidnight) {
   AddLogRecords(&k_->mHistory, true);
 
   k_->WriteLogFile(Path("d.log"));
+  k_->WaitForExports();
   EXPECT_EQ(ReadFile(Path("d.log")),
             CrLf({"--- Korvanelle LogFile ----------------",
                   "",
@@ -389,6 +398,7 @@ TEST_F(ExportTest, LogEndsAfterAlertHeadingWithoutAlerts) {
   AllAlertsOff(*k_);
   AddLogRecords(&k_->mHistory, false);
   k_->WriteLogFile(Path("n.log"));
+  k_->WaitForExports();
   const std::string text = ReadFile(Path("n.log"));
   const std::string tail = "\r\n--- Alerts ----------------------\r\n\r\n";
   ASSERT_GE(text.size(), tail.size());
@@ -414,8 +424,13 @@ TEST_F(ExportTest, LogDurationAndLength) {
        "02:30:45.7", "02:30:45.7"},
       {"past midnight, two days on", {22, 0, 0, 0}, {1, 0, 0, 0}, 29, 31, {0, 0, 0, 0},
        {3, 0, 0, 0}, "27:00:00.0", "03:00:00.0"},
+      {"one minute across midnight", {23, 59, 30, 0}, {0, 0, 30, 0}, 29, 30, {0, 0, 0, 0},
+       {0, 1, 0, 0}, "00:01:00.0", "00:01:00.0"},
+      // A wall clock set back gives no negative duration.
       {"clock set back, same day", {10, 0, 0, 0}, {9, 59, 59, 0}, 29, 29, {1, 0, 0, 0},
-       {0, 59, 55, 0}, "-00:00:01.0", "-00:00:05.0"},
+       {0, 59, 55, 0}, "00:00:00.0", "-00:00:05.0"},
+      {"end on an earlier day", {10, 0, 0, 0}, {11, 0, 0, 0}, 29, 28, {0, 0, 0, 0},
+       {1, 0, 0, 0}, "00:00:00.0", "01:00:00.0"},
   };
   for (const SpanCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -436,6 +451,7 @@ TEST_F(ExportTest, LogDurationAndLength) {
     k_->mHistory.Append(a);
     if (std::string(c.name) != "equal records") k_->mHistory.Append(b);
     k_->WriteLogFile(Path("s.log"));
+    k_->WaitForExports();
     const std::string text = ReadFile(Path("s.log"));
     EXPECT_NE(text.find(std::string("\r\nDuration:                       ") + c.duration + "\r\n"),
               std::string::npos)
@@ -503,6 +519,7 @@ TEST_F(ExportTest, WriteFailuresAreDetectedAndUnopenablePathsSkipped) {
   k_->WriteLogFile(dir_ + "/missing/file.log");
   k_->WriteCsvFile(dir_);
   k_->WriteLogFile("");
+  k_->WaitForExports();
   EXPECT_FALSE(fs::exists(dir_ + "/missing"));
 }
 
@@ -558,11 +575,12 @@ TEST_F(ExportTest, AutoExportWritesBothFilesAndClearsRequest) {
   for (const std::string& folder : {dir_ + "/", dir_}) {
     SCOPED_TRACE(folder);
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
-    k_->mLogExportPath = folder;
+    k_->mAutoExportFolder = folder;
     k_->mCsvExportPath = "/nowhere/else.csv";  // the CSV goes with the log's folder
     k_->mAutoExportPending = true;
     const std::string before = StampNow();
     k_->RunAutoExport();
+    k_->WaitForExports();
     const std::string after = StampNow();
     EXPECT_FALSE(k_->mAutoExportPending);
     std::vector<std::string> logs, csvs;
@@ -581,9 +599,10 @@ TEST_F(ExportTest, AutoExportWritesBothFilesAndClearsRequest) {
 }
 
 TEST_F(ExportTest, AutoExportThroughTriggerParameter) {
-  k_->mLogExportPath = dir_;
+  k_->mAutoExportFolder = dir_;
   k_->mAutoExportPending = true;
   SetParam(*k_, kTrigger, 1.0);
+  k_->WaitForExports();
   EXPECT_FALSE(k_->mAutoExportPending);
   std::vector<std::string> logs, csvs;
   ExportedFiles(dir_, &logs, &csvs);
@@ -597,47 +616,190 @@ TEST_F(ExportTest, AutoExportThroughTriggerParameter) {
   for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
   SetParam(*k_, kTrigger, 0.0);
   SetParam(*k_, kTrigger, 1.0);
+  k_->WaitForExports();
   k_->RunAutoExport();
+  k_->WaitForExports();
   EXPECT_TRUE(fs::is_empty(dir_));
   EXPECT_FALSE(k_->mAutoExportPending);
 }
 
-TEST_F(ExportTest, AutoExportFolderAfterDialogs) {
-  // A chosen log file: the export goes to that file's folder.
-  const std::string chosen = Path("chosen.log");
-  std::ofstream(chosen) << "x";
-  k_->mLogExportPath = chosen;
+// The export commands of the two selectors, with the dialog's answer put into the selector as
+// the platform's dialog leaves it; the automatic export follows the last confirmed log dialog.
+TEST_F(ExportTest, ExportCommandsAndTheAutomaticExportFolder) {
+  IGraphics* editor = k_->Editor();
+  ASSERT_NE(editor, nullptr);
+  auto* log = new IFileSelectorControl_SVG(k_.get(), IRECT(0, 0, 10, 10), kCmdExportLog,
+                                           kCmdPrepareLogExport, nullptr, 1, "", "log");
+  auto* csv = new IFileSelectorControl_SVG(k_.get(), IRECT(0, 0, 10, 10), kCmdExportCsv,
+                                           kCmdPrepareCsvExport, nullptr, 1, "", "csv");
+  k_->mControlIdx.mExportSelectorIdx[ControlIndices::kLogExportSelector] = editor->AppendControl(log);
+  k_->mControlIdx.mExportSelectorIdx[ControlIndices::kCsvExportSelector] = editor->AppendControl(csv);
+  k_->mHistory.Append(RecordA());
+
+  // The prepare commands propose time-stamped names without folder or extension.
+  const std::string before = StampNow();
+  k_->HandleParamChange(kCmdPrepareLogExport);
+  k_->HandleParamChange(kCmdPrepareCsvExport);
+  const std::string after = StampNow();
+  static const std::regex kLogName("Korvanelle-Log-(\\d{8}-\\d{6})");
+  static const std::regex kCsvName("Korvanelle-LMData-(\\d{8}-\\d{6})");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(log->mFileName, m, kLogName)) << log->mFileName;
+  EXPECT_LE(before, m[1].str());
+  EXPECT_LE(m[1].str(), after);
+  EXPECT_TRUE(std::regex_match(csv->mFileName, kCsvName)) << csv->mFileName;
+
+  // Confirmed dialogs: each file is written as chosen, an existing one replaced.
+  fs::create_directories(dir_ + "/chosen");
+  const std::string chosenLog = dir_ + "/chosen/run1.log";
+  const std::string chosenCsv = dir_ + "/run1.csv";
+  std::ofstream(chosenCsv) << "old";
+  log->mFileName = chosenLog;
+  log->mDirectory = dir_ + "/chosen/";
+  csv->mFileName = chosenCsv;
+  csv->mDirectory = dir_ + "/";
+  k_->HandleParamChange(kCmdExportLog);
+  k_->HandleParamChange(kCmdExportCsv);
+  k_->WaitForExports();
+  EXPECT_EQ(k_->mLogExportPath, chosenLog);
+  EXPECT_EQ(k_->mCsvExportPath, chosenCsv);
+  EXPECT_EQ(ReadFile(chosenLog).rfind("--- Korvanelle LogFile", 0), 0u);
+  EXPECT_EQ(ReadFile(chosenCsv).rfind("Time,", 0), 0u);
+
+  // The automatic export goes into the chosen log's folder, also after a cancelled dialog,
+  // which writes nothing and empties the path.
+  log->mFileName.clear();
+  k_->HandleParamChange(kCmdExportLog);
+  EXPECT_TRUE(k_->mLogExportPath.empty());
   k_->mAutoExportPending = true;
   k_->RunAutoExport();
+  k_->WaitForExports();
   std::vector<std::string> logs, csvs;
-  ExportedFiles(dir_, &logs, &csvs, "chosen.log");
+  ExportedFiles(dir_ + "/chosen", &logs, &csvs, "run1.log");
   EXPECT_EQ(logs.size(), 1u);
   EXPECT_EQ(csvs.size(), 1u);
-  EXPECT_EQ(ReadFile(chosen), "x");
+  EXPECT_TRUE(k_->TakeExportFailures().empty());
+}
 
-  // A cleared path (cancelled dialog): the settings folder, not the file-system root.
+// Before any log dialog the automatic export writes into the settings folder.
+TEST_F(ExportTest, AutoExportBeforeAnyDialogUsesTheSettingsFolder) {
   ASSERT_FALSE(k_->mProductFolder.empty());
-  k_->mLogExportPath.clear();
+  ASSERT_TRUE(k_->mAutoExportFolder.empty());
   k_->mAutoExportPending = true;
   k_->RunAutoExport();
-  logs.clear();
-  csvs.clear();
+  k_->WaitForExports();
+  int logs = 0, csvs = 0;
   for (const auto& e : fs::directory_iterator(k_->mProductFolder)) {
     const std::string name = e.path().filename().string();
-    if (name.rfind("Korvanelle-Log-", 0) == 0) logs.push_back(name);
-    if (name.rfind("Korvanelle-LMData-", 0) == 0) csvs.push_back(name);
+    if (name.rfind("Korvanelle-Log-", 0) == 0) ++logs;
+    if (name.rfind("Korvanelle-LMData-", 0) == 0) ++csvs;
     if (name.rfind("Korvanelle-", 0) == 0) fs::remove(e.path());
   }
-  EXPECT_EQ(logs.size(), 1u);
-  EXPECT_EQ(csvs.size(), 1u);
-  EXPECT_FALSE(k_->mAutoExportPending);
+  EXPECT_EQ(logs, 1);
+  EXPECT_EQ(csvs, 1);
+}
+
+// The automatic export never replaces a file: a name taken within the same second gets "-2",
+// "-3", ... before the extension.
+TEST_F(ExportTest, AutoExportNamesOfOneSecondNeverReplaceAFile) {
+  kvexport::ExportJob job(100);
+  job.automatic = true;
+  job.folder = dir_;  // without the final "/": exactly one is put in
+  std::tm t{};
+  t.tm_year = 2021 - 1900;
+  t.tm_mon = 0;
+  t.tm_mday = 29;
+  t.tm_hour = 14;
+  t.tm_min = 30;
+  t.tm_sec = 5;
+  t.tm_isdst = -1;
+  job.logTime = job.csvTime = std::mktime(&t);
+  const std::string first = dir_ + "/Korvanelle-Log-20210129-143005.log";
+  const char* const expected[] = {"/Korvanelle-Log-20210129-143005.log",
+                                  "/Korvanelle-Log-20210129-143005-2.log",
+                                  "/Korvanelle-Log-20210129-143005-3.log"};
+  for (const char* name : expected) {
+    const kvexport::WriteOutcome r = kvexport::WriteJobFile(job, kvexport::FileKind::kLog);
+    EXPECT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(r.path, dir_ + name);
+    EXPECT_EQ(ReadFile(dir_ + name), "No Data\r\n");
+  }
+  std::ofstream(first, std::ios::trunc) << "kept";
+  const kvexport::WriteOutcome csv = kvexport::WriteJobFile(job, kvexport::FileKind::kCsv);
+  EXPECT_EQ(csv.path, dir_ + "/Korvanelle-LMData-20210129-143005.csv");
+  EXPECT_TRUE(kvexport::WriteJobFile(job, kvexport::FileKind::kLog).ok);
+  EXPECT_EQ(ReadFile(first), "kept");
+  EXPECT_TRUE(fs::exists(dir_ + "/Korvanelle-Log-20210129-143005-4.log"));
+}
+
+// Failures are told: the folder that is no folder, the root, a file that cannot be created;
+// the dialog export and the automatic export both reach the editor's next refresh.
+TEST_F(ExportTest, ExportFailuresAreReportedAndLeaveNoFile) {
+  kvexport::ExportJob job(100);
+  job.automatic = true;
+  std::ofstream(Path("plain")) << "x";
+  const struct {
+    std::string folder;
+    const char* reason;
+  } folders[] = {{Path("plain"), "Not a directory"},
+                 {Path("missing"), "No such file or directory"},
+                 {"/", "no export folder"},
+                 {"", "no export folder"}};
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.folder);
+    job.folder = f.folder;
+    const kvexport::WriteOutcome r = kvexport::WriteJobFile(job, kvexport::FileKind::kCsv);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.reason, f.reason);
+  }
+  EXPECT_EQ(ReadFile(Path("plain")), "x");
+
+  k_->mHistory.Append(RecordA());
+  k_->WriteCsvFile(dir_ + "/missing/run.csv");
+  k_->mAutoExportFolder = Path("plain");
+  k_->mAutoExportPending = true;
+  k_->RunAutoExport();
+  k_->WaitForExports();
+  const std::vector<std::string> failures = k_->TakeExportFailures();
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_EQ(failures[0], "The export of the CSV file failed: " + dir_ +
+                             "/missing/run.csv: No such file or directory");
+  EXPECT_NE(failures[1].find("The automatic export of the log file failed: " + Path("plain") +
+                             "/Korvanelle-Log-"),
+            std::string::npos);
+  EXPECT_NE(failures[1].find(": Not a directory"), std::string::npos);
+  EXPECT_NE(failures[2].find("automatic export of the CSV file failed"), std::string::npos);
+  EXPECT_TRUE(k_->TakeExportFailures().empty());
+  EXPECT_FALSE(fs::exists(dir_ + "/missing"));
+}
+
+// A write that fails part way removes the partial file and says why.
+TEST_F(ExportTest, PartialFileOfAFailedWriteIsRemoved) {
+  const std::string path = Path("partial.csv");
+  const kvexport::WriteOutcome r = kvexport::WriteFileWith(path, false, [](std::FILE* f) {
+    std::fputs("half a table", f);
+    std::fflush(f);
+    errno = ENOSPC;
+    return false;
+  });
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.reason, "No space left on device");
+  EXPECT_FALSE(fs::exists(path));
+  // A device that fails stays where it is.
+  if (fs::is_character_file("/dev/full")) {
+    const kvexport::WriteOutcome full = kvexport::WriteFileWith(
+        "/dev/full", false, [](std::FILE* f) { return std::fputs("x", f) >= 0; });
+    EXPECT_FALSE(full.ok);
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  }
 }
 
 TEST_F(ExportTest, AutoExportIntoMissingFolderIsSkipped) {
   k_->mHistory.Append(RecordA());
-  k_->mLogExportPath = dir_ + "/missing/deeper";
+  k_->mAutoExportFolder = dir_ + "/missing/deeper";
   k_->mAutoExportPending = true;
   k_->RunAutoExport();
+  k_->WaitForExports();
   EXPECT_FALSE(k_->mAutoExportPending);
   EXPECT_FALSE(fs::exists(dir_ + "/missing"));
   EXPECT_TRUE(fs::is_empty(dir_));

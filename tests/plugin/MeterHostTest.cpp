@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <string>
 
@@ -40,7 +43,7 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   const std::filesystem::path exports =
       std::filesystem::temp_directory_path() / ("kv-sync-export-" + std::to_string(getpid()));
   std::filesystem::create_directories(exports);
-  k.mLogExportPath = exports.string() + "/";
+  k.mAutoExportFolder = exports.string() + "/";
   SetParam(k, kAutoExportLogCSV, 1);
   SetParam(k, kSync, 1);
   SetParam(k, kGraph_Scroll, 0);
@@ -55,6 +58,7 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   ASSERT_GT(k.mHistory.Count(), 1);
   // That first start exported the empty measurement before it; its files carry the second
   // they were written in, which the export below need not share.
+  k.WaitForExports();
   for (const auto& f : std::filesystem::directory_iterator(exports)) std::filesystem::remove(f.path());
   k.mAlerts[kAlertTPMax].mCount = 7;
   k.mRunning = false;  // stopped: not measuring, the clock stands still
@@ -68,6 +72,7 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   k.mRunning = true;  // the start: export request consumed, then a full restart
   k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
   EXPECT_FALSE(k.mAutoExportPending);
+  k.WaitForExports();
   // One log and one CSV, holding the measurement that ended there: a header line and a line
   // per record.
   int logs = 0, csvs = 0;
@@ -93,6 +98,78 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
   EXPECT_GT(k.mHistory.Count(), 1);
   EXPECT_NEAR(k.mClock[0], 0.21, 1e-9);
+  std::error_code ec;
+  std::filesystem::remove_all(exports, ec);
+}
+
+// The export of a finished run is written on the export worker: a synchronised start and the
+// audio blocks after it never wait for a writer, however slow, and the file holds the run that
+// ended. A second start while the first export is still written queues its own export.
+TEST_F(MeterHostTest, AudioBlocksDoNotWaitForASlowExportWriter) {
+  TransportMeter k;
+  k.SetChannelCounts(2, 2);
+  k.SetSampleRate(48000.0);
+  k.Reset();
+  const std::filesystem::path exports =
+      std::filesystem::temp_directory_path() / ("kv-slow-export-" + std::to_string(getpid()));
+  std::filesystem::remove_all(exports);
+  std::filesystem::create_directories(exports);
+  k.mAutoExportFolder = exports.string() + "/";
+  SetParam(k, kAutoExportLogCSV, 1);
+  SetParam(k, kSync, 1);
+  Buffers b(2, 480);
+  for (auto& v : b.in) std::fill(v.begin(), v.end(), 0.25);
+
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  std::atomic<int> writes{0};
+  k.mExportWorker->SetWriter([&](const kvexport::ExportJob& job, kvexport::FileKind kind) {
+    ++writes;
+    gate.wait();
+    return kvexport::WriteJobFile(job, kind);
+  });
+
+  k.mRunning = true;  // first run (its start exports the empty measurement before it)
+  for (int i = 0; i < 60; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  const int firstRun = k.mHistory.Count();
+  ASSERT_GT(firstRun, 1);
+  k.mRunning = false;
+  k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+
+  // Two more starts and their blocks, on a thread of their own, while the writer is stuck.
+  auto blocks = std::async(std::launch::async, [&] {
+    k.mRunning = true;
+    for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+    k.mRunning = false;
+    k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+    k.mRunning = true;
+    for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  });
+  const auto status = blocks.wait_for(std::chrono::seconds(30));
+  open.set_value();  // let the writer go in any case, so that nothing hangs
+  blocks.wait();
+  EXPECT_EQ(status, std::future_status::ready) << "an audio block waited for the writer";
+  EXPECT_GE(writes.load(), 1);
+  k.WaitForExports();
+  EXPECT_TRUE(k.TakeExportFailures().empty());
+
+  // Three starts: three logs and three CSVs, none replacing another. The first run's CSV has a
+  // header and one line per record of that run.
+  int logs = 0, csvs = 0, firstRunCsvs = 0;
+  for (const auto& f : std::filesystem::directory_iterator(exports)) {
+    const std::string name = f.path().filename().string();
+    if (name.rfind("Korvanelle-Log-", 0) == 0) ++logs;
+    if (name.rfind("Korvanelle-LMData-", 0) == 0) {
+      ++csvs;
+      std::ifstream in(f.path());
+      int lines = 0;
+      for (std::string line; std::getline(in, line);) ++lines;
+      firstRunCsvs += lines == 1 + firstRun;
+    }
+  }
+  EXPECT_EQ(logs, 3);
+  EXPECT_EQ(csvs, 3);
+  EXPECT_EQ(firstRunCsvs, 1);
   std::error_code ec;
   std::filesystem::remove_all(exports, ec);
 }
