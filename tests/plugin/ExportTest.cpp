@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -213,6 +214,36 @@ TEST_F(ExportTest, CsvTableOfTwoRecords) {
     k_->WriteCsvFile(Path("t.csv"));
     k_->WaitForExports();
     EXPECT_EQ(ReadFile(Path("t.csv")), c.expected);
+  }
+}
+
+// A spreadsheet reader splits every exported CSV into the expected columns, for each separator
+// and decimal mark the settings offer.
+TEST_F(ExportTest, PythonsCsvReaderSplitsEveryCombination) {
+  if (std::system("python3 -c pass") != 0) GTEST_SKIP() << "python3 is not available";
+  const std::string script =
+      (fs::path(__FILE__).parent_path() / "csv_columns.py").string();
+  Columns({kCSVExport_IL, kCSVExport_SL, kCSVExport_LRA, kCSVExport_TP, kCSVExport_MARKED});
+  k_->mHistory.Append(RecordA());
+  k_->mHistory.Append(RecordB());
+  const struct {
+    int separator, decimal;
+    const char* delimiter;
+    const char* mark;
+  } cases[] = {{0, 0, ",", "."}, {1, 0, ";", "."}, {0, 1, ";", ","}, {1, 1, ";", ","}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.separator) + "/" + std::to_string(c.decimal));
+    SetParam(*k_, kExport_CSVSeparator, c.separator);
+    SetParam(*k_, kExport_DecimalFormat, c.decimal);
+    k_->WriteCsvFile(Path("p.csv"));
+    k_->WaitForExports();
+    const std::string out = Path("rows.txt");
+    const std::string command = "python3 '" + script + "' '" + Path("p.csv") + "' '" +
+                                c.delimiter + "' '" + c.mark +
+                                "' Time 'IL (dBFS)' 'SL (dBFS)' 'LRA (dB)' 'TP (dBTP)' Marked > '" +
+                                out + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(out);
+    EXPECT_EQ(ReadFile(out), "2\n");
   }
 }
 
