@@ -418,6 +418,9 @@ class Korvanelle : public IPlugRTAS,
   static const IndexAction* IndexActionOf(int index);
   // Measurement settings.
   void StoreOnly(int index);
+  // The decimal mark of the CSV; with the decimal comma the separator's "," text says that
+  // ";" is written instead.
+  void OnDecimalFormat(int index);
   void StoreAndRefresh(int index);
   void OnPreGain(int index);
   void OnChannelConfig(int index);

@@ -42,7 +42,7 @@ void Korvanelle::OnEditorIdle() {
   }
   // Exports that failed since the last refresh, shown outside the plug-in mutex so that the
   // audio thread never waits for the alert.
-  if (editor && mEditorOpen) {
+  if (editor) {
     for (const std::string& failure : TakeExportFailures()) {
       editor->ShowAlertBox(failure.c_str(), "Export", 0);
     }

@@ -7,6 +7,7 @@
 
 #include "controls/pickers/FileSelection.h"
 #include "framework/graphics/IControl.h"
+#include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/MeasurementExport.h"
 
@@ -43,6 +44,24 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+void Korvanelle::OnDecimalFormat(int index) {
+  StoreParam(index);
+  IParam* separator = GetParam(kExport_CSVSeparator);
+  if (!separator) return;
+  const char* text = mSettingValues[kExport_DecimalFormat] != 0.0
+                         ? kvexport::kCommaSeparatorWithDecimalCommaText
+                         : kvexport::kCommaSeparatorText;
+  for (IParam::DisplayText& t : separator->mDisplayTexts) {
+    if (t.mValue == 0) t.mText = text;
+  }
+  if (IGraphics* editor = Editor()) {
+    for (int i = 0; i < editor->NControls(); ++i) {
+      IControl* c = editor->GetControl(i);
+      if (c && c->mParamIdx == kExport_CSVSeparator) RequestRedraw(i);
+    }
+  }
+}
 
 void Korvanelle::WriteLogFile(const std::string& path) { QueueDialogExport(kvexport::FileKind::kLog, path); }
 

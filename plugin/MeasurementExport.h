@@ -52,6 +52,11 @@ bool WriteCsv(std::FILE* file, const HistoryList& history, const ExportSettings&
 bool WriteLog(std::FILE* file, const HistoryList& history,
               const AlertTrigger (&alerts)[kNumAlerts], const ExportSettings& settings);
 
+// The texts of the separator setting's first value: the comma, and what it means while the
+// decimal comma is on.
+inline constexpr char kCommaSeparatorText[] = "Comma (,)";
+inline constexpr char kCommaSeparatorWithDecimalCommaText[] = "; (dec. comma)";
+
 // The separator of the CSV: ";" when chosen, and also whenever the decimal comma is on.
 const char* CsvSeparator(const ExportSettings& settings);
 

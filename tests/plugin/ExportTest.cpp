@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cmath>
 #include <ctime>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -15,6 +19,7 @@
 #include <sstream>
 
 #include "controls/pickers/IFileSelectorControl_SVG.h"
+#include "platform/wsys/Services.h"
 #include "plugin/ExportWorker.h"
 #include "plugin/MeasurementExport.h"
 #include "tests/plugin/MeterTestUtil.h"
@@ -245,6 +250,17 @@ TEST_F(ExportTest, PythonsCsvReaderSplitsEveryCombination) {
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(out);
     EXPECT_EQ(ReadFile(out), "2\n");
   }
+}
+
+// With the decimal comma the separator's "," choice tells that ";" is written.
+TEST_F(ExportTest, TheSeparatorTextTellsOfTheSemicolonWithTheDecimalComma) {
+  const IParam* separator = k_->GetParam(kExport_CSVSeparator);
+  ASSERT_STREQ(separator->GetDisplayTextForValue(0), "Comma (,)");
+  SetParam(*k_, kExport_DecimalFormat, 1.0);
+  EXPECT_STREQ(separator->GetDisplayTextForValue(0), "; (dec. comma)");
+  EXPECT_STREQ(separator->GetDisplayTextForValue(1), "Semi. (;)");
+  SetParam(*k_, kExport_DecimalFormat, 0.0);
+  EXPECT_STREQ(separator->GetDisplayTextForValue(0), "Comma (,)");
 }
 
 TEST_F(ExportTest, CsvOfNegativeZeroOffsetKeepsFullScaleSuffix) {
@@ -730,6 +746,60 @@ TEST_F(ExportTest, AutoExportBeforeAnyDialogUsesTheSettingsFolder) {
   EXPECT_EQ(csvs, 1);
 }
 
+// The plug-in's end waits for every queued export: all files are whole once it is gone, and
+// the writer is never called after that.
+TEST_F(ExportTest, DestructionWritesEveryQueuedExportFirst) {
+  k_->mHistory.Append(RecordA());
+  std::atomic<bool> destroyed{false};
+  std::atomic<int> lateWrites{0};
+  k_->mExportWorker->SetWriter([&](const kvexport::ExportJob& job, kvexport::FileKind kind) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const kvexport::WriteOutcome r = kvexport::WriteJobFile(job, kind);
+    if (destroyed) ++lateWrites;
+    return r;
+  });
+  k_->WriteCsvFile(Path("1.csv"));
+  k_->WriteLogFile(Path("2.log"));
+  k_->WriteCsvFile(Path("3.csv"));
+  k_.reset();
+  destroyed = true;
+  EXPECT_EQ(lateWrites.load(), 0);
+  EXPECT_EQ(ReadFile(Path("1.csv")).rfind("Time,", 0), 0u);
+  EXPECT_EQ(ReadFile(Path("2.log")).rfind("--- Korvanelle LogFile", 0), 0u);
+  EXPECT_EQ(ReadFile(Path("3.csv")), ReadFile(Path("1.csv")));
+}
+
+// While the worker is stuck every slot fills; a further request is refused and told, not
+// written on the caller's thread, and the queued ones are written once the worker goes on.
+TEST_F(ExportTest, RequestsBeyondTheQueueAreRefusedAndTold) {
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  k_->mExportWorker->SetWriter([gate](const kvexport::ExportJob& job, kvexport::FileKind kind) {
+    gate.wait();
+    return kvexport::WriteJobFile(job, kind);
+  });
+  for (int i = 0; i < kvexport::ExportWorker::kNumSlots; ++i) {
+    k_->WriteCsvFile(Path(("q" + std::to_string(i) + ".csv").c_str()));
+  }
+  k_->WriteCsvFile(Path("refused.csv"));
+  k_->mAutoExportFolder = dir_;
+  k_->mAutoExportPending = true;
+  k_->RunAutoExport();
+  EXPECT_FALSE(k_->mAutoExportPending);
+  const std::vector<std::string> failures = k_->TakeExportFailures();
+  open.set_value();
+  k_->WaitForExports();
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0], "The export of the CSV file failed: " + Path("refused.csv") +
+                             ": earlier exports are still being written");
+  EXPECT_EQ(failures[1], "The automatic export of the finished measurement was skipped 1 time: "
+                         "earlier exports were still being written");
+  EXPECT_FALSE(fs::exists(Path("refused.csv")));
+  for (int i = 0; i < kvexport::ExportWorker::kNumSlots; ++i) {
+    EXPECT_EQ(ReadFile(Path(("q" + std::to_string(i) + ".csv").c_str())), "No Data\r\n");
+  }
+}
+
 // The automatic export never replaces a file: a name taken within the same second gets "-2",
 // "-3", ... before the extension.
 TEST_F(ExportTest, AutoExportNamesOfOneSecondNeverReplaceAFile) {
@@ -802,6 +872,18 @@ TEST_F(ExportTest, ExportFailuresAreReportedAndLeaveNoFile) {
   EXPECT_NE(failures[2].find("automatic export of the CSV file failed"), std::string::npos);
   EXPECT_TRUE(k_->TakeExportFailures().empty());
   EXPECT_FALSE(fs::exists(dir_ + "/missing"));
+
+  // The editor's refresh shows a failure as an alert with the path and the reason, once.
+  wsys::SystemServices().Reset();
+  k_->WriteLogFile(dir_ + "/missing/run.log");
+  k_->WaitForExports();
+  k_->OnEditorIdle();
+  k_->OnEditorIdle();
+  const auto& alerts = wsys::SystemServices().mAlerts;
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].header, "Export");
+  EXPECT_EQ(alerts[0].message, "The export of the log file failed: " + dir_ +
+                                   "/missing/run.log: No such file or directory");
 }
 
 // A write that fails part way removes the partial file and says why.

@@ -4,12 +4,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -169,6 +172,63 @@ TEST(KvhostMeter, ASynchronisedStartMeasuresFromWhereTheScriptPlays) {
   const std::string whole = RunKvhost(std::string(kEbu) + " --seconds 10 --set Sync=1", &rc);
   ASSERT_EQ(rc, 0) << whole;
   EXPECT_EQ(JsonField(whole, "records"), std::to_string(1 + (480000 - 512) / 4800));
+}
+
+// With "Sync" and "AutoExportLogCSV" on, a stop and a new start export the run that ended: one
+// log and one CSV in the settings folder. A second start within the same second adds its own
+// files instead of replacing the first ones.
+TEST(KvhostMeter, AStartAfterAStopExportsTheFinishedRunIntoNewFiles) {
+  const std::string root = metertest::UseTempSettingsRoot();
+  const std::string script = root + "/export-script.txt";
+  std::ofstream(script) << "set Sync=1\n"
+                           "at 0.5\n"
+                           "set AutoExportLogCSV=1\n"
+                           "at 2\n"
+                           "stop\n"
+                           "at 2.5\n"
+                           "play\n"
+                           "at 2.6\n"
+                           "stop\n"
+                           "at 2.7\n"
+                           "play\n";
+  int rc = 0;
+  const std::string out = RunKvhost("--seconds 4 --script '" + script + "'", &rc, root);
+  ASSERT_EQ(rc, 0) << out;
+  const std::string folder = root + "/Korvanelle/";
+  std::vector<std::string> logs, csvs;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("Korvanelle-Log-", 0) == 0) logs.push_back(name);
+    if (name.rfind("Korvanelle-LMData-", 0) == 0) csvs.push_back(name);
+  }
+  std::sort(logs.begin(), logs.end());
+  std::sort(csvs.begin(), csvs.end());
+  ASSERT_EQ(logs.size(), 2u);
+  ASSERT_EQ(csvs.size(), 2u);
+  // The older of two names of one second is the plain one; "-2" is the later export.
+  auto byAge = [](std::vector<std::string>& names) {
+    if (names[0].find("-2.") != std::string::npos) std::swap(names[0], names[1]);
+  };
+  byAge(logs);
+  byAge(csvs);
+  // The first run: 0 to 2 s of audio, twenty records, the last at 1.9 s.
+  std::ifstream csv(folder + csvs[0]);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(csv, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines[0].rfind("Time,IL (dBFS),SL (dBFS),", 0), 0u);
+  EXPECT_EQ(lines[20].rfind("00:00:01.9,-23.0,", 0), 0u) << lines[20];
+  std::ifstream log(folder + logs[0], std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\r\nLength:                         00:00:01.9\r\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\r\nIntegrated Loudness (IL)         : -23.0 dBFS\r\n"),
+            std::string::npos);
+  // The second run, 0.1 s long: one record.
+  std::ifstream second(folder + csvs[1]);
+  int secondLines = 0;
+  for (std::string line; std::getline(second, line);) ++secondLines;
+  EXPECT_EQ(secondLines, 2);
 }
 
 TEST(KvhostMeter, TheTimeCodeFollowsTheScriptedTransport) {
