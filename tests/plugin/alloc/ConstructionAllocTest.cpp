@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <new>
 
@@ -39,6 +42,55 @@ TEST(MeterBlockPath, AllocatesNothingOnceSetUp) {
   for (int i = 0; i < 1000; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 512);
   EXPECT_EQ(kvtest::AllocationCount() - before, 0);  // 10.7 s: 106 records, all in that chunk
   EXPECT_GT(k->mHistory.Count(), 100);
+}
+
+// The meter under a host transport the test drives.
+class TransportMeter : public Korvanelle {
+ public:
+  TransportMeter() : Korvanelle(KorvanelleEditorBuild()) {}
+  void QueryTransportInfo(ITransportInfo* info) override {
+    info->mTempo = 120.0;
+    info->mTransportIsRunning = mRunning;
+  }
+  bool mRunning = false;
+};
+
+// A synchronised start with the automatic export hands the finished run to the export worker
+// without an allocation: the only one is the new run's first chunk of records. The worker is
+// held in a writer meanwhile, so that every allocation counted is the audio thread's.
+TEST(MeterBlockPath, ASynchronisedStartWithItsExportAllocatesOnlyTheNewRunsChunk) {
+  metertest::UseTempSettingsRoot();
+  metertest::UseSourceResources();
+  TransportMeter k;
+  k.SetChannelCounts(2, 2);
+  k.SetSampleRate(48000.0);
+  k.Reset();
+  metertest::SetParam(k, kAutoExportLogCSV, 1);
+  metertest::SetParam(k, kSync, 1);
+  std::atomic<bool> held{false}, release{false};
+  k.mExportWorker->SetWriter([&](const kvexport::ExportJob& job, kvexport::FileKind kind) {
+    held = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return kvexport::WriteJobFile(job, kind);
+  });
+  metertest::Buffers b(2, 512);
+  for (int i = 0; i < 512; ++i) b.in[0][i] = b.in[1][i] = 0.3 * std::sin(0.01 * i);
+  k.mRunning = true;  // the first start: its export holds the worker
+  for (int i = 0; i < 200; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 512);
+  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  k.mRunning = false;
+  k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 512);
+  ASSERT_GT(k.mHistory.Count(), 20);
+  const int finished = k.mHistory.Count();
+
+  const long before = kvtest::AllocationCount();
+  k.mRunning = true;
+  for (int i = 0; i < 50; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 512);
+  const long made = kvtest::AllocationCount() - before;
+  release = true;
+  k.WaitForExports();
+  EXPECT_EQ(made, 1);
+  EXPECT_LT(k.mHistory.Count(), finished);
 }
 
 TEST(MeterConstruction, AFailurePartWayReleasesWhatWasMade) {
