@@ -13,17 +13,11 @@
 #include "tests/plugin/MeterTestUtil.h"
 
 using metertest::MakeMeter;
+using metertest::ReadFile;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

@@ -25,18 +25,12 @@
 #include "tests/plugin/MeterTestUtil.h"
 
 using metertest::MakeMeter;
+using metertest::ReadFile;
 using metertest::SetParam;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Joins lines with CR LF after each, as the log writes them.
 std::string CrLf(std::initializer_list<const char*> lines) {
@@ -570,7 +564,8 @@ TEST_F(ExportTest, WriteFailuresAreDetectedAndUnopenablePathsSkipped) {
   EXPECT_FALSE(fs::exists(dir_ + "/missing"));
 }
 
-TEST_F(ExportTest, TimeStampAndFileNames) {
+// 29 January 2021, 14:30:05 local time.
+std::tm FixedLocalTime() {
   std::tm t{};
   t.tm_year = 2021 - 1900;
   t.tm_mon = 0;
@@ -578,7 +573,12 @@ TEST_F(ExportTest, TimeStampAndFileNames) {
   t.tm_hour = 14;
   t.tm_min = 30;
   t.tm_sec = 5;
-  EXPECT_EQ(kvexport::FormatTimeStamp(t), "20210129-143005");
+  t.tm_isdst = -1;
+  return t;
+}
+
+TEST_F(ExportTest, TimeStampAndFileNames) {
+  EXPECT_EQ(kvexport::FormatTimeStamp(FixedLocalTime()), "20210129-143005");
   EXPECT_EQ(kvexport::ExportFilePath("/a/b/", "Korvanelle-Log", "20210129-143005", ".log"),
             "/a/b/Korvanelle-Log-20210129-143005.log");
   EXPECT_EQ(kvexport::ExportFilePath("/a/b", "Korvanelle-LMData", "20210129-143005", ".csv"),
@@ -806,14 +806,7 @@ TEST_F(ExportTest, AutoExportNamesOfOneSecondNeverReplaceAFile) {
   kvexport::ExportJob job(100);
   job.automatic = true;
   job.folder = dir_;  // without the final "/": exactly one is put in
-  std::tm t{};
-  t.tm_year = 2021 - 1900;
-  t.tm_mon = 0;
-  t.tm_mday = 29;
-  t.tm_hour = 14;
-  t.tm_min = 30;
-  t.tm_sec = 5;
-  t.tm_isdst = -1;
+  std::tm t = FixedLocalTime();
   job.logTime = job.csvTime = std::mktime(&t);
   const std::string first = dir_ + "/Korvanelle-Log-20210129-143005.log";
   const char* const expected[] = {"/Korvanelle-Log-20210129-143005.log",

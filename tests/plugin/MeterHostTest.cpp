@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "controls/graph/IGraphControl.h"
 #include "tests/plugin/MeterTestUtil.h"
@@ -16,18 +18,30 @@
 using metertest::Buffers;
 using metertest::SetParam;
 
+using metertest::TransportMeter;
+
 namespace {
 
-// The meter under a host transport the test drives.
-class TransportMeter : public Korvanelle {
- public:
-  TransportMeter() : Korvanelle(KorvanelleEditorBuild()) {}
-  void QueryTransportInfo(ITransportInfo* info) override {
-    info->mTempo = 120.0;
-    info->mTransportIsRunning = mRunning;
-  }
-  bool mRunning = false;
+
+// The exported files of a folder: the number of logs, and the line count of each CSV.
+struct Exported {
+  int logs = 0;
+  std::vector<int> csvLines;
 };
+Exported ExportedIn(const std::filesystem::path& folder) {
+  Exported e;
+  for (const auto& f : std::filesystem::directory_iterator(folder)) {
+    const std::string name = f.path().filename().string();
+    if (name.rfind("Korvanelle-Log-", 0) == 0) ++e.logs;
+    if (name.rfind("Korvanelle-LMData-", 0) == 0) {
+      std::ifstream in(f.path());
+      int lines = 0;
+      for (std::string line; std::getline(in, line);) ++lines;
+      e.csvLines.push_back(lines);
+    }
+  }
+  return e;
+}
 
 class MeterHostTest : public ::testing::Test {
  protected:
@@ -36,9 +50,7 @@ class MeterHostTest : public ::testing::Test {
 
 TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   TransportMeter k;
-  k.SetChannelCounts(2, 2);
-  k.SetSampleRate(48000.0);
-  k.Reset();
+  metertest::SetUpStereo(k);
   // The automatic export writes into a folder of this test alone.
   const std::filesystem::path exports =
       std::filesystem::temp_directory_path() / ("kv-sync-export-" + std::to_string(getpid()));
@@ -75,20 +87,9 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   k.WaitForExports();
   // One log and one CSV, holding the measurement that ended there: a header line and a line
   // per record.
-  int logs = 0, csvs = 0;
-  for (const auto& f : std::filesystem::directory_iterator(exports)) {
-    const std::string name = f.path().filename().string();
-    if (name.rfind("Korvanelle-Log-", 0) == 0) ++logs;
-    if (name.rfind("Korvanelle-LMData-", 0) == 0) {
-      ++csvs;
-      std::ifstream in(f.path());
-      int lines = 0;
-      for (std::string line; std::getline(in, line);) ++lines;
-      EXPECT_EQ(lines, 1 + records);
-    }
-  }
-  EXPECT_EQ(logs, 1);
-  EXPECT_EQ(csvs, 1);
+  const Exported first = ExportedIn(exports);
+  EXPECT_EQ(first.logs, 1);
+  EXPECT_EQ(first.csvLines, std::vector<int>{1 + records});
   EXPECT_EQ(k.mHistory.Count(), 1);  // the fresh measurement's first record
   EXPECT_EQ(k.mAlerts[kAlertTPMax].mCount, 0);
   EXPECT_EQ(k.mGraphScroll, 1);
@@ -107,9 +108,7 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
 // ended. A second start while the first export is still written queues its own export.
 TEST_F(MeterHostTest, AudioBlocksDoNotWaitForASlowExportWriter) {
   TransportMeter k;
-  k.SetChannelCounts(2, 2);
-  k.SetSampleRate(48000.0);
-  k.Reset();
+  metertest::SetUpStereo(k);
   const std::filesystem::path exports =
       std::filesystem::temp_directory_path() / ("kv-slow-export-" + std::to_string(getpid()));
   std::filesystem::remove_all(exports);
@@ -155,21 +154,10 @@ TEST_F(MeterHostTest, AudioBlocksDoNotWaitForASlowExportWriter) {
 
   // Three starts: three logs and three CSVs, none replacing another. The first run's CSV has a
   // header and one line per record of that run.
-  int logs = 0, csvs = 0, firstRunCsvs = 0;
-  for (const auto& f : std::filesystem::directory_iterator(exports)) {
-    const std::string name = f.path().filename().string();
-    if (name.rfind("Korvanelle-Log-", 0) == 0) ++logs;
-    if (name.rfind("Korvanelle-LMData-", 0) == 0) {
-      ++csvs;
-      std::ifstream in(f.path());
-      int lines = 0;
-      for (std::string line; std::getline(in, line);) ++lines;
-      firstRunCsvs += lines == 1 + firstRun;
-    }
-  }
-  EXPECT_EQ(logs, 3);
-  EXPECT_EQ(csvs, 3);
-  EXPECT_EQ(firstRunCsvs, 1);
+  const Exported three = ExportedIn(exports);
+  EXPECT_EQ(three.logs, 3);
+  ASSERT_EQ(three.csvLines.size(), 3u);
+  EXPECT_EQ(std::count(three.csvLines.begin(), three.csvLines.end(), 1 + firstRun), 1);
   std::error_code ec;
   std::filesystem::remove_all(exports, ec);
 }
@@ -178,9 +166,7 @@ TEST_F(MeterHostTest, AudioBlocksDoNotWaitForASlowExportWriter) {
 // as its scroll parameter says.
 TEST_F(MeterHostTest, SynchronisedStartSetsTheGraphScrollingAgain) {
   TransportMeter k;
-  k.SetChannelCounts(2, 2);
-  k.SetSampleRate(48000.0);
-  k.Reset();
+  metertest::SetUpStereo(k);
   SetParam(k, kSync, 1);
   Buffers b(2, 480);
   k.mRunning = true;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -155,6 +157,32 @@ class HostedMeter : public Korvanelle {
     return true;
   }
 };
+
+// The meter under a host transport the test drives.
+class TransportMeter : public Korvanelle {
+ public:
+  TransportMeter() : Korvanelle(KorvanelleEditorBuild()) {}
+  void QueryTransportInfo(ITransportInfo* info) override {
+    info->mTempo = 120.0;
+    info->mTransportIsRunning = mRunning;
+  }
+  bool mRunning = false;
+};
+
+// Two channels in and out at 48 kHz, reset as a host does before its first block.
+inline void SetUpStereo(Korvanelle& k) {
+  k.SetChannelCounts(2, 2);
+  k.SetSampleRate(48000.0);
+  k.Reset();
+}
+
+// The whole content of a file ("" when it cannot be read).
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // A stereo meter at 48 kHz with its editor rebuilt as the host would.
 template <class Meter = HostedMeter>

@@ -13,6 +13,8 @@
 #include "tests/plugin/MeterTestUtil.h"
 #include "tests/support/alloc/CountingAllocator.h"
 
+using metertest::TransportMeter;
+
 namespace {
 
 // Every setting that gives the block processing work: all eight channels measured, true-peak
@@ -44,16 +46,6 @@ TEST(MeterBlockPath, AllocatesNothingOnceSetUp) {
   EXPECT_GT(k->mHistory.Count(), 100);
 }
 
-// The meter under a host transport the test drives.
-class TransportMeter : public Korvanelle {
- public:
-  TransportMeter() : Korvanelle(KorvanelleEditorBuild()) {}
-  void QueryTransportInfo(ITransportInfo* info) override {
-    info->mTempo = 120.0;
-    info->mTransportIsRunning = mRunning;
-  }
-  bool mRunning = false;
-};
 
 // A synchronised start with the automatic export hands the finished run to the export worker
 // without an allocation: the only one is the new run's first chunk of records. The worker is
@@ -62,9 +54,7 @@ TEST(MeterBlockPath, ASynchronisedStartWithItsExportAllocatesOnlyTheNewRunsChunk
   metertest::UseTempSettingsRoot();
   metertest::UseSourceResources();
   TransportMeter k;
-  k.SetChannelCounts(2, 2);
-  k.SetSampleRate(48000.0);
-  k.Reset();
+  metertest::SetUpStereo(k);
   metertest::SetParam(k, kAutoExportLogCSV, 1);
   metertest::SetParam(k, kSync, 1);
   std::atomic<bool> held{false}, release{false};
