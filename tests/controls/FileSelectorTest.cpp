@@ -2,6 +2,11 @@
 // after-dialog command always), the file name and folder a dialog leaves, and their looks.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <string>
 #include <tuple>
 #include <vector>
@@ -9,6 +14,7 @@
 #include "controls/kit/StyleSet.h"
 #include "controls/pickers/IFileSelectorControl_New.h"
 #include "controls/pickers/IFileSelectorControl_SVG.h"
+#include "platform/imaging/Png.h"
 #include "tests/support/ControlsTestPlug.h"
 
 namespace {
@@ -160,4 +166,42 @@ TEST(FileSelectorTest, TheImageSelectorTakesOneFrameOfItsStripAndSendsItsCommand
   f.Click(10, 10);
   EXPECT_EQ(f.plug->seen, (std::vector<Seen>{{197, 1, ""}, {196, 2, "/data/x/run.log"}}));
   EXPECT_EQ(s->mDirectory, "/data/x/");
+}
+
+TEST(FileSelectorTest, TheImageSelectorRescalesItsStripAndShowsFrameTwoWhileTheDialogIsOpen) {
+  // Two stacked frames stored at 3x, 72 x 144 pixels: the upper one red, the lower one green.
+  const std::string dir = ::testing::TempDir() + "kvsel_" + std::to_string(getpid()) + "/";
+  mkdir(dir.c_str(), 0700);
+  kvimg::MemBitmap pixels(72, 144);
+  for (int y = 0; y < 144; ++y)
+    for (int x = 0; x < 72; ++x)
+      pixels.Row(y)[x] = y < 72 ? ColorWord(ColorRed) : ColorWord(ColorGreen);
+  ASSERT_TRUE(kvimg::WritePng(dir + "save.png", pixels));
+
+  auto* plug = new SelectorPlug();
+  auto* graphics = new IGraphicsHeadless(plug, 200, 100, 60, dir);
+  plug->BindEditor(graphics);
+  graphics->mBitmapScaleX = graphics->mBitmapScaleY = 3.0;
+  IImage strip = graphics->LoadBitmapResource(12, "save.png", 2);
+  ASSERT_NE(strip.mData, nullptr);
+  auto* s = new IFileSelectorControl_New(plug, IRECT(10, 10, 0, 0), 194, 195, &strip,
+                                         FileSelection::kSaveDialog, "", "csv");
+  graphics->AppendControl(s);
+  EXPECT_EQ(s->mRECT, IRECT(10, 10, 34, 34));
+  graphics->RescaleControls(0, 0, 1.5, 1.5);
+  EXPECT_EQ(s->mImage.W, 36);
+  EXPECT_EQ(s->mImage.H, 72);
+  for (int state : {FileSelection::kNeverClicked, FileSelection::kDialogOpen,
+                    FileSelection::kDialogClosed}) {
+    SCOPED_TRACE(state);
+    s->mSelectorState = state;
+    IRECT all(0, 0, 200, 100);
+    graphics->Draw(&all);
+    const IColor shown = state == FileSelection::kDialogOpen ? ColorGreen : ColorRed;
+    EXPECT_EQ(graphics->GetDrawBitmap()->At(s->mRECT.left + 5, s->mRECT.top + 5),
+              ColorWord(shown));
+  }
+  delete plug;
+  std::remove((dir + "save.png").c_str());
+  rmdir(dir.c_str());
 }
