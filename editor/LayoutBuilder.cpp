@@ -13,6 +13,7 @@
 #include "controls/graph/IGraphControl.h"
 #include "controls/meters/IDynaMeterControl.h"
 #include "controls/meters/IMeterControl.h"
+#include "controls/meters/IMeterScaleControl.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace kveditor {
@@ -114,6 +115,7 @@ IControl* LayoutBuilder::Make(const LayoutRow& row) {
     case Role::kSwitch: return new ISwitchControl_SVG1(mPlug, rect, row.paramOrCommand, style);
     case Role::kBarMeter: return new IMeterControl(mPlug, rect, row.paramOrCommand, 0);
     case Role::kRangeBar: return new IDynaMeterControl(mPlug, rect, 0);
+    case Role::kMeterScale: return new IMeterScaleControl(mPlug, rect, 0);
     case Role::kImage: {
       const IImage image = Image(row.image);
       return new IBitmapControlExt(mPlug, row.rect.left, row.rect.top, &image, 0);

@@ -24,6 +24,7 @@ enum class Role {
   kSwitch,           // ISwitchControl_SVG1 over the row's parameter
   kBarMeter,         // IMeterControl, sending the row's command on a click
   kRangeBar,         // IDynaMeterControl
+  kMeterScale,       // IMeterScaleControl behind a group of bars
   kImage,            // IBitmapControlExt: one frame of the row's image at (left, top)
   kHistoryGraph,     // IGraphControl over the plug-in's two history lists
 };

@@ -160,6 +160,10 @@ class Korvanelle : public IPlugRTAS,
   // the dynamics bar, the channel bars and the history graph's scale, zones and labels, all
   // from the setting members. Controls are only marked dirty.
   void ApplyDisplaySettings();
+  // The meter view's set-up from the current settings: both scales (label style and range),
+  // the SL and ML bars, the dynamics bar and the ten channel bars (captions, colours and
+  // scale). The editor build runs it after building the view, the display refresh every time.
+  void SetUpMeterView();
   // The history graph's view settings from the setting members: time scale, the twelve curve
   // flags, distribution mode and scrolling (after the editor build made the graph).
   void ApplyGraphViewSettings();

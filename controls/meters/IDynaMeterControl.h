@@ -1,8 +1,9 @@
 #pragma once
 // IDynaMeterControl: the dynamics bar beside the loudness bars, on their scale. In mode 0 (LRA)
 // it shows the loudness range as a band from mLow to mHigh; in modes 1 (PLR) and 2 (PSR) a band
-// of mLow dB centred on mReference, judged against mAlertLevel. Without mShow only the
-// background is drawn. The display refresh sets its caption, colours and scale, the idle
+// of mLow dB centred on mCenter, coloured by how the ratio compares with its minimum alert
+// level mTarget, with markers at half that level around the centre. Without mValid only the
+// caption and the background are drawn. The display refresh sets its caption, colours and scale, the idle
 // refresh its values; there is no parameter.
 #include "controls/meters/IMeterBarBase.h"
 
@@ -12,9 +13,15 @@ class IDynaMeterControl : public IMeterBarBase {
 
   IDynaMeterControl(IPlugBase* plug, IRECT rect, int blendMethod);
 
-  // For now: the outline and, while shown, the band on the bar's scale and its width (LRA) or
-  // ratio (PLR, PSR) as text. Any other mode draws the outline only.
+  static constexpr std::size_t kTextSize = 32;
+
   bool Draw(IGraphics* graphics) override;
+  // The rectangle with the ink of the caption, the value text and the band or marker labels.
+  IRECT PaintBounds(IGraphics* graphics) override;
+
+  // The ratio band's colour weight: 0 at or below half the target, 1 at or above one and a
+  // half times it; a target of 0 or below counts as reached (1).
+  static double RatioWeight(double ratio, double target);
 
   // The range band's colour (its alpha-32 form is the body's background), the two colours the
   // ratio band blends between and the marker colour. Callers set the scale right after.
@@ -28,10 +35,10 @@ class IDynaMeterControl : public IMeterBarBase {
 
   double mLow = 0.0;         // LRA: the range's low level; PLR/PSR: the ratio
   double mHigh = 0.0;        // LRA: the range's high level
-  double mAlertLevel = 0.0;  // PLR/PSR: the level of the Min alert; LRA 0
-  double mReference = 0.0;   // PLR/PSR: the level the band is centred on
+  double mTarget = 0.0;  // PLR/PSR: the level of the Min alert; LRA 0
+  double mCenter = 0.0;  // PLR/PSR: the level the band is centred on
   int mMode = kModeRange;
-  bool mShow = false;
+  bool mValid = false;
   IColor mBandColor = IColor(255, 127, 127, 127);
   IColor mBackgroundColor = IColor(32, 127, 127, 127);
   IColor mRatioHighColor = IColor(255, 127, 127, 127);
@@ -40,4 +47,17 @@ class IDynaMeterControl : public IMeterBarBase {
   double mRefOffset = 0.0;
   double mMinLevel = -60.0;
   double mRange = 66.0;
+
+ private:
+  // What a paint shows: the value text and the two labels with their boxes.
+  struct Texts {
+    char value[kTextSize];
+    char upper[kTextSize];
+    char lower[kTextSize];
+    IRECT upperBox;
+    IRECT lowerBox;
+  };
+  Texts ShownTexts() const;
+  double LevelFraction(double level) const;
+  bool RatioMode() const { return mMode == kModePLR || mMode == kModePSR; }
 };

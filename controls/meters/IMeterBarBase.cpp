@@ -1,6 +1,12 @@
 #include "controls/meters/IMeterBarBase.h"
 
-#include "controls/kit/PlaceholderDrawing.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "controls/kit/ControlRect.h"
+#include "controls/kit/TextPlacement.h"
+#include "framework/graphics/IGraphics.h"
 
 namespace {
 
@@ -13,6 +19,12 @@ IText BarText(int size, const IColor& colour, int align) {
 }
 
 int Scaled(int size, double scale) { return static_cast<int>(size * scale); }
+
+IRECT UnionOf(const IRECT& a, const IRECT& b) {
+  if (b.Empty()) return a;
+  if (a.Empty()) return b;
+  return a.Union(b);
+}
 
 }  // namespace
 
@@ -57,4 +69,38 @@ void IMeterBarBase::Layout() {
   mCaptionText = BarText(mCaptionSizeScaled, mTextColor, IText::kAlignCenter);
   mValueText = BarText(mValueSizeScaled, mValueColor, IText::kAlignFar);
   mPeakText = BarText(mValueSizeScaled, mPeakTextColor, IText::kAlignFar);
+}
+
+bool IMeterBarBase::IsLevel(double level) { return std::isfinite(level) && level >= kNoLevelBelow; }
+
+double IMeterBarBase::Fraction(double x, double minLevel, double range) {
+  if (!(range > 0.0) || std::isnan(x)) return 0.0;
+  return std::clamp((x - minLevel) / range, 0.0, 1.0);
+}
+
+int IMeterBarBase::BodyRow(double fraction) const {
+  return std::clamp(BodyLineRow(fraction), mBodyRect.top, std::max(mBodyRect.top, mBodyRect.bottom));
+}
+
+int IMeterBarBase::BodyLineRow(double fraction) const {
+  const int bh = std::max(mBodyRect.bottom - mBodyRect.top, 0);
+  return mBodyRect.bottom - static_cast<int>(fraction * bh);
+}
+
+void IMeterBarBase::FormatNumber(double v, char* out, std::size_t size) {
+  std::snprintf(out, size, v > 0.0 ? "+%.1f" : "%.1f", v);
+}
+
+void IMeterBarBase::DrawCaption(IGraphics* g) {
+  IRECT box = mCaptionRect;
+  g->DrawTextBlock(&mCaptionText, mCaption.c_str(), &box);
+}
+
+IRECT IMeterBarBase::BoundsWithTexts(IGraphics* g, const char* value, const char* peak,
+                                     const IRECT& peakBox) {
+  IRECT bounds = mRECT;
+  bounds = UnionOf(bounds, TextInkBounds(g, &mCaptionText, mCaption.c_str(), mCaptionRect));
+  bounds = UnionOf(bounds, TextInkBounds(g, &mValueText, value, mValueRect));
+  bounds = UnionOf(bounds, TextInkBounds(g, &mPeakText, peak, peakBox));
+  return bounds;
 }

@@ -4,12 +4,16 @@
 // "no value" text, and the three text styles (caption centred, value right-aligned, peak text
 // white and right-aligned) at the control's vertical GUI scale. The bands and the scaled text
 // sizes follow every rescale; the strings and colours stay.
+#include <cstddef>
 #include <string>
 
 #include "framework/graphics/IControl.h"
 
 class IMeterBarBase : public IControl {
  public:
+  // Levels below this are no level: they print the empty text and light nothing.
+  static constexpr double kNoLevelBelow = -143.9;
+
   IMeterBarBase(IPlugBase* plug, IRECT rect, int blendMethod);
 
   // The GUI-scale factors, the rectangle from the resize rule, then the bands and the text
@@ -37,6 +41,25 @@ class IMeterBarBase : public IControl {
   IColor mPeakTextColor = ColorWhite;
   IText mValueText;
   IText mPeakText;
+
+ protected:
+  // True for a level that can be shown: a number not below kNoLevelBelow.
+  static bool IsLevel(double level);
+  // The fraction of a shown level x on a scale of range from minLevel (both after the offset),
+  // clamped to [0, 1]; 0 for a scale without height or a value that is not a number.
+  static double Fraction(double x, double minLevel, double range);
+  // The body row of a fraction: bottom - (int)(f * height), kept inside the body.
+  int BodyRow(double fraction) const;
+  // The body row of a fraction without the clamp to the body: a full fraction is the top row,
+  // an empty one the row just below the body (where a one-pixel line of no level lies).
+  int BodyLineRow(double fraction) const;
+  // A number with one decimal, "+" before a positive one.
+  static void FormatNumber(double v, char* out, std::size_t size);
+  // The caption in its band.
+  void DrawCaption(IGraphics* g);
+  // The control's rectangle with the ink of the caption and of the given texts in their boxes
+  // (texts may be wider than a narrow bar).
+  IRECT BoundsWithTexts(IGraphics* g, const char* value, const char* peak, const IRECT& peakBox);
 
  private:
   // Bands and text styles from mRECT, the unscaled sizes and mScaleY.

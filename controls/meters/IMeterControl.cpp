@@ -1,15 +1,13 @@
 #include "controls/meters/IMeterControl.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "controls/kit/LevelScale.h"
-#include "controls/kit/PlaceholderDrawing.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/plug/IPlugBase.h"
 
 namespace {
-
-const IColor kMarkerColor(255, 255, 200, 0);
 
 IColor WithAlpha(IColor c, int alpha) {
   c.A = alpha;
@@ -54,55 +52,93 @@ void IMeterControl::SetScale(double refOffset, double maxLevel,
     mZoneTop[i] = mRange > 0.0 ? (splitLevel[i - 1] - refOffset - mMinLevel) / mRange : 0.0;
   }
   mZoneTop[kNumZones] = 0.0;
-  mLevelDb = mMaxDb = mMarkerDb = kNoLevelDb;
-  mShowMarker = 0;
+  mLevel = mPeakLevel = mHoldLevel = kNoLevelDb;
+  mShowHold = 0;
   mOver = 0.0;
   MarkDirty(true);
 }
 
-void IMeterControl::SetLevels(double level, double maxLevel, double markerLevel, bool showMarker,
+void IMeterControl::SetLevels(double level, double peakLevel, double holdLevel, bool showHold,
                               bool over) {
-  mLevelDb = level;
-  mMaxDb = maxLevel;
-  mMarkerDb = markerLevel;
-  mShowMarker = showMarker ? 1 : 0;
+  mLevel = level;
+  mPeakLevel = peakLevel;
+  mHoldLevel = holdLevel;
+  mShowHold = showHold ? 1 : 0;
   mOver = over ? 1.0 : 0.0;
   MarkDirty(true);
 }
 
+IMeterControl::Texts IMeterControl::ShownTexts() const {
+  Texts t{};
+  // No level (or a level that is not a number) prints the empty text; the held value is
+  // printed only while the level itself is one.
+  const double shown = mShowHold != 0 ? mHoldLevel : mLevel;
+  if (IsLevel(mLevel) && IsLevel(shown)) {
+    FormatNumber(shown - mRefOffset, t.value, sizeof t.value);
+  } else {
+    std::snprintf(t.value, sizeof t.value, "%s", mEmptyText.c_str());
+  }
+  const bool peak = IsLevel(mPeakLevel);
+  if (peak) FormatNumber(mPeakLevel - mRefOffset, t.peak, sizeof t.peak);
+  t.peakRow = BodyLineRow(peak ? Fraction(mPeakLevel - mRefOffset, mMinLevel, mRange) : 0.0);
+  return t;
+}
+
+IRECT IMeterControl::PeakTextBox(int peakRow) const {
+  const int hv = mValueRect.H();
+  return IRECT(mBodyRect.left, peakRow - hv, mBodyRect.right, peakRow + 1 - hv);
+}
+
+IRECT IMeterControl::PaintBounds(IGraphics* g) {
+  const Texts t = ShownTexts();
+  return BoundsWithTexts(g, t.value, t.peak, PeakTextBox(t.peakRow));
+}
+
 bool IMeterControl::Draw(IGraphics* g) {
-  if (!g || kvctl::NothingToDraw(*this)) return true;
-  const IRECT& r = mRECT;
-  kvctl::DrawOutline(g, r, &mBlend);
-  // Over lamp on top, value band at the bottom, the bar body between.
-  const int lampH = std::clamp(r.H() / 40, 2, 6);
-  const int textH = std::clamp(r.H() / 10, 0, 14);
-  const IRECT lamp(r.left + 1, r.top + 1, r.right - 1, r.top + 1 + lampH);
-  const IRECT body(r.left + 1, lamp.bottom + 1, r.right - 1, r.bottom - 1 - textH);
-  const double lo = mMinLevel + mRefOffset, hi = mMinLevel + mRange + mRefOffset;
-  if (mOver > 0.5) g->FillRectArea(&mLedColor, &lamp, &mBlend);
-  if (body.H() > 0) {
-    auto row = [&](double db) {
-      return kvctl::RowForFraction(kvctl::ScaleFraction(db, lo, hi), body.top, body.bottom);
-    };
-    const IRECT bar(body.left, row(mLevelDb), body.right, body.bottom);
-    if (bar.H() > 0) g->FillRectArea(&kvctl::kOutlineGrey, &bar, &mBlend);
-    const int yMax = std::min(row(mMaxDb), body.bottom - 1);
-    const IRECT maxLine(body.left, yMax, body.right, yMax + 1);
-    g->FillRectArea(&kvctl::kLineLight, &maxLine, &mBlend);
-    if (mShowMarker != 0) {
-      const int yMarker = std::min(row(mMarkerDb), body.bottom - 1);
-      const IRECT markerLine(body.left, yMarker, body.right, yMarker + 1);
-      g->FillRectArea(&kMarkerColor, &markerLine, &mBlend);
+  if (!g) return true;
+  const IRECT& body = mBodyRect;
+  DrawCaption(g);
+  if (mOver > 0.5) g->FillRectArea(&mLedColor, &mLedRect, &mBlend);
+
+  // A bar without a body (a scale that rounds to no range, or a rectangle without height)
+  // keeps its texts but draws no zones and no lines.
+  const bool hasBody = body.H() > 0 && body.W() > 0 && mRange > 0.0;
+  if (hasBody) {
+    for (int k = 1; k <= kNumZones; ++k) {
+      const IRECT zone(body.left, BodyRow(mZoneTop[k - 1]), body.right, BodyRow(mZoneTop[k]));
+      if (zone.H() > 0) g->FillRectArea(&mZoneColors[k - 1].mUnlit, &zone, &mBlend);
+    }
+    // Zones below the level lit in full, the zone that holds it up to the level; a level on a
+    // boundary lights the lower zone in full. No level lights nothing.
+    const double v = IsLevel(mLevel) ? Fraction(mLevel - mRefOffset, mMinLevel, mRange) : 0.0;
+    const int yLevel = BodyRow(v);
+    bool stopped = false;
+    for (int k = kNumZones; k >= 2 && !stopped; --k) {
+      const IColor& lit = mZoneColors[k - 1].mLit;
+      const int zoneBottom = BodyRow(mZoneTop[k]);
+      IRECT part;
+      if (mZoneTop[k - 1] > v) {
+        part = IRECT(body.left, yLevel, body.right, zoneBottom);
+        stopped = true;
+      } else {
+        part = IRECT(body.left, BodyRow(mZoneTop[k - 1]), body.right, zoneBottom);
+      }
+      if (part.H() > 0) g->FillRectArea(&lit, &part, &mBlend);
+    }
+    if (!stopped) {
+      const IRECT part(body.left, yLevel, body.right, BodyRow(mZoneTop[1]));
+      if (part.H() > 0) g->FillRectArea(&mZoneColors[0].mLit, &part, &mBlend);
     }
   }
-  char text[32];
-  const double shown = mShowMarker != 0 ? mMarkerDb : mLevelDb;
-  if (!(shown >= kvctl::kNoLevelBelowDb)) {
-    kvctl::FormatLevel(shown, text, sizeof text);
-  } else {
-    kvctl::FormatSigned(shown - mRefOffset, text, sizeof text);
+
+  const Texts t = ShownTexts();
+  if (hasBody) {
+    const IRECT line(body.left, t.peakRow, body.right, t.peakRow + 1);
+    g->FillRectArea(&mPeakLineColor, &line, &mBlend);
+    IRECT peakBox = PeakTextBox(t.peakRow);
+    g->DrawTextBlock(&mPeakText, t.peak, &peakBox);
   }
-  kvctl::DrawCentredText(g, mText, text, IRECT(r.left, r.bottom - 1 - textH, r.right, r.bottom));
+  IRECT valueBox = mValueRect;
+  g->DrawTextBlock(&mValueText, t.value, &valueBox);
   return true;
 }

@@ -15,6 +15,7 @@ class IMeterControl : public IMeterBarBase {
   static constexpr double kNoLevelDb = -144.1;
   static constexpr int kNumZones = 5;
   static constexpr int kNumSplits = 4;
+  static constexpr std::size_t kTextSize = 32;
 
   // A zone's lit colour and its background (the lit colour at alpha 32).
   struct MeterZoneColors {
@@ -25,9 +26,12 @@ class IMeterControl : public IMeterBarBase {
   IMeterControl(IPlugBase* plug, IRECT rect, int commandId, int blendMethod);
 
   void HandleMouseDown(int x, int y, IMouseMod* mod) override;
-  // For now: the outline, a filled bar for mLevelDb on the meter's scale, a line at mMaxDb,
-  // the marker line when shown, the over lamp at the top, and the value text at the bottom.
+  // Caption, over lamp, the five zones unlit, the lit bar up to the level, the one-pixel peak
+  // line with its level just above it, and the value (or held value) at the bottom.
   bool Draw(IGraphics* graphics) override;
+  // The rectangle with the ink of the caption, the value text and the peak text, which may
+  // be wider than a narrow bar.
+  IRECT PaintBounds(IGraphics* graphics) override;
 
   // The over lamp's colour, the five zone colours from the top zone down (each also at alpha 32
   // for its background) and the peak line's colour. Callers set the scale right after.
@@ -38,13 +42,13 @@ class IMeterControl : public IMeterBarBase {
   // Then MarkDirty(true).
   void SetScale(double refOffset, double maxLevel, const double splitLevel[kNumSplits],
                 double minLevel);
-  // Stores the five fields (showMarker as 1 or 0, over as 1.0 or 0.0), then MarkDirty(true).
-  void SetLevels(double level, double maxLevel, double markerLevel, bool showMarker, bool over);
+  // Stores the five fields (showHold as 1 or 0, over as 1.0 or 0.0), then MarkDirty(true).
+  void SetLevels(double level, double peakLevel, double holdLevel, bool showHold, bool over);
 
-  double mLevelDb = kNoLevelDb;   // bar level
-  double mMaxDb = kNoLevelDb;     // peak line
-  double mMarkerDb = kNoLevelDb;  // held level; printed instead of the level while shown
-  int mShowMarker = 0;            // the held level is shown only when not 0
+  double mLevel = kNoLevelDb;      // bar level (absolute, before the offset)
+  double mPeakLevel = kNoLevelDb;  // peak line
+  double mHoldLevel = kNoLevelDb;  // held level; printed instead of the level while shown
+  int mShowHold = 0;               // the held level is printed only when not 0
   double mOver = 0.0;             // above 0.5: the over lamp is lit
   int mCommandId = -1;
   IColor mLedColor = ColorRed;
@@ -56,4 +60,15 @@ class IMeterControl : public IMeterBarBase {
   // Zone edges as fractions of the body from the bottom: [0] the top (1), [1..4] the splits,
   // [5] the bottom (0); zone k lies between [k] and [k - 1].
   double mZoneTop[kNumZones + 1] = {1.0, 10.0 / 11.0, 9.0 / 11.0, 8.0 / 11.0, 6.0 / 11.0, 0.0};
+
+ private:
+  // The texts of the value band and of the peak line (empty when there is none), and the
+  // row of the peak line.
+  struct Texts {
+    char value[kTextSize];
+    char peak[kTextSize];
+    int peakRow;
+  };
+  Texts ShownTexts() const;
+  IRECT PeakTextBox(int peakRow) const;
 };

@@ -1,7 +1,12 @@
 #include "controls/meters/IMeterScaleControl.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "controls/kit/ControlRect.h"
 #include "controls/kit/LevelScale.h"
-#include "controls/kit/PlaceholderDrawing.h"
+#include "controls/kit/TextPlacement.h"
+#include "framework/graphics/IGraphics.h"
 
 namespace {
 
@@ -39,7 +44,83 @@ void IMeterScaleControl::Rescale(double scaleX, double scaleY) {
   Layout();
 }
 
-bool IMeterScaleControl::Draw(IGraphics*) { return true; }
+int IMeterScaleControl::TickRow(double level) const {
+  const int T = mTickRect.top, B = mTickRect.bottom;
+  const double p = std::clamp((level - mMinLevel) / mRange, 0.0, 1.0);
+  return std::clamp(B - static_cast<int>(p * (B - T)), T, B);
+}
+
+IRECT IMeterScaleControl::LabelBox(int row) const {
+  const int s = mLabelSizeScaled, half = s / 2;
+  return IRECT(mLabelLeft - 2, row - half, mTickRect.left - 2, row - half + (s - half));
+}
+
+IRECT IMeterScaleControl::UnitBox() const {
+  const int s = mLabelSizeScaled, half = s / 2, B = mTickRect.bottom;
+  return IRECT(mLabelLeft - 2, B + half, mTickRect.left - 2, B + half + s + half);
+}
+
+void IMeterScaleControl::FormatLabel(double level, char* out, std::size_t size) {
+  std::snprintf(out, size, level > 0.0 ? "+%.1f" : "%.1f", level);
+}
+
+template <class Visit>
+void IMeterScaleControl::ForEachTick(Visit&& visit) const {
+  // No range or no height: no level has a row.
+  if (!(mRange > 0.0) || mTickRect.H() <= 0) return;
+  if (mLabelMode == kLabelStd) {
+    const int minor = static_cast<int>(mMinorStep), major = static_cast<int>(mMajorStep);
+    if (minor > 0) {
+      for (double d = mMaxLevel; d >= mMinLevel; d -= 1.0)
+        if (static_cast<int>(d) % minor == 0) visit(Tick{d, &mMinorColor, true, false});
+    }
+    if (major > 0 && mMaxLevel - mMajorStep >= mMinLevel + mMajorStep) {
+      for (double d = mMaxLevel - mMajorStep; d >= mMinLevel + mMajorStep; d -= 1.0)
+        if (static_cast<int>(d) % major == 0) visit(Tick{d, &mMajorColor, true, true});
+    }
+    visit(Tick{mMaxLevel, &mMajorColor, true, true});
+    visit(Tick{mMinLevel, &mMajorColor, true, true});
+    if (mMinLevel <= 0.0 && 0.0 <= mMaxLevel) visit(Tick{0.0, &mZeroColor, false, true});
+    return;
+  }
+  if (const double* table = TableTicks(mLabelMode)) {
+    for (int i = 0; i < kNumTableTicks; ++i)
+      if (table[i] >= mMinLevel && table[i] <= mMaxLevel)
+        visit(Tick{table[i], &mZeroColor, false, true});
+  }
+}
+
+bool IMeterScaleControl::Draw(IGraphics* g) {
+  if (!g) return true;
+  const float L = static_cast<float>(mTickRect.left), R = static_cast<float>(mTickRect.right);
+  char text[32];
+  ForEachTick([&](const Tick& t) {
+    const int y = TickRow(t.level);
+    g->DrawLine(t.colour, L, static_cast<float>(y), R, static_cast<float>(y), &mBlend, t.antiAlias);
+    if (!t.labelled) return;
+    FormatLabel(t.level, text, sizeof text);
+    IRECT box = LabelBox(y);
+    g->DrawTextBlock(&mLabelText, text, &box);
+  });
+  IRECT unit = UnitBox();
+  g->DrawTextBlock(&mLabelText, mUnit.c_str(), &unit);
+  return true;
+}
+
+IRECT IMeterScaleControl::PaintBounds(IGraphics* g) {
+  IRECT bounds = mRECT;
+  auto add = [&bounds](const IRECT& ink) {
+    if (!ink.Empty()) bounds = bounds.Union(ink);
+  };
+  char text[32];
+  ForEachTick([&](const Tick& t) {
+    if (!t.labelled) return;
+    FormatLabel(t.level, text, sizeof text);
+    add(TextInkBounds(g, &mLabelText, text, LabelBox(TickRow(t.level))));
+  });
+  add(TextInkBounds(g, &mLabelText, mUnit.c_str(), UnitBox()));
+  return bounds;
+}
 
 void IMeterScaleControl::SetLabelStyle(int labelSize, const IColor& textColor,
                                        const IColor& zeroColor, const IColor& majorColor,

@@ -7,6 +7,7 @@
 // Ticks come from the range ("Std", label mode 0) or from one of three fixed tables (1 "EBU",
 // 2 "BS1770", 3 "K-System"); any other mode shows only the unit. The display refresh sets the
 // label style and the scale; the control has no parameter.
+#include <cstddef>
 #include <string>
 
 #include "framework/graphics/IControl.h"
@@ -21,8 +22,11 @@ class IMeterScaleControl : public IControl {
   // The GUI-scale factors and the rectangle from the resize rule; the tick area, the scaled
   // label size, the label style and the label column follow. Does not mark the control dirty.
   void Rescale(double scaleX, double scaleY) override;
-  // Draws nothing yet: its drawing comes with the meter view.
+  // The ticks and labels of the label mode, then the unit under the label column. A scale
+  // without range (or without height) draws only the unit.
   bool Draw(IGraphics* graphics) override;
+  // The rectangle with the label column and the unit, which lie left of and below it.
+  IRECT PaintBounds(IGraphics* graphics) override;
 
   // The unscaled label size, the label, zero-line, labelled-tick and unlabelled-tick colours and
   // the unit (null: none). The label column is derived from the control's rectangle each time,
@@ -54,6 +58,21 @@ class IMeterScaleControl : public IControl {
   int mLabelMode = kLabelStd;
 
  private:
+  struct Tick {
+    double level;
+    const IColor* colour;
+    bool antiAlias;
+    bool labelled;
+  };
+  // Calls visit for every tick the label mode draws, in drawing order.
+  template <class Visit>
+  void ForEachTick(Visit&& visit) const;
+  int TickRow(double level) const;
+  // The label box of a tick row, right-aligned against the tick area's left edge.
+  IRECT LabelBox(int row) const;
+  IRECT UnitBox() const;
+  static void FormatLabel(double level, char* out, std::size_t size);
+
   // Tick area, scaled size, label style and label column from mRECT and mScaleY.
   void Layout();
 };

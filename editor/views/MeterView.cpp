@@ -1,5 +1,8 @@
-// The meter view: its outline panel, the short-term and momentary loudness bars, the range bar
-// and the ten channel peak bars.
+// The meter view: its outline panel, the loudness scale behind the short-term and momentary
+// loudness bars and the dynamics bar, and the peak scale behind the ten channel peak bars. Each
+// scale comes before its bars, so the bars draw over its ticks. After the rows the view takes
+// its look and scale from the settings through the plug-in's meter-view set-up, the same one
+// the display refresh runs.
 #include "editor/LayoutBuilder.h"
 #include "editor/views/Views.h"
 
@@ -25,12 +28,16 @@ constexpr LayoutRow PeakBar(int k, IndexMember index) {
 // clang-format off
 constexpr LayoutRow kMeterRows[] = {
     {Role::kPanel, kStyleViewOutline, {324, 54, 476, 370}, -1, {}, nullptr, kList},
+    {Role::kMeterScale, kStyleNone, {368, 96, 132, 306}, -1, {}, nullptr, kList,
+     MeterIdx<ControlIndices::kLoudnessScale>},
     {Role::kBarMeter, kStyleNone, {376, 64, 32, 354}, kCmdResetAlertsSL, {}, nullptr, kList,
      MeterIdx<ControlIndices::kSLMeter>},
     {Role::kBarMeter, kStyleNone, {416, 64, 32, 354}, kCmdResetAlertsML, {}, nullptr, kList,
      MeterIdx<ControlIndices::kMLMeter>},
     {Role::kRangeBar, kStyleNone, {456, 64, 32, 354}, -1, {}, nullptr, kList,
      MeterIdx<ControlIndices::kRangeBar>},
+    {Role::kMeterScale, kStyleNone, {536, 96, 248, 306}, -1, {}, nullptr, kList,
+     MeterIdx<ControlIndices::kPeakScale>},
     PeakBar(0, MeterIdx<kPeak + 0>),
     PeakBar(1, MeterIdx<kPeak + 1>),
     PeakBar(2, MeterIdx<kPeak + 2>),
@@ -46,6 +53,9 @@ constexpr LayoutRow kMeterRows[] = {
 
 }  // namespace
 
-void BuildMeterView(LayoutBuilder& b) { b.Build(kMeterRows); }
+void BuildMeterView(LayoutBuilder& b) {
+  b.Build(kMeterRows);
+  b.Plug()->SetUpMeterView();
+}
 
 }  // namespace kveditor

@@ -10,7 +10,7 @@ void BuildHeaderView(LayoutBuilder& b);
 void BuildReadoutPanelView(LayoutBuilder& b);
 // The loudness match and limiter strip under the readouts.
 void BuildLimiterStripView(LayoutBuilder& b);
-// The loudness bars, the range bar and the ten channel peak bars.
+// The two meter scales, the loudness bars, the dynamics bar and the ten channel peak bars.
 void BuildMeterView(LayoutBuilder& b);
 // The history graph with its panel.
 void BuildGraphView(LayoutBuilder& b);

@@ -184,6 +184,14 @@ class IGraphics : public IEditorSeam {
   BitmapStorage mImageCache;
   FontStorage mFontCache;
   BitmapStorage mScaledImageCache;
+  // A record of the texts drawn, for tests and tools: while set, every text DrawTextBlock
+  // draws (not measures) is appended with its box and colour.
+  struct DrawnText {
+    std::string text;
+    IRECT rect;
+    IColor colour;
+  };
+  std::vector<DrawnText>* mTextLog = nullptr;
 
  private:
   void IdleThreadLoop();

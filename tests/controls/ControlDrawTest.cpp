@@ -73,8 +73,8 @@ std::vector<Maker> AllControls() {
       {"meter",
        [](IPlugBase* p, HistoryList*) {
          auto* m = new IMeterControl(p, kRect, -1, 0);
-         m->mLevelDb = -20.0;
-         m->mMaxDb = -6.0;
+         m->mLevel = -20.0;
+         m->mPeakLevel = -6.0;
          return m;
        }},
       {"dyna",
@@ -82,7 +82,7 @@ std::vector<Maker> AllControls() {
          auto* d = new IDynaMeterControl(p, kRect, 0);
          d->mLow = -30.0;
          d->mHigh = -22.0;
-         d->mShow = true;
+         d->mValid = true;
          return d;
        }},
       {"panel",

@@ -21,20 +21,20 @@
 TEST(ControlStateTest, FieldsTheCoreWritesStartAtTheirRestValues) {
   ControlsFixture f;
   auto* meter = f.Add(new IMeterControl(f.plug, IRECT(10, 10, 30, 190), 205, 0));
-  EXPECT_DOUBLE_EQ(meter->mLevelDb, -144.1);
-  EXPECT_DOUBLE_EQ(meter->mMaxDb, -144.1);
-  EXPECT_DOUBLE_EQ(meter->mMarkerDb, -144.1);
-  EXPECT_EQ(meter->mShowMarker, 0);
+  EXPECT_DOUBLE_EQ(meter->mLevel, -144.1);
+  EXPECT_DOUBLE_EQ(meter->mPeakLevel, -144.1);
+  EXPECT_DOUBLE_EQ(meter->mHoldLevel, -144.1);
+  EXPECT_EQ(meter->mShowHold, 0);
   EXPECT_DOUBLE_EQ(meter->mOver, 0.0);
   EXPECT_EQ(meter->mParamIdx, -1);
 
   auto* dyna = f.Add(new IDynaMeterControl(f.plug, IRECT(40, 10, 60, 190), 0));
   EXPECT_DOUBLE_EQ(dyna->mLow, 0.0);
   EXPECT_DOUBLE_EQ(dyna->mHigh, 0.0);
-  EXPECT_DOUBLE_EQ(dyna->mAlertLevel, 0.0);
-  EXPECT_DOUBLE_EQ(dyna->mReference, 0.0);
+  EXPECT_DOUBLE_EQ(dyna->mTarget, 0.0);
+  EXPECT_DOUBLE_EQ(dyna->mCenter, 0.0);
   EXPECT_EQ(dyna->mMode, 0);
-  EXPECT_FALSE(dyna->mShow);
+  EXPECT_FALSE(dyna->mValid);
 
   HistoryList history(100), memory(100);
   auto* graph = f.Add(new IGraphControl(f.plug, IRECT(100, 10, 390, 190), 226, 1.0, 0, &history,
@@ -233,10 +233,10 @@ TEST(ControlStateTest, MeterLevelsAndClick) {
   auto* meter = f.Add(new IMeterControl(f.plug, IRECT(10, 10, 30, 190), ControlsTestPlug::kCommand, 0));
   meter->ClearDirty();
   meter->SetLevels(-12.0, -3.0, -6.0, true, true);
-  EXPECT_DOUBLE_EQ(meter->mLevelDb, -12.0);
-  EXPECT_DOUBLE_EQ(meter->mMaxDb, -3.0);
-  EXPECT_DOUBLE_EQ(meter->mMarkerDb, -6.0);
-  EXPECT_EQ(meter->mShowMarker, 1);
+  EXPECT_DOUBLE_EQ(meter->mLevel, -12.0);
+  EXPECT_DOUBLE_EQ(meter->mPeakLevel, -3.0);
+  EXPECT_DOUBLE_EQ(meter->mHoldLevel, -6.0);
+  EXPECT_EQ(meter->mShowHold, 1);
   EXPECT_DOUBLE_EQ(meter->mOver, 1.0);
   EXPECT_TRUE(meter->mDirty);
   EXPECT_TRUE(f.plug->mChanges.empty());  // no parameter: dirty only

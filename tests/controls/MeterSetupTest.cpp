@@ -19,7 +19,7 @@ TEST(MeterSetupTest, BarScaleAndZones) {
   EXPECT_EQ(m->mMinLevel, -60.0);
   EXPECT_EQ(m->mRange, 66.0);
   EXPECT_DOUBLE_EQ(m->mZoneTop[1], 10.0 / 11.0);
-  m->mLevelDb = -3.0;
+  m->mLevel = -3.0;
   const double splits[4] = {-6.0, -12.5, -18.0, -30.0};
   m->SetScale(-23.0, 0.0, splits, -40.0);
   EXPECT_EQ(m->mMinLevel, -17.0);  // floor(-40 + 23 + 0.5)
@@ -27,8 +27,8 @@ TEST(MeterSetupTest, BarScaleAndZones) {
   EXPECT_DOUBLE_EQ(m->mZoneTop[0], 1.0);
   EXPECT_DOUBLE_EQ(m->mZoneTop[2], (-12.5 + 23.0 + 17.0) / 40.0);  // splits unrounded
   EXPECT_DOUBLE_EQ(m->mZoneTop[5], 0.0);
-  EXPECT_EQ(m->mLevelDb, IMeterControl::kNoLevelDb);
-  EXPECT_EQ(m->mMaxDb, IMeterControl::kNoLevelDb);
+  EXPECT_EQ(m->mLevel, IMeterControl::kNoLevelDb);
+  EXPECT_EQ(m->mPeakLevel, IMeterControl::kNoLevelDb);
   // Colours: each zone's background is its colour at alpha 32.
   const IColor zones[5] = {IColor(255, 1, 2, 3), IColor(255, 4, 5, 6), IColor(255, 7, 8, 9),
                            IColor(255, 10, 11, 12), IColor(200, 13, 14, 15)};
@@ -70,8 +70,8 @@ TEST(MeterSetupTest, DynamicsBarScaleStartsItsValuesAgain) {
   EXPECT_EQ(d->mRange, 36.0);
   EXPECT_EQ(d->mMode, IDynaMeterControl::kModeRange);
   EXPECT_EQ(d->mLow, 0.0);
-  EXPECT_EQ(d->mAlertLevel, 0.0);
-  EXPECT_TRUE(d->mShow) << "the shown flag stays";
+  EXPECT_EQ(d->mTarget, 0.0);
+  EXPECT_TRUE(d->mValid) << "the shown flag stays";
   EXPECT_EQ(d->mBackgroundColor, IColor(32, 0x20, 0x50, 0x79));
 }
 

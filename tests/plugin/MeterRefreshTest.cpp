@@ -170,23 +170,23 @@ TEST_F(MeterRefreshTest, LoudnessMetersAndRangeBar) {
   const IMeterControl* ml = Meter(ControlIndices::kMLMeter);
   ASSERT_NE(sl, nullptr);
   ASSERT_NE(ml, nullptr);
-  EXPECT_DOUBLE_EQ(sl->mLevelDb, -23.0);
-  EXPECT_DOUBLE_EQ(sl->mMaxDb, -18.4);
-  EXPECT_DOUBLE_EQ(sl->mMarkerDb, -144.0);
-  EXPECT_EQ(sl->mShowMarker, 0);
+  EXPECT_DOUBLE_EQ(sl->mLevel, -23.0);
+  EXPECT_DOUBLE_EQ(sl->mPeakLevel, -18.4);
+  EXPECT_DOUBLE_EQ(sl->mHoldLevel, -144.0);
+  EXPECT_EQ(sl->mShowHold, 0);
   EXPECT_DOUBLE_EQ(sl->mOver, 1.0);
-  EXPECT_DOUBLE_EQ(ml->mLevelDb, -30.0);
-  EXPECT_DOUBLE_EQ(ml->mMaxDb, -15.0);
+  EXPECT_DOUBLE_EQ(ml->mLevel, -30.0);
+  EXPECT_DOUBLE_EQ(ml->mPeakLevel, -15.0);
   EXPECT_DOUBLE_EQ(ml->mOver, 0.0);
 
   const IDynaMeterControl* bar = Bar();
   ASSERT_NE(bar, nullptr);
   EXPECT_DOUBLE_EQ(bar->mLow, 11.6);
   EXPECT_DOUBLE_EQ(bar->mHigh, 0.0);
-  EXPECT_DOUBLE_EQ(bar->mAlertLevel, 8.0);
-  EXPECT_DOUBLE_EQ(bar->mReference, -18.4);
+  EXPECT_DOUBLE_EQ(bar->mTarget, 8.0);
+  EXPECT_DOUBLE_EQ(bar->mCenter, -18.4);
   EXPECT_EQ(bar->mMode, 1);
-  EXPECT_FALSE(bar->mShow);  // the short-term window has produced no mean yet
+  EXPECT_FALSE(bar->mValid);  // the short-term window has produced no mean yet
 
   E().mShortTerm.mValid = 1;
   k->mSettingValues[kLRange_mode] = 2;
@@ -194,9 +194,9 @@ TEST_F(MeterRefreshTest, LoudnessMetersAndRangeBar) {
   E().mPSR = 8.26;
   k->UpdateMeterControls();
   EXPECT_DOUBLE_EQ(bar->mLow, 8.3);
-  EXPECT_DOUBLE_EQ(bar->mAlertLevel, 6.0);
+  EXPECT_DOUBLE_EQ(bar->mTarget, 6.0);
   EXPECT_EQ(bar->mMode, 2);
-  EXPECT_TRUE(bar->mShow);
+  EXPECT_TRUE(bar->mValid);
 
   k->mSettingValues[kLRange_mode] = 0;
   E().mRange.mLowLevel = -30.04;
@@ -206,7 +206,7 @@ TEST_F(MeterRefreshTest, LoudnessMetersAndRangeBar) {
   k->UpdateMeterControls();
   EXPECT_DOUBLE_EQ(bar->mLow, -30.0);
   EXPECT_DOUBLE_EQ(bar->mHigh, -22.7);
-  EXPECT_DOUBLE_EQ(bar->mAlertLevel, 0.0);
+  EXPECT_DOUBLE_EQ(bar->mTarget, 0.0);
   EXPECT_EQ(bar->mMode, 0);
   E().mGateMode = kGateDialog;
   k->UpdateMeterControls();
@@ -228,17 +228,17 @@ TEST_F(MeterRefreshTest, PeakMetersAndOverIndicatorPerChannel) {
   for (int ch = 0; ch < Korvanelle::kNumChannels; ++ch) {
     const IMeterControl* m = Meter(ControlIndices::kFirstPeakMeter + ch);
     ASSERT_NE(m, nullptr) << ch;
-    EXPECT_EQ(m->mShowMarker, 1) << ch;
+    EXPECT_EQ(m->mShowHold, 1) << ch;
     EXPECT_DOUBLE_EQ(m->mOver, ch == 1 ? 1.0 : 0.0) << ch;
     if (ch >= 2) {  // channels outside the configuration still get silence
-      EXPECT_DOUBLE_EQ(m->mLevelDb, -144.0) << ch;
-      EXPECT_DOUBLE_EQ(m->mMarkerDb, -144.0) << ch;
+      EXPECT_DOUBLE_EQ(m->mLevel, -144.0) << ch;
+      EXPECT_DOUBLE_EQ(m->mHoldLevel, -144.0) << ch;
     }
   }
   const IMeterControl* m = Meter(ControlIndices::kFirstPeakMeter + 1);
-  EXPECT_DOUBLE_EQ(m->mLevelDb, -6.0);
-  EXPECT_DOUBLE_EQ(m->mMaxDb, -0.5);
-  EXPECT_DOUBLE_EQ(m->mMarkerDb, -2.0);
+  EXPECT_DOUBLE_EQ(m->mLevel, -6.0);
+  EXPECT_DOUBLE_EQ(m->mPeakLevel, -0.5);
+  EXPECT_DOUBLE_EQ(m->mHoldLevel, -2.0);
 
   // The sample-peak alert is the one that counts in sample-peak mode.
   k->mTruePeakMode = 0;
@@ -268,15 +268,15 @@ TEST_F(MeterRefreshTest, NoNumberReachesAMeter) {
   k->mAlerts[kAlertPLRMin].mLevel = inf;
   k->UpdateMeterControls();
   auto finite = [](const IMeterControl* m) {
-    return std::isfinite(m->mLevelDb) && std::isfinite(m->mMaxDb) && std::isfinite(m->mMarkerDb);
+    return std::isfinite(m->mLevel) && std::isfinite(m->mPeakLevel) && std::isfinite(m->mHoldLevel);
   };
   EXPECT_TRUE(finite(Meter(ControlIndices::kSLMeter)));
   EXPECT_TRUE(finite(Meter(ControlIndices::kMLMeter)));
   EXPECT_TRUE(finite(Meter(ControlIndices::kFirstPeakMeter)));
-  EXPECT_DOUBLE_EQ(Meter(ControlIndices::kSLMeter)->mLevelDb, -144.0);
+  EXPECT_DOUBLE_EQ(Meter(ControlIndices::kSLMeter)->mLevel, -144.0);
   const IDynaMeterControl* bar = Bar();
-  EXPECT_TRUE(std::isfinite(bar->mLow) && std::isfinite(bar->mAlertLevel) &&
-              std::isfinite(bar->mReference));
+  EXPECT_TRUE(std::isfinite(bar->mLow) && std::isfinite(bar->mTarget) &&
+              std::isfinite(bar->mCenter));
 }
 
 TEST_F(MeterRefreshTest, WithoutTheShortTermMeterNothingIsUpdated) {
@@ -284,12 +284,12 @@ TEST_F(MeterRefreshTest, WithoutTheShortTermMeterNothingIsUpdated) {
   E().mPeakMeters[0].mLevel = 0.5;
   k->mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter] = k->Editor()->NControls();
   k->UpdateMeterControls();
-  EXPECT_DOUBLE_EQ(Meter(ControlIndices::kMLMeter)->mLevelDb, IMeterControl::kNoLevelDb);
-  EXPECT_DOUBLE_EQ(Meter(ControlIndices::kFirstPeakMeter)->mLevelDb, IMeterControl::kNoLevelDb);
+  EXPECT_DOUBLE_EQ(Meter(ControlIndices::kMLMeter)->mLevel, IMeterControl::kNoLevelDb);
+  EXPECT_DOUBLE_EQ(Meter(ControlIndices::kFirstPeakMeter)->mLevel, IMeterControl::kNoLevelDb);
   // A short-term meter slot that holds another kind of control counts as missing too.
   k->mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter] = k->mControlIdx.mILValueControlIdx;
   k->UpdateMeterControls();
-  EXPECT_DOUBLE_EQ(Meter(ControlIndices::kMLMeter)->mLevelDb, IMeterControl::kNoLevelDb);
+  EXPECT_DOUBLE_EQ(Meter(ControlIndices::kMLMeter)->mLevel, IMeterControl::kNoLevelDb);
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ class SettingsTest : public ::testing::Test {
   // Whether setting idx to value ran the display refresh: the refresh sets the bars' scale
   // again, which starts their levels below the scale.
   bool Refreshes(int idx, double value) {
-    SLBar()->mLevelDb = 0.0;
+    SLBar()->mLevel = 0.0;
     SetParam(*k, idx, value);
-    return SLBar()->mLevelDb == IMeterControl::kNoLevelDb;
+    return SLBar()->mLevel == IMeterControl::kNoLevelDb;
   }
   void Feed(double seconds) {
     long t = 0;
@@ -315,9 +315,9 @@ TEST_F(SettingsTest, ResetEmptiesTheMeasurementAndKeepsTheMemory) {
   k->mGUIUpdatePending = true;
   k->OnEditorIdle();
   ASSERT_NE(time->mStr, " 00:00:00.0");
-  SLBar()->mLevelDb = 0.0;
+  SLBar()->mLevel = 0.0;
   k->HandleParamChange(kCmdResetMeasurement);
-  EXPECT_EQ(SLBar()->mLevelDb, 0.0) << "the reset button does not refresh";
+  EXPECT_EQ(SLBar()->mLevel, 0.0) << "the reset button does not refresh";
   EXPECT_EQ(k->mHistory.Count(), 0);
   EXPECT_EQ(k->mStoredHistory.Count(), memory);
   EXPECT_EQ(time->mStr, " 00:00:00.0");

@@ -1,0 +1,80 @@
+// The meter view's set-up: the look, captions and scales of both meter scales, the SL and ML
+// bars, the dynamics bar and the ten channel bars, from the setting members and the fixed
+// meter look of the plug-in. The editor build runs it once the view exists; the display
+// refresh runs it after every display setting. The controls are only marked dirty.
+#include <algorithm>
+#include <string>
+
+#include "controls/meters/IDynaMeterControl.h"
+#include "controls/meters/IMeterControl.h"
+#include "controls/meters/IMeterScaleControl.h"
+#include "dsp/ChannelRouting.h"
+#include "plugin/Korvanelle.h"
+#include "plugin/MeterLevels.h"
+#include "plugin/ReadoutUnitTexts.h"
+
+namespace {
+
+// Entries of Korvanelle::UnitStringTable: the dynamics bar's caption by range mode.
+constexpr int kRangeCaptionBase = 13;
+constexpr int kNumRangeModes = 3;
+
+template <class Control>
+Control* ControlAt(const Korvanelle& k, int idx) {
+  return dynamic_cast<Control*>(k.EditorControl(idx));
+}
+
+}  // namespace
+
+void Korvanelle::SetUpMeterView() {
+  const ReadoutUnitTexts units = ReadoutUnitTextsOf(*this);
+  const std::string loudnessUnit = units.loudnessUnit;
+  const std::string peakUnit = units.peakUnit;
+  const std::string noValue = mNoValueText;
+  const double refOffset = Setting(kRefOffset);
+  const MeterLevels lm = OrderedMeterLevels(*this, kMaxVal_lm, refOffset);
+  const MeterLevels pk = OrderedMeterLevels(*this, kMaxVal_pk, 0.0);
+  IColor lmZones[IMeterControl::kNumZones], pkZones[IMeterControl::kNumZones];
+  MeterZoneColors(*this, kColor_MeterSplit1_lmc, lmZones);
+  MeterZoneColors(*this, kColor_MeterSplit1_pkc, pkZones);
+  const IColor lmLed = mColorRecords[kColor_MeterPeakLED_lmc].color;
+  const IColor pkLed = mColorRecords[kColor_MeterPeakLED_pkc].color;
+  const int* meters = mControlIdx.mMeterControlIdx;
+
+  if (auto* scale = ControlAt<IMeterScaleControl>(*this, meters[ControlIndices::kLoudnessScale])) {
+    scale->SetLabelStyle(mLmScaleTextSize, mLmScaleColors[0], mLmScaleColors[1], mLmScaleColors[2],
+                         mLmScaleColors[3], &loudnessUnit);
+    scale->SetScale(refOffset, lm.max, lm.min, SettingInt(kScaleLabelMode_lm));
+  }
+  const std::string captions[] = {"SL", "ML"};
+  for (int bar : {ControlIndices::kSLMeter, ControlIndices::kMLMeter}) {
+    auto* meter = ControlAt<IMeterControl>(*this, meters[bar]);
+    if (!meter) continue;
+    meter->SetLabelStyle(mLmCaptionColor, mLmCaptionSize,
+                         &captions[bar == ControlIndices::kSLMeter ? 0 : 1], mLmValueSize, &noValue);
+    meter->SetColors(lmLed, lmZones, mLmPeakLineColor);
+    meter->SetScale(refOffset, lm.max, lm.split, lm.min);
+  }
+  if (auto* dyna = ControlAt<IDynaMeterControl>(*this, meters[ControlIndices::kRangeBar])) {
+    const std::string caption =
+        UnitStringTable[kRangeCaptionBase + std::clamp(SettingInt(kLRange_mode), 0, kNumRangeModes - 1)];
+    dyna->SetLabelStyle(mLmCaptionColor, mLmCaptionSize, &caption, mLmValueSize, &noValue);
+    dyna->SetColors(lmZones[IMeterControl::kNumZones - 1], mGraphColors[4], mGraphColors[5],
+                    mLmPeakLineColor);
+    dyna->SetScale(refOffset, lm.max, lm.min);
+  }
+  if (auto* scale = ControlAt<IMeterScaleControl>(*this, meters[ControlIndices::kPeakScale])) {
+    scale->SetLabelStyle(mPkScaleTextSize, mPkScaleColors[0], mPkScaleColors[1], mPkScaleColors[2],
+                         mPkScaleColors[3], &peakUnit);
+    scale->SetScale(0.0, pk.max, pk.min, SettingInt(kScaleLabelMode_pk));
+  }
+  const int routing = std::clamp(mChannelRouting, 0, kNumRoutings - 1);
+  for (int ch = 0; ch < kNumChannels; ++ch) {
+    auto* meter = ControlAt<IMeterControl>(*this, meters[ControlIndices::kFirstPeakMeter + ch]);
+    if (!meter) continue;
+    const std::string caption = RoutingLabelTable[routing][ch];
+    meter->SetLabelStyle(mPkCaptionColor, mPkCaptionSize, &caption, mPkValueSize, &noValue);
+    meter->SetColors(pkLed, pkZones, mPkPeakLineColor);
+    meter->SetScale(0.0, pk.max, pk.split, pk.min);
+  }
+}
