@@ -108,7 +108,8 @@ bool IMeterScaleControl::Draw(IGraphics* g) {
 }
 
 IRECT IMeterScaleControl::PaintBounds(IGraphics* g) {
-  IRECT bounds = mRECT;
+  // A tick line covers its end column and, anti-aliased, may touch the rows beside it.
+  IRECT bounds(mRECT.left, mRECT.top - 1, mRECT.right + 1, mRECT.bottom + 2);
   auto add = [&bounds](const IRECT& ink) {
     if (!ink.Empty()) bounds = bounds.Union(ink);
   };

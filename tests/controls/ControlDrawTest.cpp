@@ -16,6 +16,7 @@
 #include "controls/meters/IDynaMeterControl.h"
 #include "controls/graph/IGraphControl.h"
 #include "controls/meters/IMeterControl.h"
+#include "controls/meters/IMeterScaleControl.h"
 #include "controls/buttons/IParameterButton_SVG1.h"
 #include "controls/buttons/IParameterButton_SVG1Stepped.h"
 #include "controls/buttons/IRadioButtonsControl7_SVG1.h"
@@ -85,6 +86,8 @@ std::vector<Maker> AllControls() {
          d->mValid = true;
          return d;
        }},
+      {"scale",
+       [](IPlugBase* p, HistoryList*) { return new IMeterScaleControl(p, kRect, 0); }},
       {"panel",
        [](IPlugBase* p, HistoryList*) {
          auto* c = new IBitmapControl_SVG1(p, kRect, TestLook());
@@ -174,17 +177,18 @@ TEST(ControlDrawTest, MeterBarGrowsWithTheLevel) {
   auto* meter = f.Add(new IMeterControl(f.plug, IRECT(10, 10, 30, 190), -1, 0));
   meter->SetLevels(-50.0, -144.1, -144.1, false, false);
   f.PaintAll();
-  const int low = f.PaintedIn(meter->mRECT);
+  const int low = f.PaintedIn(meter->mBodyRect);
+  const kvimg::Pixel dimRow = f.graphics->GetDrawBitmap()->At(20, 100);
   meter->SetLevels(-10.0, -144.1, -144.1, false, false);
   f.PaintAll();
-  const int high = f.PaintedIn(meter->mRECT);
-  EXPECT_GT(high, low + 20 * 16 / 2);  // well over a third of the body more
-  // The over lamp lights the top rows.
-  const IRECT lamp(12, 12, 28, 14);
-  const int unlit = f.PaintedIn(lamp);
+  EXPECT_EQ(f.PaintedIn(meter->mBodyRect), low) << "unlit zones cover the body either way";
+  EXPECT_NE(f.graphics->GetDrawBitmap()->At(20, 100), dimRow) << "the row is lit now";
+  // The over lamp: 5 % of the height below the top, 2.5 % high (180 px: rows 19 to 22).
+  const IRECT lamp(10, 19, 30, 23);
+  EXPECT_EQ(f.PaintedIn(lamp), 0);
   meter->SetLevels(-10.0, -144.1, -144.1, false, true);
   f.PaintAll();
-  EXPECT_GT(f.PaintedIn(lamp), unlit);
+  EXPECT_EQ(f.PaintedIn(lamp), 20 * 4);
 }
 
 TEST(ControlDrawTest, ImageControlWhoseImageFailedToLoadDrawsNothing) {
