@@ -104,14 +104,17 @@ bool IMeterControl::Draw(IGraphics* g) {
   // keeps its texts but draws no zones and no lines.
   const bool hasBody = body.H() > 0 && body.W() > 0 && mRange > 0.0;
   if (hasBody) {
-    for (int k = 1; k <= kNumZones; ++k) {
-      const IRECT zone(body.left, BodyRow(mZoneTop[k - 1]), body.right, BodyRow(mZoneTop[k]));
-      if (zone.H() > 0) g->FillRectArea(&mZoneColors[k - 1].mUnlit, &zone, &mBlend);
-    }
     // Zones below the level lit in full, the zone that holds it up to the level; a level on a
     // boundary lights the lower zone in full. No level lights nothing.
     const double v = IsLevel(mLevel) ? Fraction(mLevel - mRefOffset, mMinLevel, mRange) : 0.0;
     const int yLevel = BodyRow(v);
+    // The unlit backgrounds; where an opaque lit colour covers them (below the level) they
+    // would not show, so only the rows above the level are filled then.
+    for (int k = 1; k <= kNumZones; ++k) {
+      IRECT zone(body.left, BodyRow(mZoneTop[k - 1]), body.right, BodyRow(mZoneTop[k]));
+      if (mZoneColors[k - 1].mLit.A == 255) zone.bottom = std::min(zone.bottom, yLevel);
+      if (zone.H() > 0) g->FillRectArea(&mZoneColors[k - 1].mUnlit, &zone, &mBlend);
+    }
     bool stopped = false;
     for (int k = kNumZones; k >= 2 && !stopped; --k) {
       const IColor& lit = mZoneColors[k - 1].mLit;
