@@ -24,13 +24,8 @@ class DisplayRefreshTest : public ::testing::Test {
   static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
   void SetUp() override {
     k = MakeMeter(2, 48000.0);
-    // The two scales as the meter view places them, behind the bars they span.
-    IGraphics* g = k->Editor();
-    int* idx = k->mControlIdx.mMeterControlIdx;
-    idx[ControlIndices::kLoudnessScale] =
-        g->AppendControl(new IMeterScaleControl(k.get(), IRECT(376, 64, 488, 418), 0));
-    idx[ControlIndices::kPeakScale] =
-        g->AppendControl(new IMeterScaleControl(k.get(), IRECT(544, 64, 784, 418), 0));
+    ASSERT_NE(LoudnessScale(), nullptr) << "the meter view builds its two scales";
+    ASSERT_NE(PeakScale(), nullptr);
     k->ApplyDisplaySettings();
   }
   template <class C>

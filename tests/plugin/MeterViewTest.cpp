@@ -1,0 +1,110 @@
+// The meter view as the editor builds it: its sixteen controls in order, each scale before the
+// bars it stands behind, the bars' commands, the set-up from the settings at build time, and
+// what the view shows in the editor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/meters/IDynaMeterControl.h"
+#include "controls/meters/IMeterControl.h"
+#include "controls/meters/IMeterScaleControl.h"
+#include "framework/graphics/IGraphics.h"
+#include "tests/plugin/MeterTestUtil.h"
+
+namespace {
+
+class MeterViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
+  void SetUp() override { k = metertest::MakeMeter(2, 48000.0); }
+  IControl* At(int meter) const { return k->EditorControl(k->mControlIdx.mMeterControlIdx[meter]); }
+  std::unique_ptr<Korvanelle> k;
+};
+
+TEST_F(MeterViewTest, SixteenControlsInBuildOrder) {
+  const std::vector<int>& list = k->mSetupPageLists[Korvanelle::kMeterViewList];
+  ASSERT_EQ(list.size(), 16u);
+  for (std::size_t i = 1; i < list.size(); ++i) EXPECT_EQ(list[i], list[0] + static_cast<int>(i));
+  const int* idx = k->mControlIdx.mMeterControlIdx;
+  for (int m = 0; m < ControlIndices::kNumMeters; ++m) EXPECT_EQ(idx[m], list[1 + m]) << m;
+
+  struct Row {
+    int meter;
+    IRECT rect;
+    int command;  // -1: not a bar meter
+  };
+  std::vector<Row> rows = {
+      {ControlIndices::kLoudnessScale, IRECT(368, 96, 500, 402), -1},
+      {ControlIndices::kSLMeter, IRECT(376, 64, 408, 418), kCmdResetAlertsSL},
+      {ControlIndices::kMLMeter, IRECT(416, 64, 448, 418), kCmdResetAlertsML},
+      {ControlIndices::kRangeBar, IRECT(456, 64, 488, 418), -1},
+      {ControlIndices::kPeakScale, IRECT(536, 96, 784, 402), -1},
+  };
+  for (int i = 0; i < 10; ++i)
+    rows.push_back({ControlIndices::kFirstPeakMeter + i, IRECT(544 + 24 * i, 64, 560 + 24 * i, 418),
+                    kCmdResetAlertsPeakMeter});
+  for (const Row& r : rows) {
+    IControl* c = At(r.meter);
+    ASSERT_NE(c, nullptr) << r.meter;
+    EXPECT_EQ(c->mRECT, r.rect) << r.meter;
+    const bool scale = r.meter == ControlIndices::kLoudnessScale || r.meter == ControlIndices::kPeakScale;
+    EXPECT_EQ(dynamic_cast<IMeterScaleControl*>(c) != nullptr, scale) << r.meter;
+    if (auto* bar = dynamic_cast<IMeterControl*>(c)) {
+      EXPECT_EQ(bar->mCommandId, r.command) << r.meter;
+    }
+  }
+  EXPECT_NE(dynamic_cast<IDynaMeterControl*>(At(ControlIndices::kRangeBar)), nullptr);
+}
+
+TEST_F(MeterViewTest, BuiltWithTheSettingsScalesAndCaptions) {
+  auto* lm = dynamic_cast<IMeterScaleControl*>(At(ControlIndices::kLoudnessScale));
+  auto* pk = dynamic_cast<IMeterScaleControl*>(At(ControlIndices::kPeakScale));
+  ASSERT_TRUE(lm && pk);
+  // The constructor's settings: loudness 0 .. -36 (steps 3 and 1), peak 6 .. -60 (12 and 6).
+  EXPECT_EQ(lm->mMaxLevel, 0.0);
+  EXPECT_EQ(lm->mMinLevel, -36.0);
+  EXPECT_EQ(lm->mMajorStep, 3.0);
+  EXPECT_EQ(lm->mMinorStep, 1.0);
+  EXPECT_EQ(pk->mMaxLevel, 6.0);
+  EXPECT_EQ(pk->mMinLevel, -60.0);
+  EXPECT_EQ(pk->mMajorStep, 12.0);
+  EXPECT_EQ(pk->mMinorStep, 6.0);
+  auto* sl = dynamic_cast<IMeterControl*>(At(ControlIndices::kSLMeter));
+  auto* ml = dynamic_cast<IMeterControl*>(At(ControlIndices::kMLMeter));
+  ASSERT_TRUE(sl && ml);
+  EXPECT_EQ(sl->mCaption, "SL");
+  EXPECT_EQ(ml->mCaption, "ML");
+  EXPECT_EQ(sl->mCaptionSize, 15);
+  EXPECT_EQ(sl->mEmptyText, "---");
+  auto* ch3 = dynamic_cast<IMeterControl*>(At(ControlIndices::kFirstPeakMeter + 2));
+  ASSERT_NE(ch3, nullptr);
+  EXPECT_EQ(ch3->mCaptionSize, 12);
+  EXPECT_EQ(ch3->mValueSize, 9);
+}
+
+TEST_F(MeterViewTest, EditorShowsTheScaleLabelsAndEmptyBars) {
+  IGraphics* g = k->Editor();
+  g->CreateDrawBitmaps();
+  std::vector<IGraphics::DrawnText> texts;
+  g->mTextLog = &texts;
+  g->MarkAllControlsDirty(false);
+  IRECT all(0, 0, g->Width(), g->Height());
+  g->Draw(&all);
+  g->mTextLog = nullptr;
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (const auto& t : texts) n += t.text == text;
+    return n;
+  };
+  // Loudness labels every 3 dB from -3 to -33 and the ends; the peak scale's labels.
+  for (const char* label : {"-3.0", "-18.0", "-33.0", "-36.0", "+6.0", "-48.0", "-60.0"})
+    EXPECT_GE(count(label), 1) << label;
+  EXPECT_EQ(count("-24.0"), 2) << "once on each scale";
+  int emptyBars = 0;
+  for (const auto& t : texts) emptyBars += t.text == "---" && t.rect.left >= 324 && t.rect.right <= 800;
+  EXPECT_EQ(emptyBars, 12) << "every bar without a level shows the empty text";
+  for (const char* caption : {"SL", "ML", "L", "R"}) EXPECT_GE(count(caption), 1) << caption;
+}
+
+}  // namespace
