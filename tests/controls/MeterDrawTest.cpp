@@ -232,6 +232,38 @@ TEST(MeterDrawTest, NarrowBarTextsStayInsideItsPaintBounds) {
   EXPECT_EQ(f.PaintedOutside(bounds), 0);
 }
 
+// Sixty refreshes of a narrow bar and of a scale whose labels reach beyond their rectangles
+// leave the editor as one whole paint does: nothing is drawn twice without the background
+// beneath it painted again (a label would darken or trail).
+TEST(MeterDrawTest, RefreshesLeaveNoTrailsOutsideTheRectangles) {
+  Fixture f;
+  const IColor grey(255, 40, 40, 40);
+  f.graphics->AddBackgroundPanel(&grey);
+  auto* scale = f.Add(new IMeterScaleControl(f.plug, IRECT(536, 96, 784, 402), 0));
+  auto* bar = f.Add(new IMeterControl(f.plug, IRECT(544, 64, 560, 418), 209, 0));
+  const std::string caption = "LFE", empty = "---";
+  bar->SetLabelStyle(IColor(255, 126, 129, 132), 12, &caption, 9, &empty);
+  f.graphics->mTextLog = nullptr;
+  f.PaintAll();
+  for (int i = 0; i < 60; ++i) {
+    const double level = -59.0 + i;
+    bar->SetLevels(level, level + 1.0, i % 2 ? -143.9 : level, true, i % 3 == 0);
+    if (i % 10 == 0) scale->SetScale(0.0, 6.0 - i / 10, -60.0, i % 4);
+    f.graphics->Tick();
+  }
+  // The same state painted once, whole.
+  const kvimg::Bitmap& refreshed = *f.graphics->GetDrawBitmap();
+  std::vector<kvimg::Pixel> after;
+  for (int y = 0; y < refreshed.Height(); ++y)
+    for (int x = 0; x < refreshed.Width(); ++x) after.push_back(refreshed.At(x, y));
+  f.PaintAll();
+  int differing = 0;
+  for (int y = 0; y < refreshed.Height(); ++y)
+    for (int x = 0; x < refreshed.Width(); ++x)
+      differing += after[static_cast<std::size_t>(y * refreshed.Width() + x)] != refreshed.At(x, y);
+  EXPECT_EQ(differing, 0);
+}
+
 // ---- The dynamics bar ----
 
 IDynaMeterControl* DefaultDyna(Fixture& f) {
