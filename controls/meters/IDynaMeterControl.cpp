@@ -59,7 +59,7 @@ IDynaMeterControl::Texts IDynaMeterControl::ShownTexts() const {
   auto number = [](double v, char* out, bool plus) {
     if (!std::isfinite(v)) return false;
     if (plus) {
-      FormatNumber(v, out, kTextSize);
+      kvctl::FormatSigned(v, out, kTextSize);
     } else {
       std::snprintf(out, kTextSize, "%.1f", v);
     }
@@ -67,8 +67,8 @@ IDynaMeterControl::Texts IDynaMeterControl::ShownTexts() const {
   };
   if (RatioMode()) {
     if (!number(mLow, t.value, true)) std::snprintf(t.value, sizeof t.value, "%s", mEmptyText.c_str());
-    const int yUpper = BodyLineRow(LevelFraction(mCenter + 0.5 * mTarget));
-    const int yLower = BodyLineRow(LevelFraction(mCenter - 0.5 * mTarget));
+    const int yUpper = BodyRow(LevelFraction(mCenter + 0.5 * mTarget));
+    const int yLower = BodyRow(LevelFraction(mCenter - 0.5 * mTarget));
     number(0.5 * mTarget, t.upper, false);
     number(-0.5 * mTarget, t.lower, false);
     t.upperBox = IRECT(left, yUpper, right, yUpper + vs);
@@ -111,7 +111,7 @@ bool IDynaMeterControl::Draw(IGraphics* g) {
   const bool hasBody = body.H() > 0 && body.W() > 0 && mRange > 0.0;
   const Texts t = ShownTexts();
   auto marker = [&](double level) {
-    const int ym = BodyLineRow(LevelFraction(level));
+    const int ym = BodyRow(LevelFraction(level));
     const IRECT line(body.left, ym, body.right, ym + 1);
     g->FillRectArea(&mMarkerColor, &line, &mBlend);
   };

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "controls/kit/ControlRect.h"
+#include "controls/kit/LevelScale.h"
 #include "controls/kit/TextPlacement.h"
 #include "framework/graphics/IGraphics.h"
 
@@ -74,21 +74,11 @@ void IMeterBarBase::Layout() {
 bool IMeterBarBase::IsLevel(double level) { return std::isfinite(level) && level >= kNoLevelBelow; }
 
 double IMeterBarBase::Fraction(double x, double minLevel, double range) {
-  if (!(range > 0.0) || std::isnan(x)) return 0.0;
-  return std::clamp((x - minLevel) / range, 0.0, 1.0);
+  return kvctl::ScaleFraction(x, minLevel, minLevel + range);
 }
 
 int IMeterBarBase::BodyRow(double fraction) const {
-  return std::clamp(BodyLineRow(fraction), mBodyRect.top, std::max(mBodyRect.top, mBodyRect.bottom));
-}
-
-int IMeterBarBase::BodyLineRow(double fraction) const {
-  const int bh = std::max(mBodyRect.bottom - mBodyRect.top, 0);
-  return mBodyRect.bottom - static_cast<int>(fraction * bh);
-}
-
-void IMeterBarBase::FormatNumber(double v, char* out, std::size_t size) {
-  std::snprintf(out, size, v > 0.0 ? "+%.1f" : "%.1f", v);
+  return kvctl::RowForFraction(fraction, mBodyRect.top, mBodyRect.bottom);
 }
 
 void IMeterBarBase::DrawCaption(IGraphics* g) {

@@ -4,7 +4,6 @@
 // "no value" text, and the three text styles (caption centred, value right-aligned, peak text
 // white and right-aligned) at the control's vertical GUI scale. The bands and the scaled text
 // sizes follow every rescale; the strings and colours stay.
-#include <cstddef>
 #include <string>
 
 #include "framework/graphics/IControl.h"
@@ -48,13 +47,10 @@ class IMeterBarBase : public IControl {
   // The fraction of a shown level x on a scale of range from minLevel (both after the offset),
   // clamped to [0, 1]; 0 for a scale without height or a value that is not a number.
   static double Fraction(double x, double minLevel, double range);
-  // The body row of a fraction: bottom - (int)(f * height), kept inside the body.
+  // The body row of a fraction in [0, 1]: bottom - (int)(f * height). A full fraction is the
+  // top row, an empty one the row just below the body (where a one-pixel line of no level
+  // lies, and where a band of no height starts and ends).
   int BodyRow(double fraction) const;
-  // The body row of a fraction without the clamp to the body: a full fraction is the top row,
-  // an empty one the row just below the body (where a one-pixel line of no level lies).
-  int BodyLineRow(double fraction) const;
-  // A number with one decimal, "+" before a positive one.
-  static void FormatNumber(double v, char* out, std::size_t size);
   // The caption in its band.
   void DrawCaption(IGraphics* g);
   // The control's rectangle with the ink of the caption and of the given texts in their boxes

@@ -74,13 +74,13 @@ IMeterControl::Texts IMeterControl::ShownTexts() const {
   // printed only while the level itself is one.
   const double shown = mShowHold != 0 ? mHoldLevel : mLevel;
   if (IsLevel(mLevel) && IsLevel(shown)) {
-    FormatNumber(shown - mRefOffset, t.value, sizeof t.value);
+    kvctl::FormatSigned(shown - mRefOffset, t.value, sizeof t.value);
   } else {
     std::snprintf(t.value, sizeof t.value, "%s", mEmptyText.c_str());
   }
   const bool peak = IsLevel(mPeakLevel);
-  if (peak) FormatNumber(mPeakLevel - mRefOffset, t.peak, sizeof t.peak);
-  t.peakRow = BodyLineRow(peak ? Fraction(mPeakLevel - mRefOffset, mMinLevel, mRange) : 0.0);
+  if (peak) kvctl::FormatSigned(mPeakLevel - mRefOffset, t.peak, sizeof t.peak);
+  t.peakRow = BodyRow(peak ? Fraction(mPeakLevel - mRefOffset, mMinLevel, mRange) : 0.0);
   return t;
 }
 

@@ -45,9 +45,8 @@ void IMeterScaleControl::Rescale(double scaleX, double scaleY) {
 }
 
 int IMeterScaleControl::TickRow(double level) const {
-  const int T = mTickRect.top, B = mTickRect.bottom;
-  const double p = std::clamp((level - mMinLevel) / mRange, 0.0, 1.0);
-  return std::clamp(B - static_cast<int>(p * (B - T)), T, B);
+  return kvctl::RowForFraction(kvctl::ScaleFraction(level, mMinLevel, mMaxLevel), mTickRect.top,
+                               mTickRect.bottom);
 }
 
 IRECT IMeterScaleControl::LabelBox(int row) const {
@@ -58,10 +57,6 @@ IRECT IMeterScaleControl::LabelBox(int row) const {
 IRECT IMeterScaleControl::UnitBox() const {
   const int s = mLabelSizeScaled, half = s / 2, B = mTickRect.bottom;
   return IRECT(mLabelLeft - 2, B + half, mTickRect.left - 2, B + half + s + half);
-}
-
-void IMeterScaleControl::FormatLabel(double level, char* out, std::size_t size) {
-  std::snprintf(out, size, level > 0.0 ? "+%.1f" : "%.1f", level);
 }
 
 template <class Visit>
@@ -98,7 +93,7 @@ bool IMeterScaleControl::Draw(IGraphics* g) {
     const int y = TickRow(t.level);
     g->DrawLine(t.colour, L, static_cast<float>(y), R, static_cast<float>(y), &mBlend, t.antiAlias);
     if (!t.labelled) return;
-    FormatLabel(t.level, text, sizeof text);
+    kvctl::FormatSigned(t.level, text, sizeof text);
     IRECT box = LabelBox(y);
     g->DrawTextBlock(&mLabelText, text, &box);
   });
@@ -116,7 +111,7 @@ IRECT IMeterScaleControl::PaintBounds(IGraphics* g) {
   char text[32];
   ForEachTick([&](const Tick& t) {
     if (!t.labelled) return;
-    FormatLabel(t.level, text, sizeof text);
+    kvctl::FormatSigned(t.level, text, sizeof text);
     add(TextInkBounds(g, &mLabelText, text, LabelBox(TickRow(t.level))));
   });
   add(TextInkBounds(g, &mLabelText, mUnit.c_str(), UnitBox()));

@@ -71,7 +71,6 @@ class IMeterScaleControl : public IControl {
   // The label box of a tick row, right-aligned against the tick area's left edge.
   IRECT LabelBox(int row) const;
   IRECT UnitBox() const;
-  static void FormatLabel(double level, char* out, std::size_t size);
 
   // Tick area, scaled size, label style and label column from mRECT and mScaleY.
   void Layout();
