@@ -185,11 +185,12 @@ class IGraphics : public IEditorSeam {
   FontStorage mFontCache;
   BitmapStorage mScaledImageCache;
   // A record of the texts drawn, for tests and tools: while set, every text DrawTextBlock
-  // draws (not measures) is appended with its box and colour.
+  // draws (not measures) is appended with its box, colour and style.
   struct DrawnText {
     std::string text;
     IRECT rect;
     IColor colour;
+    IText style;
   };
   std::vector<DrawnText>* mTextLog = nullptr;
 

@@ -200,7 +200,7 @@ bool IGraphics::DrawLineF(const IColor* colour, float x1, float y1, float x2, fl
 bool IGraphics::DrawTextBlock(IText* t, const char* str, IRECT* rect, bool measure) {
   if (!str || !*str) return true;
   if (!t || !rect) return false;
-  if (mTextLog && !measure) mTextLog->push_back({str, *rect, t->mColor});
+  if (mTextLog && !measure) mTextLog->push_back({str, *rect, t->mColor, *t});
   kvimg::Font* font = t->mCachedFont ? t->mCachedFont : CacheFont(t);
   if (!font) return false;
   font->SetTextColour(ColorWord(t->mColor));

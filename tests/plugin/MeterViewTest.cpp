@@ -9,7 +9,10 @@
 #include "controls/meters/IDynaMeterControl.h"
 #include "controls/meters/IMeterControl.h"
 #include "controls/meters/IMeterScaleControl.h"
+#include "controls/kit/TextPlacement.h"
 #include "framework/graphics/IGraphics.h"
+#include "platform/imaging/Png.h"
+#include "tests/support/ReferencePicture.h"
 #include "tests/plugin/MeterTestUtil.h"
 
 namespace {
@@ -105,6 +108,55 @@ TEST_F(MeterViewTest, EditorShowsTheScaleLabelsAndEmptyBars) {
   for (const auto& t : texts) emptyBars += t.text == "---" && t.rect.left >= 324 && t.rect.right <= 800;
   EXPECT_EQ(emptyBars, 12) << "every bar without a level shows the empty text";
   for (const char* caption : {"SL", "ML", "L", "R"}) EXPECT_GE(count(caption), 1) << caption;
+}
+
+}  // namespace
+
+namespace {
+
+// The meter view at 100 % with fixed levels in every bar (a loud passage: lit zones up to the
+// top zone, over lamps, peak lines with their values, held values, a PLR band), compared with
+// its reviewed picture; the texts are compared by their ink, as fonts differ a little between
+// machines.
+TEST_F(MeterViewTest, LooksAsReviewedWithLevelsInEveryBar) {
+  IGraphics* g = k->Editor();
+  g->CreateDrawBitmaps();
+  const int* idx = k->mControlIdx.mMeterControlIdx;
+  for (int i = 0; i < 12; ++i) {
+    const int meter = i < 2 ? ControlIndices::kSLMeter + i : ControlIndices::kFirstPeakMeter + i - 2;
+    auto* bar = dynamic_cast<IMeterControl*>(k->EditorControl(idx[meter]));
+    ASSERT_NE(bar, nullptr);
+    const double level = i < 2 ? -8.0 - 4.0 * i : -50.0 + 5.5 * (i - 2);
+    bar->SetLevels(level, level + 2.5, level + 1.0, i >= 2, i == 11);
+  }
+  auto* dyna = dynamic_cast<IDynaMeterControl*>(k->EditorControl(idx[ControlIndices::kRangeBar]));
+  ASSERT_NE(dyna, nullptr);
+  dyna->SetValues(9.0, 0.0, 8.0, -12.0, IDynaMeterControl::kModePLR, true);
+  std::vector<IGraphics::DrawnText> texts;
+  g->mTextLog = &texts;
+  g->MarkAllControlsDirty(false);
+  IRECT all(0, 0, g->Width(), g->Height());
+  g->Draw(&all);
+  g->mTextLog = nullptr;
+
+  const IRECT view(324, 54, 800, 424);
+  kvimg::MemBitmap drawn(view.W(), view.H());
+  const kvimg::Bitmap& buffer = *g->GetDrawBitmap();
+  for (int y = 0; y < view.H(); ++y)
+    for (int x = 0; x < view.W(); ++x) drawn.Row(y)[x] = buffer.At(view.left + x, view.top + y);
+  reftest::Comparison c;
+  for (auto& t : texts) {
+    IRECT ink = TextInkBounds(g, &t.style, t.text.c_str(), t.rect).Intersect(view);
+    if (ink.W() > 0 && ink.H() > 0)
+      c.textBoxes.push_back(IRECT(ink.left - view.left, ink.top - view.top, ink.right - view.left,
+                                  ink.bottom - view.top));
+  }
+  c.inkShare = 0.05;
+  c.inkAllowance = 255.0;
+  const std::string rendered = ::testing::TempDir() + "meter_view.png";
+  ASSERT_TRUE(kvimg::WritePng(rendered, drawn));
+  reftest::ExpectLikeReference(drawn, std::string(KV_SOURCE_DIR) + "/tests/plugin/golden/meter_view.png",
+                               rendered, c);
 }
 
 }  // namespace
