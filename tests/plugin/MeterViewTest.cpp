@@ -3,6 +3,7 @@
 // what the view shows in the editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,39 @@ TEST_F(MeterViewTest, LooksAsReviewedWithLevelsInEveryBar) {
   ASSERT_TRUE(kvimg::WritePng(rendered, drawn));
   reftest::ExpectLikeReference(drawn, std::string(KV_SOURCE_DIR) + "/tests/plugin/golden/meter_view.png",
                                rendered, c);
+}
+
+}  // namespace
+
+namespace {
+
+// A click on each bar of the editor clears the alert records of its command once, and only
+// those; the dynamics bar and the scales send nothing.
+TEST_F(MeterViewTest, AClickOnEachBarResetsItsAlerts) {
+  IGraphics* g = k->Editor();
+  struct Case {
+    int meter;
+    std::vector<int> cleared;
+  };
+  std::vector<Case> cases = {
+      {ControlIndices::kSLMeter, {kAlertSLMin, kAlertSLMax}},
+      {ControlIndices::kMLMeter, {kAlertMLMin, kAlertMLMax, kAlertDialogMin}},
+      {ControlIndices::kRangeBar, {}},
+  };
+  for (int i = 0; i < 10; ++i)
+    cases.push_back({ControlIndices::kFirstPeakMeter + i, {kAlertTPMax, kAlertPeakMax}});
+  for (const Case& c : cases) {
+    for (AlertTrigger& a : k->mAlerts) a.mCount = 3;
+    const IRECT r = At(c.meter)->mRECT;
+    IMouseMod mod;
+    mod.left = true;
+    g->HandleMouseDown((r.left + r.right) / 2, (r.top + r.bottom) / 2, &mod);
+    g->HandleMouseUp((r.left + r.right) / 2, (r.top + r.bottom) / 2, &mod);
+    for (int a = 0; a < kNumAlerts; ++a) {
+      const bool cleared = std::find(c.cleared.begin(), c.cleared.end(), a) != c.cleared.end();
+      EXPECT_EQ(k->mAlerts[a].mCount, cleared ? 0 : 3) << "meter " << c.meter << ", alert " << a;
+    }
+  }
 }
 
 }  // namespace
