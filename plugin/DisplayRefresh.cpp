@@ -28,9 +28,9 @@ void Korvanelle::ApplyDisplaySettings() {
   graph->SetScale(refOffset, lm.max, lm.min, Setting(kLoudness_Target),
                   mAlerts[kAlertPLRMin].mLevel, mAlerts[kAlertPSRMin].mLevel,
                   SettingInt(kScaleLabelMode_lm));
-  const IGraphControl::LineColors lines = {
-      mGraphColors[0], mGraphColors[1], mGraphColors[2], mGraphColors[3],
-      mGraphColors[4], mGraphColors[5], mGraphColors[7], mGraphColors[9],
-      mGraphColors[10], mGraphColor1.color, mGraphColor2.color};
+  const IGraphControl::LineColors lines = {mGraphColors[0],    mGraphColors[1],   mGraphColors[2],
+                                           mGraphColors[3],    mGraphColors[4],   mGraphColors[5],
+                                           mGraphColors[7],    mGraphColors[9],   mGraphColors[10],
+                                           mGraphColor1.color, mGraphColor2.color};
   graph->SetZones(lmZones, lm.split, lines);
 }

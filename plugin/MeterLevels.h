@@ -19,4 +19,5 @@ struct MeterLevels {
 MeterLevels OrderedMeterLevels(const Korvanelle& k, int maxParam, double refOffset);
 
 // The colours of the group's five split colour parameters from firstSplitColor on.
-void MeterZoneColors(const Korvanelle& k, int firstSplitColor, IColor out[IMeterControl::kNumZones]);
+void MeterZoneColors(const Korvanelle& k, int firstSplitColor,
+                     IColor out[IMeterControl::kNumZones]);

@@ -51,13 +51,15 @@ void Korvanelle::SetUpMeterView() {
     auto* meter = ControlAt<IMeterControl>(*this, meters[bar]);
     if (!meter) continue;
     meter->SetLabelStyle(mLmCaptionColor, mLmCaptionSize,
-                         &captions[bar == ControlIndices::kSLMeter ? 0 : 1], mLmValueSize, &noValue);
+                         &captions[bar == ControlIndices::kSLMeter ? 0 : 1], mLmValueSize,
+                         &noValue);
     meter->SetColors(lmLed, lmZones, mLmPeakLineColor);
     meter->SetScale(refOffset, lm.max, lm.split, lm.min);
   }
   if (auto* dyna = ControlAt<IDynaMeterControl>(*this, meters[ControlIndices::kRangeBar])) {
     const std::string caption =
-        UnitStringTable[kRangeCaptionBase + std::clamp(SettingInt(kLRange_mode), 0, kNumRangeModes - 1)];
+        UnitStringTable[kRangeCaptionBase +
+                        std::clamp(SettingInt(kLRange_mode), 0, kNumRangeModes - 1)];
     dyna->SetLabelStyle(mLmCaptionColor, mLmCaptionSize, &caption, mLmValueSize, &noValue);
     dyna->SetColors(lmZones[IMeterControl::kNumZones - 1], mGraphColors[4], mGraphColors[5],
                     mLmPeakLineColor);

@@ -65,8 +65,9 @@ IDynaMeterControl::Texts IDynaMeterControl::ShownTexts() const {
     }
     return true;
   };
+  auto emptyValue = [&] { std::snprintf(t.value, sizeof t.value, "%s", mEmptyText.c_str()); };
   if (RatioMode()) {
-    if (!number(mLow, t.value, true)) std::snprintf(t.value, sizeof t.value, "%s", mEmptyText.c_str());
+    if (!number(mLow, t.value, true)) emptyValue();
     const int yUpper = BodyRow(LevelFraction(mCenter + 0.5 * mTarget));
     const int yLower = BodyRow(LevelFraction(mCenter - 0.5 * mTarget));
     number(0.5 * mTarget, t.upper, false);
@@ -82,11 +83,11 @@ IDynaMeterControl::Texts IDynaMeterControl::ShownTexts() const {
       number(mLow - mRefOffset, t.lower, true);
       t.upperBox = IRECT(left, top, right, top + vs);
       t.lowerBox = IRECT(left, bottom - vs, right, bottom);
-      number(width, t.value, true);
+      if (!number(width, t.value, true)) emptyValue();
     } else if (!std::isnan(width)) {
       std::snprintf(t.value, sizeof t.value, "%.1f", 0.0);
     } else {
-      std::snprintf(t.value, sizeof t.value, "%s", mEmptyText.c_str());
+      emptyValue();
     }
   }
   return t;
@@ -120,10 +121,9 @@ bool IDynaMeterControl::Draw(IGraphics* g) {
                      BodyRow(LevelFraction(mCenter - 0.5 * mLow)));
     const double w = RatioWeight(mLow, mTarget);
     auto mix = [w](int high, int low) { return static_cast<int>(high * w + low * (1.0 - w)); };
-    const IColor colour(mix(mRatioHighColor.A, mRatioLowColor.A),
-                        mix(mRatioHighColor.R, mRatioLowColor.R),
-                        mix(mRatioHighColor.G, mRatioLowColor.G),
-                        mix(mRatioHighColor.B, mRatioLowColor.B));
+    const IColor colour(
+        mix(mRatioHighColor.A, mRatioLowColor.A), mix(mRatioHighColor.R, mRatioLowColor.R),
+        mix(mRatioHighColor.G, mRatioLowColor.G), mix(mRatioHighColor.B, mRatioLowColor.B));
     if (band.H() > 0) g->FillRectArea(&colour, &band, &mBlend);
     marker(mCenter + 0.5 * mTarget);
     IRECT upperBox = t.upperBox;

@@ -3,8 +3,8 @@
 // it shows the loudness range as a band from mLow to mHigh; in modes 1 (PLR) and 2 (PSR) a band
 // of mLow dB centred on mCenter, coloured by how the ratio compares with its minimum alert
 // level mTarget, with markers at half that level around the centre. Without mValid only the
-// caption and the background are drawn. The display refresh sets its caption, colours and scale, the idle
-// refresh its values; there is no parameter.
+// caption and the background are drawn. The display refresh sets its caption, colours and scale,
+// the idle refresh its values; there is no parameter.
 #include "controls/meters/IMeterBarBase.h"
 
 class IDynaMeterControl : public IMeterBarBase {
@@ -25,16 +25,16 @@ class IDynaMeterControl : public IMeterBarBase {
 
   // The range band's colour (its alpha-32 form is the body's background), the two colours the
   // ratio band blends between and the marker colour. Callers set the scale right after.
-  void SetColors(const IColor& bandColor, const IColor& ratioHighColor,
-                 const IColor& ratioLowColor, const IColor& markerColor);
+  void SetColors(const IColor& bandColor, const IColor& ratioHighColor, const IColor& ratioLowColor,
+                 const IColor& markerColor);
   // The scale of the loudness bars (whole decibels after the offset); the values start again
   // at 0 in range mode, the shown flag stays. Then MarkDirty(true).
   void SetScale(double refOffset, double maxLevel, double minLevel);
   // Stores the six fields, then MarkDirty(true).
   void SetValues(double low, double high, double alertLevel, double reference, int mode, bool show);
 
-  double mLow = 0.0;         // LRA: the range's low level; PLR/PSR: the ratio
-  double mHigh = 0.0;        // LRA: the range's high level
+  double mLow = 0.0;     // LRA: the range's low level; PLR/PSR: the ratio
+  double mHigh = 0.0;    // LRA: the range's high level
   double mTarget = 0.0;  // PLR/PSR: the level of the Min alert; LRA 0
   double mCenter = 0.0;  // PLR/PSR: the level the band is centred on
   int mMode = kModeRange;

@@ -40,8 +40,8 @@ void IMeterControl::SetColors(const IColor& ledColor, const IColor zoneColor[kNu
   mPeakLineColor = peakLineColor;
 }
 
-void IMeterControl::SetScale(double refOffset, double maxLevel,
-                             const double splitLevel[kNumSplits], double minLevel) {
+void IMeterControl::SetScale(double refOffset, double maxLevel, const double splitLevel[kNumSplits],
+                             double minLevel) {
   mRefOffset = refOffset;
   const kvctl::WholeDbScale scale = kvctl::WholeDbScaleOf(maxLevel, minLevel, refOffset);
   mMinLevel = scale.bottom;

@@ -49,7 +49,7 @@ class IMeterControl : public IMeterBarBase {
   double mPeakLevel = kNoLevelDb;  // peak line
   double mHoldLevel = kNoLevelDb;  // held level; printed instead of the level while shown
   int mShowHold = 0;               // the held level is printed only when not 0
-  double mOver = 0.0;             // above 0.5: the over lamp is lit
+  double mOver = 0.0;              // above 0.5: the over lamp is lit
   int mCommandId = -1;
   IColor mLedColor = ColorRed;
   MeterZoneColors mZoneColors[kNumZones];

@@ -24,8 +24,8 @@ constexpr double kKSystemTicks[IMeterScaleControl::kNumTableTicks] =
 IMeterScaleControl::IMeterScaleControl(IPlugBase* plug, IRECT rect, int blendMethod)
     : IControl(plug, kvctl::ResizeRuleOf(rect), -1, IChannelBlend(blendMethod)) {
   const std::string unit = "dBFS";
-  SetLabelStyle(10, ColorBlack, ColorBlack, IColor(255, 127, 127, 127),
-                IColor(255, 127, 127, 127), &unit);
+  SetLabelStyle(10, ColorBlack, ColorBlack, IColor(255, 127, 127, 127), IColor(255, 127, 127, 127),
+                &unit);
   SetScale(0.0, 6.0, -60.0, kLabelStd);
 }
 
@@ -146,7 +146,7 @@ void IMeterScaleControl::SetScale(double refOffset, double maxLevel, double minL
 void IMeterScaleControl::Layout() {
   mTickRect = mRECT;
   mLabelSizeScaled = static_cast<int>(mLabelSize * mScaleY);
-  mLabelText = IText(mLabelSizeScaled, mTextColor, "Verdana", IText::kStyleNormal,
-                     IText::kAlignFar, IText::kVAlignTop, IText::kQualityClearType);
+  mLabelText = IText(mLabelSizeScaled, mTextColor, "Verdana", IText::kStyleNormal, IText::kAlignFar,
+                     IText::kVAlignTop, IText::kQualityClearType);
   mLabelLeft = mRECT.left - 3 * mLabelSizeScaled;
 }

@@ -28,9 +28,7 @@ const double kDefaultSplits[4] = {0.0, -6.0, -12.0, -24.0};
 
 kvimg::Pixel Opaque(int r, int g, int b) { return kvimg::MakeWord(255, r, g, b); }
 // A colour at alpha 32 over the cleared (transparent) buffer, as the buffer keeps it.
-kvimg::Pixel Dim(int r, int g, int b) {
-  return kvimg::Premultiply(kvimg::MakeWord(32, r, g, b));
-}
+kvimg::Pixel Dim(int r, int g, int b) { return kvimg::Premultiply(kvimg::MakeWord(32, r, g, b)); }
 
 struct Fixture : ControlsFixture {
   Fixture() : ControlsFixture(832, 446) { graphics->mTextLog = &texts; }
@@ -97,9 +95,8 @@ TEST(MeterDrawTest, LevelsOutsideTheScaleOrWithoutANumber) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  for (const Case& c : {Case{12.0, true, true}, Case{-70.0, false, false},
-                        Case{nan, false, false}, Case{-inf, false, false},
-                        Case{-144.0, false, false}}) {
+  for (const Case& c : {Case{12.0, true, true}, Case{-70.0, false, false}, Case{nan, false, false},
+                        Case{-inf, false, false}, Case{-144.0, false, false}}) {
     Fixture f;
     auto* m = DefaultBar(f);
     m->SetLevels(c.level, c.level, c.level, false, false);
@@ -216,7 +213,8 @@ TEST(MeterDrawTest, BarWithoutHeightDrawsOnlyItsTexts) {
   EXPECT_EQ(f.Texts(), (std::vector<std::string>{"xxx", "-10.0"}));
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 40; ++x)
-      EXPECT_EQ(kvimg::WordR(f.At(x, y)), 0) << "only black text, no zone colour: " << x << "," << y;
+      EXPECT_EQ(kvimg::WordR(f.At(x, y)), 0)
+          << "only black text, no zone colour: " << x << "," << y;
 }
 
 TEST(MeterDrawTest, NarrowBarTextsStayInsideItsPaintBounds) {
@@ -279,9 +277,9 @@ TEST(MeterDrawTest, RatioWeightByRatioAndTarget) {
   struct Case {
     double ratio, target, weight;
   };
-  for (const Case& c : {Case{12.0, 8.0, 1.0}, Case{8.0, 8.0, 0.5}, Case{3.0, 8.0, 0.0},
-                        Case{4.0, 8.0, 0.0}, Case{20.0, 8.0, 1.0}, Case{5.0, 0.0, 1.0},
-                        Case{5.0, -2.0, 1.0}}) {
+  for (const Case& c :
+       {Case{12.0, 8.0, 1.0}, Case{8.0, 8.0, 0.5}, Case{3.0, 8.0, 0.0}, Case{4.0, 8.0, 0.0},
+        Case{20.0, 8.0, 1.0}, Case{5.0, 0.0, 1.0}, Case{5.0, -2.0, 1.0}}) {
     EXPECT_DOUBLE_EQ(IDynaMeterControl::RatioWeight(c.ratio, c.target), c.weight)
         << c.ratio << " / " << c.target;
   }

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "controls/kit/TextPlacement.h"
 #include "controls/meters/IDynaMeterControl.h"
 #include "controls/meters/IMeterControl.h"
 #include "controls/meters/IMeterScaleControl.h"
-#include "controls/kit/TextPlacement.h"
 #include "framework/graphics/IGraphics.h"
 #include "platform/imaging/Png.h"
-#include "tests/support/ReferencePicture.h"
 #include "tests/plugin/MeterTestUtil.h"
+#include "tests/support/ReferencePicture.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ TEST_F(MeterViewTest, SixteenControlsInBuildOrder) {
     IControl* c = At(r.meter);
     ASSERT_NE(c, nullptr) << r.meter;
     EXPECT_EQ(c->mRECT, r.rect) << r.meter;
-    const bool scale = r.meter == ControlIndices::kLoudnessScale || r.meter == ControlIndices::kPeakScale;
+    const bool scale =
+        r.meter == ControlIndices::kLoudnessScale || r.meter == ControlIndices::kPeakScale;
     EXPECT_EQ(dynamic_cast<IMeterScaleControl*>(c) != nullptr, scale) << r.meter;
     if (auto* bar = dynamic_cast<IMeterControl*>(c)) {
       EXPECT_EQ(bar->mCommandId, r.command) << r.meter;
@@ -106,7 +107,8 @@ TEST_F(MeterViewTest, EditorShowsTheScaleLabelsAndEmptyBars) {
     EXPECT_GE(count(label), 1) << label;
   EXPECT_EQ(count("-24.0"), 2) << "once on each scale";
   int emptyBars = 0;
-  for (const auto& t : texts) emptyBars += t.text == "---" && t.rect.left >= 324 && t.rect.right <= 800;
+  for (const auto& t : texts)
+    emptyBars += t.text == "---" && t.rect.left >= 324 && t.rect.right <= 800;
   EXPECT_EQ(emptyBars, 12) << "every bar without a level shows the empty text";
   for (const char* caption : {"SL", "ML", "L", "R"}) EXPECT_GE(count(caption), 1) << caption;
 }
@@ -124,7 +126,8 @@ TEST_F(MeterViewTest, LooksAsReviewedWithLevelsInEveryBar) {
   g->CreateDrawBitmaps();
   const int* idx = k->mControlIdx.mMeterControlIdx;
   for (int i = 0; i < 12; ++i) {
-    const int meter = i < 2 ? ControlIndices::kSLMeter + i : ControlIndices::kFirstPeakMeter + i - 2;
+    const int meter =
+        i < 2 ? ControlIndices::kSLMeter + i : ControlIndices::kFirstPeakMeter + i - 2;
     auto* bar = dynamic_cast<IMeterControl*>(k->EditorControl(idx[meter]));
     ASSERT_NE(bar, nullptr);
     const double level = i < 2 ? -8.0 - 4.0 * i : -50.0 + 5.5 * (i - 2);
@@ -156,8 +159,8 @@ TEST_F(MeterViewTest, LooksAsReviewedWithLevelsInEveryBar) {
   c.inkAllowance = 255.0;
   const std::string rendered = ::testing::TempDir() + "meter_view.png";
   ASSERT_TRUE(kvimg::WritePng(rendered, drawn));
-  reftest::ExpectLikeReference(drawn, std::string(KV_SOURCE_DIR) + "/tests/plugin/golden/meter_view.png",
-                               rendered, c);
+  reftest::ExpectLikeReference(
+      drawn, std::string(KV_SOURCE_DIR) + "/tests/plugin/golden/meter_view.png", rendered, c);
 }
 
 }  // namespace
