@@ -87,6 +87,16 @@ TEST(MeterDrawTest, BarAtMinus3LightsZone2UpToTheLevel) {
   EXPECT_EQ(f.At(390, 110), Dim(255, 0, 0));
 }
 
+TEST(MeterDrawTest, SplitsOutOfOrderLeaveNoRowUnpainted) {
+  Fixture f;
+  auto* m = DefaultBar(f);
+  const double rising[4] = {-24.0, -12.0, -6.0, 0.0};
+  m->SetScale(0.0, 6.0, rising, -60.0);
+  m->SetLevels(-3.0, -144.1, -144.1, false, false);
+  f.Paint();
+  for (int y = kBodyTop; y < kBodyBottom; ++y) EXPECT_NE(f.At(390, y), 0u) << "row " << y;
+}
+
 TEST(MeterDrawTest, LevelsOutsideTheScaleOrWithoutANumber) {
   struct Case {
     double level;
