@@ -57,6 +57,31 @@ public:
   bool Swap(HistoryList& other);
 
   bool IsKept() const { return mKeepDepth > 0; }
+
+  // The first count records as they are now, readable without the mutex while a Keep is held:
+  // appends only fill records past count and new chunks, the chunk table is reserved for the
+  // whole capacity (the audio thread never grows it), and an emptying waits for the Keep.
+  class ReadView {
+  public:
+    ReadView() = default;
+    int Count() const { return mCount; }
+    const HistoryRecord* At(int index) const {
+      return index >= 0 && index < mCount ? &mChunks[index / kChunkRecords][index % kChunkRecords]
+                                          : nullptr;
+    }
+
+  private:
+    friend class HistoryList;
+    HistoryRecord* const* mChunks = nullptr;
+    int mCount = 0;
+  };
+  // Taken under the plug-in mutex with a Keep held.
+  ReadView View() const {
+    ReadView v;
+    v.mChunks = mChunks.data();
+    v.mCount = mCount;
+    return v;
+  }
   bool ClearPending() const { return mClearPending; }
 
   // Holds the list's records in place for a reader; a deferred emptying runs when the last

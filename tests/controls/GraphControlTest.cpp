@@ -1,5 +1,6 @@
-// The history graph's drawing pass: it holds the plug-in mutex and keeps both history lists for
-// the whole walk, so an emptying asked for meanwhile waits until the pass is over.
+// The history graph's drawing pass: it keeps both history lists for the whole walk, so an
+// emptying asked for meanwhile waits until the pass is over, and it draws without the plug-in
+// mutex, so the audio thread never waits for the drawing.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -54,7 +55,7 @@ HistoryRecord RecordAt(double shortTerm) {
 
 }  // namespace
 
-TEST(GraphControlTest, DrawKeepsBothListsUnderTheMutexAndReleasesThem) {
+TEST(GraphControlTest, DrawKeepsBothListsWithoutHoldingTheMutexAndReleasesThem) {
   ControlsFixture f;
   HistoryList history(1000), memory(1000);
   for (int i = 0; i < 50; ++i) {
@@ -67,7 +68,7 @@ TEST(GraphControlTest, DrawKeepsBothListsUnderTheMutexAndReleasesThem) {
   EXPECT_EQ(graph->mPasses, 1);
   EXPECT_TRUE(graph->mHistoryKept);
   EXPECT_TRUE(graph->mMemoryKept);
-  EXPECT_TRUE(graph->mOthersLocked);
+  EXPECT_FALSE(graph->mOthersLocked);
   EXPECT_FALSE(history.IsKept());
   EXPECT_FALSE(memory.IsKept());
   EXPECT_TRUE(OtherThreadCanLock(&f.plug->mPlugLock));
