@@ -50,22 +50,7 @@ double ValueOf(const HistoryRecord& r, Quantity q) {
   return q == Quantity::kShortTerm ? r.shortTerm : r.momentary;
 }
 
-bool AnyFlag(const HistoryRecord& r, std::initializer_list<int> flags) {
-  for (int f : flags) {
-    if (r.alertFlags[f] != 0) return true;
-  }
-  return false;
-}
-
 }  // namespace
-
-// Alert flag numbers of a record.
-namespace kvgraph {
-enum AlertFlag {
-  kILMin = 0, kILMax, kILDialMin, kILDialMax, kSLMin, kSLMax, kMLMin, kMLMax, kTPMax, kPeakMax,
-  kLRAMin, kLRADialMin, kPLRMin, kPSRMin, kDialogMin,
-};
-}  // namespace kvgraph
 
 int IGraphControl::XOf(const GraphViewWindow& w, int64_t t) const {
   const int width = mPlotRect.W();
@@ -119,14 +104,22 @@ void IGraphControl::DrawTimeAxis(IGraphics* g, const GraphViewWindow& w, bool* i
   const int ls = mLabelSizeScaled;
   const int L = mPlotRect.left;
   int64_t lastLabelled = INT64_MIN;
+  // The times [secFirst, secFirst + 10) share the second last looked at; only a record of
+  // another second needs the division.
+  int64_t secFirst = INT64_MIN, sec = 0;
   for (int i = w.start; i < w.end; ++i) {
-    const HistoryRecord& r = *Rec(i);
-    const int64_t t = RecordTime(r);
+    const int64_t t = Sum(i).time;
     if (w.tNewest < t) {
       *inOrder = false;
       return;
     }
-    const int64_t sec = t / 10;
+    if (t - secFirst >= 10 || t < secFirst) {
+      sec = t / 10;
+      secFirst = sec * 10;
+      if (t < secFirst) secFirst = t - 9;  // negative times: only the same time again
+    } else {
+      continue;  // the same second: labelled already or not to be labelled
+    }
     if (sec % w.labelStep != 0 || sec == lastLabelled) continue;
     lastLabelled = sec;
     const int x = XOf(w, t);
@@ -135,6 +128,7 @@ void IGraphControl::DrawTimeAxis(IGraphics* g, const GraphViewWindow& w, bool* i
       g->FillRectArea(&mFrameColor, &line, &mBlend);
     }
     if (x - 5 * ls > L) {
+      const HistoryRecord& r = *Rec(i);
       char text[48];
       std::snprintf(text, sizeof text, "%02d:%02d:%02d", r.timerHours, r.timerMinutes,
                     r.timerSeconds);
@@ -145,40 +139,41 @@ void IGraphControl::DrawTimeAxis(IGraphics* g, const GraphViewWindow& w, bool* i
 }
 
 void IGraphControl::DrawTicksAndMarkers(IGraphics* g, const GraphViewWindow& w, bool* inOrder) {
-  using namespace kvgraph;
+  using B = RecordSummary;
   const int w1 = std::max(static_cast<int>(mLabelSizeScaled / 10.0), 1);
   const int T = mPlotRect.top;
   auto tick = [&](int x, const IColor& c) {
     const IRECT r(x - w1, T, x + w1, T + 4 * w1);
     g->FillRectArea(&c, &r, &mBlend);
   };
+  const uint16_t shown = (mShowAlertRange ? B::kRangeAlert : 0) |
+                         (mShowAlertLM ? B::kLMLow | B::kLMHigh : 0) |
+                         (mShowAlertPeak ? B::kTruePeakMax | B::kPeakMax : 0) | B::kMarked;
   for (int i = w.start; i < w.end; ++i) {
-    const HistoryRecord& r = *Rec(i);
-    if (w.tNewest < RecordTime(r)) {
+    const RecordSummary& r = Sum(i);
+    if (w.tNewest < r.time) {
       *inOrder = false;
       return;
     }
-    const HistoryRecord* m = mShowMemory ? Mem(i) : nullptr;
-    const int x = XOf(w, RecordTime(r));
+    const RecordSummary* m = mShowMemory ? MemSum(i) : nullptr;
+    // Most records have nothing to show.
+    if (!(r.bits & shown) && !(m && (m->bits & shown & ~B::kMarked))) continue;
+    const int x = XOf(w, r.time);
     if (x < mPlotRect.left) continue;
     if (mShowAlertRange) {
-      const auto flags = {static_cast<int>(kLRAMin), static_cast<int>(kPLRMin),
-                          static_cast<int>(kPSRMin), static_cast<int>(kDialogMin)};
-      if (m && AnyFlag(*m, flags)) tick(x, mColors.mMemory);
-      if (AnyFlag(r, flags)) tick(x, mColors.mAlertHigh);
+      if (m && (m->bits & B::kRangeAlert)) tick(x, mColors.mMemory);
+      if (r.bits & B::kRangeAlert) tick(x, mColors.mAlertHigh);
     }
     if (mShowAlertLM) {
-      if (m && AnyFlag(*m, {kILMin, kSLMin, kMLMin, kILMax, kSLMax, kMLMax}))
-        tick(x, mColors.mMemory);
-      if (AnyFlag(r, {kILMin, kSLMin, kMLMin})) tick(x, mColors.mAlertLow);
-      if (AnyFlag(r, {kILMax, kSLMax, kMLMax})) tick(x, mColors.mAlertHigh);
+      if (m && (m->bits & (B::kLMLow | B::kLMHigh))) tick(x, mColors.mMemory);
+      if (r.bits & B::kLMLow) tick(x, mColors.mAlertLow);
+      if (r.bits & B::kLMHigh) tick(x, mColors.mAlertHigh);
     }
-    if (mShowAlertPeak && (r.peakMode == 0 || r.peakMode == 1)) {
-      const int flag = r.peakMode == 1 ? kTPMax : kPeakMax;
-      if (m && m->alertFlags[flag] != 0) tick(x, mColors.mMemory);
-      if (r.alertFlags[flag] != 0) tick(x, mColors.mAlertHigh);
+    if (mShowAlertPeak) {
+      if (m && m->PeakAlertOfMode(r.bits)) tick(x, mColors.mMemory);
+      if (r.PeakAlert()) tick(x, mColors.mAlertHigh);
     }
-    if (r.marked != 0) {
+    if (r.bits & B::kMarked) {
       const IRECT line(x, T, x + 1, mPlotRect.bottom);
       g->FillRectArea(&mColors.mMarker, &line, &mBlend);
     }
@@ -269,11 +264,12 @@ void IGraphControl::DrawCurves(IGraphics* g, const GraphViewWindow& w) {
 
   bool anySegment = false;
   for (int i = w.start; i < w.end - w.step; i += w.step) {
-    const HistoryRecord* p[4] = {i == 0 ? Rec(0) : Rec(i - w.step), Rec(i), Rec(i + w.step),
-                                 i + 2 * w.step == w.end ? Rec(i + w.step) : Rec(i + 2 * w.step)};
+    const int idx[4] = {i == 0 ? 0 : i - w.step, i, i + w.step,
+                        i + 2 * w.step == w.end ? i + w.step : i + 2 * w.step};
+    const HistoryRecord* p[4] = {Rec(idx[0]), Rec(idx[1]), Rec(idx[2]), Rec(idx[3])};
     if (!p[0] || !p[1] || !p[2] || !p[3]) break;
     double x[4];
-    for (int k = 0; k < 4; ++k) x[k] = XOf(w, RecordTime(*p[k]));
+    for (int k = 0; k < 4; ++k) x[k] = XOf(w, Sum(idx[k]).time);
     if (x[0] < L) continue;
     anySegment = true;
     const HistoryRecord& r1 = *p[1];

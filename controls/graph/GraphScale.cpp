@@ -28,19 +28,6 @@ constexpr double kLabelTables[3][kLabelCount] = {
 };
 // clang-format on
 
-// Alert flag numbers of a record.
-enum AlertFlag {
-  kILMin = 0, kILMax, kILDialMin, kILDialMax, kSLMin, kSLMax, kMLMin, kMLMax, kTPMax, kPeakMax,
-  kLRAMin, kLRADialMin, kPLRMin, kPSRMin, kDialogMin,
-};
-
-bool AnyFlag(const HistoryRecord& r, std::initializer_list<int> flags) {
-  for (int f : flags) {
-    if (r.alertFlags[f] != 0) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool IGraphControl::DrawScaleLabels(IGraphics* g, bool withDistribution) {
@@ -183,7 +170,7 @@ void IGraphControl::DrawReadoutBox(IGraphics* g, const GraphViewWindow& w) {
       w.tNewest - static_cast<int64_t>(w.span * (static_cast<double>(R - mx) / (R - L)));
   int idx = -1;
   for (int i = w.start; i < w.end; i += w.step) {
-    if (RecordTime(*Rec(i)) > cursor) {
+    if (Sum(i).time > cursor) {
       idx = i;
       break;
     }
@@ -273,8 +260,8 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
   int N = mFrame.scroll != 0 ? count : std::min(mFrame.frozenEnd, count);
   N -= N % w.step;
   if (N <= 0 || count == 0) return;
-  const int64_t t0 = RecordTime(*Rec(0));
-  const double total = static_cast<double>(RecordTime(*Rec(N - 1)) - t0);
+  const int64_t t0 = Sum(0).time;
+  const double total = static_cast<double>(Sum(N - 1).time - t0);
   auto xo = [&](int64_t t) {
     const double q = (static_cast<double>(t - t0)) / total;
     const double dx = (oR - oL) * q;
@@ -284,40 +271,43 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
   };
   const int mark = std::max(static_cast<int>(mLabelSizeScaled / 10.0), 1);
   if (total != 0.0) {
-    const bool ticks = mShowAlertRange || mShowAlertLM || mShowAlertPeak;
-    // Markers, then the alert ticks in the order range, LM, peak (one walk per pass).
-    for (int pass = 0; pass < (ticks ? 4 : 1); ++pass) {
-      for (int i = 0; i < N; ++i) {
-        const HistoryRecord& r = *Rec(i);
-        const IColor* c = nullptr;
-        const IColor* c2 = nullptr;
-        if (pass == 0) {
-          if (!r.marked) continue;
-        } else if (pass == 1) {
-          if (!mShowAlertRange || !AnyFlag(r, {kLRAMin, kPLRMin, kPSRMin, kDialogMin})) continue;
-          c = &mColors.mAlertHigh;
-        } else if (pass == 2) {
-          if (!mShowAlertLM) break;
-          if (AnyFlag(r, {kILMin, kSLMin, kMLMin})) c = &mColors.mAlertLow;
-          if (AnyFlag(r, {kILMax, kSLMax, kMLMax})) c2 = &mColors.mAlertHigh;
-          if (!c && !c2) continue;
-        } else {
-          if (!mShowAlertPeak) break;
-          const bool hit = (r.peakMode == 1 && r.alertFlags[kTPMax]) ||
-                           (r.peakMode == 0 && r.alertFlags[kPeakMax]);
-          if (!hit) continue;
-          c = &mColors.mAlertHigh;
-        }
-        const int x = xo(RecordTime(r));
-        if (x < oL) continue;
-        if (pass == 0) {
-          const IRECT m(x, oT + 1, x + mark, oB - 1);
-          g->FillRectArea(&mColors.mMarker, &m, &mBlend);
-          continue;
-        }
-        const IRECT tick(x, oT + 1, x + mark, oT + 1 + 2 * mark);
-        if (c) g->FillRectArea(c, &tick, &mBlend);
-        if (c2) g->FillRectArea(c2, &tick, &mBlend);
+    // One walk over the summaries gathers the flags of each strip column; the columns are
+    // then drawn pass by pass (markers, then the ticks of range, LM and peak alerts), which
+    // gives the pixels of drawing record by record, since records with one column draw the
+    // same rectangle.
+    using B = RecordSummary;
+    const int columns = oR - oL + 1;
+    mOverviewColumns.assign(static_cast<std::size_t>(std::max(columns, 0)), 0);
+    for (int i = 0; i < N; ++i) {
+      const RecordSummary& r = Sum(i);
+      uint16_t bits = r.bits & (B::kMarked | B::kRangeAlert | B::kLMLow | B::kLMHigh);
+      if (r.PeakAlert()) bits |= B::kTruePeakMax;
+      if (!bits) continue;
+      const int x = xo(r.time);
+      if (x < oL || x > oR) continue;
+      mOverviewColumns[static_cast<std::size_t>(x - oL)] |= bits;
+    }
+    struct Pass {
+      bool on;
+      uint16_t bit;
+      const IColor* colour;
+      bool full;  // a marker spans the strip, a tick its top
+    };
+    const Pass passes[] = {
+        {true, B::kMarked, &mColors.mMarker, true},
+        {mShowAlertRange != 0, B::kRangeAlert, &mColors.mAlertHigh, false},
+        {mShowAlertLM != 0, B::kLMLow, &mColors.mAlertLow, false},
+        {mShowAlertLM != 0, B::kLMHigh, &mColors.mAlertHigh, false},
+        {mShowAlertPeak != 0, B::kTruePeakMax, &mColors.mAlertHigh, false},
+    };
+    for (const Pass& p : passes) {
+      if (!p.on) continue;
+      for (int c = 0; c < columns; ++c) {
+        if (!(mOverviewColumns[static_cast<std::size_t>(c)] & p.bit)) continue;
+        const int x = oL + c;
+        const IRECT r = p.full ? IRECT(x, oT + 1, x + mark, oB - 1)
+                               : IRECT(x, oT + 1, x + mark, oT + 1 + 2 * mark);
+        g->FillRectArea(p.colour, &r, &mBlend);
       }
     }
     auto stripY = [&](double level) {
@@ -330,7 +320,7 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
         const HistoryRecord& b = *Rec(i + w.step);
         const double ra = plr ? a.plr : a.psr, rb = plr ? b.plr : b.psr;
         if (!std::isfinite(ra) || !std::isfinite(rb)) continue;
-        const int xa = xo(RecordTime(a)), xb = xo(RecordTime(b));
+        const int xa = xo(Sum(i).time), xb = xo(Sum(i + w.step).time);
         if (xa < mPlotRect.left) continue;
         const double ua = std::max(ra, 0.0);
         IColor c = kvgraph::RatioColour(std::max(ua, std::max(rb, 0.0)),
@@ -350,8 +340,8 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
       const double va = (momentary ? a.momentary : a.shortTerm) - mRefOffset;
       const double vb = (momentary ? b.momentary : b.shortTerm) - mRefOffset;
       if (!std::isfinite(va) || !std::isfinite(vb)) continue;
-      const int xa = std::clamp(xo(RecordTime(a)), oL + 1, oR - 1);
-      const int xb = std::clamp(xo(RecordTime(b)), oL + 1, oR - 1);
+      const int xa = std::clamp(xo(Sum(i).time), oL + 1, oR - 1);
+      const int xb = std::clamp(xo(Sum(i + w.step).time), oL + 1, oR - 1);
       const int ya = std::clamp(stripY(va), oT + 1, oB - 1);
       const int yb = std::clamp(stripY(vb), oT + 1, oB - 1);
       g->DrawLineF(&mColors.mMemory, xa, ya, xb, yb, &mBlend, true);
@@ -360,11 +350,10 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
   // The window box: the records the plot shows.
   int x1 = oL, x2 = oR;
   if (total != 0.0) {
-    const int xs = xo(RecordTime(*Rec(std::min(w.start, N - 1))));
+    const int xs = xo(Sum(std::min(w.start, N - 1)).time);
     x1 = xs < oL ? oL : std::min(xs, oR);
     if (mFrame.scroll != 1) {
-      const HistoryRecord* e = Rec(w.end - 1);
-      x2 = e ? std::clamp(xo(RecordTime(*e)), oL, oR) : oR;
+      x2 = w.end >= 1 ? std::clamp(xo(Sum(w.end - 1).time), oL, oR) : oR;
     }
   }
   const IRECT box(x1, std::min(oT, oB), x2, std::max(oT, oB));

@@ -188,7 +188,7 @@ IRECT IGraphControl::PaintBounds(IGraphics*) {
 
 GraphViewWindow IGraphControl::ViewWindow() const {
   return ComputeViewWindow(mTimeFactor, mFrame.history.Count(), mFrame.scroll, mFrame.viewEnd,
-                           [this](int i) { return RecordTime(*Rec(i)); });
+                           [this](int i) { return static_cast<int64_t>(Sum(i).time); });
 }
 
 void IGraphControl::TakeFrameState() {
@@ -196,6 +196,8 @@ void IGraphControl::TakeFrameState() {
   f.history = mHistoryList ? mHistoryList->View() : HistoryList::ReadView();
   f.haveMemory = mMemoryList != nullptr;
   f.memory = mMemoryList ? mMemoryList->View() : HistoryList::ReadView();
+  f.historyRevision = mHistoryList ? mHistoryList->Revision() : 0;
+  f.memoryRevision = mMemoryList ? mMemoryList->Revision() : 0;
   f.scroll = mScroll;
   f.frozenEnd = mFrozenEnd;
   f.viewEnd = mViewEnd;
@@ -215,6 +217,8 @@ bool IGraphControl::Draw(IGraphics* graphics) {
     if (mMemoryList) keepMemory.emplace(*mMemoryList);
     TakeFrameState();
   }
+  mHistorySummary.Update(mHistoryList, mFrame.historyRevision, mFrame.history);
+  mMemorySummary.Update(mMemoryList, mFrame.memoryRevision, mFrame.memory);
   const bool result = graphics ? DrawGraph(graphics) : true;
   {
     // Ending the last Keep completes an emptying asked for during the pass.

@@ -19,6 +19,7 @@
 
 #include "controls/graph/GraphSurfaces.h"
 #include "controls/graph/GraphViewWindow.h"
+#include "controls/graph/HistorySummary.h"
 #include "framework/graphics/IControl.h"
 #include "plugin/history/HistoryList.h"
 
@@ -202,6 +203,8 @@ class IGraphControl : public IControl {
     HistoryList::ReadView history;
     HistoryList::ReadView memory;
     bool haveMemory = false;
+    unsigned historyRevision = 0;
+    unsigned memoryRevision = 0;
     int scroll = 1;
     int frozenEnd = 0;
     int viewEnd = 0;
@@ -213,6 +216,10 @@ class IGraphControl : public IControl {
 
   // The plot surfaces, kept across frames.
   GraphSurfaces mSurfaces;
+  // The records' times and flags, kept across frames.
+  HistorySummary mHistorySummary;
+  HistorySummary mMemorySummary;
+  std::vector<uint16_t> mOverviewColumns;  // flags per overview column, one frame's
 
  protected:
   // Draws the whole graph from mFrame, both lists kept; called without the mutex. Returns
@@ -222,6 +229,10 @@ class IGraphControl : public IControl {
   const HistoryRecord* Rec(int i) const { return mFrame.history.At(i); }
   const HistoryRecord* Mem(int i) const {
     return mFrame.haveMemory ? mFrame.memory.At(i) : nullptr;
+  }
+  const RecordSummary& Sum(int i) const { return *mHistorySummary.At(i); }
+  const RecordSummary* MemSum(int i) const {
+    return mFrame.haveMemory ? mMemorySummary.At(i) : nullptr;
   }
   // The frame state from the members and lists (under the mutex).
   void TakeFrameState();

@@ -85,8 +85,9 @@ TEST(GraphControlTest, EmptyingDuringTheWalkWaitsUntilTheWalkEnds) {
   auto* graph = f.Add(new ProbeGraph(f.plug, IRECT(10, 10, 390, 190), 226, 1.0, 0, &history,
                                      &memory, &f.plug->mPlugLock));
   graph->mClearInside = true;
-  f.PaintAll();  // the editor's own pass, which holds the mutex too (it is recursive)
+  f.PaintAll();  // the editor's own pass, which lets go of the mutex while the graph draws
   EXPECT_EQ(graph->mPasses, 1);
+  EXPECT_FALSE(graph->mOthersLocked);
   EXPECT_EQ(graph->mCountAfterClear, 20);  // deferred: the records stay while they are read
   EXPECT_EQ(history.Count(), 0);           // and go when the pass ends
   EXPECT_FALSE(history.ClearPending());
