@@ -106,20 +106,20 @@ void IGraphControl::DrawTimeAxis(IGraphics* g, const GraphViewWindow& w, bool* i
   int64_t lastLabelled = INT64_MIN;
   // The times [secFirst, secFirst + 10) share the second last looked at; only a record of
   // another second needs the division.
-  int64_t secFirst = INT64_MIN, sec = 0;
+  // (Times are 32-bit, so the differences below cannot overflow.)
+  bool haveSecond = false;
+  int64_t secFirst = 0, sec = 0;
   for (int i = w.start; i < w.end; ++i) {
     const int64_t t = Sum(i).time;
     if (w.tNewest < t) {
       *inOrder = false;
       return;
     }
-    if (t - secFirst >= 10 || t < secFirst) {
-      sec = t / 10;
-      secFirst = sec * 10;
-      if (t < secFirst) secFirst = t - 9;  // negative times: only the same time again
-    } else {
-      continue;  // the same second: labelled already or not to be labelled
-    }
+    if (haveSecond && t >= secFirst && t - secFirst < 10) continue;  // the same second
+    haveSecond = true;
+    sec = t / 10;
+    secFirst = sec * 10;
+    if (t < secFirst) secFirst = t;  // a negative time: only that time again
     if (sec % w.labelStep != 0 || sec == lastLabelled) continue;
     lastLabelled = sec;
     const int x = XOf(w, t);
