@@ -7,6 +7,9 @@
 
 namespace kvgraph {
 
+// x limited to [0, 1].
+inline double Clamp01(double x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
+
 // The colour with adj added to its alpha (limited to 0..255) as cairo's source.
 void SetSource(cairo_t* cr, const IColor& c, int adj);
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-double Clamp01(double x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
+using kvgraph::Clamp01;
 
 // One curve point in surface coordinates.
 struct Pt {

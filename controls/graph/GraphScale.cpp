@@ -11,7 +11,7 @@
 
 namespace {
 
-double Clamp01(double x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
+using kvgraph::Clamp01;
 
 // Label text of a shown level: one decimal, a plus sign before positive values.
 void LevelText(double v, char* out, std::size_t size) {
