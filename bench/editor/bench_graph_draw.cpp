@@ -139,6 +139,38 @@ void BM_AudioWaitWhileGraphDraws(benchmark::State& state) {
   audio.join();
   state.counters["max_wait_us"] = maxWaitNs.load() / 1000.0;
 }
+// The same with the graph drawn alone (not through the editor's pass).
+void BM_AudioWaitGraphAlone(benchmark::State& state) {
+  GraphMeter m = MakeGraphMeter(2, static_cast<int>(state.range(0)));
+  IGraphics* g = m.k->Editor();
+  std::atomic<bool> run{true};
+  std::atomic<long long> maxWaitNs{0};
+  std::thread audio([&] {
+    while (run.load()) {
+      if (m.k->mPlugLock.try_lock()) {
+        m.k->mPlugLock.unlock();
+      } else {
+        const auto before = std::chrono::steady_clock::now();
+        std::lock_guard<std::recursive_mutex> lock(m.k->mPlugLock);
+        const long long waited = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now() - before)
+                                     .count();
+        if (waited > maxWaitNs.load()) maxWaitNs.store(waited);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    m.graph->Draw(g);
+    std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+  }
+  run = false;
+  audio.join();
+  state.counters["max_wait_us"] = maxWaitNs.load() / 1000.0;
+}
+BENCHMARK(BM_AudioWaitGraphAlone)->Arg(kOneDay)->Iterations(60)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_AudioWaitWhileGraphDraws)
     ->Arg(kOneHour)
     ->Arg(kOneDay)

@@ -149,6 +149,8 @@ void IGraphControl::DrawTicksAndMarkers(IGraphics* g, const GraphViewWindow& w, 
   const uint16_t shown = (mShowAlertRange ? B::kRangeAlert : 0) |
                          (mShowAlertLM ? B::kLMLow | B::kLMHigh : 0) |
                          (mShowAlertPeak ? B::kTruePeakMax | B::kPeakMax : 0) | B::kMarked;
+  int lastX = INT32_MIN;
+  uint16_t lastMine = 0, lastTheirs = 0;
   for (int i = w.start; i < w.end; ++i) {
     const RecordSummary& r = Sum(i);
     if (w.tNewest < r.time) {
@@ -157,9 +159,17 @@ void IGraphControl::DrawTicksAndMarkers(IGraphics* g, const GraphViewWindow& w, 
     }
     const RecordSummary* m = mShowMemory ? MemSum(i) : nullptr;
     // Most records have nothing to show.
-    if (!(r.bits & shown) && !(m && (m->bits & shown & ~B::kMarked))) continue;
+    const uint16_t mine = r.bits & (shown | B::kPeakMode0 | B::kPeakMode1);
+    const uint16_t theirs = m ? m->bits & shown & ~B::kMarked : 0;
+    if (!(mine & shown) && !theirs) continue;
     const int x = XOf(w, r.time);
     if (x < mPlotRect.left) continue;
+    // A record drawing the same opaque ticks at the same pixel as the one before adds nothing
+    // (a long span puts thousands of records on one column).
+    if (x == lastX && mine == lastMine && theirs == lastTheirs) continue;
+    lastX = x;
+    lastMine = mine;
+    lastTheirs = theirs;
     if (mShowAlertRange) {
       if (m && (m->bits & B::kRangeAlert)) tick(x, mColors.mMemory);
       if (r.bits & B::kRangeAlert) tick(x, mColors.mAlertHigh);
@@ -245,22 +255,64 @@ void IGraphControl::DrawCurves(IGraphics* g, const GraphViewWindow& w) {
     CurveSegment(cr, a[0], a[1], a[2], a[3]);
     return true;
   };
-  auto band = [&](double x1, double x2, int top1, int top2, int bottom2, int bottom1) {
+  // A band quad added to the bands' path; each kind of band is filled at once, runs of one
+  // colour in one fill (hundreds of small fills cost more than the rest of the frame).
+  auto quad = [&](double x1, double x2, int top1, int top2, int bottom2, int bottom1) {
     cairo_move_to(c5.cr, x1 - L, top1);
     cairo_line_to(c5.cr, x2 - L, top2);
     cairo_line_to(c5.cr, x2 - L, bottom2);
     cairo_line_to(c5.cr, x1 - L, bottom1);
     cairo_close_path(c5.cr);
-    cairo_fill(c5.cr);
   };
-  auto ratioBand = [&](double x1, double x2, double r1, double r2, double q) {
-    if (!std::isfinite(r1) || !std::isfinite(r2)) return;
-    const double u1 = std::max(r1, 0.0), u2 = std::max(r2, 0.0);
-    const IColor c = kvgraph::RatioColour(std::max(u1, u2), q, mColors.mRatioLow, mColors.mRatioHigh);
-    kvgraph::SetSource(c5.cr, c, 0);
-    band(x1, x2, bandY(mMidLevel + u1 / 2), bandY(mMidLevel + u2 / 2), bandY(mMidLevel - u2 / 2),
-         bandY(mMidLevel - u1 / 2));
+  bool pending = false;
+  IColor pendingColour;
+  auto useColour = [&](const IColor& c, int adj) {
+    const IColor want(std::clamp(c.A + adj, 0, 255), c.R, c.G, c.B);
+    if (pending && want == pendingColour) return;
+    if (pending) cairo_fill(c5.cr);
+    kvgraph::SetSource(c5.cr, want, 0);
+    pendingColour = want;
+    pending = true;
   };
+  // Calls fn(x1, x2, r1, r2) for every segment drawn, in order.
+  auto eachSegment = [&](auto fn) {
+    for (int i = w.start; i < w.end - w.step; i += w.step) {
+      const int i0 = i == 0 ? 0 : i - w.step;
+      const HistoryRecord* r1 = Rec(i);
+      const HistoryRecord* r2 = Rec(i + w.step);
+      if (!r1 || !r2) break;
+      if (XOf(w, Sum(i0).time) < L) continue;
+      fn(XOf(w, Sum(i).time), XOf(w, Sum(i + w.step).time), *r1, *r2);
+    }
+  };
+  if (mShowLRA) {
+    eachSegment([&](double x1, double x2, const HistoryRecord& r1, const HistoryRecord& r2) {
+      if (!std::isfinite(r1.rangeHigh + r1.rangeLow + r2.rangeHigh + r2.rangeLow)) return;
+      useColour(mColors.mRange, -64);
+      quad(x1, x2, bandY(r1.rangeHigh - mRefOffset), bandY(r2.rangeHigh - mRefOffset),
+           bandY(r2.rangeLow - mRefOffset), bandY(r1.rangeLow - mRefOffset));
+    });
+  }
+  if (mShowDialogPresence) {
+    eachSegment([&](double x1, double x2, const HistoryRecord& r1, const HistoryRecord&) {
+      if (r1.dialogPresent == 0) return;
+      useColour(mColors.mDialog, -64);
+      quad(x1, x2, 0, 0, H, H);
+    });
+  }
+  for (const bool plr : {true, false}) {
+    if (!(plr ? mShowPLR : mShowPSR)) continue;
+    const double q = plr ? mPLRMinLevel : mPSRMinLevel;
+    eachSegment([&](double x1, double x2, const HistoryRecord& a, const HistoryRecord& b) {
+      const double r1 = plr ? a.plr : a.psr, r2 = plr ? b.plr : b.psr;
+      if (!std::isfinite(r1) || !std::isfinite(r2)) return;
+      const double u1 = std::max(r1, 0.0), u2 = std::max(r2, 0.0);
+      useColour(kvgraph::RatioColour(std::max(u1, u2), q, mColors.mRatioLow, mColors.mRatioHigh), 0);
+      quad(x1, x2, bandY(mMidLevel + u1 / 2), bandY(mMidLevel + u2 / 2), bandY(mMidLevel - u2 / 2),
+           bandY(mMidLevel - u1 / 2));
+    });
+  }
+  if (pending) cairo_fill(c5.cr);
 
   bool anySegment = false;
   for (int i = w.start; i < w.end - w.step; i += w.step) {
@@ -272,20 +324,6 @@ void IGraphControl::DrawCurves(IGraphics* g, const GraphViewWindow& w) {
     for (int k = 0; k < 4; ++k) x[k] = XOf(w, Sum(idx[k]).time);
     if (x[0] < L) continue;
     anySegment = true;
-    const HistoryRecord& r1 = *p[1];
-    const HistoryRecord& r2 = *p[2];
-    if (mShowLRA && std::isfinite(r1.rangeHigh + r1.rangeLow + r2.rangeHigh + r2.rangeLow)) {
-      kvgraph::SetSource(c5.cr, mColors.mRange, -64);
-      band(x[1], x[2], bandY(r1.rangeHigh - mRefOffset), bandY(r2.rangeHigh - mRefOffset),
-           bandY(r2.rangeLow - mRefOffset), bandY(r1.rangeLow - mRefOffset));
-    }
-    if (mShowDialogPresence) {
-      const int yD = H - (r1.dialogPresent != 0 ? H : 0);
-      kvgraph::SetSource(c5.cr, mColors.mDialog, -64);
-      band(x[1], x[2], yD, yD, H, H);
-    }
-    if (mShowPLR) ratioBand(x[1], x[2], r1.plr, r2.plr, mPLRMinLevel);
-    if (mShowPSR) ratioBand(x[1], x[2], r1.psr, r2.psr, mPSRMinLevel);
     if (main != Quantity::kNone) {
       curve(c2.cr, mainRun, p, main, x, false);
       curve(c3.cr, areaRun, p, main, x, true);

@@ -328,12 +328,15 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
                                         mColors.mRatioHigh);
         c.A /= 2;
         const IRECT band(xa, stripY(mMidLevel + ua / 2), xb, stripY(mMidLevel - ua / 2));
+        // An empty band (both ends on one column) paints nothing.
+        if (band.W() <= 0 || band.H() <= 0) continue;
         g->FillRectArea(&c, &band, &mBlend);
       }
     };
     if (mShowPLR) ratioBands(true);
     if (mShowPSR) ratioBands(false);
     const bool momentary = mShowSL == 0 && mShowML == 1;
+    int lastLine[4] = {INT32_MIN, 0, 0, 0};
     for (int i = 0; i < N - w.step; i += w.step) {
       const HistoryRecord& a = *Rec(i);
       const HistoryRecord& b = *Rec(i + w.step);
@@ -344,6 +347,13 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
       const int xb = std::clamp(xo(Sum(i + w.step).time), oL + 1, oR - 1);
       const int ya = std::clamp(stripY(va), oT + 1, oB - 1);
       const int yb = std::clamp(stripY(vb), oT + 1, oB - 1);
+      // The very same line as the one before (many records to a column) is drawn once.
+      if (xa == lastLine[0] && ya == lastLine[1] && xb == lastLine[2] && yb == lastLine[3])
+        continue;
+      lastLine[0] = xa;
+      lastLine[1] = ya;
+      lastLine[2] = xb;
+      lastLine[3] = yb;
       g->DrawLineF(&mColors.mMemory, xa, ya, xb, yb, &mBlend, true);
     }
   }
