@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "controls/kit/LevelScale.h"
 #include "controls/kit/PlaceholderDrawing.h"
-#include "framework/graphics/IGraphics.h"
 #include "framework/plug/IPlugBase.h"
 #include "plugin/history/HistoryList.h"
 
@@ -15,7 +13,8 @@ namespace {
 
 // The time factor of each time-scale index, whose menu texts say the span it shows (30 s x the
 // factor): "10 s", "15 s", "30 s", "1 min", "2 min", "3 min", "4 min", "5 min", "10 min",
-// "20 min", "30 min", "1 hr", "2 hr", "3 hr", "4 hr", "5 hr", "10 hr", "24 hr".
+// "20 min" (40, so that it spans the 20 minutes it names), "30 min", "1 hr", "2 hr", "3 hr",
+// "4 hr", "5 hr", "10 hr", "24 hr".
 constexpr double kTimeFactors[IGraphControl::kNumTimeScales] = {
     0.333, 0.5, 1, 2, 4, 6, 8, 10, 20, 40, 60, 120, 240, 360, 480, 600, 1200, 2880};
 
@@ -159,20 +158,6 @@ void IGraphControl::ComputeLayout() {
                          mDistRect.right - static_cast<int>(0.05 * distW), plotBottom);
 }
 
-void IGraphControl::HandleMouseOver(int x, int y, IMouseMod*) {
-  mMouseX = x;
-  mMouseY = y;
-  mHover = mRECT.Contains(x, y);
-  if (mHover) SendAction(kActionHover);
-  MarkDirty(true);
-}
-
-void IGraphControl::HandleMouseOut() {
-  mMouseX = mMouseY = -1;
-  mHover = false;
-  MarkDirty(true);
-}
-
 void IGraphControl::SetScroll(int on) {
   mScroll = on;
   if (on == 0) mFrozenEnd = mViewEnd = mHistoryList ? mHistoryList->Count() : 0;
@@ -191,65 +176,58 @@ void IGraphControl::SendAction(int code) {
   mActionCode = 0;
 }
 
+IRECT IGraphControl::PaintBounds(IGraphics*) {
+  // The label texts are right-aligned and not clipped: a long one may reach a label size
+  // further left. The time labels stand a label size above the plot; the unit text ends two
+  // and a half sizes below the label column.
+  const int ls = mLabelSizeScaled;
+  const int unitBottom = mLabelRect.bottom + ls / 2 + ls + ls / 2 + 1;
+  return IRECT(std::min(mRECT.left, mLabelRect.left - 2 - ls), mRECT.top - ls - 1, mRECT.right,
+               std::max(mRECT.bottom, unitBottom));
+}
+
+GraphViewWindow IGraphControl::ViewWindow() const {
+  return ComputeViewWindow(mTimeFactor, mFrame.history.Count(), mFrame.scroll, mFrame.viewEnd,
+                           [this](int i) { return static_cast<int64_t>(Sum(i).time); });
+}
+
+void IGraphControl::TakeFrameState() {
+  FrameState& f = mFrame;
+  f.history = mHistoryList ? mHistoryList->View() : HistoryList::ReadView();
+  f.haveMemory = mMemoryList != nullptr;
+  f.memory = mMemoryList ? mMemoryList->View() : HistoryList::ReadView();
+  f.historyRevision = mHistoryList ? mHistoryList->Revision() : 0;
+  f.memoryRevision = mMemoryList ? mMemoryList->Revision() : 0;
+  f.scroll = mScroll;
+  f.frozenEnd = mFrozenEnd;
+  f.viewEnd = mViewEnd;
+  f.mouseX = mMouseX;
+  f.mouseY = mMouseY;
+  f.hover = mHover;
+}
+
 bool IGraphControl::Draw(IGraphics* graphics) {
   if (kvctl::NothingToDraw(*this)) return true;
-  // Declared in this order so the Keeps end (and a deferred emptying runs) before the mutex
-  // is given back.
-  std::unique_lock<std::recursive_mutex> lock;
-  if (mPlugMutex) lock = std::unique_lock<std::recursive_mutex>(*mPlugMutex);
   std::optional<HistoryList::Keep> keepHistory;
   std::optional<HistoryList::Keep> keepMemory;
-  if (mHistoryList) keepHistory.emplace(*mHistoryList);
-  if (mMemoryList) keepMemory.emplace(*mMemoryList);
-  const bool result = DrawGraph(graphics);
-  keepMemory.reset();
-  keepHistory.reset();
+  {
+    std::unique_lock<std::recursive_mutex> lock;
+    if (mPlugMutex) lock = std::unique_lock<std::recursive_mutex>(*mPlugMutex);
+    if (mHistoryList) keepHistory.emplace(*mHistoryList);
+    if (mMemoryList) keepMemory.emplace(*mMemoryList);
+    TakeFrameState();
+  }
+  mHistorySummary.Update(mHistoryList, mFrame.historyRevision, mFrame.history);
+  mMemorySummary.Update(mMemoryList, mFrame.memoryRevision, mFrame.memory);
+  const bool result = graphics ? DrawGraph(graphics) : true;
+  {
+    // Ending the last Keep completes an emptying asked for during the pass.
+    std::unique_lock<std::recursive_mutex> lock;
+    if (mPlugMutex) lock = std::unique_lock<std::recursive_mutex>(*mPlugMutex);
+    keepMemory.reset();
+    keepHistory.reset();
+    mFrame.history = HistoryList::ReadView();
+    mFrame.memory = HistoryList::ReadView();
+  }
   return result;
-}
-
-namespace {
-
-// The short-term loudness of the records [first, end) of list, one record per pixel column
-// from x0, on the meters' scale.
-void DrawShortTermLine(IGraphics* g, const HistoryList& list, int first, int end, int x0,
-                       int top, int bottom, const IColor& colour) {
-  int prevX = 0, prevY = 0;
-  bool havePrev = false;
-  for (int i = first; i < end; ++i) {
-    const HistoryRecord* r = list.At(i);
-    if (!r) break;
-    const int x = x0 + (i - first);
-    const int y = kvctl::RowForFraction(kvctl::ScaleFraction(r->shortTerm), top, bottom - 1);
-    if (havePrev)
-      g->DrawLine(&colour, static_cast<float>(prevX), static_cast<float>(prevY),
-                  static_cast<float>(x), static_cast<float>(y));
-    prevX = x;
-    prevY = y;
-    havePrev = true;
-  }
-}
-
-}  // namespace
-
-bool IGraphControl::DrawGraph(IGraphics* graphics) {
-  if (!graphics) return true;
-  kvctl::DrawOutline(graphics, mRECT, &mBlend);
-  const int count = mHistoryList ? mHistoryList->Count() : 0;
-  const int end = mScroll == 1 ? count : std::clamp(mViewEnd, 0, count);
-  const int columns = std::max(mRECT.W() - 2, 0);
-  const int first = std::max(end - columns, 0);
-  const int top = mRECT.top + 1, bottom = mRECT.bottom - 1;
-  if (mMemoryList) {
-    const int memEnd = std::min(end, mMemoryList->Count());
-    DrawShortTermLine(graphics, *mMemoryList, first, memEnd, mRECT.left + 1, top, bottom,
-                      kvctl::kFillGrey);
-  }
-  if (mHistoryList)
-    DrawShortTermLine(graphics, *mHistoryList, first, end, mRECT.left + 1, top, bottom,
-                      kvctl::kLineLight);
-  char text[48];
-  std::snprintf(text, sizeof text, "%d records%s", count, mScroll == 1 ? "" : " (stopped)");
-  IRECT band(mRECT.left, mRECT.top, mRECT.right, std::min(mRECT.top + 16, mRECT.bottom));
-  kvctl::DrawCentredText(graphics, mText, text, band);
-  return true;
 }

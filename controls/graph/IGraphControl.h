@@ -1,20 +1,27 @@
 #pragma once
 // IGraphControl: the history graph of the graph view. It reads the plug-in's running history
 // (mHistoryList) and its stored copy (mMemoryList) through pointers it does not own. The audio
-// thread appends to the running list under the plug-in mutex, so a drawing pass holds that
-// mutex from start to end and a Keep on both lists: an emptying asked for meanwhile waits until
-// the pass is over.
+// thread appends to the running list under the plug-in mutex. A drawing pass takes that mutex
+// only to raise a Keep on both lists and copy what the frame needs (the list lengths, the view
+// state the audio thread may change); it then draws without the mutex, since a kept list's
+// records neither move nor go, and takes the mutex once more to end the Keeps, when an
+// emptying asked for meanwhile is completed.
 //
 // The view either follows the newest record (mScroll 1) or stands still (mScroll 0) with its
 // newest shown record at mViewEnd, which stays within the record count mFrozenEnd taken when
 // scrolling stopped. The control has no parameter: MarkDirty(true) only marks it for painting.
+#include <cairo.h>
+
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "controls/graph/GraphSurfaces.h"
+#include "controls/graph/GraphViewWindow.h"
+#include "controls/graph/HistorySummary.h"
 #include "framework/graphics/IControl.h"
-
-class HistoryList;
+#include "plugin/history/HistoryList.h"
 
 class IGraphControl : public IControl {
  public:
@@ -49,13 +56,33 @@ class IGraphControl : public IControl {
                 HistoryList* history = nullptr, HistoryList* memory = nullptr,
                 std::recursive_mutex* plugLock = nullptr);
 
+  // The action codes the gestures send (the handler's meaning in brackets).
+  enum Action {
+    kActionStopScroll = 1,  // drag or control-wheel while scrolling
+    kActionTimeUp = 2,      // wheel forward: a longer span
+    kActionTimeDown = 3,
+    kActionRangeUp = 4,  // vertical drag downward
+    kActionRangeDown = 5,
+    kActionWiden = 6,  // shift-wheel forward
+    kActionNarrow = 7,
+  };
+
   void Rescale(double scaleX, double scaleY) override;
+  void HandleMouseDown(int x, int y, IMouseMod* mod) override;
+  void HandleMouseUp(int x, int y, IMouseMod* mod) override;
+  void HandleMouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) override;
   void HandleDoubleClick(int /*x*/, int /*y*/, IMouseMod* /*mod*/) override {}
+  void HandleMouseWheel(int x, int y, IMouseMod* mod, int d) override;
   void HandleMouseOver(int x, int y, IMouseMod* mod) override;
   void HandleMouseOut() override;
-  // Holds the plug-in mutex and a Keep on both lists around DrawGraph; its result is
-  // DrawGraph's. A hidden graph draws nothing.
+  // Keeps both lists and copies the frame's view state under the plug-in mutex, draws
+  // (DrawGraph) without it, and ends the Keeps under it again; its result is DrawGraph's. A
+  // hidden graph draws nothing.
   bool Draw(IGraphics* graphics) override;
+  // The graph draws outside its rectangle: the label column and unit text to its left, the
+  // time labels above it.
+  IRECT PaintBounds(IGraphics* graphics) override;
+  bool DrawsWithoutPlugLock() const override { return true; }
 
   // The text colour and unscaled label size (the readout text is two sizes larger), the grid
   // colours and the unit shown under the label column (null: none); then the layout and
@@ -83,6 +110,20 @@ class IGraphControl : public IControl {
   // The fraction of the plot height at which a shown level lies (0 bottom, 1 top); 0 for a
   // scale without height.
   double PositionOf(double level) const;
+  // The view window of the frame being drawn (or of the state now, outside a pass).
+  GraphViewWindow ViewWindow() const;
+  // Grid lines, labels and unit text; true.
+  bool DrawScaleLabels(IGraphics* g, bool withDistribution);
+  // The zone background of the plot (and of the distribution strip); true.
+  bool DrawLevelZones(IGraphics* g, bool withDistribution);
+  // The distribution bins over the view window (frame first), and their outline on the two
+  // strip contexts; FinishDistribution fills and strokes them.
+  void DrawDistribution(IGraphics* g, const GraphViewWindow& w, cairo_t* outline, cairo_t* area);
+  void FinishDistribution(cairo_t* outline, cairo_t* area);
+  void DrawReadoutBox(IGraphics* g, const GraphViewWindow& w);
+  void DrawOverview(IGraphics* g, const GraphViewWindow& w);
+  // Composites a surface of dest's size at dest.
+  void BlitSurface(IGraphics* g, const IRECT* dest, cairo_surface_t* surface);
 
   // mScroll := on; stopping freezes the view at the current record count.
   void SetScroll(int on);
@@ -153,10 +194,57 @@ class IGraphControl : public IControl {
   bool mHover = false;
   HistoryList* mHistoryList = nullptr;
   HistoryList* mMemoryList = nullptr;
+  bool mDragHorizontal = false;
+  bool mDragVertical = false;
   std::recursive_mutex* mPlugMutex = nullptr;
 
+  // What a pass reads of the state that other threads change, copied under the mutex.
+  struct FrameState {
+    HistoryList::ReadView history;
+    HistoryList::ReadView memory;
+    bool haveMemory = false;
+    unsigned historyRevision = 0;
+    unsigned memoryRevision = 0;
+    int scroll = 1;
+    int frozenEnd = 0;
+    int viewEnd = 0;
+    int mouseX = -1;
+    int mouseY = -1;
+    bool hover = false;
+  };
+  FrameState mFrame;
+
+  // The plot surfaces, kept across frames.
+  GraphSurfaces mSurfaces;
+  // The records' times and flags, kept across frames.
+  HistorySummary mHistorySummary;
+  HistorySummary mMemorySummary;
+  std::vector<uint16_t> mOverviewColumns;  // flags per overview column, one frame's
+
  protected:
-  // Draws the plot; called with the plug-in mutex held and both lists kept. For now: the
-  // outline, the record count and the short-term loudness of the shown records as a line.
+  // Draws the whole graph from mFrame, both lists kept; called without the mutex. Returns
+  // false when the pass stopped at a record out of time order.
   virtual bool DrawGraph(IGraphics* graphics);
+  // The records reached through the frame's views.
+  const HistoryRecord* Rec(int i) const { return mFrame.history.At(i); }
+  const HistoryRecord* Mem(int i) const {
+    return mFrame.haveMemory ? mFrame.memory.At(i) : nullptr;
+  }
+  const RecordSummary& Sum(int i) const { return *mHistorySummary.At(i); }
+  const RecordSummary* MemSum(int i) const {
+    return mFrame.haveMemory ? mMemorySummary.At(i) : nullptr;
+  }
+  // The frame state from the members and lists (under the mutex).
+  void TakeFrameState();
+  // The view end of a move by delta records, kept within [lowest, mFrozenEnd].
+  int ClampViewEnd(int end) const;
+
+ private:
+  void DrawTimeAxis(IGraphics* g, const GraphViewWindow& w, bool* inOrder);
+  void DrawTicksAndMarkers(IGraphics* g, const GraphViewWindow& w, bool* inOrder);
+  void DrawCurves(IGraphics* g, const GraphViewWindow& w);
+  void DrawILLine(IGraphics* g, const GraphViewWindow& w);
+  void DrawHLine(IGraphics* g, const IColor& colour, double pos, int thickness);
+  // The plot pixel x of a record time.
+  int XOf(const GraphViewWindow& w, int64_t t) const;
 };

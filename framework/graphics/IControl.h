@@ -96,6 +96,10 @@ class IControl : public IResize {
   // beyond it (outlines, shadows, texts wider than the rectangle). The editor repaints and clips
   // by these bounds, so a part of the editor painted again gets the pixels of a whole paint.
   virtual IRECT PaintBounds(IGraphics* /*graphics*/) { return mRECT; }
+  // True for a control whose Draw takes the plug-in mutex itself only for what it must read
+  // under it: the editor's paint pass lets go of the mutex while such a control draws, so a
+  // long drawing does not keep the audio thread waiting.
+  virtual bool DrawsWithoutPlugLock() const { return false; }
   virtual void OnIdleRefresh() {}
   virtual void ApplyAuxValueFromPlug(int auxIdx, double value);
 

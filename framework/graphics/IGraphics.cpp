@@ -314,7 +314,8 @@ bool IGraphics::NeedsRedraw(IRECT* area) {
   return false;
 }
 
-void IGraphics::DrawPass(const IRECT& area, const std::vector<IRECT>& bounds) {
+void IGraphics::DrawPass(const IRECT& area, const std::vector<IRECT>& bounds,
+                         std::unique_lock<std::recursive_mutex>* lock) {
   mDrawRECT = area;
   for (std::size_t i = 0; i < mControls.size(); ++i) {
     IControl* c = mControls[i].get();
@@ -325,7 +326,13 @@ void IGraphics::DrawPass(const IRECT& area, const std::vector<IRECT>& bounds) {
     }
     const IRECT& b = bounds[i];
     if (b.Empty() || !area.Intersects(b)) continue;
-    c->Draw(this);
+    if (lock && lock->owns_lock() && c->DrawsWithoutPlugLock()) {
+      lock->unlock();
+      c->Draw(this);
+      lock->lock();
+    } else {
+      c->Draw(this);
+    }
     c->ClearDirty();
     // Pixels of an earlier paint outside the area are still there.
     c->mPaintedBounds = ContainsRect(area, c->mPaintedBounds) ? b : b.Union(c->mPaintedBounds);
@@ -348,9 +355,9 @@ bool IGraphics::Draw(IRECT* area) {
     // between them are right already.
     if (!area->Empty() && *area == mDirtyUnion && !mDirtyRects.empty() &&
         mDirtyRects.size() <= kMaxDirtyRects) {
-      for (const IRECT& r : mDirtyRects) DrawPass(r, bounds);
+      for (const IRECT& r : mDirtyRects) DrawPass(r, bounds, &lock);
     } else if (!area->Empty()) {
-      DrawPass(*area, bounds);
+      DrawPass(*area, bounds, &lock);
     }
     mDirtyRects.clear();
     mDirtyUnion = IRECT();

@@ -205,8 +205,10 @@ class IGraphics : public IEditorSeam {
   void DeleteAllControls();
   kvimg::ClipRect DrawClip() const;
   void AddDirtyRect(const IRECT& r);
-  // Paints every control whose bounds meet area, clipped to it.
-  void DrawPass(const IRECT& area, const std::vector<IRECT>& bounds);
+  // Paints every control whose bounds meet area, clipped to it; lock (the plug-in mutex held
+  // by the pass, may be null) is let go while a control that asks for it draws.
+  void DrawPass(const IRECT& area, const std::vector<IRECT>& bounds,
+                std::unique_lock<std::recursive_mutex>* lock);
 
   // The separate areas the last redraw test found, and their union; a paint of that union
   // paints the areas alone (up to this many).

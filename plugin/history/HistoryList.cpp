@@ -21,6 +21,7 @@ const HistoryRecord* HistoryList::At(int index) const {
 }
 
 HistoryRecord* HistoryList::At(int index) {
+  ++mRevision;
   return const_cast<HistoryRecord*>(static_cast<const HistoryList*>(this)->At(index));
 }
 
@@ -75,6 +76,8 @@ bool HistoryList::Swap(HistoryList& other) {
   // The pointer tables travel with their reservations, so neither list grows its table later.
   mChunks.swap(other.mChunks);
   std::swap(mCount, other.mCount);
+  ++mRevision;
+  ++other.mRevision;
   return true;
 }
 
@@ -87,6 +90,7 @@ void HistoryList::ReleaseKeep() {
 }
 
 void HistoryList::FreeAll() {
+  ++mRevision;
   for (HistoryRecord* chunk : mChunks) delete[] chunk;
   mChunks.clear();  // keeps the reserved pointer table
   mCount = 0;
@@ -96,6 +100,7 @@ void HistoryList::FreeAll() {
 
 void HistoryList::DropOldest(int n) {
   if (n <= 0) return;
+  ++mRevision;
   if (n >= mCount) {
     FreeAll();
     return;

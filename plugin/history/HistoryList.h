@@ -34,7 +34,7 @@ public:
 
   // The record at index 0..Count()-1, nullptr outside.
   const HistoryRecord* At(int index) const;
-  HistoryRecord* At(int index);
+  HistoryRecord* At(int index);  // counts as a change (Revision)
   HistoryRecord* Newest() { return At(mCount - 1); }
 
   // Appends a copy of the record whatever the capacity (state restore, Assign). Returns false,
@@ -57,6 +57,35 @@ public:
   bool Swap(HistoryList& other);
 
   bool IsKept() const { return mKeepDepth > 0; }
+  // Changes whenever records already in the list may have changed or gone (a record reached
+  // for writing, an emptying, an exchange); appending leaves it. A reader that keeps what it
+  // derived from the records compares it.
+  unsigned Revision() const { return mRevision; }
+
+  // The first count records as they are now, readable without the mutex while a Keep is held:
+  // appends only fill records past count and new chunks, the chunk table is reserved for the
+  // whole capacity (the audio thread never grows it), and an emptying waits for the Keep.
+  class ReadView {
+  public:
+    ReadView() = default;
+    int Count() const { return mCount; }
+    const HistoryRecord* At(int index) const {
+      return index >= 0 && index < mCount ? &mChunks[index / kChunkRecords][index % kChunkRecords]
+                                          : nullptr;
+    }
+
+  private:
+    friend class HistoryList;
+    HistoryRecord* const* mChunks = nullptr;
+    int mCount = 0;
+  };
+  // Taken under the plug-in mutex with a Keep held.
+  ReadView View() const {
+    ReadView v;
+    v.mChunks = mChunks.data();
+    v.mCount = mCount;
+    return v;
+  }
   bool ClearPending() const { return mClearPending; }
 
   // Holds the list's records in place for a reader; a deferred emptying runs when the last
@@ -86,4 +115,5 @@ private:
   int mKeepDepth = 0;
   bool mClearPending = false;
   int mPendingCount = 0;  // records to delete when the keep ends
+  unsigned mRevision = 0;
 };

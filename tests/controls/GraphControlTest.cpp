@@ -1,5 +1,6 @@
-// The history graph's drawing pass: it holds the plug-in mutex and keeps both history lists for
-// the whole walk, so an emptying asked for meanwhile waits until the pass is over.
+// The history graph's drawing pass: it keeps both history lists for the whole walk, so an
+// emptying asked for meanwhile waits until the pass is over, and it draws without the plug-in
+// mutex, so the audio thread never waits for the drawing.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -54,7 +55,7 @@ HistoryRecord RecordAt(double shortTerm) {
 
 }  // namespace
 
-TEST(GraphControlTest, DrawKeepsBothListsUnderTheMutexAndReleasesThem) {
+TEST(GraphControlTest, DrawKeepsBothListsWithoutHoldingTheMutexAndReleasesThem) {
   ControlsFixture f;
   HistoryList history(1000), memory(1000);
   for (int i = 0; i < 50; ++i) {
@@ -67,7 +68,7 @@ TEST(GraphControlTest, DrawKeepsBothListsUnderTheMutexAndReleasesThem) {
   EXPECT_EQ(graph->mPasses, 1);
   EXPECT_TRUE(graph->mHistoryKept);
   EXPECT_TRUE(graph->mMemoryKept);
-  EXPECT_TRUE(graph->mOthersLocked);
+  EXPECT_FALSE(graph->mOthersLocked);
   EXPECT_FALSE(history.IsKept());
   EXPECT_FALSE(memory.IsKept());
   EXPECT_TRUE(OtherThreadCanLock(&f.plug->mPlugLock));
@@ -84,8 +85,9 @@ TEST(GraphControlTest, EmptyingDuringTheWalkWaitsUntilTheWalkEnds) {
   auto* graph = f.Add(new ProbeGraph(f.plug, IRECT(10, 10, 390, 190), 226, 1.0, 0, &history,
                                      &memory, &f.plug->mPlugLock));
   graph->mClearInside = true;
-  f.PaintAll();  // the editor's own pass, which holds the mutex too (it is recursive)
+  f.PaintAll();  // the editor's own pass, which lets go of the mutex while the graph draws
   EXPECT_EQ(graph->mPasses, 1);
+  EXPECT_FALSE(graph->mOthersLocked);
   EXPECT_EQ(graph->mCountAfterClear, 20);  // deferred: the records stay while they are read
   EXPECT_EQ(history.Count(), 0);           // and go when the pass ends
   EXPECT_FALSE(history.ClearPending());

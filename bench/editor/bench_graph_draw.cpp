@@ -1,0 +1,180 @@
+// The graph view with a full day of history (864000 records): one frame of the graph (the graph
+// and what lies under it repainted) with a one-hour and a 24-hour span in view, at 100 % and
+// 300 %; and the longest wait of a simulated audio thread for the plug-in mutex while the graph
+// is drawn at 60 frames per second.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "controls/graph/IGraphControl.h"
+#include "framework/graphics/IGraphics.h"
+#include "tests/plugin/MeterTestUtil.h"
+
+namespace {
+
+constexpr int kDayRecords = 864000;
+constexpr int kOneHour = 11;    // "1 hr"
+constexpr int kOneDay = 17;     // "24 hr"
+
+// A day of records: the loudness wanders between -35 and -12 LUFS, a marker every ten
+// minutes and an alert now and then.
+void FillDay(HistoryList& list) {
+  HistoryRecord r;
+  r.peakMode = 1;
+  for (int i = 0; i < kDayRecords; ++i) {
+    const double phase = i / 3000.0;
+    r.shortTerm = -23.0 + 8.0 * std::sin(phase) + 3.0 * std::sin(phase * 7.3);
+    r.momentary = r.shortTerm + 2.0 * std::sin(i / 7.0);
+    r.integrated = -23.0 + 0.5 * std::sin(phase / 50.0);
+    r.integratedLevelGated = r.integrated;
+    r.range = 9.0;
+    r.rangeLow = -30.0;
+    r.rangeHigh = -17.0;
+    r.plr = 12.0 + 4.0 * std::sin(phase / 3.0);
+    r.psr = 8.0 + 3.0 * std::sin(phase / 2.0);
+    r.truePeak = r.shortTerm + 10.0;
+    const int t = i;
+    r.timerHours = t / 36000;
+    r.timerMinutes = (t / 600) % 60;
+    r.timerSeconds = (t / 10) % 60;
+    r.timerTenths = t % 10;
+    r.marked = i % 6000 == 0 ? 1 : 0;
+    r.alertFlags[5] = r.shortTerm > -16.0 ? 1 : 0;  // SL Max
+    list.Append(r);
+  }
+}
+
+struct GraphMeter {
+  std::unique_ptr<metertest::HostedMeter> k;
+  IGraphControl* graph = nullptr;
+};
+
+GraphMeter MakeGraphMeter(int scaleIndex, int timescale) {
+  static const std::string root = metertest::UseTempSettingsRoot();
+  GraphMeter m;
+  m.k = metertest::MakeHostedMeter();
+  m.k->OnEditorOpened();
+  m.k->GetParam(kGUIScale)->mValue = scaleIndex;
+  m.k->HandleParamChange(kGUIScale);
+  m.k->OnEditorIdle();
+  m.k->Editor()->CreateDrawBitmaps();
+  FillDay(m.k->mHistory);
+  metertest::SetParam(*m.k, kDisplayMode, 1);
+  metertest::SetParam(*m.k, kGraph_Timescale, timescale);
+  for (int p : {kGraph_LRA, kGraph_PLR, kGraph_AlertLM, kGraph_LoudnessTarget})
+    metertest::SetParam(*m.k, p, 1);
+  m.graph = dynamic_cast<IGraphControl*>(m.k->EditorControl(m.k->mGraphControlIdx));
+  IGraphics* g = m.k->Editor();
+  g->MarkAllControlsDirty(false);
+  IRECT area;
+  if (g->NeedsRedraw(&area)) g->Draw(&area);
+  return m;
+}
+
+void PaintGraph(IGraphics* g, IGraphControl* graph) {
+  graph->MarkDirty(false);
+  IRECT area;
+  if (g->NeedsRedraw(&area)) g->Draw(&area);
+}
+
+// Args: GUI scale index (2 "100%", 10 "300%"), time-scale index.
+void BM_GraphFrame(benchmark::State& state) {
+  GraphMeter m = MakeGraphMeter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  IGraphics* g = m.k->Editor();
+  for (auto _ : state) PaintGraph(g, m.graph);
+  state.SetLabel(std::to_string(m.graph->mPlotRect.W()) + " x " +
+                 std::to_string(m.graph->mPlotRect.H()) + " plot, " +
+                 std::to_string(m.k->mHistory.Count()) + " records");
+}
+BENCHMARK(BM_GraphFrame)
+    ->Args({2, kOneHour})
+    ->Args({2, kOneDay})
+    ->Args({10, kOneHour})
+    ->Args({10, kOneDay})
+    ->Unit(benchmark::kMillisecond);
+
+// The graph's own drawing alone, without the editor's pass around it.
+void BM_GraphDrawOnly(benchmark::State& state) {
+  GraphMeter m = MakeGraphMeter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  IGraphics* g = m.k->Editor();
+  for (auto _ : state) m.graph->Draw(g);
+}
+BENCHMARK(BM_GraphDrawOnly)->Args({2, kOneHour})->Args({2, kOneDay})->Unit(benchmark::kMillisecond);
+
+// An audio thread takes the mutex for each 1 ms block while the graph is painted 60 times a
+// second; the longest time it waited for the mutex is the counter max_wait_us.
+void BM_AudioWaitWhileGraphDraws(benchmark::State& state) {
+  GraphMeter m = MakeGraphMeter(2, static_cast<int>(state.range(0)));
+  IGraphics* g = m.k->Editor();
+  std::atomic<bool> run{true};
+  std::atomic<long long> maxWaitNs{0};
+  std::thread audio([&] {
+    while (run.load()) {
+      // Only a block that found the mutex taken waits; the time until it has it is the wait.
+      if (m.k->mPlugLock.try_lock()) {
+        m.k->mPlugLock.unlock();
+      } else {
+        const auto before = std::chrono::steady_clock::now();
+        std::lock_guard<std::recursive_mutex> lock(m.k->mPlugLock);
+        const long long waited = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now() - before)
+                                     .count();
+        if (waited > maxWaitNs.load()) maxWaitNs.store(waited);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const auto frame = std::chrono::microseconds(16667);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    PaintGraph(g, m.graph);
+    std::this_thread::sleep_until(start + frame);
+  }
+  run = false;
+  audio.join();
+  state.counters["max_wait_us"] = maxWaitNs.load() / 1000.0;
+}
+// The same with the graph drawn alone (not through the editor's pass).
+void BM_AudioWaitGraphAlone(benchmark::State& state) {
+  GraphMeter m = MakeGraphMeter(2, static_cast<int>(state.range(0)));
+  IGraphics* g = m.k->Editor();
+  std::atomic<bool> run{true};
+  std::atomic<long long> maxWaitNs{0};
+  std::thread audio([&] {
+    while (run.load()) {
+      if (m.k->mPlugLock.try_lock()) {
+        m.k->mPlugLock.unlock();
+      } else {
+        const auto before = std::chrono::steady_clock::now();
+        std::lock_guard<std::recursive_mutex> lock(m.k->mPlugLock);
+        const long long waited = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now() - before)
+                                     .count();
+        if (waited > maxWaitNs.load()) maxWaitNs.store(waited);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    m.graph->Draw(g);
+    std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+  }
+  run = false;
+  audio.join();
+  state.counters["max_wait_us"] = maxWaitNs.load() / 1000.0;
+}
+BENCHMARK(BM_AudioWaitGraphAlone)->Arg(kOneDay)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_AudioWaitWhileGraphDraws)
+    ->Arg(kOneHour)
+    ->Arg(kOneDay)
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

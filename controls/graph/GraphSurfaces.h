@@ -1,0 +1,42 @@
+#pragma once
+// The graph's cairo surfaces, kept from frame to frame: a surface is made again only when the
+// size it must have changes (a rescale, the distribution strip switched), so a frame allocates
+// nothing for its curves.
+#include <cairo.h>
+
+class GraphSurfaces {
+ public:
+  enum Slot {
+    kZonesPlot,
+    kZonesStrip,
+    kSecondCurve,   // S1
+    kMainStroke,    // S2
+    kMainArea,      // S3
+    kMemoryCurve,   // S4
+    kBands,         // S5
+    kStripOutline,  // S6
+    kStripArea,     // S7
+    kNumSlots
+  };
+
+  GraphSurfaces() = default;
+  ~GraphSurfaces();
+  GraphSurfaces(const GraphSurfaces&) = delete;
+  GraphSurfaces& operator=(const GraphSurfaces&) = delete;
+
+  // The slot's ARGB32 surface of w x h pixels, cleared to transparent; null for an empty size
+  // or when cairo could not make it. A blit changes the pixels behind cairo's back, so the
+  // surface is marked dirty before it is cleared.
+  cairo_surface_t* Fresh(Slot slot, int w, int h);
+  // How many surfaces were made so far.
+  int Made() const { return mMade; }
+
+ private:
+  struct Entry {
+    cairo_surface_t* surface = nullptr;
+    int w = 0;
+    int h = 0;
+  };
+  Entry mEntries[kNumSlots];
+  int mMade = 0;
+};

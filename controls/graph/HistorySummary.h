@@ -1,0 +1,57 @@
+#pragma once
+// HistorySummary: what the graph needs of every record for the walks that visit all of them
+// (time axis, alert ticks, markers, the overview), eight bytes a record instead of a whole
+// record, so a day of history is walked in a fraction of the time. Kept from frame to frame:
+// records appended since are added, and the whole list is summed up again only when its
+// revision says records already summed up changed or went.
+#include <cstdint>
+#include <vector>
+
+#include "plugin/history/HistoryList.h"
+
+struct RecordSummary {
+  enum Bits : uint16_t {
+    kMarked = 1,
+    kRangeAlert = 2,  // LRA Min, PLR Min, PSR Min or Dialog Min
+    kLMLow = 4,       // IL Min, SL Min or ML Min
+    kLMHigh = 8,      // IL Max, SL Max or ML Max
+    kTruePeakMax = 16,
+    kPeakMax = 32,
+    kPeakMode0 = 64,
+    kPeakMode1 = 128,
+  };
+  int32_t time = 0;  // tenths of a second, limited to the 32-bit range
+  uint16_t bits = 0;
+
+  // The peak alert of the record's own peak mode (none for other modes).
+  bool PeakAlert() const {
+    return ((bits & kPeakMode1) && (bits & kTruePeakMax)) || ((bits & kPeakMode0) && (bits & kPeakMax));
+  }
+  // The peak alert flag of another record's peak mode.
+  bool PeakAlertOfMode(uint16_t modeBits) const {
+    return ((modeBits & kPeakMode1) && (bits & kTruePeakMax)) ||
+           ((modeBits & kPeakMode0) && (bits & kPeakMax));
+  }
+};
+
+RecordSummary SummaryOf(const HistoryRecord& r);
+
+class HistorySummary {
+ public:
+  // Brings the summary up to the view's records; list and revision tell whether what is
+  // summed up already still holds. Runs on the editor's thread with the list kept.
+  void Update(const HistoryList* list, unsigned revision, const HistoryList::ReadView& view);
+  const RecordSummary* At(int i) const {
+    return i >= 0 && i < static_cast<int>(mItems.size()) ? &mItems[static_cast<std::size_t>(i)]
+                                                         : nullptr;
+  }
+  int Count() const { return static_cast<int>(mItems.size()); }
+  // How many records were summed up in all (for the tests).
+  long long Summed() const { return mSummed; }
+
+ private:
+  std::vector<RecordSummary> mItems;
+  const HistoryList* mList = nullptr;
+  unsigned mRevision = 0;
+  long long mSummed = 0;
+};

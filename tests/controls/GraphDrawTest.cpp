@@ -1,0 +1,204 @@
+// The history graph's drawing pass on known histories: the distribution bins, records with any
+// stored values, the surfaces kept from frame to frame and the summary kept up to date by the
+// records appended since.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "controls/graph/IGraphControl.h"
+#include "plugin/history/HistoryList.h"
+#include "tests/support/ControlsTestPlug.h"
+
+namespace {
+
+HistoryRecord At(int tenth, double shortTerm) {
+  HistoryRecord r;
+  r.timerSeconds = tenth / 10;
+  r.timerMinutes = tenth / 600;
+  r.timerSeconds %= 60;
+  r.timerTenths = tenth % 10;
+  r.shortTerm = r.momentary = r.integrated = r.integratedLevelGated = shortTerm;
+  r.rangeLow = shortTerm - 3.0;
+  r.rangeHigh = shortTerm + 3.0;
+  return r;
+}
+
+struct DrawFixture {
+  DrawFixture() : f(900, 460) {
+    graph = f.Add(new IGraphControl(f.plug, IRECT(360, 94, 792, 422), 226, 1.0, 0, &history,
+                                    &memory, &f.plug->mPlugLock));
+    graph->SetScale(0.0, 0.0, -60.0, -23.0, 12.0, 12.0, 0);
+    graph->SetTimeScale(2);  // 30 s, one record a segment
+    graph->mShowSL = graph->mShowML = graph->mShowIL = graph->mShowLRA = 1;
+    graph->mShowPLR = graph->mShowPSR = graph->mShowAlertLM = graph->mShowAlertPeak = 1;
+    graph->mShowAlertRange = graph->mShowMemory = graph->mShowDialogPresence = 1;
+    graph->mShowLoudnessTarget = 1;
+  }
+  ControlsFixture f;
+  HistoryList history{10000};
+  HistoryList memory{10000};
+  IGraphControl* graph;
+};
+
+}  // namespace
+
+TEST(GraphDrawTest, DistributionBinsCountTheViewWindowRounded) {
+  struct Case {
+    const char* what;
+    int mode;
+    double value;  // every record's loudness, range edges at -3 / +3 around it
+    int bin;       // the bin all of them fall in (-1: none)
+    int perRecord;
+  };
+  // clang-format off
+  for (const Case c : {
+           Case{"SL half-way counts up",    2, -60.0 + 2.5, 3, 1},
+           Case{"SL just below half-way",   2, -60.0 + 2.4, 2, 1},
+           Case{"IL",                       1, -23.0, 37, 1},
+           Case{"below the scale",          2, -80.0, -1, 0},
+           Case{"above the scale",          3, 5.0, -1, 0},
+           Case{"not a number",             2, std::nan(""), -1, 0},
+       }) {
+    // clang-format on
+    DrawFixture d;
+    for (int i = 0; i < 400; ++i) d.history.Append(At(i, c.value));
+    d.graph->SetDistributionMode(c.mode);
+    ASSERT_EQ(d.graph->mDistBinCount, 60);
+    d.graph->Draw(d.f.graphics);
+    int total = 0;
+    for (int b = 0; b < d.graph->mDistBinCount; ++b) total += d.graph->mDistBins[b];
+    // 300 records in the window (100 .. 399), one sample each at step 1.
+    EXPECT_EQ(total, 300 * c.perRecord) << c.what;
+    if (c.bin >= 0) {
+      EXPECT_EQ(d.graph->mDistBins[c.bin], 300) << c.what;
+    }
+  }
+  // LRA counts both edges: 6 dB apart here, two bins; the same bin gains 2 per record.
+  DrawFixture d;
+  HistoryRecord r = At(0, -30.0);
+  r.rangeLow = -40.2;
+  r.rangeHigh = -39.9;
+  for (int i = 0; i < 400; ++i) {
+    HistoryRecord x = At(i, -30.0);
+    x.rangeLow = r.rangeLow;
+    x.rangeHigh = r.rangeHigh;
+    d.history.Append(x);
+  }
+  d.graph->SetDistributionMode(4);
+  d.graph->Draw(d.f.graphics);
+  EXPECT_EQ(d.graph->mDistBins[20], 600);
+}
+
+TEST(GraphDrawTest, RecordsWithAnyStoredValuesDrawWithoutFault) {
+  // Restored records can carry anything: unknown gate and peak modes, levels that are no
+  // number or infinite, times far off and out of order, flags of any byte value.
+  DrawFixture d;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < 700; ++i) {
+    HistoryRecord r = At(i, -20.0 + (i % 7));
+    if (i % 5 == 0) r.shortTerm = nan;
+    if (i % 11 == 0) r.momentary = -inf;
+    if (i % 13 == 0) r.plr = inf;
+    if (i % 17 == 0) r.rangeHigh = nan;
+    r.gateMode = i % 3 == 0 ? 99 : -7;
+    r.peakMode = i % 4 == 0 ? 12345 : -1;
+    r.dialogPresent = 77;
+    for (uint8_t& f : r.alertFlags) f = 0xFF;
+    r.marked = 200;
+    d.history.Append(r);
+    HistoryRecord m = r;
+    m.timerHours = i % 9 == 0 ? 2147483647 : -2147483647;
+    m.integrated = inf;
+    d.memory.Append(m);
+  }
+  for (int mode = 0; mode <= 7; ++mode) {
+    d.graph->SetDistributionMode(mode);
+    d.graph->mHover = true;
+    d.graph->mMouseX = 600;
+    d.graph->mMouseY = 200;
+    EXPECT_TRUE(d.graph->Draw(d.f.graphics)) << mode;
+  }
+  // A record later than the newest one shown ends the pass with false.
+  HistoryRecord late = At(100000, -20.0);
+  d.history.Append(late);
+  d.history.Append(At(650, -20.0));
+  EXPECT_FALSE(d.graph->Draw(d.f.graphics));
+  // A scale that rounds to no height draws without dividing by it.
+  d.graph->SetScale(0.0, -10.0, -10.3, -23.0, 0.0, -5.0, 0);
+  EXPECT_EQ(d.graph->mRange, 0.0);
+  for (int mode : {0, 1, 2, 3, 9}) {
+    d.graph->mScaleLabelMode = mode;
+    d.graph->Draw(d.f.graphics);
+  }
+}
+
+TEST(GraphDrawTest, NonFiniteLevelsLeaveAGapInTheCurve) {
+  // A run of short-term levels that are no number in the middle of the plot: the plot's
+  // columns there show no curve stroke, while both sides do.
+  DrawFixture d;
+  d.graph->mShowML = d.graph->mShowLRA = d.graph->mShowIL = d.graph->mShowMemory = 0;
+  d.graph->mShowPLR = d.graph->mShowPSR = d.graph->mShowDialogPresence = 0;
+  d.graph->mShowLoudnessTarget = d.graph->mShowAlertLM = d.graph->mShowAlertPeak = 0;
+  d.graph->mShowAlertRange = 0;
+  auto paint = [&](bool gap) {
+    d.history.Clear();
+    for (int i = 0; i < 300; ++i)
+      d.history.Append(At(i, gap && i >= 100 && i < 200 ? std::nan("") : -30.0));
+    d.f.PaintAll();
+  };
+  const IRECT middle(360 + 430 * 130 / 300, 94, 360 + 430 * 170 / 300, 402);
+  const IRECT left(360 + 430 * 30 / 300, 94, 360 + 430 * 70 / 300, 402);
+  paint(false);
+  const kvimg::Bitmap* b = d.f.graphics->GetDrawBitmap();
+  std::vector<kvimg::Pixel> full;
+  for (int y = 0; y < b->Height(); ++y)
+    for (int x = 0; x < b->Width(); ++x) full.push_back(b->At(x, y));
+  paint(true);
+  auto changed = [&](const IRECT& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        n += b->At(x, y) != full[static_cast<std::size_t>(y * b->Width() + x)];
+    return n;
+  };
+  // The stroke and the area go in the gap; left of it the curve is as it was.
+  EXPECT_GT(changed(middle), 40 * 100);
+  EXPECT_EQ(changed(left), 0);
+}
+
+TEST(GraphDrawTest, SurfacesAreKeptAcrossFramesAndRemadeOnResize) {
+  DrawFixture d;
+  for (int i = 0; i < 600; ++i) d.history.Append(At(i, -25.0));
+  d.graph->SetDistributionMode(2);
+  d.graph->Draw(d.f.graphics);
+  const int made = d.graph->mSurfaces.Made();
+  EXPECT_EQ(made, GraphSurfaces::kNumSlots);
+  for (int frame = 0; frame < 5; ++frame) {
+    d.history.Append(At(600 + frame, -20.0));
+    d.graph->Draw(d.f.graphics);
+  }
+  EXPECT_EQ(d.graph->mSurfaces.Made(), made);
+  d.graph->Rescale(0.5, 0.5);
+  d.graph->Draw(d.f.graphics);
+  EXPECT_EQ(d.graph->mSurfaces.Made(), 2 * made);
+}
+
+TEST(GraphDrawTest, SummaryGrowsByTheAppendedRecordsOnly) {
+  DrawFixture d;
+  for (int i = 0; i < 5000; ++i) d.history.Append(At(i, -25.0));
+  d.graph->Draw(d.f.graphics);
+  EXPECT_EQ(d.graph->mHistorySummary.Summed(), 5000);
+  for (int i = 0; i < 3; ++i) d.history.Append(At(5000 + i, -25.0));
+  d.graph->Draw(d.f.graphics);
+  EXPECT_EQ(d.graph->mHistorySummary.Summed(), 5003);
+  // A marker set on a record already summed up is seen: the list's revision changed.
+  d.history.Newest()->marked = 1;
+  d.graph->Draw(d.f.graphics);
+  EXPECT_TRUE(d.graph->mHistorySummary.At(5002)->bits & RecordSummary::kMarked);
+  d.history.Clear();
+  d.graph->Draw(d.f.graphics);
+  EXPECT_EQ(d.graph->mHistorySummary.Count(), 0);
+}
