@@ -234,19 +234,31 @@ def settings_icon():
     return two_state(28, 28, gear, gear, LIT)
 
 
-def document(lines):
-    page = [frame(6, 4, 18, 20, 1, 1.2)]
-    return page + [polyline([(8.5, y), (x1, y)], 1.1) for y, x1 in lines]
+def disk(label):
+    """A floppy disk whose label names the file it writes; frame 2 lit while its dialog is open."""
+    body = round_rect(2.5, 2.5, 21.5, 21.5, 1.6)
+    shutter = round_rect(7, 2.5, 17, 7.2, 0.4)
+    slot = round_rect(13.6, 3.4, 15.6, 6.4, 0.3)
+    sticker = round_rect(4, 8.6, 20, 20.2, 0.8)
+    text = []
+    x = 6.0
+    for ch in label:
+        for line in LETTERS[ch]:
+            text.append(polyline([(x + px * 0.85, 11.2 + py * 1.02) for px, py in line], 1.15))
+        x += 4.3
+
+    def looks(fill, ink):
+        return [(body, ink), (shutter, fill), (slot, ink), (sticker, fill)] + [(t, ink) for t in text]
+
+    return render(24, 24, [key(24, 24) + looks(KEY, GLYPH), key(24, 24, KEY_PRESSED) + looks(KEY_PRESSED, LIT)])
 
 
 def save_log_icon():
-    glyph = document([(8, 15.5), (11, 14), (14, 15.5), (17, 12)])
-    return two_state(24, 24, glyph, glyph, LIT, pressed=True)
+    return disk("LOG")
 
 
 def save_rec_icon():
-    glyph = document([(8.5, 15.5), (12, 15.5), (15.5, 15.5)]) + [polyline([(12, 7), (12, 17)], 1.0)]
-    return two_state(24, 24, glyph, glyph, LIT, pressed=True)
+    return disk("CSV")
 
 
 def scroll_icon():
@@ -265,6 +277,9 @@ LETTERS = {
     "N": [[(0, 6), (0, 0), (4, 6), (4, 0)]],
     "E": [[(4, 0), (0, 0), (0, 6), (4, 6)], [(0, 3), (3.2, 3)]],
     "L": [[(0, 0), (0, 6), (4, 6)]],
+    "C": [[(4, 1), (3, 0), (1, 0), (0, 1), (0, 5), (1, 6), (3, 6), (4, 5)]],
+    "S": [[(4, 1), (3, 0), (1, 0), (0, 1), (0, 2), (1, 3), (3, 3), (4, 4), (4, 5), (3, 6), (1, 6), (0, 5)]],
+    "G": [[(4, 1), (3, 0), (1, 0), (0, 1), (0, 5), (1, 6), (3, 6), (4, 5), (4, 3.4), (2.2, 3.4)]],
 }
 
 
