@@ -215,11 +215,22 @@ def layout_icon():
     return two_state(28, 24, compact, full, LIT)
 
 
+def shifted(test, dx, dy):
+    return lambda x, y: test(x - dx, y - dy)
+
+
 def meter_graph_icon():
+    """Bars for the meters at rest, a curve for the graph. The key keeps clear of the left five
+    points, where the pre-gain box's "dB" unit runs under the switch."""
     bars = [round_rect(7, 12, 10, 21, 0.5), round_rect(12.5, 8, 15.5, 21, 0.5), round_rect(18, 14, 21, 21, 0.5)]
     curve = [polyline([(6.5, 18), (10, 13), (13.5, 15.5), (17, 9), (21.5, 11.5)], 1.8),
              polyline([(6, 21.5), (22, 21.5)], 1.0)]
-    return two_state(28, 28, bars, curve, LIT)
+
+    def look(fill, glyph, colour):
+        edge = [(round_rect(5.5, 2.5, 27.5, 25.5, 3), KEY_EDGE), (round_rect(6.5, 3.5, 26.5, 24.5, 2.2), fill)]
+        return edge + [(shifted(g, 2.5, -0.5), colour) for g in glyph]
+
+    return render(28, 28, [look(KEY, bars, GLYPH), look(KEY, curve, LIT)])
 
 
 def settings_icon():
