@@ -536,5 +536,35 @@ TEST(KvhostMeter, FittedChannelsWeightTheFileAsFivePointOneAndLevelsNotMeasuredA
   EXPECT_EQ(JsonField(JsonField(sample, "last"), "peakMax"), "-23") << sample.substr(0, 600);
 }
 
+// The tool bar driven by a timed script in the editor at 100 %: the GUI-scale menu, the
+// layout switch and the metering switch.
+TEST(KvhostMeter, TheToolBarResizesTheEditorAndStopsTheMeteringFromAScript) {
+  const std::string png = "/tmp/kv-meter-toolbar-" + std::to_string(getpid()) + ".png";
+  struct Case {
+    const char* lines;
+    int w, h;
+  };
+  // "150%" is item 4 of the GUI-scale menu at (98, 15)-(148, 34); the layout switch sits at
+  // (155, 10) and is 28 x 24.
+  for (const Case& c : {Case{"menu 4\nclick 123 24\ntick 1\n", 1248, 669},
+                        Case{"click 169 22\ntick 1\n", 304, 446}}) {
+    int rc = 0;
+    const std::string out = RunScript(c.lines, &rc,
+                                      " --set 'GUI Scale=100%' --seconds 1 --editor-png '" + png +
+                                          "'");
+    ASSERT_EQ(rc, 0) << out.substr(0, 800);
+    EXPECT_EQ(PngSize(png), std::make_pair(c.w, c.h)) << c.lines;
+    std::remove(png.c_str());
+  }
+  // The play switch at (189, 8), 30 x 30, clicked after 5 s of 10: the meter measured 5 s.
+  int rc = 0;
+  const std::string out = RunScript("at 5\nclick 204 23\n", &rc, " --set 'GUI Scale=100%' --seconds 10");
+  ASSERT_EQ(rc, 0) << out.substr(0, 800);
+  const std::string last = JsonField(out, "last");
+  EXPECT_EQ(JsonField(last, "timerSeconds"), "4") << last;
+  EXPECT_EQ(JsonField(last, "timerTenths"), "9") << last;
+  EXPECT_EQ(ControlNumber(out, "Play"), 0.0);
+}
+
 }  // namespace
 #endif
