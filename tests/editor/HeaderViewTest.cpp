@@ -224,10 +224,9 @@ TEST_F(HeaderViewTest, AtTwiceTheSizeThePreGainBoxAndTheButtonsScaleWithTheEdito
 }
 
 // What a click at a control's centre must reach: the parameter it steps, the command it sends,
-// or the menu it opens (by its first item).
-void ExpectClickReaches(const char* scale, const ToolBarRow& row) {
-  OpenMeter k;
-  ScaleTo(*k, scale);
+// or the menu it opens (by its first item). The clicks share one meter: nothing of the tool bar
+// moves before the editor's next idle call.
+void ExpectClickReaches(OpenMeter& k, const char* scale, const ToolBarRow& row) {
   IGraphics* g = k->Editor();
   IControl* c = Numbered(*k, row.n);
   const int x = (c->mRECT.left + c->mRECT.right) / 2, y = (c->mRECT.top + c->mRECT.bottom) / 2;
@@ -285,10 +284,12 @@ class ToolBarClickTest : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(ToolBarClickTest, AClickAtEachControlsCentreReachesIt) {
+  OpenMeter k;
+  ScaleTo(*k, GetParam());
   for (const ToolBarRow& row : kToolBar) {
     if (row.kind == Kind::kImage || row.kind == Kind::kText || row.kind == Kind::kTrigger)
       continue;
-    ExpectClickReaches(GetParam(), row);
+    ExpectClickReaches(k, GetParam(), row);
   }
 }
 INSTANTIATE_TEST_SUITE_P(HalfAndTripleSize, ToolBarClickTest, ::testing::Values("50%", "300%"));
