@@ -64,7 +64,10 @@ void IMyHelpMenuExt::ToggleTooltips() {
   IParam* p = mPlug ? mPlug->GetParam(mTooltipParamIdx) : nullptr;
   if (!p) return;
   const double next = TooltipsOn(p) ? 0.0 : 1.0;
+  // One gesture of the user on the parameter, as the host sees a click on a switch.
+  mPlug->NotifyHostTouchParam(mTooltipParamIdx);
   mPlug->SetParameterFromGUI(mTooltipParamIdx, next);
+  mPlug->NotifyHostReleaseParam(mTooltipParamIdx);
   if (IGraphics* g = GetGraphics()) g->SetParamControlsFromPlug(mTooltipParamIdx, next, true);
 }
 

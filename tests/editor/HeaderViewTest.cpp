@@ -425,6 +425,7 @@ TEST_F(HeaderViewTest, TheTooltipSwitchTellsTheHostAndTheEditor) {
   EXPECT_EQ(k->GetParam(kToggleTooltips)->mValue, 0.0);
   ASSERT_EQ(k->mHostValues.size(), 1u);
   EXPECT_EQ(k->mHostValues[0], std::make_pair(static_cast<int>(kToggleTooltips), 0.0));
+  EXPECT_EQ(k->mTouched, std::vector<int>{kToggleTooltips});
   EXPECT_FALSE(g->mEnableTooltips);
 
   info->ShowInfoMenu();  // dismissed: shows the switch off and changes nothing
