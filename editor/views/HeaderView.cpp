@@ -6,6 +6,7 @@
 #include "controls/menus/IMyHelpMenuExt.h"
 #include "controls/menus/IMyPopupMenu_SVG1.h"
 #include "controls/menus/IPresetMenu_SVG1_New.h"
+#include "controls/pickers/IFileSelectorControl_New.h"
 #include "editor/LayoutBuilder.h"
 #include "editor/views/Views.h"
 #include "framework/graphics/IGraphics.h"
@@ -68,14 +69,23 @@ constexpr LayoutRow kWriteAndPreGainRows[] = {
 };
 // clang-format on
 
-// The export buttons: the CSV table, then the log summary. Until the file selector is part of
-// the build, a click sends the export's preparing command.
+// The export buttons: the CSV table, then the log summary. Each opens a save dialog in the
+// settings folder, with the preparing command before it and the export after it.
+struct ExportButton {
+  LayoutRect at;  // left and top; the size is one frame of the image
+  int afterCommand;
+  int beforeCommand;
+  EditorImageId image;
+  const char* extension;
+  int selectorSlot;  // ControlIndices::ExportSelector
+  const char* tooltip;
+};
 // clang-format off
-constexpr LayoutRow kExportRows[] = {
-    {Role::kImageButton, kStyleNone, {484, 10, 24, 24}, kCmdPrepareCsvExport, {},
-     "Export measurement to file (.csv)", kNoPage, nullptr, kImageSaveRecord},
-    {Role::kImageButton, kStyleNone, {518, 10, 24, 24}, kCmdPrepareLogExport, {},
-     "Export measurement summary (.log)", kNoPage, nullptr, kImageSaveLog},
+constexpr ExportButton kExportButtons[] = {
+    {{484, 10, 24, 24}, kCmdExportCsv, kCmdPrepareCsvExport, kImageSaveRecord, "csv",
+     ControlIndices::kCsvExportSelector, "Export measurement to file (.csv)"},
+    {{518, 10, 24, 24}, kCmdExportLog, kCmdPrepareLogExport, kImageSaveLog, "log",
+     ControlIndices::kLogExportSelector, "Export measurement summary (.log)"},
 };
 // clang-format on
 
@@ -114,7 +124,15 @@ void BuildHeaderView(LayoutBuilder& b) {
   b.Build(kTriggerRows);
   b.Plug()->mAutoExportPending = false;
   b.Build(kWriteAndPreGainRows);
-  b.Build(kExportRows);
+
+  for (const ExportButton& e : kExportButtons) {
+    const IImage image = b.Image(e.image);
+    plug->mControlIdx.mExportSelectorIdx[e.selectorSlot] =
+        b.Add(new IFileSelectorControl_New(plug, EdgeRect(e.at), e.afterCommand, e.beforeCommand,
+                                           &image, FileSelection::kSaveDialog,
+                                           plug->mSettingsFolder.c_str(), e.extension),
+              e.tooltip);
+  }
 
   b.Add(new IPresetMenu_SVG1_New(plug, EdgeRect(kPresetMenuRect), b.Style(kStylePresetMenu),
                                  kCmdSaveDefaultPreset, plug->mSettingsFolder.c_str(), "kvp",

@@ -18,6 +18,7 @@
 #include "controls/menus/IMyHelpMenuExt.h"
 #include "controls/menus/IMyPopupMenu_SVG1.h"
 #include "controls/menus/IPresetMenu_SVG1_New.h"
+#include "controls/pickers/IFileSelectorControl_New.h"
 #include "editor/styles/StyleIds.h"
 #include "framework/graphics/mac/IGraphicsMac.h"
 #include "platform/wsys/EditorSession.h"
@@ -119,7 +120,7 @@ bool IsKind(IControl* c, Kind kind) {
     case Kind::kTrigger: return dynamic_cast<ISwitchControl_SVG1*>(c) != nullptr;
     case Kind::kText: return dynamic_cast<ITextControl_SVG1*>(c) != nullptr;
     case Kind::kBox: return dynamic_cast<IParameterButton_SVG1Stepped*>(c) != nullptr;
-    case Kind::kExport: return dynamic_cast<IBitmapControlClick*>(c) != nullptr;
+    case Kind::kExport: return dynamic_cast<IFileSelectorControl_New*>(c) != nullptr;
     case Kind::kPreset: return dynamic_cast<IPresetMenu_SVG1_New*>(c) != nullptr;
   }
   return false;
@@ -150,14 +151,16 @@ const ToolBarRow kToolBar[] = {
     {31, Kind::kText, 406, 30, -1, -1, ""},
     {32, Kind::kSwitch, 417, 10, kDisplayMode, -1, "Toggles graph/meter display"},
     {33, Kind::kSwitch, 450, 10, kSetup, -1, "Show setup pages"},
-    {34, Kind::kExport, 484, 10, -1, kCmdPrepareCsvExport, "Export measurement to file (.csv)"},
-    {35, Kind::kExport, 518, 10, -1, kCmdPrepareLogExport, "Export measurement summary (.log)"},
+    {34, Kind::kExport, 484, 10, -1, kCmdExportCsv, "Export measurement to file (.csv)"},
+    {35, Kind::kExport, 518, 10, -1, kCmdExportLog, "Export measurement summary (.log)"},
     {36, Kind::kPreset, 550, 13, -1, -1, nullptr},  // the preset button shows the preset's name
 };
 
 int ParamOf(IControl* c) { return c->mParamIdx; }
+// The command a click sends (for a file selector, the one after its dialog).
 int CommandOf(IControl* c) {
   if (auto* b = dynamic_cast<IBitmapControlClick*>(c)) return b->mCommandId;
+  if (auto* f = dynamic_cast<IFileSelectorControl_New*>(c)) return f->mAfterCommand;
   return -1;
 }
 
@@ -193,6 +196,15 @@ TEST_F(HeaderViewTest, EveryToolBarControlHasItsClassPlaceParameterCommandAndToo
   EXPECT_EQ(k->mControlIdx.mPreGainControlIdx, 30);
   EXPECT_EQ(k->mTriggerControlIdx, 27);
   EXPECT_EQ(k->mControlIdx.mBackgroundControlIdx, 1);
+  EXPECT_EQ(k->mControlIdx.mExportSelectorIdx[ControlIndices::kCsvExportSelector], 34);
+  EXPECT_EQ(k->mControlIdx.mExportSelectorIdx[ControlIndices::kLogExportSelector], 35);
+  for (int n : {34, 35}) {
+    auto* f = dynamic_cast<IFileSelectorControl_New*>(Numbered(*k, n));
+    EXPECT_EQ(f->mAction, FileSelection::kSaveDialog);
+    EXPECT_EQ(f->mDirectory, k->mSettingsFolder);
+    EXPECT_EQ(f->mExtension, n == 34 ? "csv" : "log");
+    EXPECT_EQ(f->mBeforeCommand, n == 34 ? kCmdPrepareCsvExport : kCmdPrepareLogExport);
+  }
   // The readout panel follows the header.
   EXPECT_EQ(k->mControlIdx.mReadoutPanelControlIdx, 37);
 }
@@ -247,9 +259,18 @@ void ExpectClickReaches(OpenMeter& k, const char* scale, const ToolBarRow& row) 
       break;
     }
     case Kind::kClick:
-    case Kind::kExport:
       EXPECT_EQ(k->mCommands, std::vector<int>{row.command}) << where;
       EXPECT_TRUE(k->mTouched.empty()) << where;
+      break;
+    case Kind::kExport:
+      // The preparing command, the save dialog (cancelled here), the export.
+      EXPECT_EQ(k->mCommands,
+                (std::vector<int>{row.n == 34 ? kCmdPrepareCsvExport : kCmdPrepareLogExport,
+                                  row.command}))
+          << where;
+      ASSERT_EQ(Script().mPanels.size(), 1u) << where;
+      EXPECT_TRUE(k->mTouched.empty()) << where;
+      Script().mPanels.clear();
       break;
     case Kind::kBox:
       EXPECT_EQ(k->mTouched, std::vector<int>{kPreGain}) << where;

@@ -566,5 +566,23 @@ TEST(KvhostMeter, TheToolBarResizesTheEditorAndStopsTheMeteringFromAScript) {
   EXPECT_EQ(ControlNumber(out, "Play"), 0.0);
 }
 
+TEST(KvhostMeter, TheCsvButtonWritesTheMeasurementWhereTheSavePanelSaid) {
+  const std::string csv = "/tmp/kv-meter-toolbar-" + std::to_string(getpid()) + ".csv";
+  std::remove(csv.c_str());
+  int rc = 0;
+  // The CSV button at (484, 10), 24 x 24, after 3 s: the header and one line per 100 ms.
+  const std::string out = RunScript("at 3\npanel " + csv + "\nclick 496 22\n", &rc,
+                                    " --set 'GUI Scale=100%' --seconds 4");
+  ASSERT_EQ(rc, 0) << out.substr(0, 800);
+  std::ifstream in(csv);
+  ASSERT_TRUE(in) << out.substr(0, 800);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 31u);
+  EXPECT_EQ(lines[0].rfind("Time,IL (dBFS),", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[30].rfind("00:00:02.9,-23.0,", 0), 0u) << lines[30];
+  std::remove(csv.c_str());
+}
+
 }  // namespace
 #endif
