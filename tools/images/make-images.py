@@ -242,7 +242,7 @@ def settings_icon():
         return polygon([at(9.2, a - 10), at(9.2, a + 10), at(5.5, a + 17), at(5.5, a - 17)])
 
     gear = [tooth(a) for a in range(0, 360, 45)] + [ring(14, 14, 4.6, 3.0)]
-    return two_state(28, 28, gear, gear, LIT)
+    return two_state(28, 28, gear, gear, LIT, pressed=True)
 
 
 def disk(label):
