@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "controls/buttons/IBitmapControlClick.h"
 #include "controls/buttons/IBitmapControlExt.h"
 #include "controls/buttons/IBitmapControlClickNew_SVG1.h"
 #include "controls/buttons/IBitmapControl_SVG1.h"
 #include "controls/buttons/IControlClick.h"
 #include "controls/buttons/IParameterButton_SVG1.h"
 #include "controls/buttons/IParameterButton_SVG1Stepped.h"
+#include "controls/buttons/ISwitchControl_Ext.h"
 #include "controls/buttons/ISwitchControl_SVG1.h"
 #include "controls/buttons/ITextControl_SVG1.h"
 #include "controls/graph/IGraphControl.h"
@@ -119,6 +121,21 @@ IControl* LayoutBuilder::Make(const LayoutRow& row) {
     case Role::kImage: {
       const IImage image = Image(row.image);
       return new IBitmapControlExt(mPlug, row.rect.left, row.rect.top, &image, 0);
+    }
+    case Role::kImageSwitch: {
+      const IImage image = Image(row.image);
+      return new ISwitchControl_Ext(mPlug, row.rect.left, row.rect.top, row.paramOrCommand,
+                                    &image, 0);
+    }
+    case Role::kLayoutSwitch: {
+      const IImage image = Image(row.image);
+      return new ISwitchControl_Layout(mPlug, row.rect.left, row.rect.top, row.paramOrCommand,
+                                       &image, 0);
+    }
+    case Role::kImageButton: {
+      const IImage image = Image(row.image);
+      return new IBitmapControlClick(mPlug, row.rect.left, row.rect.top, &image,
+                                     row.paramOrCommand, 0);
     }
     case Role::kHistoryGraph:
       return new IGraphControl(mPlug, rect, row.paramOrCommand, mPlug->GUIScale().mScaleX, 0,

@@ -27,6 +27,9 @@ enum class Role {
   kMeterScale,       // IMeterScaleControl behind a group of bars
   kImage,            // IBitmapControlExt: one frame of the row's image at (left, top)
   kHistoryGraph,     // IGraphControl over the plug-in's two history lists
+  kImageSwitch,      // ISwitchControl_Ext: the row's image at (left, top), one frame per value
+  kLayoutSwitch,     // ISwitchControl_Layout: the image switch of the editor's width
+  kImageButton,      // IBitmapControlClick: the row's image, sending its command on a mouse-down
 };
 
 struct LayoutRect {
@@ -103,7 +106,7 @@ struct LayoutRow {
   const char* tooltip = nullptr;
   int pageList = kNoPage;
   IndexMember index = nullptr;
-  EditorImageId image = kNoImage;  // for Role::kImage only
+  EditorImageId image = kNoImage;  // for the image roles only
 };
 
 }  // namespace kveditor

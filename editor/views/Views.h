@@ -4,7 +4,7 @@ namespace kveditor {
 
 class LayoutBuilder;
 
-// Background image, hidden "OUT:" value boxes, export trigger and the pre-gain box.
+// Background image, hidden "OUT:" value boxes, logo, info and GUI-scale menus, tool bar.
 void BuildHeaderView(LayoutBuilder& b);
 // The six readout cells: IL, SL, ML on the left; time, range and peak on the right.
 void BuildReadoutPanelView(LayoutBuilder& b);

@@ -249,7 +249,18 @@ class IPlugBase {
   void SetHost(const char* hostName, int version);
   void HostNameText(std::string* out);
   const char* PluginApiText() { return kvplug::ApiText(PluginApiId()); }
-  const char* ArchitectureText() const { return "x32"; }
+  // The architecture this module was built for.
+  static constexpr const char* ArchitectureText() {
+#if defined(__x86_64__) || defined(_M_X64)
+    return "x64";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+    return "arm64";
+#elif defined(__i386__) || defined(_M_IX86)
+    return "x32";
+#else
+    return "unknown";
+#endif
+  }
 
   IEditorSeam* GetGUI() const { return mGraphics.get(); }
 

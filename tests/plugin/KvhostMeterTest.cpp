@@ -536,5 +536,53 @@ TEST(KvhostMeter, FittedChannelsWeightTheFileAsFivePointOneAndLevelsNotMeasuredA
   EXPECT_EQ(JsonField(JsonField(sample, "last"), "peakMax"), "-23") << sample.substr(0, 600);
 }
 
+// The tool bar driven by a timed script in the editor at 100 %: the GUI-scale menu, the
+// layout switch and the metering switch.
+TEST(KvhostMeter, TheToolBarResizesTheEditorAndStopsTheMeteringFromAScript) {
+  const std::string png = "/tmp/kv-meter-toolbar-" + std::to_string(getpid()) + ".png";
+  struct Case {
+    const char* lines;
+    int w, h;
+  };
+  // "150%" is item 4 of the GUI-scale menu at (98, 15)-(148, 34); the layout switch sits at
+  // (155, 10) and is 28 x 24.
+  for (const Case& c : {Case{"menu 4\nclick 123 24\ntick 1\n", 1248, 669},
+                        Case{"click 169 22\ntick 1\n", 304, 446}}) {
+    int rc = 0;
+    const std::string out = RunScript(c.lines, &rc,
+                                      " --set 'GUI Scale=100%' --seconds 1 --editor-png '" + png +
+                                          "'");
+    ASSERT_EQ(rc, 0) << out.substr(0, 800);
+    EXPECT_EQ(PngSize(png), std::make_pair(c.w, c.h)) << c.lines;
+    std::remove(png.c_str());
+  }
+  // The play switch at (189, 8), 30 x 30, clicked after 5 s of 10: the meter measured 5 s.
+  int rc = 0;
+  const std::string out = RunScript("at 5\nclick 204 23\n", &rc, " --set 'GUI Scale=100%' --seconds 10");
+  ASSERT_EQ(rc, 0) << out.substr(0, 800);
+  const std::string last = JsonField(out, "last");
+  EXPECT_EQ(JsonField(last, "timerSeconds"), "4") << last;
+  EXPECT_EQ(JsonField(last, "timerTenths"), "9") << last;
+  EXPECT_EQ(ControlNumber(out, "Play"), 0.0);
+}
+
+TEST(KvhostMeter, TheCsvButtonWritesTheMeasurementWhereTheSavePanelSaid) {
+  const std::string csv = "/tmp/kv-meter-toolbar-" + std::to_string(getpid()) + ".csv";
+  std::remove(csv.c_str());
+  int rc = 0;
+  // The CSV button at (484, 10), 24 x 24, after 3 s: the header and one line per 100 ms.
+  const std::string out = RunScript("at 3\npanel " + csv + "\nclick 496 22\n", &rc,
+                                    " --set 'GUI Scale=100%' --seconds 4");
+  ASSERT_EQ(rc, 0) << out.substr(0, 800);
+  std::ifstream in(csv);
+  ASSERT_TRUE(in) << out.substr(0, 800);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 31u);
+  EXPECT_EQ(lines[0].rfind("Time,IL (dBFS),", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[30].rfind("00:00:02.9,-23.0,", 0), 0u) << lines[30];
+  std::remove(csv.c_str());
+}
+
 }  // namespace
 #endif

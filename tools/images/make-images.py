@@ -215,11 +215,22 @@ def layout_icon():
     return two_state(28, 24, compact, full, LIT)
 
 
+def shifted(test, dx, dy):
+    return lambda x, y: test(x - dx, y - dy)
+
+
 def meter_graph_icon():
+    """Bars for the meters at rest, a curve for the graph. The key keeps clear of the left five
+    points, where the pre-gain box's "dB" unit runs under the switch."""
     bars = [round_rect(7, 12, 10, 21, 0.5), round_rect(12.5, 8, 15.5, 21, 0.5), round_rect(18, 14, 21, 21, 0.5)]
     curve = [polyline([(6.5, 18), (10, 13), (13.5, 15.5), (17, 9), (21.5, 11.5)], 1.8),
              polyline([(6, 21.5), (22, 21.5)], 1.0)]
-    return two_state(28, 28, bars, curve, LIT)
+
+    def look(fill, glyph, colour):
+        edge = [(round_rect(5.5, 2.5, 27.5, 25.5, 3), KEY_EDGE), (round_rect(6.5, 3.5, 26.5, 24.5, 2.2), fill)]
+        return edge + [(shifted(g, 2.5, -0.5), colour) for g in glyph]
+
+    return render(28, 28, [look(KEY, bars, GLYPH), look(KEY, curve, LIT)])
 
 
 def settings_icon():
@@ -231,22 +242,34 @@ def settings_icon():
         return polygon([at(9.2, a - 10), at(9.2, a + 10), at(5.5, a + 17), at(5.5, a - 17)])
 
     gear = [tooth(a) for a in range(0, 360, 45)] + [ring(14, 14, 4.6, 3.0)]
-    return two_state(28, 28, gear, gear, LIT)
+    return two_state(28, 28, gear, gear, LIT, pressed=True)
 
 
-def document(lines):
-    page = [frame(6, 4, 18, 20, 1, 1.2)]
-    return page + [polyline([(8.5, y), (x1, y)], 1.1) for y, x1 in lines]
+def disk(label):
+    """A floppy disk whose label names the file it writes; frame 2 lit while its dialog is open."""
+    body = round_rect(2.5, 2.5, 21.5, 21.5, 1.6)
+    shutter = round_rect(7, 2.5, 17, 7.2, 0.4)
+    slot = round_rect(13.6, 3.4, 15.6, 6.4, 0.3)
+    sticker = round_rect(4, 8.6, 20, 20.2, 0.8)
+    text = []
+    x = 6.0
+    for ch in label:
+        for line in LETTERS[ch]:
+            text.append(polyline([(x + px * 0.85, 11.2 + py * 1.02) for px, py in line], 1.15))
+        x += 4.3
+
+    def looks(fill, ink):
+        return [(body, ink), (shutter, fill), (slot, ink), (sticker, fill)] + [(t, ink) for t in text]
+
+    return render(24, 24, [key(24, 24) + looks(KEY, GLYPH), key(24, 24, KEY_PRESSED) + looks(KEY_PRESSED, LIT)])
 
 
 def save_log_icon():
-    glyph = document([(8, 15.5), (11, 14), (14, 15.5), (17, 12)])
-    return two_state(24, 24, glyph, glyph, LIT, pressed=True)
+    return disk("LOG")
 
 
 def save_rec_icon():
-    glyph = document([(8.5, 15.5), (12, 15.5), (15.5, 15.5)]) + [polyline([(12, 7), (12, 17)], 1.0)]
-    return two_state(24, 24, glyph, glyph, LIT, pressed=True)
+    return disk("CSV")
 
 
 def scroll_icon():
@@ -265,6 +288,9 @@ LETTERS = {
     "N": [[(0, 6), (0, 0), (4, 6), (4, 0)]],
     "E": [[(4, 0), (0, 0), (0, 6), (4, 6)], [(0, 3), (3.2, 3)]],
     "L": [[(0, 0), (0, 6), (4, 6)]],
+    "C": [[(4, 1), (3, 0), (1, 0), (0, 1), (0, 5), (1, 6), (3, 6), (4, 5)]],
+    "S": [[(4, 1), (3, 0), (1, 0), (0, 1), (0, 2), (1, 3), (3, 3), (4, 4), (4, 5), (3, 6), (1, 6), (0, 5)]],
+    "G": [[(4, 1), (3, 0), (1, 0), (0, 1), (0, 5), (1, 6), (3, 6), (4, 5), (4, 3.4), (2.2, 3.4)]],
 }
 
 

@@ -76,7 +76,8 @@ TEST(HostTable, PlugBaseIdentity) {
   TestPlug plug;
   EXPECT_EQ(plug.QueryHostId(), -1);
   EXPECT_STREQ(plug.PluginApiText(), "RTAS");
-  EXPECT_STREQ(plug.ArchitectureText(), "x32");
+  // The module names the architecture it was built for, not a fixed one.
+  EXPECT_STREQ(plug.ArchitectureText(), sizeof(void*) == 8 ? "x64" : "x32");
   plug.SetHost("ProTools", 0x000A0203);
   EXPECT_EQ(plug.mHostId, 2);
   EXPECT_EQ(plug.mHostVersion, 0x000A0203);
