@@ -10,6 +10,7 @@
 #include <future>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/graph/IGraphControl.h"
@@ -134,6 +135,15 @@ TEST_F(MeterHostTest, AudioBlocksDoNotWaitForASlowExportWriter) {
   ASSERT_GT(firstRun, 1);
   k.mRunning = false;
   k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+
+  // The writer is stuck on its first file before the next starts come: on a loaded machine the
+  // worker may not have picked up the job yet, and the blocks would then never meet it.
+  for (int i = 0; i < 3000 && writes.load() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (writes.load() == 0) {
+    open.set_value();  // nothing may stay stuck behind a failed test
+    FAIL() << "the worker never took the first export";
+  }
 
   // Two more starts and their blocks, on a thread of their own, while the writer is stuck.
   auto blocks = std::async(std::launch::async, [&] {
