@@ -106,11 +106,10 @@ void BM_GraphDrawOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphDrawOnly)->Args({2, kOneHour})->Args({2, kOneDay})->Unit(benchmark::kMillisecond);
 
-// An audio thread takes the mutex for each 1 ms block while the graph is painted 60 times a
+// An audio thread takes the mutex for each 1 ms block while `drawFrame` runs 60 times a
 // second; the longest time it waited for the mutex is the counter max_wait_us.
-void BM_AudioWaitWhileGraphDraws(benchmark::State& state) {
-  GraphMeter m = MakeGraphMeter(2, static_cast<int>(state.range(0)));
-  IGraphics* g = m.k->Editor();
+template <typename DrawFrame>
+void MeasureAudioWait(benchmark::State& state, GraphMeter& m, DrawFrame drawFrame) {
   std::atomic<bool> run{true};
   std::atomic<long long> maxWaitNs{0};
   std::thread audio([&] {
@@ -132,42 +131,25 @@ void BM_AudioWaitWhileGraphDraws(benchmark::State& state) {
   const auto frame = std::chrono::microseconds(16667);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    PaintGraph(g, m.graph);
+    drawFrame();
     std::this_thread::sleep_until(start + frame);
   }
   run = false;
   audio.join();
   state.counters["max_wait_us"] = maxWaitNs.load() / 1000.0;
 }
+
+// The graph painted through the editor's pass.
+void BM_AudioWaitWhileGraphDraws(benchmark::State& state) {
+  GraphMeter m = MakeGraphMeter(2, static_cast<int>(state.range(0)));
+  IGraphics* g = m.k->Editor();
+  MeasureAudioWait(state, m, [&] { PaintGraph(g, m.graph); });
+}
 // The same with the graph drawn alone (not through the editor's pass).
 void BM_AudioWaitGraphAlone(benchmark::State& state) {
   GraphMeter m = MakeGraphMeter(2, static_cast<int>(state.range(0)));
   IGraphics* g = m.k->Editor();
-  std::atomic<bool> run{true};
-  std::atomic<long long> maxWaitNs{0};
-  std::thread audio([&] {
-    while (run.load()) {
-      if (m.k->mPlugLock.try_lock()) {
-        m.k->mPlugLock.unlock();
-      } else {
-        const auto before = std::chrono::steady_clock::now();
-        std::lock_guard<std::recursive_mutex> lock(m.k->mPlugLock);
-        const long long waited = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::steady_clock::now() - before)
-                                     .count();
-        if (waited > maxWaitNs.load()) maxWaitNs.store(waited);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    m.graph->Draw(g);
-    std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
-  }
-  run = false;
-  audio.join();
-  state.counters["max_wait_us"] = maxWaitNs.load() / 1000.0;
+  MeasureAudioWait(state, m, [&] { m.graph->Draw(g); });
 }
 BENCHMARK(BM_AudioWaitGraphAlone)->Arg(kOneDay)->Iterations(60)->Unit(benchmark::kMillisecond);
 
