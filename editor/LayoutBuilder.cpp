@@ -16,6 +16,8 @@
 #include "controls/meters/IDynaMeterControl.h"
 #include "controls/meters/IMeterControl.h"
 #include "controls/meters/IMeterScaleControl.h"
+#include "controls/menus/IMyPopupMenu_SVG1.h"
+#include "controls/pickers/IColorPicker1.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace kveditor {
@@ -52,6 +54,11 @@ const ImageFile* ImageFileOf(EditorImageId id) {
 }
 
 }  // namespace
+
+IText LayoutBuilder::Template(int n) const {
+  const auto& t = mPlug->mTextTemplates;
+  return n >= 0 && static_cast<std::size_t>(n) < t.size() ? t[static_cast<std::size_t>(n)] : IText();
+}
 
 IRECT EdgeRect(const LayoutRect& r) {
   return IRECT(r.left, r.top, r.left + r.width, r.top + r.height);
@@ -140,6 +147,14 @@ IControl* LayoutBuilder::Make(const LayoutRow& row) {
     case Role::kHistoryGraph:
       return new IGraphControl(mPlug, rect, row.paramOrCommand, mPlug->GUIScale().mScaleX, 0,
                                &mPlug->mHistory, &mPlug->mStoredHistory, &mPlug->mPlugLock);
+    case Role::kMenu: return new IMyPopupMenu_SVG1(mPlug, rect, row.paramOrCommand, style);
+    case Role::kColorPicker:
+      return new IColorPicker1(mPlug, rect, row.paramOrCommand, Template(row.entryTemplate),
+                               Template(row.captionTemplate), Text(row.text), 1, kPickerCornerRadius);
+    case Role::kFileButton:
+      // Until the file selector control is part of the build, the button sends its command
+      // on a click.
+      return new IBitmapControlClickNew_SVG1(mPlug, rect, style, row.paramOrCommand);
   }
   return nullptr;
 }
