@@ -87,11 +87,21 @@ int CommandOf(IControl* c) {
   return -1;
 }
 
+// The meter keeping every parameter index and command its handler is given, in order.
+class RecordingMeter : public metertest::HostedMeter {
+ public:
+  void HandleParamChange(int idx) override {
+    mCalls.push_back(idx);
+    metertest::HostedMeter::HandleParamChange(idx);
+  }
+  std::vector<int> mCalls;
+};
+
 class EditorInventoryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
   void SetUp() override {
-    k = metertest::MakeHostedMeter();
+    k = metertest::MakeHostedMeter<RecordingMeter>();
     k->OnEditorOpened();
     g = k->Editor();
     ASSERT_NE(g, nullptr);
@@ -109,7 +119,7 @@ class EditorInventoryTest : public ::testing::Test {
     SetParam(*k, param, value);
     k->OnEditorIdle();
   }
-  std::unique_ptr<metertest::HostedMeter> k;
+  std::unique_ptr<RecordingMeter> k;
   IGraphics* g = nullptr;
 };
 
@@ -317,6 +327,68 @@ TEST_F(VisibilityTest, AClickOnATabShowsItsPage) {
   EXPECT_FALSE(Control(248)->mHide);
   EXPECT_TRUE(Control(139)->mHide);
 }
+
+// ---- The click tour: the centre of every interactive control reaches its parameter or
+// command, at the smallest and the largest GUI scale ----
+
+// The set-up page that shows control #n; -1 for a control outside the pages.
+int PageOf(int n) {
+  const int firsts[] = {139, 167, 175, 221, 248, 303, 344, 390};
+  for (int p = 0; p < 7; ++p) {
+    if (n >= firsts[p] && n < firsts[p + 1]) return p;
+  }
+  return -1;
+}
+
+class ClickTourTest : public EditorInventoryTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClickTourTest, TheCentreOfEveryInteractiveControlReachesItsBinding) {
+  Set(kGUIScale, TextIndex(kGUIScale, GetParam()));
+  const double scale = k->GUIScale().mScaleX;
+  int visited = 0;
+  for (const Section& s : inventory::Sections()) {
+    if (!kCheckedSections.count(s.name)) continue;
+    for (const Item& item : s.items) {
+      if (item.binding == Binding::kNone) continue;
+      SCOPED_TRACE("control #" + std::to_string(item.number) + " " + item.cls + " at " + GetParam());
+      const int page = PageOf(item.number);
+      Set(kSetup, item.number >= 138 ? 1 : 0);
+      if (page >= 0) Set(kSetupPage, page);
+      IControl* c = Control(item.number);
+      ASSERT_NE(c, nullptr);
+      ASSERT_FALSE(c->mHide);
+      const inventory::Rect& r = item.rect;
+      int x = static_cast<int>((r.left + r.width / 2.0) * scale);
+      int y = static_cast<int>((r.top + r.height / 2.0) * scale);
+      int expected = item.id;
+      if (item.number == 138) {
+        // The fifth tab ("GUI1"): 576 to 640 at scale 1.0.
+        x = static_cast<int>(608 * scale);
+        expected = kSetupPage;
+      }
+      const std::string cls = ClassOf(*c);
+      k->mCalls.clear();
+      if (cls == "IParameterButton_SVG1" || cls == "IParameterButton_SVG1Stepped") {
+        IMouseMod none;
+        g->HandleMouseWheel(x, y, &none, 1);
+      } else {
+        IMouseMod left(true);
+        left.shift = cls == "IColorPicker1";  // inverts: a change without a dialog
+        g->HandleMouseDown(x, y, &left);
+        g->HandleMouseUp(x, y, &left);
+      }
+      ASSERT_FALSE(k->mCalls.empty());
+      EXPECT_EQ(k->mCalls.front(), expected);
+      ++visited;
+    }
+  }
+  EXPECT_GT(visited, 150);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallestAndLargest, ClickTourTest, ::testing::Values("50%", "300%"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string("Scale") + std::to_string(std::atoi(info.param));
+                         });
 
 // ---- Coverage: one full paint leaves no pixel of the editor unpainted ----
 
