@@ -309,6 +309,49 @@ const char* kClickMatchIL = "click 21 409\n";
 const char* kClickMatchSLMax = "click 54 409\n";
 const char* kEditorAt100 = " --set 'GUI Scale=100%' --set 'GUI Layout=0'";
 
+// The centres, at 100 %, of the "Alerts 1" tab and of the IL Max mode menu and level box.
+const char* kOpenAlerts1AndSetILMax =
+    "set Setup=1\n"
+    "click 480 384\n"
+    "menu 1\n"
+    "click 624 132\n"
+    "click 698 132 right\n"
+    "text -22\n"
+    "key 36\n";
+
+// The alert flags of the newest history record in kvhost's JSON, as written ("[0,1,...]").
+std::string LastAlertFlags(const std::string& out) {
+  const std::string last = JsonField(out, "last");
+  const std::size_t at = last.find("\"alertFlags\":[");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + 13;
+  return last.substr(from, last.find(']', from) + 1 - from);
+}
+
+// A user sets the IL Max alert up on the Alerts 1 page and plays a programme at -20 LUFS: the
+// alert fires in the readouts and in the history records, which it would not at the default
+// level of -17.
+TEST(KvhostMeter, TheILMaxAlertSetOnItsPageFiresOnALouderProgramme) {
+  int rc = 0;
+  const std::string louder = std::string(kEditorAt100) + " --set PreGain=3 --seconds 6";
+  const std::string out = RunScript(kOpenAlerts1AndSetILMax, &rc, louder);
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_EQ(ControlText(out, "IL Max Mode"), "On");
+  EXPECT_EQ(ControlNumber(out, "IL Max Level"), -22.0);
+  EXPECT_EQ(JsonField(JsonField(out, "last"), "integrated"), "-20");
+  // The IL alert count of the readout and the record's IL Max flag (the second alert).
+  const std::string count = JsonField(JsonField(JsonField(out, "readouts"), "IL alerts"), "text");
+  EXPECT_GT(std::atoi(count.c_str() + 1), 0) << count;
+  EXPECT_EQ(LastAlertFlags(out).substr(0, 5), "[0,1,") << LastAlertFlags(out);
+
+  // The mode alone, at the default level, stays quiet.
+  const std::string quiet =
+      RunScript("set Setup=1\nclick 480 384\nmenu 1\nclick 624 132\n", &rc, louder);
+  ASSERT_EQ(rc, 0) << quiet;
+  EXPECT_EQ(ControlNumber(quiet, "IL Max Level"), -17.0);
+  EXPECT_EQ(LastAlertFlags(quiet).substr(0, 5), "[0,0,") << LastAlertFlags(quiet);
+}
+
 TEST(KvhostMeter, MatchILAfterTenSecondsPutsTheRestOnTheTarget) {
   const std::string wav = WriteSineWav("minus20", {{-20.0, 20.0}});
   // The target and the measurement are absolute loudness whatever the reference offset shows.
