@@ -6,6 +6,7 @@
 
 #include "controls/buttons/IKnobControlSVG.h"
 #include "controls/buttons/IParameterButton_SVG1Stepped.h"
+#include "controls/buttons/IRadioButtonsControl7_SVG1.h"
 #include "controls/menus/IMyPopupMenu_SVG1.h"
 #include "controls/pickers/IColorPicker1.h"
 #include "framework/graphics/IGraphics.h"
@@ -69,6 +70,24 @@ TEST_F(SetupPagesTest, PlacesAtTwiceAndOneAndAHalfTimesTheBaseSize) {
   // The whole tab row at 2.0.
   Set(kGUIScale, TextIndex(kGUIScale, "200%"));
   EXPECT_EQ(Control(138)->mRECT, IRECT(640, 744, 1536, 792));
+}
+
+TEST_F(SetupPagesTest, TheTabRowHasSevenTabsInTheirOwnLooks) {
+  auto* tabs = As<IRadioButtonsControl7_SVG1>(138);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->mNumButtons, 7);
+  EXPECT_EQ(tabs->mRow, 1);
+  ASSERT_EQ(tabs->mButtonRects.size(), 7u);
+  EXPECT_EQ(tabs->mButtonRects[0], IRECT(320, 372, 384, 396));
+  EXPECT_EQ(tabs->mButtonRects[6], IRECT(704, 372, 768, 396));
+  const int looks[] = {36, 37, 38, 39, 40, 41, 107};
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(tabs->mButtonStyles[i], k->mStyleSets[static_cast<std::size_t>(looks[i])].get()) << i;
+  // The highlighted tab follows the page, also while the row is hidden.
+  Set(kSetup, 0);
+  Set(kSetupPage, 5);
+  g->SetParamControlsFromPlug(kSetupPage, 5, false);
+  EXPECT_EQ(tabs->SelectedButton(), 5);
 }
 
 TEST_F(SetupPagesTest, ValueBoxesTakeEightCharactersAndMenusAndSwitchesOpenNoEntry) {
