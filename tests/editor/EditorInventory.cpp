@@ -362,6 +362,43 @@ constexpr Item kMisc[] = {
     SwitchLabel(388, 618, 205), CsvSwitch(389, 618, 220, 184),
 };
 
+// The texts of the set-up pages' captions, labels and picker captions, by control number.
+constexpr NumberedText kPageTexts[] = {
+    // Main 1, Main 2, Misc menus, Alerts captions and headers, GUI2 captions.
+    {140, "Measurement"}, {141, "Gate Mode"}, {143, "S-Window (ms)"}, {145, "M-Window (ms)"},
+    {147, "Channel Settings"}, {148, "Ch-Config"}, {150, "Ch-Routing"}, {152, "Unit"},
+    {154, "Offset (db)"}, {156, "Weighting Filter"}, {157, "Filter Mode"}, {159, "LC Freq. (Hz)"},
+    {161, "LC Slope"}, {163, "HC Freq. (Hz)"}, {165, "HC Slope"}, {168, "Additional"},
+    {169, "Dyn. Disp"}, {171, "PK Mode"}, {173, "Timer Mode"}, {345, "CSV/Log Export Settings"},
+    {346, "Dec. Format"}, {348, "CSV Data Sep."}, {350, "Auto Export"}, {176, "Min"},
+    {177, "Max"}, {178, "Mode"}, {179, "Level (dBFS)"}, {180, "Period (s)"}, {181, "Mode"},
+    {182, "Level (dBFS)"}, {183, "Period (s)"}, {222, "Min"}, {223, "Mode"},
+    {224, "Level (dBFS)"}, {225, "Period (s)"}, {304, "Readout Color Settings"}, {308, "Value"},
+    {309, "BG1"}, {310, "Label"}, {311, "BG2"},
+    // Misc: the CSV column labels.
+    {352, "IL"}, {354, "SL"}, {356, "ML"}, {358, "LRA"}, {360, "PxR"}, {362, "TP"}, {364, "PK"},
+    {366, "SL Max"}, {368, "ML Max"}, {370, "LRA L"}, {372, "LRA H"}, {374, "TP Max"},
+    {376, "PK Max"}, {378, "Al. LM"}, {380, "Al. RG"}, {382, "Al. TP"}, {384, "Al. PK"},
+    {386, "Marked"}, {388, "Dial"},
+    // Alerts: row captions.
+    {184, "IL"}, {191, "IL"}, {192, "Dial"}, {199, "SL"}, {206, "ML"}, {213, "TP"}, {217, "Peak"},
+    {226, "LRA"}, {230, "LRA"}, {231, "Dial"}, {235, "PLR"}, {239, "PSR"}, {243, "Dial"},
+    {244, "Perc."},
+    // GUI1: captions, row labels, units, and the pickers' captions.
+    {249, "SL/ML Meter/Graph"}, {250, "Settings"}, {279, "Peak/TP Meter"}, {280, "Settings"},
+    {257, "Over"}, {258, "Max"}, {260, "Split1"}, {262, "Split2"}, {264, "Split3"},
+    {266, "Split4"}, {268, "Min"}, {270, "dBFS"}, {271, "Meter Scale"},
+    {273, "Color"}, {274, "Color1"}, {275, "Color2"}, {276, "Color3"}, {277, "Color4"},
+    {278, "Color5"},
+    {281, "Over"}, {282, "Max"}, {284, "Split1"}, {286, "Split2"}, {288, "Split3"},
+    {290, "Split4"}, {292, "Min"}, {294, "dBFS"}, {295, "Meter Scale"},
+    {297, "Color"}, {298, "Color1"}, {299, "Color2"}, {300, "Color3"}, {301, "Color4"},
+    {302, "Color5"},
+    // GUI2: row labels and a picker of each row.
+    {312, "IL"}, {317, "SL"}, {322, "ML"}, {327, "Time"}, {332, "Range"}, {337, "Peak"},
+    {342, "Frame"}, {313, "Color"}, {341, "Color"}, {343, "Color"},
+};
+
 constexpr Section kSections[] = {
     {"header", 1, 36, kHeader},
     {"readouts", 37, 87, kReadouts},
@@ -379,5 +416,6 @@ constexpr Section kSections[] = {
 }  // namespace
 
 std::span<const Section> Sections() { return kSections; }
+std::span<const NumberedText> PageTexts() { return kPageTexts; }
 
 }  // namespace inventory

@@ -48,4 +48,11 @@ struct Section {
 
 std::span<const Section> Sections();
 
+// What a text control or a picker of the set-up pages says.
+struct NumberedText {
+  int number;
+  const char* text;
+};
+std::span<const NumberedText> PageTexts();
+
 }  // namespace inventory

@@ -22,6 +22,7 @@
 #include "controls/menus/IMyPopupMenu_SVG1.h"
 #include "controls/menus/IPresetMenu_SVG1_New.h"
 #include "controls/meters/IMeterControl.h"
+#include "controls/pickers/IColorPicker1.h"
 #include "framework/graphics/IGraphics.h"
 #include "tests/editor/EditorInventory.h"
 #include "tests/plugin/MeterTestUtil.h"
@@ -169,6 +170,31 @@ TEST_F(EditorInventoryTest, EveryControlHasTheClassPlaceBindingLookAndTooltipOfI
   EXPECT_GT(checked, 300);
   // The tables' own bookkeeping: 389 controls in eleven sections without gaps.
   EXPECT_EQ(inventory::Sections().back().last, 389);
+}
+
+TEST_F(EditorInventoryTest, EveryCaptionAndLabelOfThePagesSaysWhatItsTableSays) {
+  int texts = 0;
+  for (const inventory::NumberedText& t : inventory::PageTexts()) {
+    IControl* c = Control(t.number);
+    ASSERT_NE(c, nullptr) << t.number;
+    if (auto* text = dynamic_cast<ITextControl_SVG1*>(c)) {
+      EXPECT_EQ(text->mStr, t.text) << "#" << t.number;
+    } else if (auto* picker = dynamic_cast<IColorPicker1*>(c)) {
+      EXPECT_EQ(picker->mCaption, t.text) << "#" << t.number;
+    } else {
+      ADD_FAILURE() << "#" << t.number << " draws no text: " << ClassOf(*c);
+    }
+    ++texts;
+  }
+  EXPECT_EQ(texts, 117);
+  // Every text control of the pages is named.
+  std::set<int> named;
+  for (const inventory::NumberedText& t : inventory::PageTexts()) named.insert(t.number);
+  for (int n = 139; n <= 389; ++n) {
+    if (dynamic_cast<ITextControl_SVG1*>(Control(n))) {
+      EXPECT_TRUE(named.count(n)) << "#" << n;
+    }
+  }
 }
 
 TEST_F(EditorInventoryTest, TheBackgroundPanelIsIndexZeroAndUnscaled) {
