@@ -57,7 +57,8 @@ const ImageFile* ImageFileOf(EditorImageId id) {
 
 IText LayoutBuilder::Template(int n) const {
   const auto& t = mPlug->mTextTemplates;
-  return n >= 0 && static_cast<std::size_t>(n) < t.size() ? t[static_cast<std::size_t>(n)] : IText();
+  if (n < 0 || static_cast<std::size_t>(n) >= t.size()) return IText();
+  return t[static_cast<std::size_t>(n)];
 }
 
 IRECT EdgeRect(const LayoutRect& r) {
@@ -150,7 +151,8 @@ IControl* LayoutBuilder::Make(const LayoutRow& row) {
     case Role::kMenu: return new IMyPopupMenu_SVG1(mPlug, rect, row.paramOrCommand, style);
     case Role::kColorPicker:
       return new IColorPicker1(mPlug, rect, row.paramOrCommand, Template(row.entryTemplate),
-                               Template(row.captionTemplate), Text(row.text), 1, kPickerCornerRadius);
+                               Template(row.captionTemplate), Text(row.text), 1,
+                               kPickerCornerRadius);
     case Role::kFileButton:
       // Until the file selector control is part of the build, the button sends its command
       // on a click.

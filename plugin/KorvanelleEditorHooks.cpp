@@ -5,8 +5,8 @@
 #include "controls/buttons/IBitmapControlExt.h"
 #include "controls/buttons/IRadioButtonsControl7_SVG1.h"
 #include "framework/graphics/IControl.h"
-#include "framework/graphics/IPanelControl.h"
 #include "framework/graphics/IGraphics.h"
+#include "framework/graphics/IPanelControl.h"
 #include "plugin/Korvanelle.h"
 
 void Korvanelle::EditorSizeForScale(int* width, int* height) const {
@@ -104,9 +104,10 @@ void Korvanelle::ShowSetupPageControls() {
   // Each recorded index is checked against the editor's list and the class it must name, and
   // a page list's entries against the controls no list may hide: a stale or damaged index
   // touches nothing.
-  if (auto* background = dynamic_cast<IBitmapControlExt*>(EditorControl(mControlIdx.mBackgroundControlIdx)))
-    background->MarkDirty(true);
-  auto* tabs = dynamic_cast<IRadioButtonsControl7_SVG1*>(EditorControl(mControlIdx.mSetupTabsControlIdx));
+  IControl* image = EditorControl(mControlIdx.mBackgroundControlIdx);
+  if (auto* background = dynamic_cast<IBitmapControlExt*>(image)) background->MarkDirty(true);
+  auto* tabs =
+      dynamic_cast<IRadioButtonsControl7_SVG1*>(EditorControl(mControlIdx.mSetupTabsControlIdx));
   if (tabs && tabs->mParamIdx != kSetupPage) tabs = nullptr;
   auto showList = [this](const std::vector<int>& list, bool shown) {
     for (int idx : list) {
@@ -116,7 +117,8 @@ void Korvanelle::ShowSetupPageControls() {
   showList(mSetupPageLists[kMeterViewList], false);
   showList(mSetupPageLists[kGraphViewList], false);
   if (tabs) tabs->SetHidden(true);
-  for (int page = 0; page < kNumSetupPages; ++page) showList(mSetupPageLists[kMain1List + page], false);
+  for (int page = 0; page < kNumSetupPages; ++page)
+    showList(mSetupPageLists[kMain1List + page], false);
   if (static_cast<int>(mSettingValues[kSetup]) != 0) {
     if (tabs) tabs->SetHidden(false);
     if (mSetupPage >= 0 && mSetupPage < kNumSetupPages) {

@@ -100,7 +100,8 @@ void IColorPicker1::HandleMouseDown(int /*x*/, int /*y*/, IMouseMod* mod) {
     return;
   }
   IColor chosen(255, (c >> 16) & 255, (c >> 8) & 255, c & 255);
-  if (g->ChooseColor(&chosen, "Select Color")) SetColor((chosen.R << 16) + (chosen.G << 8) + chosen.B);
+  if (g->ChooseColor(&chosen, "Select Color"))
+    SetColor((chosen.R << 16) + (chosen.G << 8) + chosen.B);
 }
 
 void IColorPicker1::ApplyEnteredText(const char* text) {

@@ -32,10 +32,12 @@ constexpr LayoutRow Picker(int x0, int j, int param, const char* caption) {
                     kEntryTemplate, kCaptionTemplate);
 }
 constexpr LayoutRow Load(int x0, int command) {
-  return PageFileButton(kGUI1, kStyleMeterColorsLoad, {x0 + 72, 96, 38, 18}, command, 0, kSchemeType);
+  return PageFileButton(kGUI1, kStyleMeterColorsLoad, {x0 + 72, 96, 38, 18}, command, 0,
+                        kSchemeType);
 }
 constexpr LayoutRow Save(int x0, int command) {
-  return PageFileButton(kGUI1, kStyleMeterColorsSave, {x0 + 114, 96, 38, 18}, command, 1, kSchemeType);
+  return PageFileButton(kGUI1, kStyleMeterColorsSave, {x0 + 114, 96, 38, 18}, command, 1,
+                        kSchemeType);
 }
 constexpr LayoutRow Default(int x0, int command) {
   return PageDefaultButton(kGUI1, kStyleMeterColorsDefault, {x0 + 156, 96, 38, 18}, command);

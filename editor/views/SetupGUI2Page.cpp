@@ -27,6 +27,10 @@ constexpr LayoutRow Picker(int r, int c, int param) {
   return PagePicker(kGUI2, {384 + 72 * c, 114 + 32 * r, 64, 24}, param, "Color", kEntryTemplate,
                     kCaptionTemplate);
 }
+// "Load" (action 0) and "Save" (1) in the button column.
+constexpr LayoutRow Button(StyleId style, int top, int command, int action) {
+  return PageFileButton(kGUI2, style, {680, top, 64, 24}, command, action, kSchemeType);
+}
 #define KV_READOUT_ROW(r, text, textParam)                                           \
   RowLabel(r, text), Picker(r, 0, textParam), Picker(r, 1, (textParam) - 1),          \
       Picker(r, 2, (textParam) - 2), Picker(r, 3, (textParam) - 3)
@@ -36,9 +40,10 @@ constexpr LayoutRow kGUI2Rows[] = {
     {Role::kPanel, kStyleSetupPagePanel, kSetupPagePanelRect, -1, {}, nullptr, kGUI2,
      Idx<&CI::mGUI2PanelIdx>},
     PageCaption(kGUI2, {344, 76, 50, 15}, "Readout Color Settings"),
-    PageFileButton(kGUI2, kStyleReadoutColorsLoad, {680, 114, 64, 24}, kCmdLoadReadoutColors, 0, kSchemeType),
-    PageFileButton(kGUI2, kStyleReadoutColorsSave, {680, 146, 64, 24}, kCmdSaveReadoutColors, 1, kSchemeType),
-    PageDefaultButton(kGUI2, kStyleReadoutColorsDefault, {680, 178, 64, 24}, kCmdDefaultReadoutColors),
+    Button(kStyleReadoutColorsLoad, 114, kCmdLoadReadoutColors, 0),
+    Button(kStyleReadoutColorsSave, 146, kCmdSaveReadoutColors, 1),
+    PageDefaultButton(kGUI2, kStyleReadoutColorsDefault, {680, 178, 64, 24},
+                      kCmdDefaultReadoutColors),
     ColumnLabel(0, "Value"),
     ColumnLabel(1, "BG1"),
     ColumnLabel(2, "Label"),

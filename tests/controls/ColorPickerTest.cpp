@@ -78,10 +78,9 @@ TEST(ColorPickerTest, HexEntryTakesOnlyAHashAndSixHexDigits) {
     int expected;
   };
   const Case cases[] = {
-      {"#00ff00", 0x00FF00}, {"#FF8001", 0xFF8001}, {"#abcdef", 0xABCDEF},
-      {"#12GG34", kOrange},  {"00FF00", kOrange},   {"#00FF0", kOrange},
-      {"#00FF00F", kOrange}, {"#", kOrange},        {"", kOrange},
-      {"# 12345", kOrange},  {"#-12345", kOrange},  {"#0x1234", kOrange},
+      {"#00ff00", 0x00FF00}, {"#FF8001", 0xFF8001}, {"#abcdef", 0xABCDEF}, {"#12GG34", kOrange},
+      {"00FF00", kOrange},   {"#00FF0", kOrange},   {"#00FF00F", kOrange}, {"#", kOrange},
+      {"", kOrange},         {"# 12345", kOrange},  {"#-12345", kOrange},  {"#0x1234", kOrange},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

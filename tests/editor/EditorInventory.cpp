@@ -21,6 +21,7 @@ constexpr const char* kMenu = "IMyPopupMenu_SVG1";
 constexpr const char* kFileSvg = "IFileSelectorControl_SVG";
 constexpr const char* kPicker = "IColorPicker1";
 
+// clang-format off
 constexpr Rect At(int x, int y) { return {x, y, kFrame, 0}; }
 constexpr Rect kPage = {320, 56, 492, 316};
 
@@ -412,6 +413,8 @@ constexpr Section kSections[] = {
     {"gui2", 303, 343, kGUI2},
     {"misc", 344, 389, kMisc},
 };
+
+// clang-format on
 
 }  // namespace
 

@@ -47,7 +47,7 @@ constexpr StandIn kStandIns[] = {
 
 // The sections whose controls are checked one by one.
 const std::set<std::string> kCheckedSections = {"readouts", "strip", "tabs", "main",
-                                                "alerts", "gui1", "gui2", "misc"};
+                                                "alerts",   "gui1",  "gui2", "misc"};
 
 std::string ClassOf(const IControl& c) {
   int status = 0;
@@ -220,7 +220,8 @@ TEST_F(EditorInventoryTest, PageListsHoldTheirControlsInBuildOrder) {
     SCOPED_TRACE(l.list);
     const auto& got = k->mSetupPageLists[l.list];
     ASSERT_EQ(static_cast<int>(got.size()), l.count);
-    for (int i = 0; i < l.count; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)], IndexOf(l.first + i));
+    for (int i = 0; i < l.count; ++i)
+      EXPECT_EQ(got[static_cast<std::size_t>(i)], IndexOf(l.first + i));
   }
   // The last page ends the editor's list.
   EXPECT_EQ(k->mSetupPageLists[Korvanelle::kMiscList].back(), g->NControls() - 1);
@@ -237,25 +238,44 @@ TEST_F(EditorInventoryTest, RecordedIndicesNameTheirControls) {
   };
   const ControlIndices& ci = k->mControlIdx;
   const Member members[] = {
-      {&ci.mILCaptionControlIdx, 51}, {&ci.mSLCaptionControlIdx, 52},
-      {&ci.mMLCaptionControlIdx, 53}, {&ci.mTimeCaptionControlIdx, 54},
-      {&ci.mRangeCaptionControlIdx, 55}, {&ci.mPeakCaptionControlIdx, 56},
-      {&ci.mILValueControlIdx, 57}, {&ci.mILAlertCountControlIdx, 72},
-      {&ci.mILSubValueControlIdx, 68}, {&ci.mSLValueControlIdx, 59},
-      {&ci.mSLAlertCountControlIdx, 73}, {&ci.mSLMaxControlIdx, 69},
-      {&ci.mMLValueControlIdx, 61}, {&ci.mMLMaxControlIdx, 70},
-      {&ci.mTimeValueControlIdx, 63}, {&ci.mRangeValueControlIdx, 64},
-      {&ci.mRangeLowControlIdx, 75}, {&ci.mRangeHighControlIdx, 76},
-      {&ci.mRangeSubValueControlIdx, 71}, {&ci.mPeakValueControlIdx, 66},
-      {&ci.mPeakAlertCountControlIdx, 74}, {&ci.mILUnitControlIdx, 77},
-      {&ci.mSLUnitControlIdx, 78}, {&ci.mMLUnitControlIdx, 79},
-      {&ci.mTimeFormatControlIdx, 80}, {&ci.mRangeUnitControlIdx, 81},
-      {&ci.mPeakUnitControlIdx, 82}, {&ci.mILLedControlIdx, 83},
-      {&ci.mSLLedControlIdx, 84}, {&ci.mMLLedControlIdx, 85},
-      {&ci.mRangeLedControlIdx, 86}, {&ci.mPeakLedControlIdx, 87},
-      {&ci.mDialogFrameControlIdx, 45}, {&ci.mILPanelControlIdx, 38},
-      {&ci.mCeilingUnitControlIdx, 97}, {&ci.mReadoutPanelControlIdx, 37},
-      {&ci.mSetupTabsControlIdx, 138}, {&ci.mGUI1PanelIdx, 248},
+      {&ci.mILCaptionControlIdx, 51},
+      {&ci.mSLCaptionControlIdx, 52},
+      {&ci.mMLCaptionControlIdx, 53},
+      {&ci.mTimeCaptionControlIdx, 54},
+      {&ci.mRangeCaptionControlIdx, 55},
+      {&ci.mPeakCaptionControlIdx, 56},
+      {&ci.mILValueControlIdx, 57},
+      {&ci.mILAlertCountControlIdx, 72},
+      {&ci.mILSubValueControlIdx, 68},
+      {&ci.mSLValueControlIdx, 59},
+      {&ci.mSLAlertCountControlIdx, 73},
+      {&ci.mSLMaxControlIdx, 69},
+      {&ci.mMLValueControlIdx, 61},
+      {&ci.mMLMaxControlIdx, 70},
+      {&ci.mTimeValueControlIdx, 63},
+      {&ci.mRangeValueControlIdx, 64},
+      {&ci.mRangeLowControlIdx, 75},
+      {&ci.mRangeHighControlIdx, 76},
+      {&ci.mRangeSubValueControlIdx, 71},
+      {&ci.mPeakValueControlIdx, 66},
+      {&ci.mPeakAlertCountControlIdx, 74},
+      {&ci.mILUnitControlIdx, 77},
+      {&ci.mSLUnitControlIdx, 78},
+      {&ci.mMLUnitControlIdx, 79},
+      {&ci.mTimeFormatControlIdx, 80},
+      {&ci.mRangeUnitControlIdx, 81},
+      {&ci.mPeakUnitControlIdx, 82},
+      {&ci.mILLedControlIdx, 83},
+      {&ci.mSLLedControlIdx, 84},
+      {&ci.mMLLedControlIdx, 85},
+      {&ci.mRangeLedControlIdx, 86},
+      {&ci.mPeakLedControlIdx, 87},
+      {&ci.mDialogFrameControlIdx, 45},
+      {&ci.mILPanelControlIdx, 38},
+      {&ci.mCeilingUnitControlIdx, 97},
+      {&ci.mReadoutPanelControlIdx, 37},
+      {&ci.mSetupTabsControlIdx, 138},
+      {&ci.mGUI1PanelIdx, 248},
       {&ci.mGUI2PanelIdx, 303},
   };
   for (const Member& m : members) EXPECT_EQ(*m.idx, IndexOf(m.number)) << "#" << m.number;
@@ -366,7 +386,8 @@ int PageOf(int n) {
   return -1;
 }
 
-class ClickTourTest : public EditorInventoryTest, public ::testing::WithParamInterface<const char*> {};
+class ClickTourTest : public EditorInventoryTest,
+                      public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ClickTourTest, TheCentreOfEveryInteractiveControlReachesItsBinding) {
   Set(kGUIScale, TextIndex(kGUIScale, GetParam()));
@@ -376,7 +397,8 @@ TEST_P(ClickTourTest, TheCentreOfEveryInteractiveControlReachesItsBinding) {
     if (!kCheckedSections.count(s.name)) continue;
     for (const Item& item : s.items) {
       if (item.binding == Binding::kNone) continue;
-      SCOPED_TRACE("control #" + std::to_string(item.number) + " " + item.cls + " at " + GetParam());
+      SCOPED_TRACE("control #" + std::to_string(item.number) + " " + item.cls + " at " +
+                   GetParam());
       const int page = PageOf(item.number);
       Set(kSetup, item.number >= 138 ? 1 : 0);
       if (page >= 0) Set(kSetupPage, page);
@@ -467,8 +489,8 @@ INSTANTIATE_TEST_SUITE_P(EveryScale, CoverageTest, ::testing::ValuesIn(kCoverage
                          [](const ::testing::TestParamInfo<CoverageCase>& info) {
                            std::string s = info.param.scale;
                            s.pop_back();
-                           return "Scale" + s + (info.param.layout ? "Full" : "Compact") +
-                                  "Setup" + std::to_string(info.param.setup) + "Page" +
+                           return "Scale" + s + (info.param.layout ? "Full" : "Compact") + "Setup" +
+                                  std::to_string(info.param.setup) + "Page" +
                                   std::to_string(info.param.page) + "Display" +
                                   std::to_string(info.param.display);
                          });

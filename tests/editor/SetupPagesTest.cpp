@@ -166,7 +166,8 @@ TEST_F(SetupPagesTest, ACsvColumnSwitchTurnsOffAndOnAgain) {
   IControl* dial = Control(389);
   EXPECT_EQ(dial->mRECT, IRECT(618, 220, 650, 244));
   IMouseMod left(true);
-  const int x = (dial->mRECT.left + dial->mRECT.right) / 2, y = (dial->mRECT.top + dial->mRECT.bottom) / 2;
+  const int x = (dial->mRECT.left + dial->mRECT.right) / 2,
+            y = (dial->mRECT.top + dial->mRECT.bottom) / 2;
   g->HandleMouseDown(x, y, &left);
   g->HandleMouseUp(x, y, &left);
   EXPECT_EQ(k->GetParam(kCSVExport_DIALPRESENT)->mValue, 0.0);
