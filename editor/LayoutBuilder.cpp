@@ -18,6 +18,7 @@
 #include "controls/meters/IMeterScaleControl.h"
 #include "controls/menus/IMyPopupMenu_SVG1.h"
 #include "controls/pickers/IColorPicker1.h"
+#include "controls/pickers/IFileSelectorControl_SVG.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace kveditor {
@@ -154,9 +155,11 @@ IControl* LayoutBuilder::Make(const LayoutRow& row) {
                                Template(row.captionTemplate), Text(row.text), 1,
                                kPickerCornerRadius);
     case Role::kFileButton:
-      // Until the file selector control is part of the build, the button sends its command
-      // on a click.
-      return new IBitmapControlClickNew_SVG1(mPlug, rect, style, row.paramOrCommand);
+      // The dialog starts in the product's settings folder (the desktop when there is none);
+      // nothing is sent before it.
+      return new IFileSelectorControl_SVG(mPlug, rect, row.paramOrCommand, -1, style,
+                                          row.fileAction, mPlug->mProductFolder.c_str(),
+                                          row.fileType);
   }
   return nullptr;
 }

@@ -32,7 +32,7 @@ enum class Role {
   kImageButton,      // IBitmapControlClick: the row's image, sending its command on a mouse-down
   kMenu,             // IMyPopupMenu_SVG1 over the row's parameter's display texts
   kColorPicker,      // IColorPicker1 over a colour parameter, the row's text its caption
-  kFileButton,       // a vector-drawn button that chooses a file, then sends the row's command
+  kFileButton,       // IFileSelectorControl_SVG: chooses a file, then sends the row's command
 };
 
 struct LayoutRect {
@@ -77,6 +77,12 @@ template <int N>
 int* MeterIdx(Korvanelle& plug) {
   static_assert(N >= 0 && N < ControlIndices::kNumMeters);
   return &plug.mControlIdx.mMeterControlIdx[N];
+}
+// Slot N of the file selectors (ControlIndices::kCsvExportSelector, ...).
+template <int N>
+int* ExportSelectorIdx(Korvanelle& plug) {
+  static_assert(N >= 0 && N < ControlIndices::kNumExportSelectors);
+  return &plug.mControlIdx.mExportSelectorIdx[N];
 }
 inline int* GraphIdx(Korvanelle& plug) { return &plug.mGraphControlIdx; }
 inline int* TriggerIdx(Korvanelle& plug) { return &plug.mTriggerControlIdx; }

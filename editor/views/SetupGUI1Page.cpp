@@ -31,13 +31,13 @@ constexpr LayoutRow Picker(int x0, int j, int param, const char* caption) {
   return PagePicker(kGUI1, {x0 + 120, j == 0 ? 130 : 146 + 32 * j, 64, 24}, param, caption,
                     kEntryTemplate, kCaptionTemplate);
 }
-constexpr LayoutRow Load(int x0, int command) {
+constexpr LayoutRow Load(int x0, int command, IndexMember slot) {
   return PageFileButton(kGUI1, kStyleMeterColorsLoad, {x0 + 72, 96, 38, 18}, command, 0,
-                        kSchemeType);
+                        kSchemeType, slot);
 }
-constexpr LayoutRow Save(int x0, int command) {
+constexpr LayoutRow Save(int x0, int command, IndexMember slot) {
   return PageFileButton(kGUI1, kStyleMeterColorsSave, {x0 + 114, 96, 38, 18}, command, 1,
-                        kSchemeType);
+                        kSchemeType, slot);
 }
 constexpr LayoutRow Default(int x0, int command) {
   return PageDefaultButton(kGUI1, kStyleMeterColorsDefault, {x0 + 156, 96, 38, 18}, command);
@@ -75,8 +75,12 @@ constexpr LayoutRow kGUI1Rows[] = {
      Idx<&CI::mGUI1PanelIdx>},
     Caption(kLm, 76, "SL/ML Meter/Graph"),
     Caption(kLm, 94, "Settings"),
-    Load(kLm, kCmdLoadLmColors), Save(kLm, kCmdSaveLmColors), Default(kLm, kCmdDefaultLmColors),
-    Load(kPk, kCmdLoadPkColors), Save(kPk, kCmdSavePkColors), Default(kPk, kCmdDefaultPkColors),
+    Load(kLm, kCmdLoadLmColors, ExportSelectorIdx<CI::kLmLoadSelector>),
+    Save(kLm, kCmdSaveLmColors, ExportSelectorIdx<CI::kLmSaveSelector>),
+    Default(kLm, kCmdDefaultLmColors),
+    Load(kPk, kCmdLoadPkColors, ExportSelectorIdx<CI::kPkLoadSelector>),
+    Save(kPk, kCmdSavePkColors, ExportSelectorIdx<CI::kPkSaveSelector>),
+    Default(kPk, kCmdDefaultPkColors),
     KV_METER_BLOCK(kLm, kMaxVal_lm, kMeterSplit_lm_Val1, kMeterSplit_lm_Val2, kMeterSplit_lm_Val3,
                    kMeterSplit_lm_Val4, kMinVal_lm, kScaleLabelMode_lm, kColor_MeterPeakLED_lmc,
                    kColor_MeterSplit1_lmc, kColor_MeterSplit2_lmc, kColor_MeterSplit3_lmc,

@@ -28,8 +28,8 @@ constexpr LayoutRow Picker(int r, int c, int param) {
                     kCaptionTemplate);
 }
 // "Load" (action 0) and "Save" (1) in the button column.
-constexpr LayoutRow Button(StyleId style, int top, int command, int action) {
-  return PageFileButton(kGUI2, style, {680, top, 64, 24}, command, action, kSchemeType);
+constexpr LayoutRow Button(StyleId style, int top, int command, int action, IndexMember slot) {
+  return PageFileButton(kGUI2, style, {680, top, 64, 24}, command, action, kSchemeType, slot);
 }
 #define KV_READOUT_ROW(r, text, textParam)                                           \
   RowLabel(r, text), Picker(r, 0, textParam), Picker(r, 1, (textParam) - 1),          \
@@ -40,8 +40,10 @@ constexpr LayoutRow kGUI2Rows[] = {
     {Role::kPanel, kStyleSetupPagePanel, kSetupPagePanelRect, -1, {}, nullptr, kGUI2,
      Idx<&CI::mGUI2PanelIdx>},
     PageCaption(kGUI2, {344, 76, 50, 15}, "Readout Color Settings"),
-    Button(kStyleReadoutColorsLoad, 114, kCmdLoadReadoutColors, 0),
-    Button(kStyleReadoutColorsSave, 146, kCmdSaveReadoutColors, 1),
+    Button(kStyleReadoutColorsLoad, 114, kCmdLoadReadoutColors, 0,
+           ExportSelectorIdx<CI::kReadoutLoadSelector>),
+    Button(kStyleReadoutColorsSave, 146, kCmdSaveReadoutColors, 1,
+           ExportSelectorIdx<CI::kReadoutSaveSelector>),
     PageDefaultButton(kGUI2, kStyleReadoutColorsDefault, {680, 178, 64, 24},
                       kCmdDefaultReadoutColors),
     ColumnLabel(0, "Value"),

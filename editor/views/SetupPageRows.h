@@ -36,10 +36,10 @@ constexpr LayoutRow PagePicker(int list, LayoutRect rect, int param, const char*
           entry, caption};
 }
 // A colour-scheme file button: action 0 opens, 1 saves a file of the type; the command goes
-// to the plug-in after the dialog.
+// to the plug-in after the dialog, which finds the button through its selector slot.
 constexpr LayoutRow PageFileButton(int list, StyleId style, LayoutRect rect, int command,
-                                   int action, const char* type) {
-  return {Role::kFileButton, style, rect, command, {}, nullptr, list, nullptr, kNoImage, 0, 1,
+                                   int action, const char* type, IndexMember slot) {
+  return {Role::kFileButton, style, rect, command, {}, nullptr, list, slot, kNoImage, 0, 1,
           action, type};
 }
 constexpr LayoutRow PageDefaultButton(int list, StyleId style, LayoutRect rect, int command) {

@@ -22,7 +22,9 @@
 #include "controls/menus/IMyPopupMenu_SVG1.h"
 #include "controls/menus/IPresetMenu_SVG1_New.h"
 #include "controls/meters/IMeterControl.h"
+#include "controls/pickers/FileSelection.h"
 #include "controls/pickers/IColorPicker1.h"
+#include "controls/pickers/IFileSelectorControl_SVG.h"
 #include "framework/graphics/IGraphics.h"
 #include "tests/editor/EditorInventory.h"
 #include "tests/plugin/MeterTestUtil.h"
@@ -34,16 +36,6 @@ using metertest::SetParam;
 using metertest::TextIndex;
 
 namespace {
-
-// The classes of the table that the build does not place yet, with the control that stands in
-// for each until then.
-struct StandIn {
-  const char* cls;
-  const char* standIn;
-};
-constexpr StandIn kStandIns[] = {
-    {"IFileSelectorControl_SVG", "IBitmapControlClickNew_SVG1"},
-};
 
 // The sections whose controls are checked one by one.
 const std::set<std::string> kCheckedSections = {"readouts", "strip", "tabs", "main",
@@ -57,13 +49,7 @@ std::string ClassOf(const IControl& c) {
   return s;
 }
 
-bool ClassMatches(const std::string& actual, const char* expected) {
-  if (actual == expected) return true;
-  for (const StandIn& s : kStandIns) {
-    if (actual == s.standIn && std::string(expected) == s.cls) return true;
-  }
-  return false;
-}
+bool ClassMatches(const std::string& actual, const char* expected) { return actual == expected; }
 
 // The style set a control draws; nullptr for a control without one.
 const IStyleSet* StyleOf(IControl* c) {
@@ -74,11 +60,13 @@ const IStyleSet* StyleOf(IControl* c) {
   if (auto* x = dynamic_cast<IKnobControlSVG*>(c)) return x->mStyleSet;
   if (auto* x = dynamic_cast<IMyPopupMenu_SVG1*>(c)) return x->mStyleSet;
   if (auto* x = dynamic_cast<IPresetMenu_SVG1_New*>(c)) return x->mStyleSet;
+  if (auto* x = dynamic_cast<IFileSelectorControl_SVG*>(c)) return x->mStyleSet;
   return nullptr;
 }
 
 // The command a control sends; -1 for none.
 int CommandOf(IControl* c) {
+  if (auto* x = dynamic_cast<FileSelection*>(c)) return x->mAfterCommand;
   if (auto* x = dynamic_cast<IBitmapControlClickNew_SVG1*>(c)) return x->mCommandId;
   if (auto* x = dynamic_cast<IControlClick*>(c)) return x->mCommandId;
   if (auto* x = dynamic_cast<IBitmapControlClick*>(c)) return x->mCommandId;
@@ -139,9 +127,7 @@ void ExpectItem(const Korvanelle& k, IControl* c, const Item& item) {
     case Binding::kParam: EXPECT_EQ(c->mParamIdx, item.id); break;
     case Binding::kCommand:
       EXPECT_EQ(c->mParamIdx, -1);
-      if (!ClassMatches(ClassOf(*c), "IFileSelectorControl_New")) {
-        EXPECT_EQ(CommandOf(c), item.id);
-      }
+      EXPECT_EQ(CommandOf(c), item.id);
       break;
     case Binding::kNone:
       EXPECT_EQ(c->mParamIdx, -1);
@@ -277,6 +263,12 @@ TEST_F(EditorInventoryTest, RecordedIndicesNameTheirControls) {
       {&ci.mSetupTabsControlIdx, 138},
       {&ci.mGUI1PanelIdx, 248},
       {&ci.mGUI2PanelIdx, 303},
+      {&ci.mExportSelectorIdx[ControlIndices::kReadoutLoadSelector], 305},
+      {&ci.mExportSelectorIdx[ControlIndices::kReadoutSaveSelector], 306},
+      {&ci.mExportSelectorIdx[ControlIndices::kLmLoadSelector], 251},
+      {&ci.mExportSelectorIdx[ControlIndices::kLmSaveSelector], 252},
+      {&ci.mExportSelectorIdx[ControlIndices::kPkLoadSelector], 254},
+      {&ci.mExportSelectorIdx[ControlIndices::kPkSaveSelector], 255},
   };
   for (const Member& m : members) EXPECT_EQ(*m.idx, IndexOf(m.number)) << "#" << m.number;
 }

@@ -9,6 +9,7 @@
 #include "controls/buttons/IRadioButtonsControl7_SVG1.h"
 #include "controls/menus/IMyPopupMenu_SVG1.h"
 #include "controls/pickers/IColorPicker1.h"
+#include "controls/pickers/IFileSelectorControl_SVG.h"
 #include "framework/graphics/IGraphics.h"
 #include "tests/plugin/MeterTestUtil.h"
 
@@ -191,6 +192,50 @@ TEST_F(SetupPagesTest, PickersTakeTheirPagesTextTemplates) {
   EXPECT_EQ(readout->mEntryTextBase.mSize, k->mTextTemplates[2].mSize);
   EXPECT_EQ(readout->mCaptionTextBase.mSize, k->mTextTemplates[5].mSize);
   EXPECT_EQ(readout->mMaxEntryLength, 7);
+}
+
+TEST_F(SetupPagesTest, SchemeButtonsOpenTheirDialogInTheSettingsFolderForTheirFileType) {
+  struct Case {
+    int control, command, action;
+    const char* type;
+  };
+  const Case cases[] = {
+      {251, kCmdLoadLmColors, FileSelection::kOpenDialog, "mcls"},
+      {252, kCmdSaveLmColors, FileSelection::kSaveDialog, "mcls"},
+      {254, kCmdLoadPkColors, FileSelection::kOpenDialog, "mcls"},
+      {255, kCmdSavePkColors, FileSelection::kSaveDialog, "mcls"},
+      {305, kCmdLoadReadoutColors, FileSelection::kOpenDialog, "gcls"},
+      {306, kCmdSaveReadoutColors, FileSelection::kSaveDialog, "gcls"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    auto* button = As<IFileSelectorControl_SVG>(c.control);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->mAfterCommand, c.command);
+    EXPECT_EQ(button->mBeforeCommand, -1);
+    EXPECT_EQ(button->mAction, c.action);
+    EXPECT_EQ(button->mExtension, c.type);
+    EXPECT_EQ(button->mDirectory, k->mProductFolder);
+    EXPECT_FALSE(button->mDirectory.empty());
+  }
+}
+
+TEST_F(SetupPagesTest, TheLoudnessDefaultButtonSetsItsSixColoursAndThePickersShowThem) {
+  ShowPage(4);
+  for (int p = kColor_MeterPeakLED_lmc; p <= kColor_MeterSplit5_lmc; ++p) Set(p, 0x123456);
+  IControl* button = Control(253);
+  IMouseMod left(true);
+  const int x = (button->mRECT.left + button->mRECT.right) / 2;
+  const int y = (button->mRECT.top + button->mRECT.bottom) / 2;
+  g->HandleMouseDown(x, y, &left);
+  g->HandleMouseUp(x, y, &left);
+  const int expected[] = {0xFF382D, 0xFF382D, 0xB6C0C5, 0x5F85A7, 0x386B95, 0x205079};
+  for (int j = 0; j < 6; ++j) {
+    EXPECT_EQ(static_cast<int>(k->GetParam(kColor_MeterPeakLED_lmc + j)->mValue), expected[j]) << j;
+    EXPECT_EQ(As<IColorPicker1>(273 + j)->Color(), expected[j]) << j;
+  }
+  // The peak block is left alone.
+  EXPECT_EQ(static_cast<int>(k->GetParam(kColor_MeterSplit5_pkc)->mValue), 0x2B2C30);
 }
 
 TEST_F(SetupPagesTest, APickerTakesATypedColourAndRefusesPartialHex) {

@@ -352,6 +352,26 @@ TEST(KvhostMeter, TheILMaxAlertSetOnItsPageFiresOnALouderProgramme) {
   EXPECT_EQ(LastAlertFlags(quiet).substr(0, 5), "[0,0,") << LastAlertFlags(quiet);
 }
 
+// On GUI1 (tab centre 608, 384 at 100 %) the peak block's "Save" writes its six colours, and the
+// loudness block's "Load" reads that file: the loudness meters take the peak meters' colours.
+TEST(KvhostMeter, APeakColourSchemeSavedOnItsPageLoadsIntoTheLoudnessBlock) {
+  const std::string scheme = metertest::UseTempSettingsRoot() + "/peak.mcls";
+  const std::string lines = "set Setup=1\nclick 608 384\npanel " + scheme +
+                            "\nclick 677 105\npanel " + scheme + "\nclick 435 105\n";
+  int rc = 0;
+  const std::string out = RunScript(lines, &rc, std::string(kEditorAt100) + " --seconds 1");
+  ASSERT_EQ(rc, 0) << out;
+  std::ifstream file(scheme);
+  std::string first;
+  std::getline(file, first);
+  EXPECT_EQ(first, "mcls");
+  EXPECT_NE(ControlText(out, "LMC3"), "");
+  for (const char* n : {"1", "2", "3", "4", "5", "6"})
+    EXPECT_EQ(ControlText(out, std::string("LMC") + n), ControlText(out, std::string("PKC") + n)) << n;
+  // The loudness block's third colour was not the peak block's before.
+  EXPECT_NE(ControlText(out, "LMC3"), ControlText(RunScript("", &rc), "LMC3"));
+}
+
 TEST(KvhostMeter, MatchILAfterTenSecondsPutsTheRestOnTheTarget) {
   const std::string wav = WriteSineWav("minus20", {{-20.0, 20.0}});
   // The target and the measurement are absolute loudness whatever the reference offset shows.
