@@ -366,8 +366,8 @@ TEST(KvhostMeter, APeakColourSchemeSavedOnItsPageLoadsIntoTheLoudnessBlock) {
   std::getline(file, first);
   EXPECT_EQ(first, "mcls");
   EXPECT_NE(ControlText(out, "LMC3"), "");
-  for (const char* n : {"1", "2", "3", "4", "5", "6"})
-    EXPECT_EQ(ControlText(out, std::string("LMC") + n), ControlText(out, std::string("PKC") + n)) << n;
+  for (const std::string n : {"1", "2", "3", "4", "5", "6"})
+    EXPECT_EQ(ControlText(out, "LMC" + n), ControlText(out, "PKC" + n)) << n;
   // The loudness block's third colour was not the peak block's before.
   EXPECT_NE(ControlText(out, "LMC3"), ControlText(RunScript("", &rc), "LMC3"));
 }
