@@ -38,8 +38,9 @@ using metertest::TextIndex;
 namespace {
 
 // The sections whose controls are checked one by one.
-const std::set<std::string> kCheckedSections = {"readouts", "strip", "tabs", "main",
-                                                "alerts",   "gui1",  "gui2", "misc"};
+const std::set<std::string> kCheckedSections = {"header",    "readouts", "strip", "meterView",
+                                                "graphView", "tabs",     "main",  "alerts",
+                                                "gui1",      "gui2",     "misc"};
 
 std::string ClassOf(const IControl& c) {
   int status = 0;
@@ -95,14 +96,8 @@ class EditorInventoryTest : public ::testing::Test {
     g = k->Editor();
     ASSERT_NE(g, nullptr);
   }
-  // The editor index of control #n: n once every section is built in full; until then the
-  // readout panel and strip are found from the panel on, the set-up tabs and pages from the
-  // tab row on.
-  int IndexOf(int n) const {
-    if (n >= 138) return k->mControlIdx.mSetupTabsControlIdx + (n - 138);
-    if (n >= 37 && n <= 97) return k->mControlIdx.mReadoutPanelControlIdx + (n - 37);
-    return n;
-  }
+  // The editor index of control #n (the background panel is index 0).
+  int IndexOf(int n) const { return n; }
   IControl* Control(int n) const { return k->EditorControl(IndexOf(n)); }
   void Set(int param, double value) {
     SetParam(*k, param, value);
@@ -154,8 +149,10 @@ TEST_F(EditorInventoryTest, EveryControlHasTheClassPlaceBindingLookAndTooltipOfI
     }
   }
   EXPECT_GT(checked, 300);
-  // The tables' own bookkeeping: 389 controls in eleven sections without gaps.
+  // The tables' own bookkeeping: 389 controls in eleven sections without gaps, and the editor
+  // holds exactly those and the background panel.
   EXPECT_EQ(inventory::Sections().back().last, 389);
+  EXPECT_EQ(g->NControls(), 390);
 }
 
 TEST_F(EditorInventoryTest, EveryCaptionAndLabelOfThePagesSaysWhatItsTableSays) {
@@ -388,18 +385,31 @@ TEST_P(ClickTourTest, TheCentreOfEveryInteractiveControlReachesItsBinding) {
   for (const Section& s : inventory::Sections()) {
     if (!kCheckedSections.count(s.name)) continue;
     for (const Item& item : s.items) {
-      if (item.binding == Binding::kNone) continue;
+      // The hidden "OUT:" boxes and the export trigger (no area) take no clicks; the preset
+      // button sends its command from an item of its menu (its own tests choose it).
+      const bool output =
+          item.binding == Binding::kParam && item.id >= kOut_IL && item.id <= kOut_PeakTP_Max_Alert;
+      if (item.binding == Binding::kNone || output || item.rect.width == 0 ||
+          item.id == kCmdSaveDefaultPreset)
+        continue;
       SCOPED_TRACE("control #" + std::to_string(item.number) + " " + item.cls + " at " +
                    GetParam());
+      // The view or page that shows the control, in the full layout (a click on a tool-bar
+      // switch may have changed them).
       const int page = PageOf(item.number);
+      Set(kGUILayout, 1);
+      Set(kDisplayMode, std::string(s.name) == "graphView" ? 1 : 0);
       Set(kSetup, item.number >= 138 ? 1 : 0);
       if (page >= 0) Set(kSetupPage, page);
       IControl* c = Control(item.number);
       ASSERT_NE(c, nullptr);
       ASSERT_FALSE(c->mHide);
       const inventory::Rect& r = item.rect;
-      int x = static_cast<int>((r.left + r.width / 2.0) * scale);
-      int y = static_cast<int>((r.top + r.height / 2.0) * scale);
+      // An image control's size is its image's: its own rectangle gives the centre.
+      int x = r.width == inventory::kFrame ? (c->mRECT.left + c->mRECT.right) / 2
+                                           : static_cast<int>((r.left + r.width / 2.0) * scale);
+      int y = r.width == inventory::kFrame ? (c->mRECT.top + c->mRECT.bottom) / 2
+                                           : static_cast<int>((r.top + r.height / 2.0) * scale);
       int expected = item.id;
       if (item.number == 138) {
         // The fifth tab ("GUI1"): 576 to 640 at scale 1.0.
@@ -408,7 +418,9 @@ TEST_P(ClickTourTest, TheCentreOfEveryInteractiveControlReachesItsBinding) {
       }
       const std::string cls = ClassOf(*c);
       k->mCalls.clear();
-      if (cls == "IParameterButton_SVG1" || cls == "IParameterButton_SVG1Stepped") {
+      // Value boxes and the graph act on the wheel (a click only starts a drag there).
+      if (cls == "IParameterButton_SVG1" || cls == "IParameterButton_SVG1Stepped" ||
+          cls == "IGraphControl") {
         IMouseMod none;
         g->HandleMouseWheel(x, y, &none, 1);
       } else {
@@ -418,7 +430,14 @@ TEST_P(ClickTourTest, TheCentreOfEveryInteractiveControlReachesItsBinding) {
         g->HandleMouseUp(x, y, &left);
       }
       ASSERT_FALSE(k->mCalls.empty());
-      EXPECT_EQ(k->mCalls.front(), expected);
+      if (auto* selector = dynamic_cast<FileSelection*>(c)) {
+        // A file selector sends its before-dialog command first, then this one.
+        EXPECT_EQ(k->mCalls.front(),
+                  selector->mBeforeCommand < 0 ? expected : selector->mBeforeCommand);
+        EXPECT_EQ(k->mCalls.back(), expected);
+      } else {
+        EXPECT_EQ(k->mCalls.front(), expected);
+      }
       ++visited;
     }
   }
