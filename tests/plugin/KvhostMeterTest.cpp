@@ -330,11 +330,15 @@ std::string LastAlertFlags(const std::string& out) {
 
 // A user sets the IL Max alert up on the Alerts 1 page and plays a programme at -20 LUFS: the
 // alert fires in the readouts and in the history records, which it would not at the default
-// level of -17.
+// level of -17, and the log exported through the tool bar's log button (24 x 24 at 518, 10)
+// counts it at its level.
 TEST(KvhostMeter, TheILMaxAlertSetOnItsPageFiresOnALouderProgramme) {
   int rc = 0;
   const std::string louder = std::string(kEditorAt100) + " --set PreGain=3 --seconds 6";
-  const std::string out = RunScript(kOpenAlerts1AndSetILMax, &rc, louder);
+  const std::string log = metertest::UseTempSettingsRoot() + "/run.log";
+  const std::string out = RunScript(std::string(kOpenAlerts1AndSetILMax) + "at 5.9\npanel " +
+                                        log + "\nclick 530 22\n",
+                                    &rc, louder);
   ASSERT_EQ(rc, 0) << out;
   EXPECT_EQ(ControlText(out, "IL Max Mode"), "On");
   EXPECT_EQ(ControlNumber(out, "IL Max Level"), -22.0);
@@ -343,6 +347,14 @@ TEST(KvhostMeter, TheILMaxAlertSetOnItsPageFiresOnALouderProgramme) {
   const std::string count = JsonField(JsonField(JsonField(out, "readouts"), "IL alerts"), "text");
   EXPECT_GT(std::atoi(count.c_str() + 1), 0) << count;
   EXPECT_EQ(LastAlertFlags(out).substr(0, 5), "[0,1,") << LastAlertFlags(out);
+  std::ifstream file(log);
+  std::string line, alertLine;
+  while (std::getline(file, line))
+    if (line.rfind("IL Max ", 0) == 0) alertLine = line;
+  EXPECT_NE(alertLine.find("(-22.0 dBFS)"), std::string::npos) << alertLine;
+  const std::size_t colon = alertLine.find(": ");
+  ASSERT_NE(colon, std::string::npos) << alertLine;
+  EXPECT_GT(std::atoi(alertLine.c_str() + colon + 2), 0) << alertLine;
 
   // The mode alone, at the default level, stays quiet.
   const std::string quiet =
