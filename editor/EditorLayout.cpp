@@ -79,6 +79,11 @@ void BuildEditorLayout(Korvanelle* plug, IGraphics* graphics, int mode) {
   BuildMeterView(b);
   BuildGraphView(b);
   BuildSetupTabsView(b);
+  BuildSetupMainPages(b);
+  BuildSetupAlertPages(b);
+  BuildSetupGUI1Page(b);
+  BuildSetupGUI2Page(b);
+  BuildSetupMiscPage(b);
   Rescale(plug, graphics);
 }
 

@@ -16,6 +16,9 @@
 #include "controls/meters/IDynaMeterControl.h"
 #include "controls/meters/IMeterControl.h"
 #include "controls/meters/IMeterScaleControl.h"
+#include "controls/menus/IMyPopupMenu_SVG1.h"
+#include "controls/pickers/IColorPicker1.h"
+#include "controls/pickers/IFileSelectorControl_SVG.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace kveditor {
@@ -52,6 +55,12 @@ const ImageFile* ImageFileOf(EditorImageId id) {
 }
 
 }  // namespace
+
+IText LayoutBuilder::Template(int n) const {
+  const auto& t = mPlug->mTextTemplates;
+  if (n < 0 || static_cast<std::size_t>(n) >= t.size()) return IText();
+  return t[static_cast<std::size_t>(n)];
+}
 
 IRECT EdgeRect(const LayoutRect& r) {
   return IRECT(r.left, r.top, r.left + r.width, r.top + r.height);
@@ -140,6 +149,17 @@ IControl* LayoutBuilder::Make(const LayoutRow& row) {
     case Role::kHistoryGraph:
       return new IGraphControl(mPlug, rect, row.paramOrCommand, mPlug->GUIScale().mScaleX, 0,
                                &mPlug->mHistory, &mPlug->mStoredHistory, &mPlug->mPlugLock);
+    case Role::kMenu: return new IMyPopupMenu_SVG1(mPlug, rect, row.paramOrCommand, style);
+    case Role::kColorPicker:
+      return new IColorPicker1(mPlug, rect, row.paramOrCommand, Template(row.entryTemplate),
+                               Template(row.captionTemplate), Text(row.text), 1,
+                               kPickerCornerRadius);
+    case Role::kFileButton:
+      // The dialog starts in the product's settings folder (the desktop when there is none);
+      // nothing is sent before it.
+      return new IFileSelectorControl_SVG(mPlug, rect, row.paramOrCommand, -1, style,
+                                          row.fileAction, mPlug->mProductFolder.c_str(),
+                                          row.fileType);
   }
   return nullptr;
 }

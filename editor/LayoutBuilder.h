@@ -22,6 +22,8 @@ class LayoutBuilder {
   static constexpr int kMaxTooltip = 79;
   // The most characters a value box's text entry takes.
   static constexpr int kValueEntryLength = 8;
+  // The corner radius of the colour pickers' swatches at GUI scale 1.0.
+  static constexpr int kPickerCornerRadius = 2;
 
   // The unit and caption texts are taken from the plug-in's settings now, once per build.
   LayoutBuilder(Korvanelle* plug, IGraphics* graphics);
@@ -38,6 +40,8 @@ class LayoutBuilder {
   IStyleSet* Style(int id) const;
   // An editor image, loaded at its first use in this build and reused after.
   IImage Image(EditorImageId id);
+  // Text template n of the plug-in (mTextTemplates); the default style for any other n.
+  IText Template(int n) const;
   // The text of a row's text field.
   const char* Text(const LayoutText& text) const;
 

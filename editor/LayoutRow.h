@@ -30,6 +30,9 @@ enum class Role {
   kImageSwitch,      // ISwitchControl_Ext: the row's image at (left, top), one frame per value
   kLayoutSwitch,     // ISwitchControl_Layout: the image switch of the editor's width
   kImageButton,      // IBitmapControlClick: the row's image, sending its command on a mouse-down
+  kMenu,             // IMyPopupMenu_SVG1 over the row's parameter's display texts
+  kColorPicker,      // IColorPicker1 over a colour parameter, the row's text its caption
+  kFileButton,       // IFileSelectorControl_SVG: chooses a file, then sends the row's command
 };
 
 struct LayoutRect {
@@ -75,6 +78,12 @@ int* MeterIdx(Korvanelle& plug) {
   static_assert(N >= 0 && N < ControlIndices::kNumMeters);
   return &plug.mControlIdx.mMeterControlIdx[N];
 }
+// Slot N of the file selectors (ControlIndices::kCsvExportSelector, ...).
+template <int N>
+int* ExportSelectorIdx(Korvanelle& plug) {
+  static_assert(N >= 0 && N < ControlIndices::kNumExportSelectors);
+  return &plug.mControlIdx.mExportSelectorIdx[N];
+}
 inline int* GraphIdx(Korvanelle& plug) { return &plug.mGraphControlIdx; }
 inline int* TriggerIdx(Korvanelle& plug) { return &plug.mTriggerControlIdx; }
 
@@ -107,6 +116,12 @@ struct LayoutRow {
   int pageList = kNoPage;
   IndexMember index = nullptr;
   EditorImageId image = kNoImage;  // for the image roles only
+  // Role::kColorPicker: the plug-in's text templates (mTextTemplates) of the hex entry and of
+  // the caption. Role::kFileButton: the dialog (0 open, 1 save) and the file type offered.
+  int entryTemplate = 0;
+  int captionTemplate = 1;
+  int fileAction = 0;
+  const char* fileType = nullptr;
 };
 
 }  // namespace kveditor

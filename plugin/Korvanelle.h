@@ -358,6 +358,9 @@ class Korvanelle : public IPlugRTAS,
   void OnEditorIdle() override;
   void RebuildGUI(int mode) override;
   void ShowSetupPageControls();
+  // True for an index of the editor's list that a view or page list may show and hide: not
+  // the background panel, the background image or the tab row.
+  bool IsPageListControl(int controlIdx) const;
   // The editor size for the current GUI scale and layout.
   void EditorSizeForScale(int* width, int* height) const;
   // Every readout's caption, value and unit texts as the editor holds them.

@@ -2,8 +2,11 @@
 // timer, rebuilds after a resize, and the choice of view or set-up page.
 #include <mutex>
 
+#include "controls/buttons/IBitmapControlExt.h"
+#include "controls/buttons/IRadioButtonsControl7_SVG1.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
+#include "framework/graphics/IPanelControl.h"
 #include "plugin/Korvanelle.h"
 
 void Korvanelle::EditorSizeForScale(int* width, int* height) const {
@@ -90,23 +93,40 @@ void Korvanelle::RebuildGUI(int mode) {
   RefreshParamControls();
 }
 
+bool Korvanelle::IsPageListControl(int controlIdx) const {
+  // The background panel, the background image and the tab row stay whatever a list says.
+  IControl* c = EditorControl(controlIdx);
+  return c && controlIdx != 0 && controlIdx != mControlIdx.mBackgroundControlIdx &&
+         controlIdx != mControlIdx.mSetupTabsControlIdx && !dynamic_cast<IPanelControl*>(c);
+}
+
 void Korvanelle::ShowSetupPageControls() {
-  if (IControl* background = EditorControl(mControlIdx.mBackgroundControlIdx)) background->MarkDirty(true);
-  auto hideList = [this](const std::vector<int>& list, bool hidden) {
-    for (int idx : list) SetControlHidden(idx, hidden);
+  // Each recorded index is checked against the editor's list and the class it must name, and
+  // a page list's entries against the controls no list may hide: a stale or damaged index
+  // touches nothing.
+  IControl* image = EditorControl(mControlIdx.mBackgroundControlIdx);
+  if (auto* background = dynamic_cast<IBitmapControlExt*>(image)) background->MarkDirty(true);
+  auto* tabs =
+      dynamic_cast<IRadioButtonsControl7_SVG1*>(EditorControl(mControlIdx.mSetupTabsControlIdx));
+  if (tabs && tabs->mParamIdx != kSetupPage) tabs = nullptr;
+  auto showList = [this](const std::vector<int>& list, bool shown) {
+    for (int idx : list) {
+      if (IsPageListControl(idx)) EditorControl(idx)->SetHidden(!shown);
+    }
   };
-  hideList(mSetupPageLists[kMeterViewList], true);
-  hideList(mSetupPageLists[kGraphViewList], true);
-  SetControlHidden(mControlIdx.mSetupTabsControlIdx, true);
-  for (int page = 0; page < kNumSetupPages; ++page) hideList(mSetupPageLists[kMain1List + page], true);
+  showList(mSetupPageLists[kMeterViewList], false);
+  showList(mSetupPageLists[kGraphViewList], false);
+  if (tabs) tabs->SetHidden(true);
+  for (int page = 0; page < kNumSetupPages; ++page)
+    showList(mSetupPageLists[kMain1List + page], false);
   if (static_cast<int>(mSettingValues[kSetup]) != 0) {
-    SetControlHidden(mControlIdx.mSetupTabsControlIdx, false);
+    if (tabs) tabs->SetHidden(false);
     if (mSetupPage >= 0 && mSetupPage < kNumSetupPages) {
-      hideList(mSetupPageLists[kMain1List + mSetupPage], false);
+      showList(mSetupPageLists[kMain1List + mSetupPage], true);
     }
   } else if (mDisplayMode != 0) {
-    hideList(mSetupPageLists[kGraphViewList], false);
+    showList(mSetupPageLists[kGraphViewList], true);
   } else {
-    hideList(mSetupPageLists[kMeterViewList], false);
+    showList(mSetupPageLists[kMeterViewList], true);
   }
 }

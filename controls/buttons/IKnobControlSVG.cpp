@@ -18,10 +18,13 @@ IParam* IKnobControlSVG::ValueParam(int valueParamIdx) const {
 }
 
 void IKnobControlSVG::PushUserValue() {
+  // The flag is restored, not cleared: a value the plug-in pushes back while the mouse is still
+  // held must leave the gesture standing for the changes after it.
   IGraphics* g = GetGraphics();
+  const bool held = g && g->mUserGesture;
   if (g) g->mUserGesture = true;
   MarkDirty(true);
-  if (g) g->mUserGesture = false;
+  if (g) g->mUserGesture = held;
 }
 
 void IKnobControlSVG::ValueBoxMouseDown(int x, int y, IMouseMod* mod) {

@@ -36,7 +36,7 @@ class IKnobControlSVG : public IControl {
   // The parameter shown and stepped, or null.
   IParam* ValueParam(int valueParamIdx) const;
   // Raises the editor's mUserGesture, hands the value to the plug-in with MarkDirty(true), and
-  // lowers the flag again, so the parameter-change handler sees a change by the user.
+  // puts the flag back as it was, so the parameter-change handler sees a change by the user.
   void PushUserValue();
   // Option: back to the default value when one is known; right button (or command-click):
   // text entry; otherwise a drag without movement.

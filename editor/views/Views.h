@@ -16,5 +16,11 @@ void BuildMeterView(LayoutBuilder& b);
 void BuildGraphView(LayoutBuilder& b);
 // The row of set-up page tabs.
 void BuildSetupTabsView(LayoutBuilder& b);
+// The set-up pages, in build order: Main 1 and Main 2, Alerts 1 and Alerts 2, GUI1, GUI2, Misc.
+void BuildSetupMainPages(LayoutBuilder& b);
+void BuildSetupAlertPages(LayoutBuilder& b);
+void BuildSetupGUI1Page(LayoutBuilder& b);
+void BuildSetupGUI2Page(LayoutBuilder& b);
+void BuildSetupMiscPage(LayoutBuilder& b);
 
 }  // namespace kveditor

@@ -81,8 +81,25 @@ int Injector::DoubleClick(double x, double y, std::uint32_t m) {
   return MouseUp(x, y, m);
 }
 
+namespace {
+
+// The character a key gives when the caller names none: Return, Enter, Backspace and Space
+// type their control characters as a keyboard does, so that a field ends its entry on Return.
+char CharacterOfKey(int keyCode) {
+  switch (keyCode) {
+    case kKeyReturn: return '\r';
+    case kKeyEnter: return 3;
+    case kKeyBackspace: return 8;
+    case kKeySpace: return ' ';
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 int Injector::Key(int keyCode, char character, std::uint32_t m) {
   if (!mWindow) return kEventNotHandled;
+  if (character == 0) character = CharacterOfKey(keyCode);
   Event e;
   e.eventClass = kClassKeyboard;
   e.kind = kRawKeyDown;

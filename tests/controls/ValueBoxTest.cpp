@@ -64,6 +64,22 @@ TEST(ValueBoxTest, EnteredValueIsAGestureAndValuesFromThePlugInAreNot) {
   EXPECT_FALSE(f.graphics->mUserGesture);
 }
 
+// A value the plug-in pushes back into the box while the mouse is held (a level kept in order)
+// leaves the gesture standing: the changes after it are still the user's.
+TEST(ValueBoxTest, APushBackDuringAHeldMouseKeepsTheGesture) {
+  ControlsFixture f;
+  auto* box = f.Add(new IParameterButton_SVG1(f.plug, IRECT(10, 10, 70, 30), ControlsTestPlug::kOut,
+                                              nullptr));
+  f.graphics->mUserGesture = true;
+  box->ApplyValueFromUser(0.4);
+  EXPECT_TRUE(f.graphics->mUserGesture);
+  f.graphics->mUserGesture = false;
+  box->ApplyValueFromUser(0.5);
+  EXPECT_FALSE(f.graphics->mUserGesture);
+  ASSERT_EQ(f.plug->mChanges.size(), 2u);
+  EXPECT_TRUE(f.plug->mChanges[1].gesture);
+}
+
 TEST(ValueBoxTest, AZeroSizedBoxDoesNotTurnADragIntoNaN) {
   ControlsFixture f;
   auto* box = f.Add(new IParameterButton_SVG1(f.plug, IRECT(10, 10, 10, 10), ControlsTestPlug::kOut,

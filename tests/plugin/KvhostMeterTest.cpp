@@ -309,6 +309,81 @@ const char* kClickMatchIL = "click 21 409\n";
 const char* kClickMatchSLMax = "click 54 409\n";
 const char* kEditorAt100 = " --set 'GUI Scale=100%' --set 'GUI Layout=0'";
 
+// The centres, at 100 %, of the "Alerts 1" tab and of the IL Max mode menu and level box.
+const char* kOpenAlerts1AndSetILMax =
+    "set Setup=1\n"
+    "click 480 384\n"
+    "menu 1\n"
+    "click 624 132\n"
+    "click 698 132 right\n"
+    "text -22\n"
+    "key 36\n";
+
+// The alert flags of the newest history record in kvhost's JSON, as written ("[0,1,...]").
+std::string LastAlertFlags(const std::string& out) {
+  const std::string last = JsonField(out, "last");
+  const std::size_t at = last.find("\"alertFlags\":[");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + 13;
+  return last.substr(from, last.find(']', from) + 1 - from);
+}
+
+// A user sets the IL Max alert up on the Alerts 1 page and plays a programme at -20 LUFS: the
+// alert fires in the readouts and in the history records, which it would not at the default
+// level of -17, and the log exported through the tool bar's log button (24 x 24 at 518, 10)
+// counts it at its level.
+TEST(KvhostMeter, TheILMaxAlertSetOnItsPageFiresOnALouderProgramme) {
+  int rc = 0;
+  const std::string louder = std::string(kEditorAt100) + " --set PreGain=3 --seconds 6";
+  const std::string log = metertest::UseTempSettingsRoot() + "/run.log";
+  const std::string out = RunScript(std::string(kOpenAlerts1AndSetILMax) + "at 5.9\npanel " +
+                                        log + "\nclick 530 22\n",
+                                    &rc, louder);
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_EQ(ControlText(out, "IL Max Mode"), "On");
+  EXPECT_EQ(ControlNumber(out, "IL Max Level"), -22.0);
+  EXPECT_EQ(JsonField(JsonField(out, "last"), "integrated"), "-20");
+  // The IL alert count of the readout and the record's IL Max flag (the second alert).
+  const std::string count = JsonField(JsonField(JsonField(out, "readouts"), "IL alerts"), "text");
+  EXPECT_GT(std::atoi(count.c_str() + 1), 0) << count;
+  EXPECT_EQ(LastAlertFlags(out).substr(0, 5), "[0,1,") << LastAlertFlags(out);
+  std::ifstream file(log);
+  std::string line, alertLine;
+  while (std::getline(file, line))
+    if (line.rfind("IL Max ", 0) == 0) alertLine = line;
+  EXPECT_NE(alertLine.find("(-22.0 dBFS)"), std::string::npos) << alertLine;
+  const std::size_t colon = alertLine.find(": ");
+  ASSERT_NE(colon, std::string::npos) << alertLine;
+  EXPECT_GT(std::atoi(alertLine.c_str() + colon + 2), 0) << alertLine;
+
+  // The mode alone, at the default level, stays quiet.
+  const std::string quiet =
+      RunScript("set Setup=1\nclick 480 384\nmenu 1\nclick 624 132\n", &rc, louder);
+  ASSERT_EQ(rc, 0) << quiet;
+  EXPECT_EQ(ControlNumber(quiet, "IL Max Level"), -17.0);
+  EXPECT_EQ(LastAlertFlags(quiet).substr(0, 5), "[0,0,") << LastAlertFlags(quiet);
+}
+
+// On GUI1 (tab centre 608, 384 at 100 %) the peak block's "Save" writes its six colours, and the
+// loudness block's "Load" reads that file: the loudness meters take the peak meters' colours.
+TEST(KvhostMeter, APeakColourSchemeSavedOnItsPageLoadsIntoTheLoudnessBlock) {
+  const std::string scheme = metertest::UseTempSettingsRoot() + "/peak.mcls";
+  const std::string lines = "set Setup=1\nclick 608 384\npanel " + scheme +
+                            "\nclick 677 105\npanel " + scheme + "\nclick 435 105\n";
+  int rc = 0;
+  const std::string out = RunScript(lines, &rc, std::string(kEditorAt100) + " --seconds 1");
+  ASSERT_EQ(rc, 0) << out;
+  std::ifstream file(scheme);
+  std::string first;
+  std::getline(file, first);
+  EXPECT_EQ(first, "mcls");
+  EXPECT_NE(ControlText(out, "LMC3"), "");
+  for (const std::string n : {"1", "2", "3", "4", "5", "6"})
+    EXPECT_EQ(ControlText(out, "LMC" + n), ControlText(out, "PKC" + n)) << n;
+  // The loudness block's third colour was not the peak block's before.
+  EXPECT_NE(ControlText(out, "LMC3"), ControlText(RunScript("", &rc), "LMC3"));
+}
+
 TEST(KvhostMeter, MatchILAfterTenSecondsPutsTheRestOnTheTarget) {
   const std::string wav = WriteSineWav("minus20", {{-20.0, 20.0}});
   // The target and the measurement are absolute loudness whatever the reference offset shows.

@@ -13,13 +13,23 @@
 
 class ControlsTestPlug : public HostlessPlug {
  public:
-  enum { kLevel = 0, kSwitch = 1, kPage = 2, kOut = 3, kMode = 4, kScale = 5, kNumParams = 6 };
+  enum {
+    kLevel = 0,
+    kSwitch = 1,
+    kPage = 2,
+    kOut = 3,
+    kMode = 4,
+    kScale = 5,
+    kColor = 6,
+    kNumParams = 7
+  };
   static constexpr int kCommand = 226;  // a command number beyond the parameters
 
   // kLevel: double -20 .. 20, step 0.1, default 0 (linear: normalised 0.5 is 0.0);
   // kSwitch: enum "Off"/"On", default 0; kPage: enum of 7 pages, default 0;
   // kOut: double 0 .. 1, step 0.000001, default 0; kMode: enum "Off"/"On"/"Auto", default 0;
-  // kScale: enum "50%" .. "300%" in steps of 25 %, default 2 ("100%").
+  // kScale: enum "50%" .. "300%" in steps of 25 %, default 2 ("100%"); kColor: int 0 ..
+  // 0xFFFFFF, a packed colour 0xRRGGBB, default 0x102030.
   ControlsTestPlug()
       : HostlessPlug(kNumParams, "1-1", 1, "CtlTest", "CtlTest", "Test", 0x010000, 0x4B564354,
                      0x4B56444E, 0) {
@@ -35,6 +45,7 @@ class ControlsTestPlug : public HostlessPlug {
     GetParam(kScale)->SetupEnum("Scale", 2, 11);
     for (int i = 0; i < 11; ++i)
       GetParam(kScale)->AddDisplayText(i, (std::to_string(50 + 25 * i) + "%").c_str());
+    GetParam(kColor)->SetupInt("Color", 0x102030, 0, 0xFFFFFF);
   }
   ~ControlsTestPlug() override {
     if (IGraphics* g = GraphicsOf(this)) g->StopIdleThread();
