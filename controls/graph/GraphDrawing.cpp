@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <iterator>
 
 #include "controls/graph/GraphColours.h"
 #include "controls/graph/IGraphControl.h"
@@ -68,26 +70,42 @@ void IGraphControl::BlitSurface(IGraphics* g, const IRECT* dest, cairo_surface_t
 
 bool IGraphControl::DrawLevelZones(IGraphics* g, bool withDistribution) {
   const int w = mPlotRect.W(), h = mPlotRect.H();
+  const bool strip = withDistribution && mDistRect.W() > 0;
+  ZoneInputs in;
+  in.w = w;
+  in.h = h;
+  in.stripW = strip ? mDistRect.W() : 0;
+  in.stripH = strip ? mDistRect.H() : 0;
+  in.generation = mSettingsGeneration;
+  std::copy(std::begin(mZoneColors), std::end(mZoneColors), in.zones);
+  std::copy(std::begin(mSplitPos), std::end(mSplitPos), in.splits);
+  // The zones change only with their colours, the scale or the size: the surfaces made for
+  // them are kept in the editor's byte order and composited again as they are.
+  const bool keep = mZonesKept && in == mZoneInputs;
   auto fill = [&](GraphSurfaces::Slot slot, const IRECT& at) {
-    cairo_surface_t* s = mSurfaces.Fresh(slot, at.W(), at.H());
+    cairo_surface_t* s = keep ? mSurfaces.Kept(slot, at.W(), at.H()) : mSurfaces.Fresh(slot, at.W(), at.H());
     if (!s) return;
-    {
-      Ctx c(s, 0.0, false);
-      cairo_pattern_t* p = kvgraph::ZonePattern(h, mZoneColors, mSplitPos, -48);
-      cairo_set_source(c.cr, p);
-      cairo_move_to(c.cr, at.W(), 0);
-      cairo_line_to(c.cr, 0, 0);
-      cairo_line_to(c.cr, 0, at.H());
-      cairo_line_to(c.cr, at.W(), at.H());
-      cairo_close_path(c.cr);
-      cairo_fill(c.cr);
-      cairo_pattern_destroy(p);
+    if (!keep) {
+      {
+        Ctx c(s, 0.0, false);
+        cairo_pattern_t* p = kvgraph::ZonePattern(h, mZoneColors, mSplitPos, -48);
+        cairo_set_source(c.cr, p);
+        cairo_move_to(c.cr, at.W(), 0);
+        cairo_line_to(c.cr, 0, 0);
+        cairo_line_to(c.cr, 0, at.H());
+        cairo_line_to(c.cr, at.W(), at.H());
+        cairo_close_path(c.cr);
+        cairo_fill(c.cr);
+        cairo_pattern_destroy(p);
+      }
+      ConvertCairoSurface(s);
     }
-    IRECT dest = at;
-    BlitSurface(g, &dest, s);
+    BlitConvertedSurface(g, s, &at);
   };
   if (w > 0 && h > 0) fill(GraphSurfaces::kZonesPlot, mPlotRect);
-  if (withDistribution && mDistRect.W() > 0) fill(GraphSurfaces::kZonesStrip, mDistRect);
+  if (strip) fill(GraphSurfaces::kZonesStrip, mDistRect);
+  mZoneInputs = in;
+  mZonesKept = true;
   return true;
 }
 
@@ -110,6 +128,14 @@ void IGraphControl::DrawTimeAxis(IGraphics* g, const GraphViewWindow& w, bool* i
   bool haveSecond = false;
   int64_t secFirst = 0, sec = 0;
   for (int i = w.start; i < w.end; ++i) {
+    // A whole block before the newest time whose seconds hold no labelled one adds nothing.
+    if (const SummaryBlock* b = mHistorySummary.WholeBlockAt(i, w.start, w.end)) {
+      if (b->maxTime <= w.tNewest && !HoldsMultiple(b->minTime / 10, b->maxTime / 10, w.labelStep)) {
+        i += HistorySummary::kBlockRecords - 1;
+        haveSecond = false;
+        continue;
+      }
+    }
     const int64_t t = Sum(i).time;
     if (w.tNewest < t) {
       *inOrder = false;
@@ -149,24 +175,23 @@ void IGraphControl::DrawTicksAndMarkers(IGraphics* g, const GraphViewWindow& w, 
   const uint16_t shown = (mShowAlertRange ? B::kRangeAlert : 0) |
                          (mShowAlertLM ? B::kLMLow | B::kLMHigh : 0) |
                          (mShowAlertPeak ? B::kTruePeakMax | B::kPeakMax : 0) | B::kMarked;
+  const uint16_t theirsShown = shown & ~B::kMarked;
+  const uint16_t mineBits = shown | B::kPeakMode0 | B::kPeakMode1;
   int lastX = INT32_MIN;
   uint16_t lastMine = 0, lastTheirs = 0;
-  for (int i = w.start; i < w.end; ++i) {
+  // The ticks and marker of record i.
+  auto record = [&](int i) {
     const RecordSummary& r = Sum(i);
-    if (w.tNewest < r.time) {
-      *inOrder = false;
-      return;
-    }
     const RecordSummary* m = mShowMemory ? MemSum(i) : nullptr;
     // Most records have nothing to show.
-    const uint16_t mine = r.bits & (shown | B::kPeakMode0 | B::kPeakMode1);
-    const uint16_t theirs = m ? m->bits & shown & ~B::kMarked : 0;
-    if (!(mine & shown) && !theirs) continue;
+    const uint16_t mine = r.bits & mineBits;
+    const uint16_t theirs = m ? m->bits & theirsShown : 0;
+    if (!(mine & shown) && !theirs) return;
     const int x = XOf(w, r.time);
-    if (x < mPlotRect.left) continue;
+    if (x < mPlotRect.left) return;
     // A record drawing the same opaque ticks at the same pixel as the one before adds nothing
     // (a long span puts thousands of records on one column).
-    if (x == lastX && mine == lastMine && theirs == lastTheirs) continue;
+    if (x == lastX && mine == lastMine && theirs == lastTheirs) return;
     lastX = x;
     lastMine = mine;
     lastTheirs = theirs;
@@ -187,10 +212,39 @@ void IGraphControl::DrawTicksAndMarkers(IGraphics* g, const GraphViewWindow& w, 
       const IRECT line(x, T, x + 1, mPlotRect.bottom);
       g->FillRectArea(&mColors.mMarker, &line, &mBlend);
     }
+  };
+  constexpr int kBlock = HistorySummary::kBlockRecords;
+  for (int i = w.start; i < w.end; ++i) {
+    // A whole block before the newest time: when neither list has a flag shown in it, it adds
+    // nothing; when all its records share one pixel column and the same flags in both lists,
+    // its first record draws what every one of them would.
+    if (const SummaryBlock* b = mHistorySummary.WholeBlockAt(i, w.start, w.end);
+        b && b->maxTime <= w.tNewest) {
+      const SummaryBlock* mb =
+          mShowMemory && mFrame.haveMemory ? mMemorySummary.Block(i / kBlock) : nullptr;
+      const bool memoryQuiet = !mb || !(mb->anyBits & theirsShown);
+      const bool sameFlags =
+          !((b->anyBits ^ b->allBits) & mineBits) &&
+          (memoryQuiet || (mb->count == kBlock && !((mb->anyBits ^ mb->allBits) & theirsShown)));
+      if (!(b->anyBits & shown) && memoryQuiet) {
+        i += kBlock - 1;
+        continue;
+      }
+      if (sameFlags && XOf(w, b->minTime) == XOf(w, b->maxTime)) {
+        record(i);
+        i += kBlock - 1;
+        continue;
+      }
+    }
+    if (w.tNewest < Sum(i).time) {
+      *inOrder = false;
+      return;
+    }
+    record(i);
   }
 }
 
-void IGraphControl::DrawCurves(IGraphics* g, const GraphViewWindow& w) {
+bool IGraphControl::RenderCurves(const GraphViewWindow& w) {
   const int L = mPlotRect.left, T = mPlotRect.top, B = mPlotRect.bottom;
   const int W = mPlotRect.W(), H = mPlotRect.H();
   const double s = mGuiScale;
@@ -204,7 +258,7 @@ void IGraphControl::DrawCurves(IGraphics* g, const GraphViewWindow& w) {
       strip ? mSurfaces.Fresh(GraphSurfaces::kStripOutline, mDistRect.W(), mDistRect.H()) : nullptr;
   cairo_surface_t* s7 =
       strip ? mSurfaces.Fresh(GraphSurfaces::kStripArea, mDistRect.W(), mDistRect.H()) : nullptr;
-  if (!s1 || !s2 || !s3 || !s4 || !s5) return;
+  if (!s1 || !s2 || !s3 || !s4 || !s5) return false;
   Ctx c1(s1, std::max(1.5 * s, 1.5), true);
   Ctx c2(s2, std::max(3.0 * s, 2.0), true);
   Ctx c3(s3, std::max(s, 1.0), true);
@@ -335,21 +389,12 @@ void IGraphControl::DrawCurves(IGraphics* g, const GraphViewWindow& w) {
       if (m[0] && m[1] && m[2] && m[3]) curve(c4.cr, memoryRun, m, main, x, false);
     }
   }
-  // The limit lines of the ratio bands, once for the frame (they are opaque, so drawing them
-  // per segment would give the same pixels).
-  if (anySegment && mShowPLR) {
-    DrawHLine(g, mColors.mLimitLine, mPLRLowPos, 1);
-    DrawHLine(g, mColors.mLimitLine, mPLRHighPos, 1);
-  }
-  if (anySegment && mShowPSR) {
-    DrawHLine(g, mColors.mLimitLine, mPSRLowPos, 1);
-    DrawHLine(g, mColors.mLimitLine, mPSRHighPos, 1);
-  }
+  mCurvesAnySegment = anySegment;
 
   {
     Ctx c6(s6, std::max(1.5 * s, 1.5), true);
     Ctx c7(s7, std::max(s, 1.0), true);
-    if (strip) DrawDistribution(g, w, c6.cr, c7.cr);
+    if (strip) DrawDistribution(w, c6.cr, c7.cr);
 
     // The area closes along the plot bottom; the stroke and the thin curves are stroked.
     if (areaRun.open) {
@@ -372,14 +417,77 @@ void IGraphControl::DrawCurves(IGraphics* g, const GraphViewWindow& w) {
     if (strip) FinishDistribution(c6.cr, c7.cr);
   }
 
-  // Bands under all curves, the memory curve under the area, the main stroke on top.
+  // Bands under all curves, the memory curve under the area, the main stroke on top: the
+  // layers are composited over the bands, and the distribution's outline over its area, so
+  // that a frame composites one surface into the editor for each.
+  auto over = [](cairo_surface_t* under, std::initializer_list<cairo_surface_t*> layers) {
+    cairo_t* cr = cairo_create(under);
+    for (cairo_surface_t* layer : layers) {
+      cairo_set_source_surface(cr, layer, 0, 0);
+      cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    ConvertCairoSurface(under);
+  };
+  over(s5, {s1, s4, s3, s2});
+  if (strip) over(s7, {s6});
+  return true;
+}
+
+void IGraphControl::DrawCurves(IGraphics* g, const GraphViewWindow& w) {
+  const bool strip = mDistributionMode > 0 && mDistRect.W() > 0;
+  const CurveInputs in = CurveInputsOf(w);
+  // The curves of a window that did not move over records that did not change are those of
+  // the last frame: between two steps of the window (a second to minutes, by the time scale)
+  // frames composite the kept surfaces again.
+  if (!mCurvesKept || !(in == mCurveInputs)) {
+    mCurvesKept = RenderCurves(w);
+    mCurveInputs = in;
+  }
+  // The limit lines of the ratio bands, once for the frame (they are opaque, so drawing them
+  // per segment would give the same pixels).
+  if (mCurvesKept && mCurvesAnySegment && mShowPLR) {
+    DrawHLine(g, mColors.mLimitLine, mPLRLowPos, 1);
+    DrawHLine(g, mColors.mLimitLine, mPLRHighPos, 1);
+  }
+  if (mCurvesKept && mCurvesAnySegment && mShowPSR) {
+    DrawHLine(g, mColors.mLimitLine, mPSRLowPos, 1);
+    DrawHLine(g, mColors.mLimitLine, mPSRHighPos, 1);
+  }
+  if (!mCurvesKept) return;
+  if (strip) g->DrawRect(&mFrameColor, &mDistRect, &mBlend);
   IRECT plot = mPlotRect;
-  for (cairo_surface_t* surface : {s5, s1, s4, s3, s2}) BlitSurface(g, &plot, surface);
+  BlitConvertedSurface(g, mSurfaces.Kept(GraphSurfaces::kBands, plot.W(), plot.H()), &plot);
   if (strip) {
     IRECT dist = mDistRect;
-    BlitSurface(g, &dist, s7);
-    BlitSurface(g, &dist, s6);
+    BlitConvertedSurface(g, mSurfaces.Kept(GraphSurfaces::kStripArea, dist.W(), dist.H()), &dist);
   }
+}
+
+IGraphControl::CurveInputs IGraphControl::CurveInputsOf(const GraphViewWindow& w) const {
+  CurveInputs in;
+  in.start = w.start;
+  in.end = w.end;
+  in.step = w.step;
+  in.span = w.span;
+  in.tNewest = w.tNewest;
+  in.historyRevision = mFrame.historyRevision;
+  in.memoryRevision = mFrame.memoryRevision;
+  in.memoryCount = mFrame.haveMemory ? std::min(mFrame.memory.Count(), w.end) : -1;
+  in.w = mPlotRect.W();
+  in.h = mPlotRect.H();
+  in.dist = IRECT(mDistInnerRect.left - mDistRect.left, mDistInnerRect.top - mDistRect.top,
+                  mDistInnerRect.right - mDistRect.left, mDistInnerRect.bottom - mDistRect.top);
+  in.distW = mDistRect.W();
+  in.distH = mDistRect.H();
+  in.generation = mSettingsGeneration;
+  in.shown = {mShowSL, mShowML, mShowLRA, mShowDialogPresence, mShowPLR, mShowPSR, mShowMemory,
+              mDistributionMode, mDistBinCount};
+  in.levels = {mGuiScale, mRefOffset, mMaxLevel, mMinLevel, mRange, mMidLevel, mPLRMinLevel,
+               mPSRMinLevel, mSplitPos[0], mSplitPos[1], mSplitPos[2], mSplitPos[3]};
+  in.colors = mColors;
+  std::copy(std::begin(mZoneColors), std::end(mZoneColors), in.zones);
+  return in;
 }
 
 void IGraphControl::DrawILLine(IGraphics* g, const GraphViewWindow& w) {

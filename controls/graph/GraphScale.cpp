@@ -75,9 +75,7 @@ bool IGraphControl::DrawScaleLabels(IGraphics* g, bool withDistribution) {
   return true;
 }
 
-void IGraphControl::DrawDistribution(IGraphics* g, const GraphViewWindow& w, cairo_t* outline,
-                                     cairo_t* area) {
-  g->DrawRect(&mFrameColor, &mDistRect, &mBlend);
+void IGraphControl::DrawDistribution(const GraphViewWindow& w, cairo_t* outline, cairo_t* area) {
   const int n = std::min(mDistBinCount, static_cast<int>(mDistBins.size()));
   std::fill(mDistBins.begin(), mDistBins.end(), 0);
   int maxCount = 0;
@@ -278,14 +276,27 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
     using B = RecordSummary;
     const int columns = oR - oL + 1;
     mOverviewColumns.assign(static_cast<std::size_t>(std::max(columns, 0)), 0);
-    for (int i = 0; i < N; ++i) {
-      const RecordSummary& r = Sum(i);
-      uint16_t bits = r.bits & (B::kMarked | B::kRangeAlert | B::kLMLow | B::kLMHigh);
-      if (r.PeakAlert()) bits |= B::kTruePeakMax;
-      if (!bits) continue;
-      const int x = xo(r.time);
-      if (x < oL || x > oR) continue;
+    constexpr uint16_t kDrawn = B::kMarked | B::kRangeAlert | B::kLMLow | B::kLMHigh;
+    auto gather = [&](uint16_t summaryBits, int x) {
+      uint16_t bits = summaryBits & kDrawn;
+      if (summaryBits & B::kOwnPeakAlert) bits |= B::kTruePeakMax;
+      if (!bits || x < oL || x > oR) return;
       mOverviewColumns[static_cast<std::size_t>(x - oL)] |= bits;
+    };
+    constexpr int kBlock = HistorySummary::kBlockRecords;
+    for (int i = 0; i < N; ++i) {
+      // A whole block without flags adds nothing; one within a single column adds its flags
+      // there at once.
+      if (const SummaryBlock* b = mHistorySummary.WholeBlockAt(i, 0, N)) {
+        const bool quiet = !(b->anyBits & (kDrawn | B::kOwnPeakAlert));
+        if (quiet || xo(b->minTime) == xo(b->maxTime)) {
+          if (!quiet) gather(b->anyBits, xo(b->minTime));
+          i += kBlock - 1;
+          continue;
+        }
+      }
+      const RecordSummary& r = Sum(i);
+      if (r.bits & (kDrawn | B::kOwnPeakAlert)) gather(r.bits, xo(r.time));
     }
     struct Pass {
       bool on;

@@ -29,3 +29,8 @@ cairo_surface_t* GraphSurfaces::Fresh(Slot slot, int w, int h) {
   cairo_destroy(cr);
   return e.surface;
 }
+
+cairo_surface_t* GraphSurfaces::Kept(Slot slot, int w, int h) const {
+  const Entry& e = mEntries[slot];
+  return e.surface && e.w == w && e.h == h ? e.surface : nullptr;
+}

@@ -22,6 +22,14 @@ inline int64_t RecordTime(const HistoryRecord& r) {
          r.timerTenths;
 }
 
+// Whether [lo, hi] holds a multiple of step (a step below 1 counts as 1).
+inline bool HoldsMultiple(int64_t lo, int64_t hi, int64_t step) {
+  if (step < 1) step = 1;
+  if (hi < lo) return false;
+  const int64_t r = ((lo % step) + step) % step;
+  return (r == 0 ? lo : lo + (step - r)) <= hi;
+}
+
 // The window for time factor f over count records, following the newest (scroll 1) or ending
 // at viewEnd; newestTime gives the time of a record index.
 template <class TimeOf>

@@ -27,7 +27,16 @@ RecordSummary SummaryOf(const HistoryRecord& r) {
   if (r.peakMode == 0) b |= RecordSummary::kPeakMode0;
   if (r.peakMode == 1) b |= RecordSummary::kPeakMode1;
   s.bits = b;
+  if (s.PeakAlert()) s.bits |= RecordSummary::kOwnPeakAlert;
   return s;
+}
+
+void SummaryBlock::Add(const RecordSummary& r) {
+  minTime = std::min(minTime, r.time);
+  maxTime = std::max(maxTime, r.time);
+  anyBits |= r.bits;
+  allBits &= r.bits;
+  ++count;
 }
 
 void HistorySummary::Update(const HistoryList* list, unsigned revision,
@@ -35,11 +44,17 @@ void HistorySummary::Update(const HistoryList* list, unsigned revision,
   const int count = view.Count();
   if (list != mList || revision != mRevision || count < Count()) {
     mItems.clear();
+    mBlocks.clear();
     mList = list;
     mRevision = revision;
   }
   const int before = Count();
   mItems.reserve(static_cast<std::size_t>(count));
-  for (int i = before; i < count; ++i) mItems.push_back(SummaryOf(*view.At(i)));
+  mBlocks.reserve(static_cast<std::size_t>(count / kBlockRecords + 1));
+  for (int i = before; i < count; ++i) {
+    mItems.push_back(SummaryOf(*view.At(i)));
+    if (i % kBlockRecords == 0) mBlocks.emplace_back();
+    mBlocks.back().Add(mItems.back());
+  }
   mSummed += count - before;
 }

@@ -3,7 +3,9 @@
 // (time axis, alert ticks, markers, the overview), eight bytes a record instead of a whole
 // record, so a day of history is walked in a fraction of the time. Kept from frame to frame:
 // records appended since are added, and the whole list is summed up again only when its
-// revision says records already summed up changed or went.
+// revision says records already summed up changed or went. Runs of kBlockRecords records are
+// summed up once more into blocks (time range, flags of any and of all records), so that the
+// walks skip or take at once the many records that add nothing to a frame.
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct RecordSummary {
     kPeakMax = 32,
     kPeakMode0 = 64,
     kPeakMode1 = 128,
+    kOwnPeakAlert = 256,  // the peak alert of the record's own peak mode (PeakAlert())
   };
   int32_t time = 0;  // tenths of a second, limited to the 32-bit range
   uint16_t bits = 0;
@@ -36,6 +39,17 @@ struct RecordSummary {
 
 RecordSummary SummaryOf(const HistoryRecord& r);
 
+// What the records of one block share: the earliest and latest time (the records need not be
+// in time order), and the flags any record has and those every record has.
+struct SummaryBlock {
+  int32_t minTime = INT32_MAX;
+  int32_t maxTime = INT32_MIN;
+  uint16_t anyBits = 0;
+  uint16_t allBits = 0xffff;
+  int count = 0;  // records in the block so far
+  void Add(const RecordSummary& r);
+};
+
 class HistorySummary {
  public:
   // Brings the summary up to the view's records; list and revision tell whether what is
@@ -46,11 +60,25 @@ class HistorySummary {
                                                          : nullptr;
   }
   int Count() const { return static_cast<int>(mItems.size()); }
+  static constexpr int kBlockRecords = 256;
+  // The block of records [b * kBlockRecords, (b + 1) * kBlockRecords), the last one partial;
+  // null past the records.
+  const SummaryBlock* Block(int b) const {
+    return b >= 0 && b < static_cast<int>(mBlocks.size()) ? &mBlocks[static_cast<std::size_t>(b)]
+                                                          : nullptr;
+  }
+  // The whole block holding record i when all of it lies within [from, to); else null.
+  const SummaryBlock* WholeBlockAt(int i, int from, int to) const {
+    if (i % kBlockRecords != 0 || i < from || i + kBlockRecords > to) return nullptr;
+    const SummaryBlock* b = Block(i / kBlockRecords);
+    return b && b->count == kBlockRecords ? b : nullptr;
+  }
   // How many records were summed up in all (for the tests).
   long long Summed() const { return mSummed; }
 
  private:
   std::vector<RecordSummary> mItems;
+  std::vector<SummaryBlock> mBlocks;
   const HistoryList* mList = nullptr;
   unsigned mRevision = 0;
   long long mSummed = 0;

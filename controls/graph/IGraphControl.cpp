@@ -84,6 +84,7 @@ void IGraphControl::SetLabelStyle(const IColor& textColor, int labelSize, const 
   mLabelText = GraphText(mLabelSizeScaled, mTextColor, IText::kAlignFar);
   mReadoutText = GraphText(mReadoutSizeScaled, mTextColor, IText::kAlignNear);
   ComputeLayout();
+  ++mSettingsGeneration;
   MarkDirty(true);
 }
 
@@ -115,6 +116,7 @@ void IGraphControl::SetScale(double refOffset, double maxLevel, double minLevel,
   const double span = maxLevel - minLevel;
   mDistBinCount = span >= 1.0 && std::isfinite(span) ? static_cast<int>(span) : 0;
   mDistBins.assign(static_cast<std::size_t>(std::max(mDistBinCount, 1)), 0);
+  ++mSettingsGeneration;
   MarkDirty(true);
 }
 
@@ -129,21 +131,25 @@ void IGraphControl::SetZones(const IColor zoneColors[kNumZones],
     mSplitPos[k] = PositionOf(mSplitLevels[k]);
   }
   mColors = colors;
+  ++mSettingsGeneration;
   MarkDirty(true);
 }
 
 void IGraphControl::SetTimeScale(int index) {
   mTimeFactor = TimeFactorOf(index);
+  ++mSettingsGeneration;
   MarkDirty(true);
 }
 
 void IGraphControl::SetDistributionMode(int mode) {
   mDistributionMode = mode;
   ComputeLayout();
+  ++mSettingsGeneration;
   MarkDirty(true);
 }
 
 void IGraphControl::ComputeLayout() {
+  ++mSettingsGeneration;
   const IRECT& r = mRECT;
   const double s = mGuiScale;
   const int w = mDistributionMode != 0 ? static_cast<int>(50 * s) : 0;

@@ -12,6 +12,7 @@
 // scrolling stopped. The control has no parameter: MarkDirty(true) only marks it for painting.
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -44,6 +45,7 @@ class IGraphControl : public IControl {
     IColor mMarker;      // markers
     IColor mAlertLow;    // ticks of the Min alerts of IL, SL and ML
     IColor mAlertHigh;   // ticks of the Max, range and peak alerts
+    bool operator==(const LineColors&) const = default;
   };
 
   // The time factor of a time-scale index (the plot spans 30 s x the factor, that is
@@ -118,7 +120,7 @@ class IGraphControl : public IControl {
   bool DrawLevelZones(IGraphics* g, bool withDistribution);
   // The distribution bins over the view window (frame first), and their outline on the two
   // strip contexts; FinishDistribution fills and strokes them.
-  void DrawDistribution(IGraphics* g, const GraphViewWindow& w, cairo_t* outline, cairo_t* area);
+  void DrawDistribution(const GraphViewWindow& w, cairo_t* outline, cairo_t* area);
   void FinishDistribution(cairo_t* outline, cairo_t* area);
   void DrawReadoutBox(IGraphics* g, const GraphViewWindow& w);
   void DrawOverview(IGraphics* g, const GraphViewWindow& w);
@@ -221,6 +223,38 @@ class IGraphControl : public IControl {
   HistorySummary mMemorySummary;
   std::vector<uint16_t> mOverviewColumns;  // flags per overview column, one frame's
 
+  // Everything the zone background and the curve surfaces are drawn from: a frame whose inputs
+  // equal those of the surfaces kept composites them again instead of drawing them.
+  struct ZoneInputs {
+    int w = 0, h = 0, stripW = 0, stripH = 0;
+    unsigned generation = 0;
+    IColor zones[kNumZones];
+    double splits[kNumSplits] = {};
+    bool operator==(const ZoneInputs&) const = default;
+  };
+  struct CurveInputs {
+    int start = 0, end = 0, step = 0, span = 0;
+    int64_t tNewest = 0;
+    unsigned historyRevision = 0, memoryRevision = 0;
+    int memoryCount = 0;
+    int w = 0, h = 0, distW = 0, distH = 0;
+    IRECT dist;  // the distribution's drawing area within the strip
+    unsigned generation = 0;
+    std::array<int, 9> shown{};
+    std::array<double, 12> levels{};  // NaN never equals, so it always draws anew
+    LineColors colors;
+    IColor zones[kNumZones];
+    bool operator==(const CurveInputs&) const = default;
+  };
+  CurveInputs CurveInputsOf(const GraphViewWindow& w) const;
+  // Counts the set-up calls, which may change what the kept surfaces show.
+  unsigned mSettingsGeneration = 0;
+  ZoneInputs mZoneInputs;
+  bool mZonesKept = false;
+  CurveInputs mCurveInputs;
+  bool mCurvesKept = false;
+  bool mCurvesAnySegment = false;  // the kept curves drew a segment
+
  protected:
   // Draws the whole graph from mFrame, both lists kept; called without the mutex. Returns
   // false when the pass stopped at a record out of time order.
@@ -243,6 +277,10 @@ class IGraphControl : public IControl {
   void DrawTimeAxis(IGraphics* g, const GraphViewWindow& w, bool* inOrder);
   void DrawTicksAndMarkers(IGraphics* g, const GraphViewWindow& w, bool* inOrder);
   void DrawCurves(IGraphics* g, const GraphViewWindow& w);
+  // Draws the curve, band and distribution layers of the window into the plot surfaces and
+  // composites each group into its bottom surface (kBands, kStripArea), in the editor's byte
+  // order; false when the surfaces could not be had.
+  bool RenderCurves(const GraphViewWindow& w);
   void DrawILLine(IGraphics* g, const GraphViewWindow& w);
   void DrawHLine(IGraphics* g, const IColor& colour, double pos, int thickness);
   // The plot pixel x of a record time.

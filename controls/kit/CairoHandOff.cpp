@@ -4,22 +4,46 @@
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/CairoPixels.h"
 
-bool BlitCairoSurface(const IShapeStyle* /*style*/, IGraphics* graphics, cairo_surface_t* surface,
-                      const IRECT* dest) {
-  if (!graphics || !surface || !dest) return true;
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return true;
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
+namespace {
+// The surface's pixels when it is a usable ARGB32 image of dest's size (or any size without a
+// dest); null otherwise.
+unsigned char* SurfacePixels(cairo_surface_t* surface, const IRECT* dest) {
+  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+  if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) return nullptr;
   const int w = cairo_image_surface_get_width(surface);
   const int h = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  if (!data || w != dest->W() || h != dest->H() || w <= 0 || h <= 0) return true;
-  if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) return true;
-  kvimg::ConvertCairoRows(data, w, h, stride);
-  kvimg::WrapBitmap wrap(reinterpret_cast<kvimg::Pixel*>(data), w, h, stride / 4);
+  if (w <= 0 || h <= 0 || (dest && (w != dest->W() || h != dest->H()))) return nullptr;
+  return cairo_image_surface_get_data(surface);
+}
+}  // namespace
+
+bool ConvertCairoSurface(cairo_surface_t* surface) {
+  if (!surface) return false;
+  cairo_surface_flush(surface);
+  unsigned char* data = SurfacePixels(surface, nullptr);
+  if (!data) return false;
+  kvimg::ConvertCairoRows(data, cairo_image_surface_get_width(surface),
+                          cairo_image_surface_get_height(surface),
+                          cairo_image_surface_get_stride(surface));
+  return true;
+}
+
+bool BlitConvertedSurface(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest) {
+  if (!graphics || !dest) return true;
+  unsigned char* data = SurfacePixels(surface, dest);
+  if (!data) return true;
+  kvimg::WrapBitmap wrap(reinterpret_cast<kvimg::Pixel*>(data), dest->W(), dest->H(),
+                         cairo_image_surface_get_stride(surface) / 4);
   IImage image(&wrap);
   IRECT at = *dest;
   // No blend: the imaging layer's copy with the source alpha, which for premultiplied pixels is
   // "over".
   return graphics->DrawBitmap(&image, &at, 1, nullptr);
+}
+
+bool BlitCairoSurface(const IShapeStyle* /*style*/, IGraphics* graphics, cairo_surface_t* surface,
+                      const IRECT* dest) {
+  if (!graphics || !dest || !SurfacePixels(surface, dest)) return true;
+  ConvertCairoSurface(surface);
+  return BlitConvertedSurface(graphics, surface, dest);
 }

@@ -15,3 +15,9 @@ struct IShapeStyle;
 // true (nothing drawn) when the sizes do not agree or the surface holds no pixels.
 bool BlitCairoSurface(const IShapeStyle* style, IGraphics* graphics, cairo_surface_t* surface,
                       const IRECT* dest);
+
+// The two halves of BlitCairoSurface, for a surface composited again in later passes without
+// being drawn on: ConvertCairoSurface turns its pixels into the editor's byte order once (false
+// when it holds no ARGB32 pixels), BlitConvertedSurface composites such a surface at dest.
+bool ConvertCairoSurface(cairo_surface_t* surface);
+bool BlitConvertedSurface(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest);
