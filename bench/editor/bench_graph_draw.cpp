@@ -1,6 +1,7 @@
 // The graph view with a full day of history (864000 records): one frame of the graph (the graph
 // and what lies under it repainted) with a one-hour and a 24-hour span in view, at 100 % and
-// 300 %; and the longest wait of a simulated audio thread for the plug-in mutex while the graph
+// 300 %, both a frame whose window did not move since the last one (most frames: the window
+// moves once a step, 12 s at the one-hour span) and one whose window moved; and the longest wait of a simulated audio thread for the plug-in mutex while the graph
 // is drawn at 60 frames per second.
 #include <benchmark/benchmark.h>
 
@@ -92,6 +93,29 @@ void BM_GraphFrame(benchmark::State& state) {
                  std::to_string(m.k->mHistory.Count()) + " records");
 }
 BENCHMARK(BM_GraphFrame)
+    ->Args({2, kOneHour})
+    ->Args({2, kOneDay})
+    ->Args({10, kOneHour})
+    ->Args({10, kOneDay})
+    ->Unit(benchmark::kMillisecond);
+
+// A frame in which the window moved by one step (the stopped view moved back and forth by one
+// step each frame), so that nothing of the last frame's curves can be reused: the frame of a
+// scrolling graph whenever the newest record starts a new step.
+void BM_GraphFrameWindowMoves(benchmark::State& state) {
+  GraphMeter m = MakeGraphMeter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  IGraphics* g = m.k->Editor();
+  m.graph->SetScroll(0);
+  const int end = m.graph->mViewEnd;
+  const int step = std::max(static_cast<int>(m.graph->mTimeFactor), 1);
+  bool back = false;
+  for (auto _ : state) {
+    m.graph->mViewEnd = back ? end - step : end;
+    back = !back;
+    PaintGraph(g, m.graph);
+  }
+}
+BENCHMARK(BM_GraphFrameWindowMoves)
     ->Args({2, kOneHour})
     ->Args({2, kOneDay})
     ->Args({10, kOneHour})

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kvimg {
 namespace {
 
@@ -46,9 +50,33 @@ inline Pixel Over(Pixel d, Pixel s) {
 }
 
 // A row of premultiplied pixels over the destination at full opacity: opaque pixels are copied,
-// transparent ones leave the destination, the rest blend (the words BlendPixel gives).
+// transparent ones leave the destination, the rest blend (the words BlendPixel gives). Over's
+// formula gives those words for opaque and transparent pixels too, so four pixels at a time go
+// through it in 16-bit lanes (every product and sum of it fits); the rest one by one.
 void OverRow(Pixel* d, const Pixel* s, int w) {
-  for (int x = 0; x < w; ++x) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i half = _mm_set1_epi16(128);
+  // Over for two pixels of eight 16-bit channels (alpha first in each pixel, as in the word).
+  auto over2 = [&](__m128i dd, __m128i ss) {
+    __m128i a = _mm_shufflelo_epi16(ss, 0x00);
+    a = _mm_shufflehi_epi16(a, 0x00);
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(dd, _mm_sub_epi16(full, a)), half);
+    const __m128i q = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_add_epi16(ss, q);
+  };
+  for (; x + 4 <= w; x += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+    const __m128i lo = over2(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
+    const __m128i hi = over2(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
+    // The saturating pack is Over's limit to 255.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; x < w; ++x) {
     const Pixel p = s[x];
     const Pixel a = p & 0xFFu;
     if (a == 0xFFu)

@@ -91,6 +91,34 @@ TEST(ImagingBlendTest, CairoHalfWhiteOverBlackIsHalfGrey) {
   cairo_surface_destroy(s);
 }
 
+// A blit "over" handles several pixels at a time; every pixel must come out as the one-pixel
+// blend gives it, whatever the words (opaque, transparent, translucent, even channels above
+// the alpha) and wherever the row starts and ends.
+TEST(ImagingBlendTest, BlitOverGivesEveryPixelTheOnePixelBlend) {
+  constexpr int kW = 37, kH = 3;
+  MemBitmap src(kW, kH), dst(kW + 5, kH), expected(kW + 5, kH);
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  const Pixel specials[] = {0u, MakeWord(255, 1, 2, 3), MakeWord(1, 255, 255, 255),
+                            MakeWord(128, 128, 128, 128), MakeWord(254, 0, 254, 7)};
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const std::uint32_t r = next();
+      src.Row(y)[x] = r % 4 == 0 ? specials[(r >> 8) % 5] : next();
+    }
+    for (int x = 0; x < kW + 5; ++x) dst.Row(y)[x] = expected.Row(y)[x] = next();
+  }
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW - 2; ++x) BlendPixel(expected.Row(y) + x + 3, src.Row(y)[x + 1], 255, kOver);
+  ASSERT_TRUE(Blit(&dst, &src, 3, 0, 1, 0, kW - 2, kH, 1.0f, kOver));
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW + 5; ++x)
+      ASSERT_EQ(dst.Row(y)[x], expected.Row(y)[x]) << "pixel " << x << ", " << y;
+}
+
 TEST(ImagingBlendTest, CairoWordsSwapOnlyTheByteOrder) {
   EXPECT_EQ(FromCairoWord(0x80102030u), MakeWord(0x80, 0x10, 0x20, 0x30));
   EXPECT_EQ(ToCairoWord(MakeWord(0x80, 0x10, 0x20, 0x30)), 0x80102030u);
