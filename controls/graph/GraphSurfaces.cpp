@@ -6,7 +6,7 @@ GraphSurfaces::~GraphSurfaces() {
   }
 }
 
-cairo_surface_t* GraphSurfaces::Fresh(Slot slot, int w, int h) {
+cairo_surface_t* GraphSurfaces::Sized(Slot slot, int w, int h) {
   if (w <= 0 || h <= 0) return nullptr;
   Entry& e = mEntries[slot];
   if (!e.surface || e.w != w || e.h != h) {
@@ -21,13 +21,23 @@ cairo_surface_t* GraphSurfaces::Fresh(Slot slot, int w, int h) {
       return nullptr;
     }
   }
-  cairo_surface_mark_dirty(e.surface);
-  cairo_t* cr = cairo_create(e.surface);
+  return e.surface;
+}
+
+void GraphSurfaces::Clear(cairo_surface_t* surface) {
+  if (!surface) return;
+  cairo_surface_mark_dirty(surface);
+  cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgba(cr, 0, 0, 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_destroy(cr);
-  return e.surface;
+}
+
+cairo_surface_t* GraphSurfaces::Fresh(Slot slot, int w, int h) {
+  cairo_surface_t* s = Sized(slot, w, h);
+  Clear(s);
+  return s;
 }
 
 cairo_surface_t* GraphSurfaces::Kept(Slot slot, int w, int h) const {

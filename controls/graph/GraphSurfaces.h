@@ -28,6 +28,10 @@ class GraphSurfaces {
   // or when cairo could not make it. A blit changes the pixels behind cairo's back, so the
   // surface is marked dirty before it is cleared.
   cairo_surface_t* Fresh(Slot slot, int w, int h);
+  // The slot's surface of w x h pixels as it is (made anew, transparent, on a size change).
+  cairo_surface_t* Sized(Slot slot, int w, int h);
+  // Clears a surface to transparent (none: nothing).
+  static void Clear(cairo_surface_t* surface);
   // The slot's surface as the last frame left it, when it has that size; else null.
   cairo_surface_t* Kept(Slot slot, int w, int h) const;
   // How many surfaces were made so far.

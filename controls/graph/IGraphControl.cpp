@@ -1,5 +1,7 @@
 #include "controls/graph/IGraphControl.h"
 
+#include "controls/graph/GraphWorkers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -53,6 +55,8 @@ IGraphControl::IGraphControl(IPlugBase* plug, IRECT rect, int commandId, double 
                             IColor(255, 0xDE, 0x23, 0x23)};
   SetZones(zones, kDefaultSplits, lines);
 }
+
+IGraphControl::~IGraphControl() { FinishCurves(); }
 
 double IGraphControl::TimeFactorOf(int index) {
   return index >= 0 && index < kNumTimeScales ? kTimeFactors[index] : 1.0;
@@ -226,6 +230,7 @@ bool IGraphControl::Draw(IGraphics* graphics) {
   mHistorySummary.Update(mHistoryList, mFrame.historyRevision, mFrame.history);
   mMemorySummary.Update(mMemoryList, mFrame.memoryRevision, mFrame.memory);
   const bool result = graphics ? DrawGraph(graphics) : true;
+  FinishCurves();  // no layer job may read the records once the Keeps end
   {
     // Ending the last Keep completes an emptying asked for during the pass.
     std::unique_lock<std::recursive_mutex> lock;

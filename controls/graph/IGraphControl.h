@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "controls/graph/HistorySummary.h"
 #include "framework/graphics/IControl.h"
 #include "plugin/history/HistoryList.h"
+
+class GraphWorkers;
 
 class IGraphControl : public IControl {
  public:
@@ -57,6 +60,7 @@ class IGraphControl : public IControl {
   IGraphControl(IPlugBase* plug, IRECT rect, int commandId, double scale, int blendMethod,
                 HistoryList* history = nullptr, HistoryList* memory = nullptr,
                 std::recursive_mutex* plugLock = nullptr);
+  ~IGraphControl() override;
 
   // The action codes the gestures send (the handler's meaning in brackets).
   enum Action {
@@ -254,6 +258,9 @@ class IGraphControl : public IControl {
   CurveInputs mCurveInputs;
   bool mCurvesKept = false;
   bool mCurvesAnySegment = false;  // the kept curves drew a segment
+  bool mCurvesStrip = false;       // the kept curves include the distribution strip
+  bool mCurvesPending = false;     // layers started and not yet composited
+  std::unique_ptr<GraphWorkers> mWorkers;  // made at the first frame that draws curves
 
  protected:
   // Draws the whole graph from mFrame, both lists kept; called without the mutex. Returns
@@ -277,10 +284,22 @@ class IGraphControl : public IControl {
   void DrawTimeAxis(IGraphics* g, const GraphViewWindow& w, bool* inOrder);
   void DrawTicksAndMarkers(IGraphics* g, const GraphViewWindow& w, bool* inOrder);
   void DrawCurves(IGraphics* g, const GraphViewWindow& w);
-  // Draws the curve, band and distribution layers of the window into the plot surfaces and
-  // composites each group into its bottom surface (kBands, kStripArea), in the editor's byte
-  // order; false when the surfaces could not be had.
-  bool RenderCurves(const GraphViewWindow& w);
+  // Starts drawing the curve, band and distribution layers of the window into their surfaces
+  // on the workers, unless the surfaces kept show them already.
+  void StartCurves(const GraphViewWindow& w);
+  // Waits for the layers started and composites each group into its bottom surface (kBands,
+  // kStripArea), in the editor's byte order.
+  void FinishCurves();
+  // One layer's job (the Layer order of the layers' file).
+  void DrawLayer(int layer, const GraphViewWindow& w);
+  // The path of the main curve (ML when momentary, else SL), of its area or of the memory
+  // curve over the window.
+  void WalkCurve(cairo_t* cr, const GraphViewWindow& w, bool momentary, bool area,
+                 bool memory) const;
+  // The LRA, dialogue, PLR and PSR bands, filled.
+  void DrawBands(cairo_t* cr, const GraphViewWindow& w) const;
+  // Whether the window draws a curve segment (the limit lines go with the curves).
+  bool AnySegment(const GraphViewWindow& w) const;
   void DrawILLine(IGraphics* g, const GraphViewWindow& w);
   void DrawHLine(IGraphics* g, const IColor& colour, double pos, int thickness);
   // The plot pixel x of a record time.

@@ -1,0 +1,303 @@
+// The graph's curve layers: the bands, the second curve, the memory curve, the main curve's
+// area and its stroke, and the distribution strip, each drawn into its own kept surface by one
+// job. The jobs run on the graph's workers while the editor's thread draws the time axis and
+// ticks; then the layers are composited into the bands' surface (and the strip's outline into
+// its area), in the order bands, second curve, memory curve, area, stroke, so that a frame
+// composites one surface into the editor for each. A frame whose window and records did not
+// change reuses the composited surfaces.
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <thread>
+
+#include "controls/graph/GraphCairo.h"
+#include "controls/graph/GraphColours.h"
+#include "controls/graph/GraphWorkers.h"
+#include "controls/graph/IGraphControl.h"
+#include "controls/kit/CairoHandOff.h"
+
+namespace {
+
+using kvgraph::Clamp01;
+using kvgraph::Ctx;
+
+// One curve point in surface coordinates.
+struct Pt {
+  double x = 0.0, y = 0.0;
+};
+
+// The curve segment from a1 to a2 with the neighbours a0 and a3.
+void CurveSegment(cairo_t* cr, Pt a0, Pt a1, Pt a2, Pt a3) {
+  cairo_curve_to(cr, a1.x + (a2.x - a0.x) / 8.0, a1.y + (a2.y - a0.y) / 8.0,
+                 a2.x - (a3.x - a1.x) / 8.0, a2.y - (a3.y - a1.y) / 8.0, a2.x, a2.y);
+}
+
+double ValueOf(const HistoryRecord& r, bool momentary) {
+  return momentary ? r.momentary : r.shortTerm;
+}
+
+// The layers in compositing order; the distribution strip last.
+enum Layer { kBandsLayer, kSecondLayer, kMemoryLayer, kAreaLayer, kStrokeLayer, kStripLayer, kNumLayers };
+
+constexpr GraphSurfaces::Slot kLayerSlots[kNumLayers] = {
+    GraphSurfaces::kBands,    GraphSurfaces::kSecondCurve, GraphSurfaces::kMemoryCurve,
+    GraphSurfaces::kMainArea, GraphSurfaces::kMainStroke,  GraphSurfaces::kStripArea};
+
+int WorkerThreads() {
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 1, 0, kNumLayers - 1);
+}
+
+}  // namespace
+
+bool IGraphControl::AnySegment(const GraphViewWindow& w) const {
+  for (int i = w.start; i < w.end - w.step; i += w.step) {
+    const int idx[4] = {i == 0 ? 0 : i - w.step, i, i + w.step,
+                        i + 2 * w.step == w.end ? i + w.step : i + 2 * w.step};
+    for (int k : idx)
+      if (!Rec(k)) return false;
+    if (XOf(w, Sum(idx[0]).time) >= mPlotRect.left) return true;
+  }
+  return false;
+}
+
+void IGraphControl::StartCurves(const GraphViewWindow& w) {
+  FinishCurves();
+  const CurveInputs in = CurveInputsOf(w);
+  if (mCurvesKept && in == mCurveInputs) return;
+  mCurveInputs = in;
+  mCurvesKept = false;
+  const int W = mPlotRect.W(), H = mPlotRect.H();
+  const bool strip = mDistributionMode > 0 && mDistRect.W() > 0;
+  for (int k = 0; k < kStripLayer; ++k)
+    if (!mSurfaces.Sized(kLayerSlots[k], W, H)) return;
+  int layers = kStripLayer;
+  if (strip) {
+    const int dw = mDistRect.W(), dh = mDistRect.H();
+    if (mSurfaces.Sized(GraphSurfaces::kStripArea, dw, dh) &&
+        mSurfaces.Sized(GraphSurfaces::kStripOutline, dw, dh))
+      layers = kNumLayers;
+  }
+  mCurvesStrip = layers == kNumLayers;
+  mCurvesAnySegment = AnySegment(w);
+  if (!mWorkers) mWorkers = std::make_unique<GraphWorkers>(WorkerThreads());
+  mWorkers->Start(layers, [this, w](int layer) { DrawLayer(layer, w); });
+  mCurvesPending = true;
+}
+
+void IGraphControl::FinishCurves() {
+  if (!mCurvesPending) return;
+  mWorkers->Wait();
+  mCurvesPending = false;
+  const int W = mPlotRect.W(), H = mPlotRect.H();
+  auto over = [](cairo_surface_t* under, std::initializer_list<cairo_surface_t*> layers) {
+    cairo_t* cr = cairo_create(under);
+    for (cairo_surface_t* layer : layers) {
+      cairo_set_source_surface(cr, layer, 0, 0);
+      cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    ConvertCairoSurface(under);
+  };
+  auto plot = [&](GraphSurfaces::Slot slot) { return mSurfaces.Kept(slot, W, H); };
+  over(plot(GraphSurfaces::kBands),
+       {plot(GraphSurfaces::kSecondCurve), plot(GraphSurfaces::kMemoryCurve),
+        plot(GraphSurfaces::kMainArea), plot(GraphSurfaces::kMainStroke)});
+  if (mCurvesStrip) {
+    const int dw = mDistRect.W(), dh = mDistRect.H();
+    over(mSurfaces.Kept(GraphSurfaces::kStripArea, dw, dh),
+         {mSurfaces.Kept(GraphSurfaces::kStripOutline, dw, dh)});
+  }
+  mCurvesKept = true;
+}
+
+void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
+  const int W = mPlotRect.W(), H = mPlotRect.H();
+  const double s = mGuiScale;
+  cairo_surface_t* surface = mSurfaces.Kept(kLayerSlots[layer], W, H);
+  const bool haveMain = mShowSL || mShowML;
+  const bool momentary = !mShowSL;  // the main curve shows ML only without SL
+  switch (layer) {
+    case kBandsLayer: {
+      GraphSurfaces::Clear(surface);
+      Ctx c(surface, 0.0, false);
+      DrawBands(c.cr, w);
+      break;
+    }
+    case kSecondLayer: {
+      GraphSurfaces::Clear(surface);
+      if (!(mShowSL && mShowML)) break;
+      Ctx c(surface, std::max(1.5 * s, 1.5), true);
+      WalkCurve(c.cr, w, true, false, false);
+      kvgraph::SetSource(c.cr, mColors.mMemory, 0);
+      cairo_stroke(c.cr);
+      break;
+    }
+    case kMemoryLayer: {
+      GraphSurfaces::Clear(surface);
+      if (!(mShowMemory && haveMain)) break;
+      Ctx c(surface, std::max(s, 1.0), true);
+      WalkCurve(c.cr, w, momentary, false, true);
+      kvgraph::SetSource(c.cr, mColors.mMemory, 0);
+      cairo_stroke(c.cr);
+      break;
+    }
+    case kAreaLayer: {
+      GraphSurfaces::Clear(surface);
+      if (!haveMain) break;
+      Ctx c(surface, std::max(s, 1.0), true);
+      WalkCurve(c.cr, w, momentary, true, false);
+      cairo_pattern_t* p = kvgraph::ZonePattern(H, mZoneColors, mSplitPos, 0);
+      cairo_set_source(c.cr, p);
+      cairo_fill(c.cr);
+      cairo_pattern_destroy(p);
+      break;
+    }
+    case kStrokeLayer: {
+      GraphSurfaces::Clear(surface);
+      if (!haveMain) break;
+      Ctx c(surface, std::max(3.0 * s, 2.0), true);
+      WalkCurve(c.cr, w, momentary, false, false);
+      cairo_pattern_t* p = kvgraph::ZonePattern(H, mZoneColors, mSplitPos, 96);
+      cairo_set_source(c.cr, p);
+      cairo_stroke(c.cr);
+      cairo_pattern_destroy(p);
+      break;
+    }
+    case kStripLayer: {
+      const int dw = mDistRect.W(), dh = mDistRect.H();
+      cairo_surface_t* area = mSurfaces.Kept(GraphSurfaces::kStripArea, dw, dh);
+      cairo_surface_t* outline = mSurfaces.Kept(GraphSurfaces::kStripOutline, dw, dh);
+      GraphSurfaces::Clear(area);
+      GraphSurfaces::Clear(outline);
+      Ctx co(outline, std::max(1.5 * s, 1.5), true);
+      Ctx ca(area, std::max(s, 1.0), true);
+      DrawDistribution(w, co.cr, ca.cr);
+      FinishDistribution(co.cr, ca.cr);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void IGraphControl::WalkCurve(cairo_t* cr, const GraphViewWindow& w, bool momentary, bool area,
+                              bool memory) const {
+  const int L = mPlotRect.left, H = mPlotRect.H();
+  // Surface y of a stored loudness.
+  auto yOf = [&](double v) { return H - static_cast<int>(H * Clamp01(PositionOf(v - mRefOffset))); };
+  // The run of points without a gap; a gap ends it, the next point starts a new one.
+  bool open = false;
+  double first = 0.0, last = 0.0;
+  auto closeRun = [&] {
+    if (!open) return;
+    if (area) {
+      cairo_line_to(cr, last - L, H);
+      cairo_line_to(cr, first - L, H);
+      cairo_close_path(cr);
+    }
+    open = false;
+  };
+  for (int i = w.start; i < w.end - w.step; i += w.step) {
+    const int idx[4] = {i == 0 ? 0 : i - w.step, i, i + w.step,
+                        i + 2 * w.step == w.end ? i + w.step : i + 2 * w.step};
+    const HistoryRecord* p[4] = {Rec(idx[0]), Rec(idx[1]), Rec(idx[2]), Rec(idx[3])};
+    if (!p[0] || !p[1] || !p[2] || !p[3]) break;
+    double x[4];
+    for (int k = 0; k < 4; ++k) x[k] = XOf(w, Sum(idx[k]).time);
+    if (x[0] < L) continue;
+    if (memory) {
+      for (int k = 0; k < 4; ++k) p[k] = Mem(idx[k]);
+      if (!p[0] || !p[1] || !p[2] || !p[3]) continue;
+    }
+    double v[4];
+    for (int k = 0; k < 4; ++k) v[k] = ValueOf(*p[k], momentary);
+    if (!std::isfinite(v[1]) || !std::isfinite(v[2])) {
+      if (open) {
+        closeRun();
+        cairo_new_sub_path(cr);
+      }
+      continue;
+    }
+    if (!std::isfinite(v[0])) v[0] = v[1];
+    if (!std::isfinite(v[3])) v[3] = v[2];
+    Pt a[4];
+    for (int k = 0; k < 4; ++k) a[k] = Pt{x[k] - L, static_cast<double>(yOf(v[k]))};
+    if (!open) {
+      open = true;
+      first = x[0];
+    }
+    last = x[3];
+    CurveSegment(cr, a[0], a[1], a[2], a[3]);
+  }
+  // The area closes along the plot bottom.
+  closeRun();
+}
+
+void IGraphControl::DrawBands(cairo_t* cr, const GraphViewWindow& w) const {
+  const int L = mPlotRect.left, T = mPlotRect.top, B = mPlotRect.bottom;
+  const int H = mPlotRect.H();
+  // Band y of a shown level, limited to the plot.
+  auto bandY = [&](double level) {
+    const int y = B - static_cast<int>(H * Clamp01(PositionOf(level)));
+    return std::clamp(y, T, B) - T;
+  };
+  // A band quad added to the path; each kind of band is filled at once, runs of one colour in
+  // one fill (hundreds of small fills cost more than the rest of the frame).
+  auto quad = [&](double x1, double x2, int top1, int top2, int bottom2, int bottom1) {
+    cairo_move_to(cr, x1 - L, top1);
+    cairo_line_to(cr, x2 - L, top2);
+    cairo_line_to(cr, x2 - L, bottom2);
+    cairo_line_to(cr, x1 - L, bottom1);
+    cairo_close_path(cr);
+  };
+  bool pending = false;
+  IColor pendingColour;
+  auto useColour = [&](const IColor& c, int adj) {
+    const IColor want(std::clamp(c.A + adj, 0, 255), c.R, c.G, c.B);
+    if (pending && want == pendingColour) return;
+    if (pending) cairo_fill(cr);
+    kvgraph::SetSource(cr, want, 0);
+    pendingColour = want;
+    pending = true;
+  };
+  // Calls fn(x1, x2, r1, r2) for every segment drawn, in order.
+  auto eachSegment = [&](auto fn) {
+    for (int i = w.start; i < w.end - w.step; i += w.step) {
+      const int i0 = i == 0 ? 0 : i - w.step;
+      const HistoryRecord* r1 = Rec(i);
+      const HistoryRecord* r2 = Rec(i + w.step);
+      if (!r1 || !r2) break;
+      if (XOf(w, Sum(i0).time) < L) continue;
+      fn(XOf(w, Sum(i).time), XOf(w, Sum(i + w.step).time), *r1, *r2);
+    }
+  };
+  if (mShowLRA) {
+    eachSegment([&](double x1, double x2, const HistoryRecord& r1, const HistoryRecord& r2) {
+      if (!std::isfinite(r1.rangeHigh + r1.rangeLow + r2.rangeHigh + r2.rangeLow)) return;
+      useColour(mColors.mRange, -64);
+      quad(x1, x2, bandY(r1.rangeHigh - mRefOffset), bandY(r2.rangeHigh - mRefOffset),
+           bandY(r2.rangeLow - mRefOffset), bandY(r1.rangeLow - mRefOffset));
+    });
+  }
+  if (mShowDialogPresence) {
+    eachSegment([&](double x1, double x2, const HistoryRecord& r1, const HistoryRecord&) {
+      if (r1.dialogPresent == 0) return;
+      useColour(mColors.mDialog, -64);
+      quad(x1, x2, 0, 0, H, H);
+    });
+  }
+  for (const bool plr : {true, false}) {
+    if (!(plr ? mShowPLR : mShowPSR)) continue;
+    const double q = plr ? mPLRMinLevel : mPSRMinLevel;
+    eachSegment([&](double x1, double x2, const HistoryRecord& a, const HistoryRecord& b) {
+      const double r1 = plr ? a.plr : a.psr, r2 = plr ? b.plr : b.psr;
+      if (!std::isfinite(r1) || !std::isfinite(r2)) return;
+      const double u1 = std::max(r1, 0.0), u2 = std::max(r2, 0.0);
+      useColour(kvgraph::RatioColour(std::max(u1, u2), q, mColors.mRatioLow, mColors.mRatioHigh), 0);
+      quad(x1, x2, bandY(mMidLevel + u1 / 2), bandY(mMidLevel + u2 / 2), bandY(mMidLevel - u2 / 2),
+           bandY(mMidLevel - u1 / 2));
+    });
+  }
+  if (pending) cairo_fill(cr);
+}
