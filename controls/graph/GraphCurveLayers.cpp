@@ -111,7 +111,16 @@ void IGraphControl::FinishCurves() {
   mCurvesKept = true;
 }
 
+#include <chrono>
+#include <cstdio>
+struct LayerTimes { double t[8]={}; long n[8]={}; ~LayerTimes(){ for(int i=0;i<6;++i) if(n[i]) fprintf(stderr,"layer%d %8.3f ms\n",i,t[i]/n[i]*1e3); } };
+static LayerTimes gLT;
 void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
+  auto t0=std::chrono::steady_clock::now();
+  DrawLayer2(layer, w);
+  gLT.t[layer]+=std::chrono::duration<double>(std::chrono::steady_clock::now()-t0).count(); gLT.n[layer]++;
+}
+void IGraphControl::DrawLayer2(int layer, const GraphViewWindow& w) {
   const int W = mPlotRect.W(), H = mPlotRect.H();
   const double s = mGuiScale;
   cairo_surface_t* surface = mSurfaces.Kept(kLayerSlots[layer], W, H);
@@ -128,6 +137,7 @@ void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
       GraphSurfaces::Clear(surface);
       if (!(mShowSL && mShowML)) break;
       Ctx c(surface, std::max(1.5 * s, 1.5), true);
+      cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_FAST);
       WalkCurve(c.cr, w, true, false, false);
       kvgraph::SetSource(c.cr, mColors.mMemory, 0);
       cairo_stroke(c.cr);
@@ -146,6 +156,7 @@ void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
       GraphSurfaces::Clear(surface);
       if (!haveMain) break;
       Ctx c(surface, std::max(s, 1.0), true);
+      cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_FAST);
       WalkCurve(c.cr, w, momentary, true, false);
       cairo_pattern_t* p = kvgraph::ZonePattern(H, mZoneColors, mSplitPos, 0);
       cairo_set_source(c.cr, p);
@@ -157,6 +168,7 @@ void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
       GraphSurfaces::Clear(surface);
       if (!haveMain) break;
       Ctx c(surface, std::max(3.0 * s, 2.0), true);
+      cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_FAST);
       WalkCurve(c.cr, w, momentary, false, false);
       cairo_pattern_t* p = kvgraph::ZonePattern(H, mZoneColors, mSplitPos, 96);
       cairo_set_source(c.cr, p);

@@ -98,9 +98,10 @@ void IGraphControl::DrawTimeAxis(IGraphics* g, const GraphViewWindow& w, bool* i
   int64_t secFirst = 0, sec = 0;
   for (int i = w.start; i < w.end; ++i) {
     // A whole block before the newest time whose seconds hold no labelled one adds nothing.
-    if (const SummaryBlock* b = mHistorySummary.WholeBlockAt(i, w.start, w.end)) {
+    int size = 1;
+    if (const SummaryBlock* b = WholeBlockAt(i, w.start, w.end, &size)) {
       if (b->maxTime <= w.tNewest && !HoldsMultiple(b->minTime / 10, b->maxTime / 10, w.labelStep)) {
-        i += HistorySummary::kBlockRecords - 1;
+        i += size - 1;
         haveSecond = false;
         continue;
       }
@@ -182,26 +183,26 @@ void IGraphControl::DrawTicksAndMarkers(IGraphics* g, const GraphViewWindow& w, 
       g->FillRectArea(&mColors.mMarker, &line, &mBlend);
     }
   };
-  constexpr int kBlock = HistorySummary::kBlockRecords;
   for (int i = w.start; i < w.end; ++i) {
     // A whole block before the newest time: when neither list has a flag shown in it, it adds
     // nothing; when all its records share one pixel column and the same flags in both lists,
     // its first record draws what every one of them would.
-    if (const SummaryBlock* b = mHistorySummary.WholeBlockAt(i, w.start, w.end);
+    int size = 1;
+    if (const SummaryBlock* b = WholeBlockAt(i, w.start, w.end, &size);
         b && b->maxTime <= w.tNewest) {
       const SummaryBlock* mb =
-          mShowMemory && mFrame.haveMemory ? mMemorySummary.Block(i / kBlock) : nullptr;
+          mShowMemory && mFrame.haveMemory ? mMemorySummary.BlockOf(i, size) : nullptr;
       const bool memoryQuiet = !mb || !(mb->anyBits & theirsShown);
       const bool sameFlags =
           !((b->anyBits ^ b->allBits) & mineBits) &&
-          (memoryQuiet || (mb->count == kBlock && !((mb->anyBits ^ mb->allBits) & theirsShown)));
+          (memoryQuiet || (mb->count == size && !((mb->anyBits ^ mb->allBits) & theirsShown)));
       if (!(b->anyBits & shown) && memoryQuiet) {
-        i += kBlock - 1;
+        i += size - 1;
         continue;
       }
       if (sameFlags && XOf(w, b->minTime) == XOf(w, b->maxTime)) {
         record(i);
-        i += kBlock - 1;
+        i += size - 1;
         continue;
       }
     }

@@ -283,15 +283,15 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
       if (!bits || x < oL || x > oR) return;
       mOverviewColumns[static_cast<std::size_t>(x - oL)] |= bits;
     };
-    constexpr int kBlock = HistorySummary::kBlockRecords;
     for (int i = 0; i < N; ++i) {
       // A whole block without flags adds nothing; one within a single column adds its flags
       // there at once.
-      if (const SummaryBlock* b = mHistorySummary.WholeBlockAt(i, 0, N)) {
+      int size = 1;
+      if (const SummaryBlock* b = WholeBlockAt(i, 0, N, &size)) {
         const bool quiet = !(b->anyBits & (kDrawn | B::kOwnPeakAlert));
         if (quiet || xo(b->minTime) == xo(b->maxTime)) {
           if (!quiet) gather(b->anyBits, xo(b->minTime));
-          i += kBlock - 1;
+          i += size - 1;
           continue;
         }
       }

@@ -45,16 +45,20 @@ void HistorySummary::Update(const HistoryList* list, unsigned revision,
   if (list != mList || revision != mRevision || count < Count()) {
     mItems.clear();
     mBlocks.clear();
+    mSmallBlocks.clear();
     mList = list;
     mRevision = revision;
   }
   const int before = Count();
   mItems.reserve(static_cast<std::size_t>(count));
   mBlocks.reserve(static_cast<std::size_t>(count / kBlockRecords + 1));
+  mSmallBlocks.reserve(static_cast<std::size_t>(count / kSmallBlockRecords + 1));
   for (int i = before; i < count; ++i) {
     mItems.push_back(SummaryOf(*view.At(i)));
     if (i % kBlockRecords == 0) mBlocks.emplace_back();
+    if (i % kSmallBlockRecords == 0) mSmallBlocks.emplace_back();
     mBlocks.back().Add(mItems.back());
+    mSmallBlocks.back().Add(mItems.back());
   }
   mSummed += count - before;
 }

@@ -60,18 +60,31 @@ class HistorySummary {
                                                          : nullptr;
   }
   int Count() const { return static_cast<int>(mItems.size()); }
+  // Blocks of two sizes: a walk takes a large block where it can, else a small one.
   static constexpr int kBlockRecords = 256;
-  // The block of records [b * kBlockRecords, (b + 1) * kBlockRecords), the last one partial;
-  // null past the records.
-  const SummaryBlock* Block(int b) const {
-    return b >= 0 && b < static_cast<int>(mBlocks.size()) ? &mBlocks[static_cast<std::size_t>(b)]
-                                                          : nullptr;
+  static constexpr int kSmallBlockRecords = 16;
+  // The largest complete block starting at record i that lies within [from, to), with its
+  // size in *size; null (and *size 1) when there is none.
+  const SummaryBlock* WholeBlockAt(int i, int from, int to, int* size) const {
+    *size = 1;
+    if (i < from || i % kSmallBlockRecords != 0) return nullptr;
+    if (i % kBlockRecords == 0 && i + kBlockRecords <= to) {
+      const SummaryBlock* b = At(mBlocks, i / kBlockRecords);
+      if (b && b->count == kBlockRecords) {
+        *size = kBlockRecords;
+        return b;
+      }
+    }
+    if (i + kSmallBlockRecords > to) return nullptr;
+    const SummaryBlock* b = At(mSmallBlocks, i / kSmallBlockRecords);
+    if (!b || b->count != kSmallBlockRecords) return nullptr;
+    *size = kSmallBlockRecords;
+    return b;
   }
-  // The whole block holding record i when all of it lies within [from, to); else null.
-  const SummaryBlock* WholeBlockAt(int i, int from, int to) const {
-    if (i % kBlockRecords != 0 || i < from || i + kBlockRecords > to) return nullptr;
-    const SummaryBlock* b = Block(i / kBlockRecords);
-    return b && b->count == kBlockRecords ? b : nullptr;
+  // The block of the given size holding record i (null past the records).
+  const SummaryBlock* BlockOf(int i, int size) const {
+    return size == kBlockRecords ? At(mBlocks, i / kBlockRecords)
+                                 : At(mSmallBlocks, i / kSmallBlockRecords);
   }
   // How many records were summed up in all (for the tests).
   long long Summed() const { return mSummed; }
@@ -79,6 +92,11 @@ class HistorySummary {
  private:
   std::vector<RecordSummary> mItems;
   std::vector<SummaryBlock> mBlocks;
+  std::vector<SummaryBlock> mSmallBlocks;
+  static const SummaryBlock* At(const std::vector<SummaryBlock>& blocks, int b) {
+    return b >= 0 && b < static_cast<int>(blocks.size()) ? &blocks[static_cast<std::size_t>(b)]
+                                                         : nullptr;
+  }
   const HistoryList* mList = nullptr;
   unsigned mRevision = 0;
   long long mSummed = 0;

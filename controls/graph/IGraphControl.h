@@ -251,6 +251,9 @@ class IGraphControl : public IControl {
     bool operator==(const CurveInputs&) const = default;
   };
   CurveInputs CurveInputsOf(const GraphViewWindow& w) const;
+  // The walks over every record take whole blocks of the summary where they can (off: record
+  // by record, the same pixels; for the checks that both agree).
+  bool mWalkByBlocks = true;
   // Counts the set-up calls, which may change what the kept surfaces show.
   unsigned mSettingsGeneration = 0;
   ZoneInputs mZoneInputs;
@@ -272,6 +275,15 @@ class IGraphControl : public IControl {
     return mFrame.haveMemory ? mFrame.memory.At(i) : nullptr;
   }
   const RecordSummary& Sum(int i) const { return *mHistorySummary.At(i); }
+  // The history summary's block at record i for a walk over [from, to) (none while the walks
+  // go record by record).
+  const SummaryBlock* WholeBlockAt(int i, int from, int to, int* size) const {
+    if (!mWalkByBlocks) {
+      *size = 1;
+      return nullptr;
+    }
+    return mHistorySummary.WholeBlockAt(i, from, to, size);
+  }
   const RecordSummary* MemSum(int i) const {
     return mFrame.haveMemory ? mMemorySummary.At(i) : nullptr;
   }
@@ -292,6 +304,7 @@ class IGraphControl : public IControl {
   void FinishCurves();
   // One layer's job (the Layer order of the layers' file).
   void DrawLayer(int layer, const GraphViewWindow& w);
+  void DrawLayer2(int layer, const GraphViewWindow& w);
   // The path of the main curve (ML when momentary, else SL), of its area or of the memory
   // curve over the window.
   void WalkCurve(cairo_t* cr, const GraphViewWindow& w, bool momentary, bool area,

@@ -202,3 +202,129 @@ TEST(GraphDrawTest, SummaryGrowsByTheAppendedRecordsOnly) {
   d.graph->Draw(d.f.graphics);
   EXPECT_EQ(d.graph->mHistorySummary.Count(), 0);
 }
+
+namespace {
+
+// The back buffer's pixels.
+std::vector<kvimg::Pixel> Pixels(const ControlsFixture& f) {
+  const kvimg::Bitmap* b = f.graphics->GetDrawBitmap();
+  std::vector<kvimg::Pixel> all;
+  for (int y = 0; y < b->Height(); ++y)
+    for (int x = 0; x < b->Width(); ++x) all.push_back(b->At(x, y));
+  return all;
+}
+
+// A history whose flags change in runs of every length, with both peak modes, sparse markers,
+// a few records out of time order and a shorter memory of its own flags.
+void FillTricky(HistoryList& history, HistoryList& memory, int count) {
+  for (int i = 0; i < count; ++i) {
+    HistoryRecord r = At(i, -30.0 + 10.0 * std::sin(i / 97.0) + 4.0 * std::sin(i * 1.7));
+    if (i % 1000 == 500) r = At(i - 400, -20.0);  // earlier than its neighbours
+    r.peakMode = (i / 300) % 3 == 2 ? 0 : 1;
+    r.alertFlags[5] = (i / 7) % 5 == 0;     // SL Max in runs of 7
+    r.alertFlags[4] = (i / 300) % 2 == 0;   // SL Min in runs of 300
+    r.alertFlags[8] = i % 53 == 0;          // true peak, single records
+    r.alertFlags[9] = (i / 40) % 3 == 0;    // sample peak
+    r.alertFlags[10] = (i / 2000) % 2 == 1; // LRA Min
+    r.marked = i % 1709 == 3;
+    r.plr = 12.0 + 5.0 * std::sin(i / 50.0);
+    r.psr = 8.0 + 3.0 * std::sin(i / 31.0);
+    r.dialogPresent = (i / 900) % 2;
+    history.Append(r);
+    if (i < count * 2 / 3) {
+      HistoryRecord m = r;
+      m.shortTerm -= 6.0;
+      m.alertFlags[5] = (i / 11) % 4 == 0;
+      m.alertFlags[8] = (i / 500) % 2 == 0;
+      memory.Append(m);
+    }
+  }
+}
+
+}  // namespace
+
+TEST(GraphDrawTest, BlockWalksDrawWhatRecordByRecordWalksDraw) {
+  // Whole blocks of records are skipped or taken at once by the time axis, tick, marker and
+  // overview walks; at spans of a few to a hundred records a pixel, over runs of flags of every
+  // length, the picture is the one of visiting every record.
+  for (const int timescale : {2, 7, 9, 11}) {
+    DrawFixture blocks, records;
+    FillTricky(blocks.history, blocks.memory, 20000);
+    FillTricky(records.history, records.memory, 20000);
+    records.graph->mWalkByBlocks = false;
+    for (DrawFixture* d : {&blocks, &records}) {
+      d->graph->SetTimeScale(timescale);
+      d->graph->SetDistributionMode(2);
+      d->f.PaintAll();
+    }
+    EXPECT_EQ(Pixels(blocks.f), Pixels(records.f)) << "time scale " << timescale;
+    // Stopped a little back, the window ends inside a block.
+    for (DrawFixture* d : {&blocks, &records}) {
+      d->graph->SetScroll(0);
+      d->graph->mViewEnd -= 1234;
+      d->f.PaintAll();
+    }
+    EXPECT_EQ(Pixels(blocks.f), Pixels(records.f)) << "stopped, time scale " << timescale;
+  }
+}
+
+TEST(GraphDrawTest, KeptCurvesGiveWayToWhatChanged) {
+  // One graph draws frame after frame and keeps its layers; after each change its picture is
+  // the one a graph drawing everything anew gives, and the change shows.
+  DrawFixture kept, fresh;
+  for (DrawFixture* d : {&kept, &fresh}) {
+    for (int i = 0; i < 3000; ++i) d->history.Append(At(i, -30.0 + 8.0 * std::sin(i / 40.0)));
+    d->graph->SetTimeScale(7);  // ten records a segment
+    d->graph->SetDistributionMode(2);
+  }
+  struct Change {
+    const char* what;
+    bool shows;  // the picture changes
+    void (*apply)(DrawFixture&);
+  };
+  const Change changes[] = {
+      {"nothing", false, [](DrawFixture&) {}},
+      {"a record within the same step", false,
+       [](DrawFixture& d) { d.history.Append(At(3000, -30.0)); }},
+      {"records up to the next step", true,
+       [](DrawFixture& d) {
+         for (int i = 3001; i < 3012; ++i) d.history.Append(At(i, -10.0));
+       }},
+      {"a shown level rewritten", true, [](DrawFixture& d) { d.history.At(2500)->shortTerm = -5.0; }},
+      {"the short-term curve off", true, [](DrawFixture& d) { d.graph->mShowSL = 0; }},
+      {"the memory filled", true,
+       [](DrawFixture& d) {
+         for (int i = 0; i < 3000; ++i) d.memory.Append(At(i, -40.0));
+       }},
+      {"other zone colours", true,
+       [](DrawFixture& d) {
+         const IColor zones[IGraphControl::kNumZones] = {ColorRed, ColorGreen, ColorBlue,
+                                                         ColorWhite, ColorBlack};
+         const double splits[IGraphControl::kNumSplits] = {-10.0, -20.0, -30.0, -40.0};
+         IGraphControl::LineColors lines = d.graph->mColors;
+         lines.mMemory = ColorRed;
+         d.graph->SetZones(zones, splits, lines);
+       }},
+      {"another scale", true,
+       [](DrawFixture& d) { d.graph->SetScale(0.0, -10.0, -50.0, -23.0, 12.0, 12.0, 0); }},
+      {"another distribution", true, [](DrawFixture& d) { d.graph->SetDistributionMode(3); }},
+      {"stopped and moved back", true,
+       [](DrawFixture& d) {
+         d.graph->SetScroll(0);
+         d.graph->mViewEnd -= 500;
+       }},
+  };
+  kept.f.PaintAll();
+  std::vector<kvimg::Pixel> before = Pixels(kept.f);
+  for (const Change& c : changes) {
+    c.apply(kept);
+    c.apply(fresh);
+    kept.f.PaintAll();
+    fresh.graph->mCurvesKept = fresh.graph->mZonesKept = false;
+    fresh.f.PaintAll();
+    const std::vector<kvimg::Pixel> now = Pixels(kept.f);
+    EXPECT_EQ(now, Pixels(fresh.f)) << c.what;
+    EXPECT_EQ(now != before, c.shows) << c.what;
+    before = now;
+  }
+}

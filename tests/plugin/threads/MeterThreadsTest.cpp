@@ -47,8 +47,10 @@ TEST(MeterThreadsTest, ControlsChunksAndEditorTicksWhileRendering) {
     o.hostBlockSize = 512;
     auto inst = kvhost::HostInstance::Create(*module, o, &error);
     ASSERT_TRUE(inst) << error;
-    // Measuring (no transport sync), the limiter on, automation outputs written.
-    for (const char* set : {"Enable Limiter=On", "WriteAutomationData=1", "Gating mode=Dial"}) {
+    // Measuring (no transport sync), the limiter on, automation outputs written; the graph
+    // shown at its shortest span, so that every tick draws its curves anew on its workers.
+    for (const char* set : {"Enable Limiter=On", "WriteAutomationData=1", "Gating mode=Dial",
+                            "DisplayMode=1", "Graph Timescale=10 s"}) {
       const std::string s = set;
       const std::size_t eq = s.find('=');
       ASSERT_EQ(inst->SetControlFromText(inst->FindControl(s.substr(0, eq)), s.substr(eq + 1)),
