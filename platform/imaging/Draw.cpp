@@ -49,32 +49,36 @@ inline Pixel Over(Pixel d, Pixel s) {
                   Clamp255(WordB(s) + Div255(WordB(d) * inv)));
 }
 
+#if defined(__SSE2__)
+// Over for two pixels of eight 16-bit channels (alpha first in each pixel, as in the word):
+// every product and sum of the formula fits a 16-bit lane.
+inline __m128i OverLanes(__m128i dd, __m128i ss) {
+  __m128i a = _mm_shufflelo_epi16(ss, 0x00);
+  a = _mm_shufflehi_epi16(a, 0x00);
+  const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(dd, inv), _mm_set1_epi16(128));
+  const __m128i q = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  return _mm_add_epi16(ss, q);
+}
+
+// Four source pixels over four destination pixels; the saturating pack is Over's limit.
+inline void Over4(Pixel* d, __m128i sv) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  const __m128i lo = OverLanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
+  const __m128i hi = OverLanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+}
+#endif
+
 // A row of premultiplied pixels over the destination at full opacity: opaque pixels are copied,
 // transparent ones leave the destination, the rest blend (the words BlendPixel gives). Over's
 // formula gives those words for opaque and transparent pixels too, so four pixels at a time go
-// through it in 16-bit lanes (every product and sum of it fits); the rest one by one.
+// through it; the rest one by one.
 void OverRow(Pixel* d, const Pixel* s, int w) {
   int x = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i full = _mm_set1_epi16(255);
-  const __m128i half = _mm_set1_epi16(128);
-  // Over for two pixels of eight 16-bit channels (alpha first in each pixel, as in the word).
-  auto over2 = [&](__m128i dd, __m128i ss) {
-    __m128i a = _mm_shufflelo_epi16(ss, 0x00);
-    a = _mm_shufflehi_epi16(a, 0x00);
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(dd, _mm_sub_epi16(full, a)), half);
-    const __m128i q = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    return _mm_add_epi16(ss, q);
-  };
-  for (; x + 4 <= w; x += 4) {
-    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-    const __m128i lo = over2(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
-    const __m128i hi = over2(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
-    // The saturating pack is Over's limit to 255.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
-  }
+  for (; x + 4 <= w; x += 4) Over4(d + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)));
 #endif
   for (; x < w; ++x) {
     const Pixel p = s[x];
@@ -84,6 +88,16 @@ void OverRow(Pixel* d, const Pixel* s, int w) {
     else if (p != 0)
       d[x] = Over(d[x], p);
   }
+}
+
+// One premultiplied word over a row of the destination.
+void OverSolidRow(Pixel* d, Pixel s, int w) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i sv = _mm_set1_epi32(static_cast<int>(s));
+  for (; x + 4 <= w; x += 4) Over4(d + x, sv);
+#endif
+  for (; x < w; ++x) d[x] = Over(d[x], s);
 }
 
 int DodgeChannel(int d, int s) {
@@ -98,11 +112,14 @@ struct Plotter {
   Pixel src;  // premultiplied
   int op;     // 0..255
   int mode;
+  // The destination's pixels, taken once: a line or shape plots thousands of them.
+  Pixel* bits = nullptr;
+  long rowSpan = 0;
   void Plot(int x, int y, int coverage) const {
     if (!area.Has(x, y) || coverage <= 0) return;
     const int o = coverage >= 255 ? op : Div255(op * coverage);
     if (o <= 0) return;
-    BlendPixel(dst->Row(y) + x, src, o, mode);
+    BlendPixel(bits + y * rowSpan + x, src, o, mode);
   }
   void PlotF(int x, int y, float coverage) const {
     Plot(x, y, static_cast<int>(std::lround(std::clamp(coverage, 0.0f, 1.0f) * 255.0f)));
@@ -116,7 +133,10 @@ bool MakePlotter(Bitmap* dst, Pixel colour, float opacity, int mode, const ClipR
   out->src = Premultiply(colour);
   out->op = OpacityToByte(opacity);
   out->mode = mode;
-  return !out->area.Empty() && out->op > 0;
+  if (out->area.Empty()) return false;
+  out->bits = dst->Bits();
+  out->rowSpan = dst->RowSpan();
+  return out->op > 0;
 }
 
 void Bresenham(const Plotter& p, int x1, int y1, int x2, int y2) {
@@ -384,6 +404,12 @@ void FillRect(Bitmap* dst, int x, int y, int w, int h, Pixel colour, float opaci
   if (opaque) {
     const Pixel word = plainCopy ? p.src : Scale(p.src, p.op);
     for (int yy = y0; yy < y1; ++yy) std::fill(dst->Row(yy) + x0, dst->Row(yy) + x1, word);
+    return;
+  }
+  // "Over" with one colour: the same word goes over every pixel.
+  if (method == kBlendCopy && (mode & kUseSourceAlpha)) {
+    const Pixel word = Scale(p.src, p.op);
+    for (int yy = y0; yy < y1; ++yy) OverSolidRow(dst->Row(yy) + x0, word, x1 - x0);
     return;
   }
   for (int yy = y0; yy < y1; ++yy) {

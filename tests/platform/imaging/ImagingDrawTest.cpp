@@ -91,9 +91,9 @@ TEST(ImagingBlendTest, CairoHalfWhiteOverBlackIsHalfGrey) {
   cairo_surface_destroy(s);
 }
 
-// A blit "over" handles several pixels at a time; every pixel must come out as the one-pixel
-// blend gives it, whatever the words (opaque, transparent, translucent, even channels above
-// the alpha) and wherever the row starts and ends.
+// A blit or a fill "over" handles several pixels at a time; every pixel must come out as the
+// one-pixel blend gives it, whatever the words (opaque, transparent, translucent, even channels
+// above the alpha) and wherever the row starts and ends.
 TEST(ImagingBlendTest, BlitOverGivesEveryPixelTheOnePixelBlend) {
   constexpr int kW = 37, kH = 3;
   MemBitmap src(kW, kH), dst(kW + 5, kH), expected(kW + 5, kH);
@@ -117,6 +117,17 @@ TEST(ImagingBlendTest, BlitOverGivesEveryPixelTheOnePixelBlend) {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW + 5; ++x)
       ASSERT_EQ(dst.Row(y)[x], expected.Row(y)[x]) << "pixel " << x << ", " << y;
+  // A translucent colour filled "over" them, at full and at part opacity.
+  for (const float opacity : {1.0f, 0.4f}) {
+    const Pixel colour = MakeWord(150, 30, 200, 90);  // straight
+    for (int y = 0; y < kH; ++y)
+      for (int x = 2; x < kW + 1; ++x)
+        BlendPixel(expected.Row(y) + x, Premultiply(colour), OpacityToByte(opacity), kOver);
+    FillRect(&dst, 2, 0, kW - 1, kH, colour, opacity, kOver);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW + 5; ++x)
+        ASSERT_EQ(dst.Row(y)[x], expected.Row(y)[x]) << "fill, pixel " << x << ", " << y;
+  }
 }
 
 TEST(ImagingBlendTest, CairoWordsSwapOnlyTheByteOrder) {
