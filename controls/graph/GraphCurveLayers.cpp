@@ -111,16 +111,7 @@ void IGraphControl::FinishCurves() {
   mCurvesKept = true;
 }
 
-#include <chrono>
-#include <cstdio>
-struct LayerTimes { double t[8]={}; long n[8]={}; ~LayerTimes(){ for(int i=0;i<6;++i) if(n[i]) fprintf(stderr,"layer%d %8.3f ms\n",i,t[i]/n[i]*1e3); } };
-static LayerTimes gLT;
 void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
-  auto t0=std::chrono::steady_clock::now();
-  DrawLayer2(layer, w);
-  gLT.t[layer]+=std::chrono::duration<double>(std::chrono::steady_clock::now()-t0).count(); gLT.n[layer]++;
-}
-void IGraphControl::DrawLayer2(int layer, const GraphViewWindow& w) {
   const int W = mPlotRect.W(), H = mPlotRect.H();
   const double s = mGuiScale;
   cairo_surface_t* surface = mSurfaces.Kept(kLayerSlots[layer], W, H);

@@ -304,7 +304,6 @@ class IGraphControl : public IControl {
   void FinishCurves();
   // One layer's job (the Layer order of the layers' file).
   void DrawLayer(int layer, const GraphViewWindow& w);
-  void DrawLayer2(int layer, const GraphViewWindow& w);
   // The path of the main curve (ML when momentary, else SL), of its area or of the memory
   // curve over the window.
   void WalkCurve(cairo_t* cr, const GraphViewWindow& w, bool momentary, bool area,
