@@ -115,8 +115,6 @@ void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
   const int W = mPlotRect.W(), H = mPlotRect.H();
   const double s = mGuiScale;
   cairo_surface_t* surface = mSurfaces.Kept(kLayerSlots[layer], W, H);
-  const bool haveMain = mShowSL || mShowML;
-  const bool momentary = !mShowSL;  // the main curve shows ML only without SL
   switch (layer) {
     case kBandsLayer: {
       GraphSurfaces::Clear(surface);
@@ -124,49 +122,12 @@ void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
       DrawBands(c.cr, w);
       break;
     }
-    case kSecondLayer: {
-      GraphSurfaces::Clear(surface);
-      if (!(mShowSL && mShowML)) break;
-      Ctx c(surface, std::max(1.5 * s, 1.5), true);
-      cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_FAST);
-      WalkCurve(c.cr, w, true, false, false);
-      kvgraph::SetSource(c.cr, mColors.mMemory, 0);
-      cairo_stroke(c.cr);
+    case kSecondLayer:
+    case kMemoryLayer:
+    case kAreaLayer:
+    case kStrokeLayer:
+      DrawCurveLayer(surface, w, layer);
       break;
-    }
-    case kMemoryLayer: {
-      GraphSurfaces::Clear(surface);
-      if (!(mShowMemory && haveMain)) break;
-      Ctx c(surface, std::max(s, 1.0), true);
-      WalkCurve(c.cr, w, momentary, false, true);
-      kvgraph::SetSource(c.cr, mColors.mMemory, 0);
-      cairo_stroke(c.cr);
-      break;
-    }
-    case kAreaLayer: {
-      GraphSurfaces::Clear(surface);
-      if (!haveMain) break;
-      Ctx c(surface, std::max(s, 1.0), true);
-      cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_FAST);
-      WalkCurve(c.cr, w, momentary, true, false);
-      cairo_pattern_t* p = kvgraph::ZonePattern(H, mZoneColors, mSplitPos, 0);
-      cairo_set_source(c.cr, p);
-      cairo_fill(c.cr);
-      cairo_pattern_destroy(p);
-      break;
-    }
-    case kStrokeLayer: {
-      GraphSurfaces::Clear(surface);
-      if (!haveMain) break;
-      Ctx c(surface, std::max(3.0 * s, 2.0), true);
-      cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_FAST);
-      WalkCurve(c.cr, w, momentary, false, false);
-      cairo_pattern_t* p = kvgraph::ZonePattern(H, mZoneColors, mSplitPos, 96);
-      cairo_set_source(c.cr, p);
-      cairo_stroke(c.cr);
-      cairo_pattern_destroy(p);
-      break;
-    }
     case kStripLayer: {
       const int dw = mDistRect.W(), dh = mDistRect.H();
       cairo_surface_t* area = mSurfaces.Kept(GraphSurfaces::kStripArea, dw, dh);
@@ -182,6 +143,54 @@ void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
     default:
       break;
   }
+}
+
+void IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWindow& w,
+                                   int layer) {
+  // How each curve layer looks: line width at 100 % and its least, whether it is the memory
+  // curve, filled down to the plot bottom rather than stroked, and its colour: the memory
+  // colour, or the zone colours with their alpha raised by zoneAlpha.
+  struct Look {
+    int layer;
+    double width, leastWidth;
+    bool memory, area, zoneColours;
+    int zoneAlpha;
+  };
+  static constexpr Look kLooks[] = {
+      {kSecondLayer, 1.5, 1.5, false, false, false, 0},
+      {kMemoryLayer, 1.0, 1.0, true, false, false, 0},
+      {kAreaLayer, 1.0, 1.0, false, true, true, 0},
+      {kStrokeLayer, 3.0, 2.0, false, false, true, 96},
+  };
+  GraphSurfaces::Clear(surface);
+  const Look* look = nullptr;
+  for (const Look& l : kLooks)
+    if (l.layer == layer) look = &l;
+  const bool haveMain = mShowSL || mShowML;
+  const bool shown = layer == kSecondLayer  ? mShowSL && mShowML
+                     : layer == kMemoryLayer ? mShowMemory && haveMain
+                                             : haveMain;
+  if (!look || !shown) return;
+  Ctx c(surface, std::max(look->width * mGuiScale, look->leastWidth), true);
+  // Curves of many steep segments cost the default rasteriser several times as much; the fast
+  // one keeps their edges smooth at these widths.
+  cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_FAST);
+  // The second curve is ML under SL; the main curve shows ML only without SL.
+  WalkCurve(c.cr, w, layer == kSecondLayer || !mShowSL, look->area, look->memory);
+  cairo_pattern_t* zones =
+      look->zoneColours
+          ? kvgraph::ZonePattern(mPlotRect.H(), mZoneColors, mSplitPos, look->zoneAlpha)
+          : nullptr;
+  if (zones) {
+    cairo_set_source(c.cr, zones);
+    cairo_pattern_destroy(zones);
+  } else {
+    kvgraph::SetSource(c.cr, mColors.mMemory, 0);
+  }
+  if (look->area)
+    cairo_fill(c.cr);
+  else
+    cairo_stroke(c.cr);
 }
 
 void IGraphControl::WalkCurve(cairo_t* cr, const GraphViewWindow& w, bool momentary, bool area,

@@ -5,7 +5,9 @@
 // only to raise a Keep on both lists and copy what the frame needs (the list lengths, the view
 // state the audio thread may change); it then draws without the mutex, since a kept list's
 // records neither move nor go, and takes the mutex once more to end the Keeps, when an
-// emptying asked for meanwhile is completed.
+// emptying asked for meanwhile is completed. The curve layers are drawn by a few worker
+// threads during the pass (they only read the kept records and the control's settings, which
+// change on the editor's thread, never during a pass) and kept until what they show changes.
 //
 // The view either follows the newest record (mScroll 1) or stands still (mScroll 0) with its
 // newest shown record at mViewEnd, which stays within the record count mFrozenEnd taken when
@@ -304,6 +306,8 @@ class IGraphControl : public IControl {
   void FinishCurves();
   // One layer's job (the Layer order of the layers' file).
   void DrawLayer(int layer, const GraphViewWindow& w);
+  // The second curve, memory curve, area or stroke layer into its cleared surface.
+  void DrawCurveLayer(cairo_surface_t* surface, const GraphViewWindow& w, int layer);
   // The path of the main curve (ML when momentary, else SL), of its area or of the memory
   // curve over the window.
   void WalkCurve(cairo_t* cr, const GraphViewWindow& w, bool momentary, bool area,
