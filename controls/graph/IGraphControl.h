@@ -6,8 +6,8 @@
 // state the audio thread may change); it then draws without the mutex, since a kept list's
 // records neither move nor go, and takes the mutex once more to end the Keeps, when an
 // emptying asked for meanwhile is completed. The curve layers are drawn by a few worker
-// threads during the pass (they only read the kept records and the control's settings, which
-// change on the editor's thread, never during a pass) and kept until what they show changes.
+// threads during the pass, which waits for them before it ends (they read the kept records and
+// the control's settings, as the pass itself does), and kept until what they show changes.
 //
 // The view either follows the newest record (mScroll 1) or stands still (mScroll 0) with its
 // newest shown record at mViewEnd, which stays within the record count mFrozenEnd taken when
