@@ -10,6 +10,7 @@
 #include "controls/graph/IGraphControl.h"
 #include "plugin/history/HistoryList.h"
 #include "tests/support/ControlsTestPlug.h"
+#include "tests/support/ReferencePicture.h"
 
 namespace {
 
@@ -327,4 +328,41 @@ TEST(GraphDrawTest, KeptCurvesGiveWayToWhatChanged) {
     EXPECT_EQ(now != before, c.shows) << c.what;
     before = now;
   }
+}
+
+TEST(GraphDrawTest, AHistoryLooksAsReviewed) {
+  // Curves, the second and the memory curve, the LRA, dialogue, PLR and PSR bands, alert ticks,
+  // markers, the target and IL lines, the distribution and the overview of a known history, as
+  // reviewed; texts are compared by their ink.
+  DrawFixture d;
+  FillTricky(d.history, d.memory, 6000);
+  d.graph->SetTimeScale(8);  // 10 min: 20 records a segment
+  d.graph->SetDistributionMode(2);
+  const std::string unit = "LUFS";
+  d.graph->SetLabelStyle(ColorWhite, 10, IColor(255, 200, 200, 200), IColor(255, 127, 127, 127),
+                         IColor(255, 90, 90, 90), &unit);
+  std::vector<IGraphics::DrawnText> texts;
+  d.f.graphics->mTextLog = &texts;
+  d.f.PaintAll();
+  d.f.graphics->mTextLog = nullptr;
+  const IRECT area = d.graph->PaintBounds(d.f.graphics);
+  kvimg::MemBitmap drawn(area.W(), area.H());
+  const kvimg::Bitmap& buffer = *d.f.graphics->GetDrawBitmap();
+  for (int y = 0; y < area.H(); ++y)
+    for (int x = 0; x < area.W(); ++x) drawn.Row(y)[x] = buffer.At(area.left + x, area.top + y);
+  reftest::Comparison c;
+  // A label may reach a label size past its box.
+  const int ls = d.graph->mLabelSizeScaled;
+  for (const IGraphics::DrawnText& t : texts) {
+    const IRECT box = IRECT(t.rect.left - ls - area.left, t.rect.top - 2 - area.top,
+                            t.rect.right + ls - area.left, t.rect.bottom + 2 - area.top)
+                          .Intersect(IRECT(0, 0, area.W(), area.H()));
+    if (!t.text.empty() && box.W() > 0 && box.H() > 0) c.textBoxes.push_back(box);
+  }
+  c.inkShare = 0.05;
+  c.inkAllowance = 255.0;
+  const std::string rendered = ::testing::TempDir() + "graph_history.png";
+  ASSERT_TRUE(kvimg::WritePng(rendered, drawn));
+  reftest::ExpectLikeReference(
+      drawn, std::string(KV_SOURCE_DIR) + "/tests/controls/golden/graph_history.png", rendered, c);
 }
