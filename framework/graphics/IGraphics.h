@@ -6,9 +6,14 @@
 // plug-in's OnIdleThreadTick hook every 10 ms.
 //
 // Threads: everything runs on the main thread except SetParameterFromPlugAndNotify, which the
-// audio block calls under mPlugLock. The draw cycle (NeedsRedraw, Draw) and the deletion of
-// controls hold mPlugLock too, so the audio thread never changes a control while it is tested or
-// drawn, nor reaches a deleted one.
+// audio block calls under mPlugLock (and the host's control changes, which reach the controls
+// under it too). The deletion of controls holds mPlugLock, so the audio thread never reaches a
+// deleted one. The draw cycle holds it only in short stretches, so that the audio thread never
+// waits for a whole paint: NeedsRedraw for its test of the controls, Draw for the paint bounds
+// and then once for each control it paints (its test, drawing and dirty marks), so no control
+// changes while it is tested or drawn. It lets go of mPlugLock while a control that says
+// DrawsWithoutPlugLock draws, while the pixels kept beneath such a control are put back, and
+// while the back buffer goes to the screen.
 //
 // Lifetime: the worker thread calls into the plug-in, so the plug-in must stop it
 // (StopIdleThread) at the start of its own destructor, before any of its members go; the
@@ -205,10 +210,35 @@ class IGraphics : public IEditorSeam {
   void DeleteAllControls();
   kvimg::ClipRect DrawClip() const;
   void AddDirtyRect(const IRECT& r);
-  // Paints every control whose bounds meet area, clipped to it; lock (the plug-in mutex held
-  // by the pass, may be null) is let go while a control that asks for it draws.
-  void DrawPass(const IRECT& area, const std::vector<IRECT>& bounds,
-                std::unique_lock<std::recursive_mutex>* lock);
+  // Paints every control whose bounds meet area, clipped to it, each under the plug-in mutex
+  // but for a control that draws without it; bounds holds each control's paint bounds, and
+  // backdropFits says the kept backdrop may be put back instead of drawing what lies beneath.
+  void DrawPass(const IRECT& area, const std::vector<IRECT>& bounds, bool backdropFits);
+  // The pixels beneath a control that draws without the plug-in mutex (the graph, repainted on
+  // every frame), as the controls beneath it drew them: a paint within them puts them back
+  // instead of drawing those controls again while none of them changed, so that it holds the
+  // mutex for that test alone. Every paint that reaches the control brings them up to date
+  // where it drew; a paint that stops early or a change of the list or the back buffer drops
+  // them.
+  struct Backdrop {
+    const IControl* owner = nullptr;   // the control drawn over the pixels
+    std::size_t index = 0;             // its place in the list
+    std::size_t nControls = 0;         // the length of the list
+    IRECT area;                        // the owner's paint bounds within the back buffer
+    std::vector<kvimg::Pixel> pixels;  // the pixels of area, row by row
+    bool kept = false;
+  };
+  // Under the mutex: whether the kept backdrop covers area and every control beneath its owner
+  // that meets area is as it was drawn.
+  bool BackdropFits(const IRECT& area, const std::vector<IRECT>& bounds);
+  // Copies area's part of the kept backdrop from the back buffer (keep) or back into it.
+  void CopyBackdrop(const IRECT& area, bool keep);
+  // A paint of area has drawn everything beneath the control at index (paint bounds bounds).
+  void ReachBackdropOwner(std::size_t index, const IRECT& area, const IRECT& bounds);
+  void ForgetBackdrop() { mBackdrop.kept = false; }
+  Backdrop mBackdrop;
+  std::vector<IRECT> mPassRects;
+  std::vector<char> mBackdropFits;
 
   // The separate areas the last redraw test found, and their union; a paint of that union
   // paints the areas alone (up to this many).
