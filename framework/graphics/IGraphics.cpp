@@ -407,18 +407,18 @@ void IGraphics::DrawPass(const IRECT& area, const std::vector<IRECT>& bounds, bo
       continue;
     }
     if (b.Empty() || !area.Intersects(b)) continue;
+    // Drawn beneath the kept backdrop where the paint leaves part of it out: that part may be
+    // out of date now.
+    if (mBackdrop.kept && i < mBackdrop.index) {
+      const IRECT under = b.Intersect(mBackdrop.area);
+      if (under.W() > 0 && under.H() > 0 && !ContainsRect(area, under)) ForgetBackdrop();
+    }
     if (c->DrawsWithoutPlugLock()) {
       // Its dirty marks are cleared before it draws: a change while it draws is drawn next time.
       c->ClearDirty();
       if (lock.owns_lock()) lock.unlock();
       c->Draw(this);
     } else {
-      // Drawn beneath the kept backdrop where the paint leaves part of it out: that part may be
-      // out of date now.
-      if (mBackdrop.kept && i < mBackdrop.index) {
-        const IRECT under = b.Intersect(mBackdrop.area);
-        if (under.W() > 0 && under.H() > 0 && !ContainsRect(area, under)) ForgetBackdrop();
-      }
       c->Draw(this);
       c->ClearDirty();
     }
