@@ -134,16 +134,24 @@ BENCHMARK(BM_GraphDrawOnly)->Args({2, kOneHour})->Args({2, kOneDay})->Unit(bench
 // second; the longest time it waited for the mutex is the counter max_wait_us.
 template <typename DrawFrame>
 void MeasureAudioWait(benchmark::State& state, GraphMeter& m, DrawFrame drawFrame) {
+  // The first frames after the set-up also repaint the controls beneath the graph, which the
+  // set-up left to be drawn; the frames measured are those of a graph drawing on its own.
+  for (int i = 0; i < 3; ++i) drawFrame();
   std::atomic<bool> run{true};
   std::atomic<long long> maxWaitNs{0};
   std::thread audio([&] {
     while (run.load()) {
       // Only a block that found the mutex taken waits; the time until it has it is the wait.
+      // It spins for the mutex: a thread blocked in the lock is woken by the scheduler, on a
+      // busy machine up to milliseconds after the unlock, which would measure the scheduler
+      // rather than how long the mutex was held against the block.
       if (m.k->mPlugLock.try_lock()) {
         m.k->mPlugLock.unlock();
       } else {
         const auto before = std::chrono::steady_clock::now();
-        std::lock_guard<std::recursive_mutex> lock(m.k->mPlugLock);
+        while (!m.k->mPlugLock.try_lock()) {
+        }
+        std::lock_guard<std::recursive_mutex> lock(m.k->mPlugLock, std::adopt_lock);
         const long long waited = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now() - before)
                                      .count();

@@ -378,7 +378,10 @@ void IGraphics::ReachBackdropOwner(std::size_t index, const IRECT& area, const I
 void IGraphics::DrawPass(const IRECT& area, const std::vector<IRECT>& bounds, bool backdropFits) {
   mDrawRECT = area;
   std::size_t first = 0;
-  if (backdropFits) {
+  // An earlier part of the same paint may have dropped the kept pixels since they were found
+  // to fit.
+  const bool reuse = backdropFits && mBackdrop.kept;
+  if (reuse) {
     // The kept pixels and the back buffer are this thread's: no lock.
     CopyBackdrop(area, false);
     first = mBackdrop.index;
@@ -394,7 +397,7 @@ void IGraphics::DrawPass(const IRECT& area, const std::vector<IRECT>& bounds, bo
     // The first control that draws without the mutex gets a backdrop (not the one just put
     // back).
     if (c->DrawsWithoutPlugLock() && (!mBackdrop.kept || mBackdrop.index == i) &&
-        !(backdropFits && i == first))
+        !(reuse && i == first))
       ReachBackdropOwner(i, area, b);
     // A control that does not meet the area and left no pixels in it has nothing to do here:
     // its bounds and painted bounds are this thread's.
