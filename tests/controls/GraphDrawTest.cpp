@@ -346,10 +346,6 @@ TEST(GraphDrawTest, AHistoryLooksAsReviewed) {
   d.f.PaintAll();
   d.f.graphics->mTextLog = nullptr;
   const IRECT area = d.graph->PaintBounds(d.f.graphics);
-  kvimg::MemBitmap drawn(area.W(), area.H());
-  const kvimg::Bitmap& buffer = *d.f.graphics->GetDrawBitmap();
-  for (int y = 0; y < area.H(); ++y)
-    for (int x = 0; x < area.W(); ++x) drawn.Row(y)[x] = buffer.At(area.left + x, area.top + y);
   reftest::Comparison c;
   // A label may reach a label size past its box.
   const int ls = d.graph->mLabelSizeScaled;
@@ -361,8 +357,7 @@ TEST(GraphDrawTest, AHistoryLooksAsReviewed) {
   }
   c.inkShare = 0.05;
   c.inkAllowance = 255.0;
-  const std::string rendered = ::testing::TempDir() + "graph_history.png";
-  ASSERT_TRUE(kvimg::WritePng(rendered, drawn));
-  reftest::ExpectLikeReference(
-      drawn, std::string(KV_SOURCE_DIR) + "/tests/controls/golden/graph_history.png", rendered, c);
+  reftest::ExpectRegionLikeReference(
+      *d.f.graphics->GetDrawBitmap(), area, "graph_history.png",
+      std::string(KV_SOURCE_DIR) + "/tests/controls/golden/graph_history.png", c);
 }

@@ -144,10 +144,6 @@ TEST_F(MeterViewTest, LooksAsReviewedWithLevelsInEveryBar) {
   g->mTextLog = nullptr;
 
   const IRECT view(324, 54, 800, 424);
-  kvimg::MemBitmap drawn(view.W(), view.H());
-  const kvimg::Bitmap& buffer = *g->GetDrawBitmap();
-  for (int y = 0; y < view.H(); ++y)
-    for (int x = 0; x < view.W(); ++x) drawn.Row(y)[x] = buffer.At(view.left + x, view.top + y);
   reftest::Comparison c;
   for (auto& t : texts) {
     IRECT ink = TextInkBounds(g, &t.style, t.text.c_str(), t.rect).Intersect(view);
@@ -157,10 +153,8 @@ TEST_F(MeterViewTest, LooksAsReviewedWithLevelsInEveryBar) {
   }
   c.inkShare = 0.05;
   c.inkAllowance = 255.0;
-  const std::string rendered = ::testing::TempDir() + "meter_view.png";
-  ASSERT_TRUE(kvimg::WritePng(rendered, drawn));
-  reftest::ExpectLikeReference(
-      drawn, std::string(KV_SOURCE_DIR) + "/tests/plugin/golden/meter_view.png", rendered, c);
+  reftest::ExpectRegionLikeReference(*g->GetDrawBitmap(), view, "meter_view.png",
+                                     std::string(KV_SOURCE_DIR) + "/tests/plugin/golden/meter_view.png", c);
 }
 
 }  // namespace

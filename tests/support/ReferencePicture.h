@@ -75,4 +75,18 @@ inline void ExpectLikeReference(const kvimg::Bitmap& drawn, const std::string& r
   }
 }
 
+// The region of buffer, saved as name in the tests' temporary folder and compared with the
+// reference picture at referencePath; c's text boxes are relative to the region.
+inline void ExpectRegionLikeReference(const kvimg::Bitmap& buffer, const IRECT& region,
+                                      const std::string& name, const std::string& referencePath,
+                                      const Comparison& c) {
+  kvimg::MemBitmap drawn(region.W(), region.H());
+  for (int y = 0; y < region.H(); ++y)
+    for (int x = 0; x < region.W(); ++x)
+      drawn.Row(y)[x] = buffer.At(region.left + x, region.top + y);
+  const std::string rendered = ::testing::TempDir() + name;
+  ASSERT_TRUE(kvimg::WritePng(rendered, drawn));
+  ExpectLikeReference(drawn, referencePath, rendered, c);
+}
+
 }  // namespace reftest
