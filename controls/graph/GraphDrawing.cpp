@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
 #include <iterator>
 
 #include "controls/graph/GraphCairo.h"
@@ -15,13 +14,8 @@
 #include "controls/kit/CairoHandOff.h"
 #include "framework/graphics/IGraphics.h"
 
-namespace {
-
 using kvgraph::Clamp01;
-
 using kvgraph::Ctx;
-
-}  // namespace
 
 int IGraphControl::XOf(const GraphViewWindow& w, int64_t t) const {
   const int width = mPlotRect.W();
