@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "modules/korvanelle/KorvanelleModule.h"
-#include "plugin/history/HistoryRecordCheck.h"
+#include "history/HistoryRecordCheck.h"
 
 namespace {
 

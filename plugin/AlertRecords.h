@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "dsp/AlertTrigger.h"
-#include "plugin/history/HistoryRecord.h"
+#include "history/HistoryRecord.h"
 
 enum EAlert {
   kAlertILMin = 0,

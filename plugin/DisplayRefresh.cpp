@@ -6,13 +6,16 @@
 #include <string>
 
 #include "controls/graph/IGraphControl.h"
+#include "editor/styles/ReadoutColorTargets.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/MeterLevels.h"
 #include "plugin/ReadoutUnitTexts.h"
 
 void Korvanelle::ApplyDisplaySettings() {
   UpdateUnitLabels();
-  ApplyReadoutColors();
+  kveditor::ApplyReadoutColors(mStyleSets, [this](int param) {
+    return mColorRecords[static_cast<std::size_t>(param)].color;
+  });
   SetUpMeterView();
 
   auto* graph = dynamic_cast<IGraphControl*>(EditorControl(mGraphControlIdx));

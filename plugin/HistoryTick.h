@@ -4,8 +4,8 @@
 
 #include "dsp/AlertTrigger.h"
 #include "dsp/LoudnessEngine.h"
-#include "plugin/history/HistoryList.h"
-#include "plugin/history/HistoryRecord.h"
+#include "history/HistoryList.h"
+#include "history/HistoryRecord.h"
 
 class IPlugBase;
 

@@ -21,7 +21,7 @@
 #include "plugin/ExportWorker.h"
 #include "plugin/HistoryTick.h"
 #include "plugin/ParamIds.h"
-#include "plugin/history/HistoryList.h"
+#include "history/HistoryList.h"
 
 class Korvanelle;
 class IGraphics;
@@ -464,8 +464,6 @@ class Korvanelle : public IPlugRTAS,
   void OnDefaultReadoutColors(int id);
   void OnMarkerOrMemory(int id);
   void OnGraphMouseAction(int id);
-  // The readout colours into the style sets of the readout panel.
-  void ApplyReadoutColors();
   void ConfigureLimiter();
   void SetupWeightingFilters();
   void ComputeTickPeriods();

@@ -12,7 +12,7 @@
 #include <new>
 
 #include "plugin/Korvanelle.h"
-#include "plugin/history/StateChunkLayout.h"
+#include "history/StateChunkLayout.h"
 
 namespace {
 

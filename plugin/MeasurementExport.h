@@ -15,7 +15,7 @@
 
 #include "dsp/AlertTrigger.h"
 #include "plugin/AlertRecords.h"
-#include "plugin/history/HistoryList.h"
+#include "history/HistoryList.h"
 #include "plugin/ParamIds.h"
 
 namespace kvexport {

@@ -3,7 +3,7 @@
 // at what spacing the time axis is labelled. Times are in tenths of a second.
 #include <cstdint>
 
-#include "plugin/history/HistoryRecord.h"
+#include "history/HistoryRecord.h"
 
 struct GraphViewWindow {
   bool valid = false;   // false: too few records, the pass ends after the zone background

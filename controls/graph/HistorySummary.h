@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "plugin/history/HistoryList.h"
+#include "history/HistoryList.h"
 
 struct RecordSummary {
   enum Bits : uint16_t {

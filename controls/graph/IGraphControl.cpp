@@ -9,7 +9,7 @@
 #include "controls/kit/LevelScale.h"
 #include "controls/kit/PlaceholderDrawing.h"
 #include "framework/plug/IPlugBase.h"
-#include "plugin/history/HistoryList.h"
+#include "history/HistoryList.h"
 
 namespace {
 

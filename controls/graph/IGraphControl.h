@@ -25,7 +25,7 @@
 #include "controls/graph/GraphViewWindow.h"
 #include "controls/graph/HistorySummary.h"
 #include "framework/graphics/IControl.h"
-#include "plugin/history/HistoryList.h"
+#include "history/HistoryList.h"
 
 class GraphWorkers;
 

@@ -4,7 +4,7 @@
 #include "controls/buttons/ISwitchControl_Ext.h"
 #include "controls/graph/IGraphControl.h"
 #include "controls/menus/IMyPopupMenu_SVG1.h"
-#include "editor/LayoutBuilder.h"
+#include "editor/layout/LayoutBuilder.h"
 #include "editor/views/Views.h"
 #include "framework/graphics/IGraphics.h"
 

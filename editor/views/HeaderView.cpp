@@ -7,7 +7,7 @@
 #include "controls/menus/IMyPopupMenu_SVG1.h"
 #include "controls/menus/IPresetMenu_SVG1_New.h"
 #include "controls/pickers/IFileSelectorControl_New.h"
-#include "editor/LayoutBuilder.h"
+#include "editor/layout/LayoutBuilder.h"
 #include "editor/views/Views.h"
 #include "framework/graphics/IGraphics.h"
 

@@ -1,7 +1,7 @@
 // The loudness match and limiter strip under the readout panel: three buttons that match the
 // integrated, the maximum short-term or the maximum momentary loudness to the loudness target,
 // the target's value box and unit, and the limiter's switch, ceiling value box and unit.
-#include "editor/LayoutBuilder.h"
+#include "editor/layout/LayoutBuilder.h"
 #include "editor/views/Views.h"
 
 namespace kveditor {

@@ -3,7 +3,7 @@
 // scale comes before its bars, so the bars draw over its ticks. After the rows the view takes
 // its look and scale from the settings through the plug-in's meter-view set-up, the same one
 // the display refresh runs.
-#include "editor/LayoutBuilder.h"
+#include "editor/layout/LayoutBuilder.h"
 #include "editor/views/Views.h"
 
 namespace kveditor {

@@ -3,7 +3,7 @@
 // values, alert counts, units and LED.
 #include <cstdio>
 
-#include "editor/LayoutBuilder.h"
+#include "editor/layout/LayoutBuilder.h"
 #include "editor/views/Views.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"

@@ -2,7 +2,7 @@
 // Alerts 2 (the lower alerts on LRA, LRA Dial, PLR, PSR and the dialogue share). Each alert is
 // a mode menu, a level box and a period box in the Min group (x 352) or the Max group (x 592);
 // a row holds the Min and the Max alert of one measure, 36 pixels per row.
-#include "editor/LayoutBuilder.h"
+#include "editor/layout/LayoutBuilder.h"
 #include "editor/views/SetupPageRows.h"
 #include "editor/views/Views.h"
 

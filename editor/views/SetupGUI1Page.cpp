@@ -1,7 +1,7 @@
 // The set-up page GUI1: the levels, scale labelling and six colours of the loudness meters
 // (left block, x 344) and of the peak meters (right block, x 544), with buttons that load the
 // block's colours from an "mcls" scheme file, save them to one and restore their defaults.
-#include "editor/LayoutBuilder.h"
+#include "editor/layout/LayoutBuilder.h"
 #include "editor/views/SetupPageRows.h"
 #include "editor/views/Views.h"
 

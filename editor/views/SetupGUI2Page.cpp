@@ -1,7 +1,7 @@
 // The set-up page GUI2: the readout colours. A grid of pickers gives each of the six readouts
 // its "Value", "BG1", "Label" and "BG2" colours, one more the readouts' "Frame"; three buttons
 // load the colours from a "gcls" scheme file, save them to one and restore their defaults.
-#include "editor/LayoutBuilder.h"
+#include "editor/layout/LayoutBuilder.h"
 #include "editor/views/SetupPageRows.h"
 #include "editor/views/Views.h"
 

@@ -1,7 +1,7 @@
 // The set-up pages Main 1 (measurement, channel and weighting-filter settings) and Main 2
 // (three display settings). Sections are stacked 88 pixels apart, columns 80 pixels apart;
 // each column holds a label and, below it, its menu or value box.
-#include "editor/LayoutBuilder.h"
+#include "editor/layout/LayoutBuilder.h"
 #include "editor/views/SetupPageRows.h"
 #include "editor/views/Views.h"
 

@@ -1,7 +1,7 @@
 // The set-up page Misc: the CSV file's decimal mark and separator, the automatic export, and
 // one on/off switch per optional CSV column. The switches fill a grid of nine 45-pixel cells
 // per row, starting in cell 6 of the first row, after the three menus.
-#include "editor/LayoutBuilder.h"
+#include "editor/layout/LayoutBuilder.h"
 #include "editor/views/SetupPageRows.h"
 #include "editor/views/Views.h"
 

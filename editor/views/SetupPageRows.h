@@ -1,7 +1,7 @@
 #pragma once
 // What the seven set-up pages share: the panel every page lies on and the row makers of their
 // roles. Rectangles are left, top, width, height at GUI scale 1.0.
-#include "editor/LayoutRow.h"
+#include "editor/layout/LayoutRow.h"
 
 namespace kveditor {
 

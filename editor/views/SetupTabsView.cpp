@@ -1,6 +1,6 @@
 // The row of set-up page tabs over the set-up pages, one style set per tab.
 #include "controls/buttons/IRadioButtonsControl7_SVG1.h"
-#include "editor/LayoutBuilder.h"
+#include "editor/layout/LayoutBuilder.h"
 #include "editor/views/Views.h"
 
 namespace kveditor {

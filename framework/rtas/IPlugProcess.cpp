@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/graphics/mac/IGraphicsMac.h"
-#include "framework/rtas/EditorTeardown.h"
+#include "framework/plug/IEditorTeardown.h"
 #include "framework/rtas/PlugDeclaration.h"
 #include "platform/hostlib/CEffectGroup.h"
 #include "platform/hostlib/HostEntryPoints.h"

@@ -1,6 +1,6 @@
 // The meter module's declaration and plug-in factory, called by the host adapter's group and
 // process object: the plug-in object with the editor build wired in.
-#include "editor/MeterEditorBuild.h"
+#include "editor/layout/MeterEditorBuild.h"
 #include "modules/korvanelle/KorvanelleModule.h"
 #include "plugin/KorvanelleIdentity.h"
 

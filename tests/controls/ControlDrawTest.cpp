@@ -25,7 +25,7 @@
 #include "controls/kit/StyleSet.h"
 #include "controls/menus/IMyPopupMenu_SVG1.h"
 #include "platform/imaging/Png.h"
-#include "plugin/history/HistoryList.h"
+#include "history/HistoryList.h"
 #include "tests/support/ControlsTestPlug.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "controls/buttons/IRadioButtonsControl7_SVG1.h"
 #include "controls/buttons/ISwitchControl_SVG1.h"
 #include "controls/buttons/ITextControl_SVG1.h"
-#include "plugin/history/HistoryList.h"
+#include "history/HistoryList.h"
 #include "controls/kit/StyleSet.h"
 #include "tests/support/ControlsTestPlug.h"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "controls/graph/IGraphControl.h"
-#include "plugin/history/HistoryList.h"
+#include "history/HistoryList.h"
 #include "tests/support/ControlsTestPlug.h"
 
 namespace {

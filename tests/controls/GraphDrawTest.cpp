@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "controls/graph/IGraphControl.h"
-#include "plugin/history/HistoryList.h"
+#include "history/HistoryList.h"
 #include "tests/support/ControlsTestPlug.h"
 #include "tests/support/ReferencePicture.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "controls/graph/IGraphControl.h"
-#include "plugin/history/HistoryList.h"
+#include "history/HistoryList.h"
 #include "tests/support/ControlsTestPlug.h"
 
 namespace {

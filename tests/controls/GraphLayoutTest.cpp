@@ -6,7 +6,7 @@
 
 #include "controls/graph/GraphColours.h"
 #include "controls/graph/IGraphControl.h"
-#include "plugin/history/HistoryList.h"
+#include "history/HistoryList.h"
 #include "tests/support/ControlsTestPlug.h"
 
 namespace {

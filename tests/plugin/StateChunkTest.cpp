@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/history/HistoryRecordCheck.h"
-#include "plugin/history/StateChunkLayout.h"
+#include "history/HistoryRecordCheck.h"
+#include "history/StateChunkLayout.h"
 #include "tests/plugin/MeterTestUtil.h"
 
 using metertest::SetParam;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "plugin/history/StateChunkLayout.h"
+#include "history/StateChunkLayout.h"
 
 namespace kvhost {
 namespace {

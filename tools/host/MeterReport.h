@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/history/HistoryRecord.h"
+#include "history/HistoryRecord.h"
 
 namespace kvhost {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/graphics/IGraphics.h"
-#include "framework/rtas/EditorTeardown.h"
+#include "framework/plug/IEditorTeardown.h"
 
 class IGraphicsCarbon;
 

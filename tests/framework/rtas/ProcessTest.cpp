@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/plug/HostTable.h"
-#include "framework/rtas/EditorTeardown.h"
+#include "framework/plug/IEditorTeardown.h"
 #include "framework/rtas/IPlugProcessRTAS.h"
 #include "tests/framework/rtas/HostTestUtil.h"
 #include "tests/framework/rtas/InProcess.h"

@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "plugin/history/HistoryRecord.h"
+#include "history/HistoryRecord.h"
 
 class HistoryList {
 public:

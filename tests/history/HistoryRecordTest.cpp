@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/history/HistoryRecord.h"
+#include "history/HistoryRecord.h"
 
 namespace {
 

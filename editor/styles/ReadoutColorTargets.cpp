@@ -1,11 +1,9 @@
-// The readout colours in the style sets of the readout panel: each colour parameter of the
-// readouts recolours the fill of its background sets or the text of its caption, unit and value
-// sets. The sets are the editor construction's; one that lacks the layer or entry is skipped.
+#include "editor/styles/ReadoutColorTargets.h"
+
 #include <cstddef>
 
-#include "controls/kit/StyleSet.h"
 #include "editor/styles/StyleIds.h"
-#include "plugin/Korvanelle.h"
+#include "plugin/ParamIds.h"
 
 namespace {
 
@@ -68,11 +66,13 @@ IShapeStyle* EntryOf(const IStyleSetList& sets, const ColorTarget& t) {
 
 }  // namespace
 
-void Korvanelle::ApplyReadoutColors() {
+namespace kveditor {
+
+void ApplyReadoutColors(IStyleSetList& sets, const std::function<IColor(int param)>& colorOf) {
   for (const ReadoutColorRow& row : kReadoutColorRows) {
-    const IColor& c = mColorRecords[static_cast<std::size_t>(row.param)].color;
+    const IColor c = colorOf(row.param);
     for (int i = 0; i < row.numTargets; ++i) {
-      IShapeStyle* e = EntryOf(mStyleSets, row.targets[i]);
+      IShapeStyle* e = EntryOf(sets, row.targets[i]);
       if (!e) continue;
       if (row.what == Target::kFill) {
         e->mFillColor = c;
@@ -85,3 +85,5 @@ void Korvanelle::ApplyReadoutColors() {
     }
   }
 }
+
+}  // namespace kveditor

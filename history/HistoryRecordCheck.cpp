@@ -1,4 +1,4 @@
-#include "plugin/history/HistoryRecordCheck.h"
+#include "history/HistoryRecordCheck.h"
 
 #include <climits>
 #include <cmath>

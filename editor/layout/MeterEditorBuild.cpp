@@ -1,6 +1,6 @@
-#include "editor/MeterEditorBuild.h"
+#include "editor/layout/MeterEditorBuild.h"
 
-#include "editor/EditorLayout.h"
+#include "editor/layout/EditorLayout.h"
 #include "editor/styles/ControlStyles.h"
 
 namespace kveditor {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/history/HistoryList.h"
+#include "history/HistoryList.h"
 #include "tests/support/alloc/CountingAllocator.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // graph and the exports as "nan", "inf" or a time like "-2147483648:00:00.0".
 #pragma once
 
-#include "plugin/history/HistoryRecord.h"
+#include "history/HistoryRecord.h"
 
 // The name of the first field outside its range (as kvhost's report names it, "shortTerm");
 // nullptr for a valid record.

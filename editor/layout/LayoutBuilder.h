@@ -6,7 +6,7 @@
 // few controls a row cannot describe through Add, which does the same bookkeeping.
 #include <span>
 
-#include "editor/LayoutRow.h"
+#include "editor/layout/LayoutRow.h"
 #include "framework/graphics/IGraphicsStructs.h"
 #include "plugin/ReadoutUnitTexts.h"
 

@@ -1,9 +1,9 @@
-#include "plugin/history/StateChunkLayout.h"
+#include "history/StateChunkLayout.h"
 
 #include <climits>
 #include <new>
 
-#include "plugin/history/HistoryRecordCheck.h"
+#include "history/HistoryRecordCheck.h"
 
 namespace {
 

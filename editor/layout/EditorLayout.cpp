@@ -1,6 +1,6 @@
-#include "editor/EditorLayout.h"
+#include "editor/layout/EditorLayout.h"
 
-#include "editor/LayoutBuilder.h"
+#include "editor/layout/LayoutBuilder.h"
 #include "editor/views/Views.h"
 #include "controls/kit/StyleSet.h"
 #include "framework/graphics/IGraphics.h"

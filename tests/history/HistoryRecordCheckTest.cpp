@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "plugin/history/HistoryRecordCheck.h"
+#include "history/HistoryRecordCheck.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "plugin/history/HistoryList.h"
+#include "history/HistoryList.h"
 
 #include <cstdint>
 #include <new>

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/history/HistoryList.h"
-#include "plugin/history/HistoryRecord.h"
+#include "history/HistoryList.h"
+#include "history/HistoryRecord.h"
 
 inline constexpr uint32_t kStateTagHeader = 0xF0E1D2C3u;
 inline constexpr uint32_t kStateTagParams = 0xF0E1D2C4u;

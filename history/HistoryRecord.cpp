@@ -1,4 +1,4 @@
-#include "plugin/history/HistoryRecord.h"
+#include "history/HistoryRecord.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "editor/LayoutBuilder.h"
+#include "editor/layout/LayoutBuilder.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/history/HistoryList.h"
+#include "history/HistoryList.h"
 
 namespace {
 
