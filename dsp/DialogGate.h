@@ -69,7 +69,7 @@ public:
   bool HoldsBlock() const { return mFull != 0 || mBlockPos > 0; }
 
   // 100 x mSpeechBlocks / mBlocksSeen, 0 before the first block.
-  double DialoguePercentage() const {
+  double DialogPercentage() const {
     return mBlocksSeen > 0 ? 100.0 * mSpeechBlocks / mBlocksSeen : 0.0;
   }
 

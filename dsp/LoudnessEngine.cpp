@@ -182,6 +182,50 @@ double LoudnessEngine::LargestTruePeakHoldOut() const {
 
 double LoudnessEngine::DialogLoudness() const { return kv::PowerLoudness(mDialogGate.mGatedPower); }
 
+LoudnessReadings LoudnessEngine::Readings() const {
+  LoudnessReadings r;
+  r.dialogue = mGateMode == kGateDialog;
+  r.programmeIntegrated = {mIntegrator.mIntegrated, mIntegrator.HoldsBlock()};
+  r.integrated = r.dialogue ? LoudnessReading{DialogLoudness(), mDialogGate.HoldsBlock()}
+                            : r.programmeIntegrated;
+  const LoudnessRangeStats& range = r.dialogue ? mDialogRange : mRange;
+  r.range = {range.mRangeLU, range.HoldsBlock()};
+  r.rangeLow = {range.mLowLevel, range.HoldsBlock()};
+  r.rangeHigh = {range.mHighLevel, range.HoldsBlock()};
+  r.programmeRange = {mRange.mRangeLU, mRange.HoldsBlock()};
+  r.programmeRangeLow = {mRange.mLowLevel, mRange.HoldsBlock()};
+  r.programmeRangeHigh = {mRange.mHighLevel, mRange.HoldsBlock()};
+
+  r.shortTerm = {kv::PowerLoudness(mShortTerm.mMeanPower), mShortTerm.mValid != 0};
+  r.shortTermMax = {kv::PowerLoudness(mShortTerm.mMaxPower), mShortTerm.mValid != 0};
+  r.momentary = {kv::PowerLoudness(mMomentary.mMeanPower), mMomentary.mValid != 0};
+  r.momentaryMax = {kv::PowerLoudness(mMomentary.mMaxPower), mMomentary.mValid != 0};
+
+  r.plr = mPLR;
+  r.psr = mPSR;
+  r.psrMin = mPSRMin;
+  r.samplePeakMax = mFramePeakMax;
+  r.truePeakMax = LargestTruePeakHold();
+  r.samplePeakSinceTick = mFramePeakMaxOut;
+  r.truePeakSinceTick = LargestTruePeakHoldOut();
+  r.dialogPercentage = mDialogGate.DialogPercentage();
+  r.dialogPresent = mDialogPresent != 0;
+  for (int k = 0; k < kMaxChannels; ++k) {
+    const PeakBallistics& b = mPeakMeters[k];
+    r.channels[k] = {b.mLevel, b.mLevelMax, b.mHeld, b.mPeakMax};
+  }
+  return r;
+}
+
+void LoudnessEngine::ClearPeaksSinceTick() {
+  mFramePeakMaxOut = 0.0;
+  for (TruePeakDetector& d : mTruePeak) d.mPeakHoldOut = 0.0;
+}
+
+void LoudnessEngine::ClearChannelPeakMaxima() {
+  for (PeakBallistics& m : mPeakMeters) m.mPeakMax = 0.0;
+}
+
 void LoudnessEngine::UpdatePLR(double integratedLufs, int truePeakMode) {
   const double peak = truePeakMode != 0 ? LargestTruePeakHold() : mFramePeakMax;
   const double peakLevel = kv::RoundToTenth(kv::AmplitudeLevel(peak));

@@ -2,7 +2,8 @@
 // with the weighted (and routed) channel samples, it keeps the momentary and short-term
 // loudness windows, the gated integrated loudness, the programme and dialogue loudness
 // range, PLR and PSR, the sample and true peaks with their maxima and the per-channel peak
-// meters, and drives the dialogue gate. Results are read as plain fields.
+// meters, and drives the dialogue gate. Its results are read as one value (Readings), each
+// figure chosen for the configured gating; its fields are the parts' own state.
 //
 // Init allocates; Reset, the per-frame and the block calls never allocate, lock or throw.
 //
@@ -18,20 +19,15 @@
 #include "dsp/ChannelRouting.h"
 #include "dsp/DialogGate.h"
 #include "dsp/DialogInputRing.h"
+#include "dsp/GateMode.h"
 #include "dsp/GatedIntegrator.h"
 #include "dsp/LoudnessRangeStats.h"
+#include "dsp/LoudnessReadings.h"
 #include "dsp/LoudnessWindow.h"
 #include "dsp/PeakBallistics.h"
 #include "dsp/SlidingPeakMax.h"
 #include "dsp/TruePeakDetector.h"
 #include "dsp/WeightingFilter.h"
-
-enum GateMode : uint32_t {
-  kGateOff = 0,
-  kGateG8 = 1,
-  kGateG10 = 2,
-  kGateDialog = 3,
-};
 
 // The measured channels of a configuration row, in ascending order: built once per block so
 // that the per-frame calls visit only those channels.
@@ -106,6 +102,13 @@ public:
   // cannot raise them. Every other result is the same. Set before Init or Reset.
   void SetMeasurementOnly(bool on) { mMeasurementOnly = on; }
   bool MeasurementOnly() const { return mMeasurementOnly; }
+
+  // Every result with its validity, chosen for the configured gating.
+  LoudnessReadings Readings() const;
+  // The largest peaks since the last history tick back to zero (the tick that read them).
+  void ClearPeaksSinceTick();
+  // The channels' peak maxima back to zero (the peak alerts' reset).
+  void ClearChannelPeakMaxima();
 
   // Derived readings.
   double LargestTruePeakHold() const;

@@ -1,12 +1,12 @@
 #include "plugin/AlertRecords.h"
 
+#include "dsp/GateMode.h"
 #include "plugin/ParamIds.h"
 #include "plugin/ParameterTable.h"
 
 namespace {
 constexpr uint32_t kBelow = 0;
 constexpr uint32_t kAbove = 1;
-constexpr int kDialGate = 3;
 }  // namespace
 
 const AlertSpec kAlertSpecs[kNumAlerts] = {
@@ -44,7 +44,7 @@ int AlertOfParam(int paramIdx) {
 void WriteAlertFlags(const AlertTrigger alerts[kNumAlerts], int gateMode,
                      uint8_t flags[kNumAlerts]) {
   auto on = [&](int alert) -> uint8_t { return alerts[alert].mActive ? 1 : 0; };
-  const bool dial = gateMode == kDialGate;
+  const bool dial = gateMode == kGateDialog;
   flags[0] = on(dial ? kAlertILDialMin : kAlertILMin);
   flags[1] = on(dial ? kAlertILDialMax : kAlertILMax);
   flags[2] = on(kAlertILMin);

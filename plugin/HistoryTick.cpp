@@ -11,14 +11,12 @@
 #include "plugin/LevelRules.h"
 
 using kvmeter::AmplitudeLevel;
-using kvmeter::PowerLevel;
 using kvmeter::Round1;
 using kvmeter::ShownPLR;
 using kvmeter::Shown;
 
 namespace {
 
-constexpr int kDialGate = 3;
 constexpr double kTickMs = 100.0;
 
 // floor(v) as an int; 0 for NaN, the int range's ends beyond it.
@@ -173,50 +171,45 @@ bool HistoryTickDue(TickCounter& counter, int nFrames, bool play, bool measuring
   return false;
 }
 
-void FillMeasurements(const LoudnessEngine& e, int gateMode, int peakMode, HistoryRecord* r) {
-  const bool dial = gateMode == kDialGate;
+void FillMeasurements(const LoudnessReadings& e, int gateMode, int peakMode, HistoryRecord* r) {
   r->gateMode = gateMode;
   r->peakMode = peakMode;
-  r->integratedLevelGated = Shown(e.mIntegrator.mIntegrated);
-  r->integrated = dial ? PowerLevel(e.mDialogGate.mGatedPower) : r->integratedLevelGated;
-  r->shortTerm = PowerLevel(e.mShortTerm.mMeanPower);
-  r->shortTermMax = PowerLevel(e.mShortTerm.mMaxPower);
-  r->momentary = PowerLevel(e.mMomentary.mMeanPower);
-  r->momentaryMax = PowerLevel(e.mMomentary.mMaxPower);
-  const LoudnessRangeStats& range = dial ? e.mDialogRange : e.mRange;
-  r->range = Round1(range.mRangeLU);
-  r->rangeProgramme = Round1(e.mRange.mRangeLU);
-  r->rangeLow = Round1(range.mLowLevel);
-  r->rangeHigh = Round1(range.mHighLevel);
-  r->plr = ShownPLR(e.mPLR);
-  r->psr = Round1(e.mPSR);
-  r->psrMin = Round1(e.mPSRMin);
-  r->peakMax = AmplitudeLevel(e.mFramePeakMax);
-  r->truePeakMax = AmplitudeLevel(e.LargestTruePeakHold());
-  r->peak = AmplitudeLevel(e.mFramePeakMaxOut);
-  r->truePeak = AmplitudeLevel(e.LargestTruePeakHoldOut());
+  r->integratedLevelGated = Shown(e.programmeIntegrated.value);
+  r->integrated = Shown(e.integrated.value);
+  r->shortTerm = Shown(e.shortTerm.value);
+  r->shortTermMax = Shown(e.shortTermMax.value);
+  r->momentary = Shown(e.momentary.value);
+  r->momentaryMax = Shown(e.momentaryMax.value);
+  r->range = Round1(e.range.value);
+  r->rangeProgramme = Round1(e.programmeRange.value);
+  r->rangeLow = Round1(e.rangeLow.value);
+  r->rangeHigh = Round1(e.rangeHigh.value);
+  r->plr = ShownPLR(e.plr);
+  r->psr = Round1(e.psr);
+  r->psrMin = Round1(e.psrMin);
+  r->peakMax = AmplitudeLevel(e.samplePeakMax);
+  r->truePeakMax = AmplitudeLevel(e.truePeakMax);
+  r->peak = AmplitudeLevel(e.samplePeakSinceTick);
+  r->truePeak = AmplitudeLevel(e.truePeakSinceTick);
   r->marked = 0;
-  r->dialogPercentage = e.mDialogGate.DialoguePercentage();
-  r->dialogPresent = static_cast<int32_t>(e.mDialogPresent);
+  r->dialogPercentage = e.dialogPercentage;
+  r->dialogPresent = e.dialogPresent ? 1 : 0;
 }
 
-void UpdateAlerts(const LoudnessEngine& e, int gateMode, const HistoryRecord& r,
-                  AlertTrigger a[]) {
-  const bool dial = gateMode == kDialGate;
-  const bool integratorHolds = e.mIntegrator.HoldsBlock();
-  const bool dialogHolds = e.mDialogGate.HoldsBlock();
-  const double integrated = Shown(e.mIntegrator.mIntegrated);
-  const double dialogIntegrated = PowerLevel(e.mDialogGate.mGatedPower);
+void UpdateAlerts(const LoudnessReadings& e, const HistoryRecord& r, AlertTrigger a[]) {
+  const bool dial = e.dialogue;
+  const double integrated = Shown(e.programmeIntegrated.value);
 
   if (dial) {
-    UpdateIf(dialogHolds, a[kAlertILDialMin], dialogIntegrated);
+    const double dialogIntegrated = Shown(e.integrated.value);
+    UpdateIf(e.integrated.valid, a[kAlertILDialMin], dialogIntegrated);
     a[kAlertILDialMax].Update(dialogIntegrated, kTickMs);
   }
-  UpdateIf(integratorHolds, a[kAlertILMin], integrated);
+  UpdateIf(e.programmeIntegrated.valid, a[kAlertILMin], integrated);
   a[kAlertILMax].Update(integrated, kTickMs);
 
-  const double shortTerm = PowerLevel(e.mShortTerm.mMeanPower);
-  const double momentary = PowerLevel(e.mMomentary.mMeanPower);
+  const double shortTerm = Shown(e.shortTerm.value);
+  const double momentary = Shown(e.momentary.value);
   a[kAlertSLMin].Update(shortTerm, kTickMs);
   a[kAlertSLMax].Update(shortTerm, kTickMs);
   a[kAlertMLMin].Update(momentary, kTickMs);
@@ -224,13 +217,13 @@ void UpdateAlerts(const LoudnessEngine& e, int gateMode, const HistoryRecord& r,
   a[kAlertPeakMax].Update(r.peak, kTickMs);
   a[kAlertTPMax].Update(r.truePeak, kTickMs);
 
-  if (dial) UpdateIf(e.mDialogRange.HoldsBlock(), a[kAlertLRADialMin], Round1(e.mDialogRange.mRangeLU));
-  UpdateIf(e.mRange.HoldsBlock(), a[kAlertLRAMin], Round1(e.mRange.mRangeLU));
+  if (dial) UpdateIf(e.range.valid, a[kAlertLRADialMin], Round1(e.range.value));
+  UpdateIf(e.programmeRange.valid, a[kAlertLRAMin], Round1(e.programmeRange.value));
 
-  const bool ratioHolds = dial ? dialogHolds : integratorHolds;
-  UpdateIf(ratioHolds, a[kAlertPLRMin], ShownPLR(e.mPLR));
-  a[kAlertPSRMin].Update(Round1(e.mPSR), kTickMs);
-  UpdateIf(ratioHolds, a[kAlertDialogMin], r.dialogPercentage);
+  // The ratio and the dialogue share follow the integrated loudness of the gating in use.
+  UpdateIf(e.integrated.valid, a[kAlertPLRMin], ShownPLR(e.plr));
+  a[kAlertPSRMin].Update(Round1(e.psr), kTickMs);
+  UpdateIf(e.integrated.valid, a[kAlertDialogMin], r.dialogPercentage);
 }
 
 bool RunHistoryTick(const HistoryTickInput& in) {
@@ -268,12 +261,12 @@ bool RunHistoryTick(const HistoryTickInput& in) {
       break;
   }
 
-  FillMeasurements(e, in.gateMode, in.peakMode, &r);
-  UpdateAlerts(e, in.gateMode, r, in.alerts);
+  const LoudnessReadings readings = e.Readings();
+  FillMeasurements(readings, in.gateMode, in.peakMode, &r);
+  UpdateAlerts(readings, r, in.alerts);
   WriteAlertFlags(in.alerts, in.gateMode, r.alertFlags);
   const bool appended = in.history->AppendTick(r);
 
-  e.mFramePeakMaxOut = 0.0;
-  for (TruePeakDetector& d : e.mTruePeak) d.mPeakHoldOut = 0.0;
+  e.ClearPeaksSinceTick();
   return appended;
 }

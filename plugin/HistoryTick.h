@@ -81,13 +81,14 @@ struct HistoryTickInput {
   LocalTimeSource localTime = nullptr;  // nullptr: ReadLocalTime
 };
 
-// The record's measurement fields from the engine (everything but times, marker and flags).
-void FillMeasurements(const LoudnessEngine& engine, int gateMode, int peakMode,
+// The record's measurement fields from the engine's readings (everything but times, marker
+// and flags).
+void FillMeasurements(const LoudnessReadings& readings, int gateMode, int peakMode,
                       HistoryRecord* record);
 
 // The alert updates of one tick, in their order and under their conditions; the TP, Peak and
 // Dialog alerts watch the record's truePeak, peak and dialogPercentage.
-void UpdateAlerts(const LoudnessEngine& engine, int gateMode, const HistoryRecord& record,
+void UpdateAlerts(const LoudnessReadings& readings, const HistoryRecord& record,
                   AlertTrigger alerts[]);
 
 // The whole tick: times, alerts, the record (appended while the history has room) and the

@@ -60,7 +60,7 @@ void Korvanelle::OnAlertReset(int id) {
     if (r.id != id) continue;
     for (int a : r.alerts) mAlerts[a].ClearState();
     if (r.peakMaxima && mLoudnessEngine) {
-      for (auto& m : mLoudnessEngine->mPeakMeters) m.mPeakMax = 0.0;
+      mLoudnessEngine->ClearChannelPeakMaxima();
     }
   }
 }

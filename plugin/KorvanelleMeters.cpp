@@ -16,7 +16,7 @@
 #include "plugin/LevelRules.h"
 
 using kvmeter::AmplitudeLevel;
-using kvmeter::PowerLevel;
+using kvmeter::Shown;
 using kvmeter::Round1;
 using kvmeter::ShownPLR;
 
@@ -35,12 +35,12 @@ double Finite(double db) { return std::isfinite(db) ? db : kSilenceDb; }
 bool IsOn(const AlertTrigger& a) { return a.mMode == AlertTrigger::kOn; }
 bool IsAuto(const AlertTrigger& a) { return a.mMode == AlertTrigger::kAuto; }
 
-// One loudness bar from a window: level and maximum line, no marker.
-void SetLoudnessMeter(IMeterControl* meter, const LoudnessWindow& window,
-                      const AlertTrigger& maxAlert) {
+// One loudness bar from a window's readings: level and maximum line, no marker.
+void SetLoudnessMeter(IMeterControl* meter, const LoudnessReading& level,
+                      const LoudnessReading& max, const AlertTrigger& maxAlert) {
   if (!meter) return;
-  meter->SetLevels(Finite(PowerLevel(window.mMeanPower)), Finite(PowerLevel(window.mMaxPower)),
-                   kSilenceDb, false, maxAlert.mActive != 0);
+  meter->SetLevels(Finite(Shown(level.value)), Finite(Shown(max.value)), kSilenceDb, false,
+                   maxAlert.mActive != 0);
 }
 
 }  // namespace
@@ -49,11 +49,11 @@ void Korvanelle::UpdateMeterControls() {
   const int* meters = mControlIdx.mMeterControlIdx;
   auto* sl = dynamic_cast<IMeterControl*>(EditorControl(meters[ControlIndices::kSLMeter]));
   if (!sl || !mLoudnessEngine) return;
-  const LoudnessEngine& e = *mLoudnessEngine;
+  const LoudnessReadings e = mLoudnessEngine->Readings();
 
-  SetLoudnessMeter(sl, e.mShortTerm, mAlerts[kAlertSLMax]);
+  SetLoudnessMeter(sl, e.shortTerm, e.shortTermMax, mAlerts[kAlertSLMax]);
   SetLoudnessMeter(dynamic_cast<IMeterControl*>(EditorControl(meters[ControlIndices::kMLMeter])),
-                   e.mMomentary, mAlerts[kAlertMLMax]);
+                   e.momentary, e.momentaryMax, mAlerts[kAlertMLMax]);
 
   // The range bar: the loudness range as a band, or PLR / PSR as a band around the maximum
   // short-term loudness. No reference offset applies to the bars.
@@ -64,32 +64,24 @@ void Korvanelle::UpdateMeterControls() {
     bool known = true;
     switch (rangeMode) {
       case IDynaMeterControl::kModePLR:
-        low = ShownPLR(e.mPLR);
+        low = ShownPLR(e.plr);
         alertLevel = mAlerts[kAlertPLRMin].mLevel;
         break;
       case IDynaMeterControl::kModePSR:
-        low = Round1(e.mPSR);
+        low = Round1(e.psr);
         alertLevel = mAlerts[kAlertPSRMin].mLevel;
         break;
       case IDynaMeterControl::kModeRange:
-        if (e.mGateMode == kGateDialog) {
-          low = Round1(e.mDialogRange.mLowLevel);
-          high = Round1(e.mDialogRange.mHighLevel);
-        } else if (e.mGateMode <= kGateG10) {
-          low = Round1(e.mRange.mLowLevel);
-          high = Round1(e.mRange.mHighLevel);
-        } else {
-          low = high = kSilenceDb;
-        }
+        low = Round1(e.rangeLow.value);
+        high = Round1(e.rangeHigh.value);
         break;
       default:
         known = false;
         break;
     }
     if (known) {
-      bar->SetValues(Finite(low), Finite(high), Finite(alertLevel),
-                     Finite(PowerLevel(e.mShortTerm.mMaxPower)), rangeMode,
-                     e.mShortTerm.mValid != 0);
+      bar->SetValues(Finite(low), Finite(high), Finite(alertLevel), Finite(Shown(e.shortTermMax.value)),
+                     rangeMode, e.shortTerm.valid);
     }
   }
 
@@ -102,10 +94,10 @@ void Korvanelle::UpdateMeterControls() {
     auto* meter =
         dynamic_cast<IMeterControl*>(EditorControl(meters[ControlIndices::kFirstPeakMeter + k]));
     if (!meter) continue;
-    const PeakBallistics& b = e.mPeakMeters[k];
-    meter->SetLevels(Finite(AmplitudeLevel(b.mLevel)), Finite(AmplitudeLevel(b.mLevelMax)),
-                     Finite(AmplitudeLevel(b.mHeld)), true,
-                     armed && AmplitudeLevel(b.mPeakMax) > limit);
+    const ChannelPeakReading& b = e.channels[k];
+    meter->SetLevels(Finite(AmplitudeLevel(b.level)), Finite(AmplitudeLevel(b.levelMax)),
+                     Finite(AmplitudeLevel(b.held)), true,
+                     armed && AmplitudeLevel(b.peakMax) > limit);
   }
 }
 

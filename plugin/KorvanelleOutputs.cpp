@@ -11,7 +11,6 @@
 namespace {
 
 using kvmeter::AmplitudeLevel;
-using kvmeter::PowerLevel;
 using kvmeter::Round1;
 using kvmeter::ShownPLR;
 using kvmeter::Shown;
@@ -32,13 +31,10 @@ void Korvanelle::WriteOutputParams() {
     // The measurement is read, and the parameters set, between two audio blocks.
     std::lock_guard<std::recursive_mutex> lock(mPlugLock);
     if (!mLoudnessEngine) return;
-    const LoudnessEngine& e = *mLoudnessEngine;
+    const LoudnessReadings e = mLoudnessEngine->Readings();
     const double offset = mSettingValues[kRefOffset];
-    const uint32_t gate = e.mGateMode;
     const int peakMode = mTruePeakMode;
     const bool peakModeKnown = peakMode == 0 || peakMode == 1;
-    const bool gateKnown = gate <= kGateDialog;
-    const LoudnessRangeStats& range = gate == kGateDialog ? e.mDialogRange : e.mRange;
 
     auto put = [&](int param, int entry, double v) {
       // A value that is not finite leaves its parameter as it was.
@@ -49,34 +45,25 @@ void Korvanelle::WriteOutputParams() {
       writes[count++] = OutWrite{param, entry, p->ToNormalized(v)};
     };
 
-    double il = -144.0;
-    if (gate == kGateDialog) {
-      il = PowerLevel(e.mDialogGate.mGatedPower);
-    } else if (gateKnown) {
-      il = Shown(e.mIntegrator.mIntegrated);
-    }
-    put(kOut_IL, 0, il - offset);
-    put(kOut_SL, 1, PowerLevel(e.mShortTerm.mMeanPower) - offset);
-    put(kOut_ML, 2, PowerLevel(e.mMomentary.mMeanPower) - offset);
-    put(kOut_LRA, 3, gateKnown ? Round1(range.mRangeLU) : 0.0);
-    put(kOut_PLR, 4, ShownPLR(e.mPLR));
-    put(kOut_PSR, 5, Round1(e.mPSR));
-    if (mGateMode == kGateDialog) {
-      put(kOut_DialogPercentage, 6, e.mDialogGate.DialoguePercentage());
-      put(kOut_DialogPresence, 7, e.mDialogPresent != 0 ? 1.0 : 0.0);
+    put(kOut_IL, 0, Shown(e.integrated.value) - offset);
+    put(kOut_SL, 1, Shown(e.shortTerm.value) - offset);
+    put(kOut_ML, 2, Shown(e.momentary.value) - offset);
+    put(kOut_LRA, 3, Round1(e.range.value));
+    put(kOut_PLR, 4, ShownPLR(e.plr));
+    put(kOut_PSR, 5, Round1(e.psr));
+    if (e.dialogue) {
+      put(kOut_DialogPercentage, 6, e.dialogPercentage);
+      put(kOut_DialogPresence, 7, e.dialogPresent ? 1.0 : 0.0);
     }
     if (peakModeKnown) {
-      put(kOut_PeakTP, 8,
-          AmplitudeLevel(peakMode == 1 ? e.LargestTruePeakHoldOut()
-                                     : e.mFramePeakMaxOut));
+      put(kOut_PeakTP, 8, AmplitudeLevel(peakMode == 1 ? e.truePeakSinceTick : e.samplePeakSinceTick));
     }
-    put(kOut_SL_Max, 9, PowerLevel(e.mShortTerm.mMaxPower) - offset);
-    put(kOut_ML_Max, 10, PowerLevel(e.mMomentary.mMaxPower) - offset);
-    put(kOut_LRA_Low, 11, (gateKnown ? Round1(range.mLowLevel) : -144.0) - offset);
-    put(kOut_LRA_High, 12, (gateKnown ? Round1(range.mHighLevel) : -144.0) - offset);
+    put(kOut_SL_Max, 9, Shown(e.shortTermMax.value) - offset);
+    put(kOut_ML_Max, 10, Shown(e.momentaryMax.value) - offset);
+    put(kOut_LRA_Low, 11, Round1(e.rangeLow.value) - offset);
+    put(kOut_LRA_High, 12, Round1(e.rangeHigh.value) - offset);
     if (peakModeKnown) {
-      put(kOut_PeakTP_Max, 13,
-          AmplitudeLevel(peakMode == 1 ? e.LargestTruePeakHold() : e.mFramePeakMax));
+      put(kOut_PeakTP_Max, 13, AmplitudeLevel(peakMode == 1 ? e.truePeakMax : e.samplePeakMax));
     }
     put(kOut_IL_Max_Alert, 14, mAlerts[kAlertILMax].mActive ? 1.0 : 0.0);
     put(kOut_SL_Max_Alert, 15, mAlerts[kAlertSLMax].mActive ? 1.0 : 0.0);

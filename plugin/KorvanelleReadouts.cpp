@@ -23,7 +23,6 @@
 #include "plugin/ReadoutUnitTexts.h"
 
 using kvmeter::AmplitudeLevel;
-using kvmeter::PowerLevel;
 using kvmeter::Round1;
 using kvmeter::Shown;
 using kvmeter::ShownPLR;
@@ -85,34 +84,24 @@ std::int64_t AlertCount(const AlertTrigger& a, const AlertTrigger& b) {
   return static_cast<std::int64_t>(a.mCount) + static_cast<std::int64_t>(b.mCount);
 }
 
-bool RangeStatsValid(const LoudnessRangeStats& s) { return s.mFull != 0 || s.mBlockCount > 0; }
-
-// What the refresh judges as valid, read once from the engine.
+// What the refresh judges as valid, from the engine's readings.
 struct Validity {
-  bool integrator = false;  // the integrator holds at least one block
-  bool dialogue = false;    // the dialogue gate holds at least one speech block
-  bool loudness = false;    // the one of the two that the engine's gating uses
-  bool range = false;       // the range statistics of the engine's gating hold a block
+  bool integrator = false;  // the programme gate holds at least one block
+  bool loudness = false;    // the gate of the gating in use holds at least one block
+  bool range = false;       // the range statistics of the gating in use hold a block
   bool programmeRange = false;
   bool shortTerm = false;  // the short-term window has produced its first mean
   bool momentary = false;
 };
 
-Validity ReadValidity(const LoudnessEngine& e) {
+Validity ValidityOf(const LoudnessReadings& e) {
   Validity v;
-  v.integrator = e.mIntegrator.HoldsBlock();
-  // The gate's ring position alone reads "empty" for one block each time the ring wraps;
-  // HoldsBlock also counts a wrapped ring.
-  v.dialogue = e.mDialogGate.HoldsBlock();
-  if (e.mGateMode == kGateDialog) {
-    v.loudness = v.dialogue;
-  } else if (e.mGateMode <= kGateG10) {
-    v.loudness = v.integrator;
-  }
-  v.programmeRange = RangeStatsValid(e.mRange);
-  v.range = e.mGateMode == kGateDialog ? RangeStatsValid(e.mDialogRange) : v.programmeRange;
-  v.shortTerm = e.mShortTerm.mValid == 1;
-  v.momentary = e.mMomentary.mValid == 1;
+  v.integrator = e.programmeIntegrated.valid;
+  v.loudness = e.integrated.valid;
+  v.programmeRange = e.programmeRange.valid;
+  v.range = e.range.valid;
+  v.shortTerm = e.shortTerm.valid;
+  v.momentary = e.momentary.valid;
   return v;
 }
 
@@ -204,7 +193,7 @@ namespace {
 // the validity of the results and the display settings.
 struct ReadoutPass {
   Korvanelle& k;
-  const LoudnessEngine& e;
+  const LoudnessReadings& e;
   const ControlIndices& c;
   Validity valid;
   double refOffset;
@@ -260,19 +249,17 @@ TimerFields ReadTimer(Korvanelle& k) {
 // it) and its alert count.
 void UpdateIntegratedReadout(const ReadoutPass& r) {
   Korvanelle& k = r.k;
-  const LoudnessEngine& e = r.e;
+  const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   char text[kTextCapacity];
-  const double ilValue = e.mGateMode == kGateDialog ? PowerLevel(e.mDialogGate.mGatedPower)
-                                                    : Shown(e.mIntegrator.mIntegrated);
-  k.FormatMeterValueText(c.mILValueControlIdx, ilValue, r.refOffset, kReadoutFloor,
-                         r.valid.loudness, nullptr, 1);
+  k.FormatMeterValueText(c.mILValueControlIdx, Shown(e.integrated.value), r.refOffset,
+                         kReadoutFloor, r.valid.loudness, nullptr, 1);
   if (r.dialogue) {
-    k.FormatMeterValueText(c.mILSubValueControlIdx, Shown(e.mIntegrator.mIntegrated), r.refOffset,
-                           kReadoutFloor, r.valid.integrator, "IL", 1);
+    k.FormatMeterValueText(c.mILSubValueControlIdx, Shown(e.programmeIntegrated.value),
+                           r.refOffset, kReadoutFloor, r.valid.integrator, "IL", 1);
     if (auto* panel =
             dynamic_cast<IBitmapControl_SVG1*>(k.EditorControl(c.mDialogFrameControlIdx))) {
-      panel->ApplyValueFromPlug(e.mDialogPresent ? 1.0 : 0.0);
+      panel->ApplyValueFromPlug(e.dialogPresent ? 1.0 : 0.0);
     }
   }
   if (auto* panel = dynamic_cast<IBitmapControl_SVG1*>(k.EditorControl(c.mILPanelControlIdx))) {
@@ -287,12 +274,12 @@ void UpdateIntegratedReadout(const ReadoutPass& r) {
 // The short-term loudness, its maximum and alert count.
 void UpdateShortTermReadout(const ReadoutPass& r) {
   Korvanelle& k = r.k;
-  const LoudnessEngine& e = r.e;
+  const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   char text[kTextCapacity];
-  k.FormatMeterValueText(c.mSLValueControlIdx, PowerLevel(e.mShortTerm.mMeanPower), r.refOffset,
+  k.FormatMeterValueText(c.mSLValueControlIdx, Shown(e.shortTerm.value), r.refOffset,
                          kReadoutFloor, r.valid.shortTerm, nullptr, 1);
-  k.FormatMeterValueText(c.mSLMaxControlIdx, PowerLevel(e.mShortTerm.mMaxPower), r.refOffset,
+  k.FormatMeterValueText(c.mSLMaxControlIdx, Shown(e.shortTermMax.value), r.refOffset,
                          kReadoutFloor, r.valid.shortTerm, "Max", 1);
   FormatAlertCount(text, kTextCapacity, AlertCount(k.mAlerts[kAlertSLMax], k.mAlerts[kAlertSLMin]));
   k.SetControlText(c.mSLAlertCountControlIdx, text);
@@ -301,55 +288,51 @@ void UpdateShortTermReadout(const ReadoutPass& r) {
 // The momentary loudness and its maximum; in dialogue gating the share of speech blocks.
 void UpdateMomentaryReadout(const ReadoutPass& r) {
   Korvanelle& k = r.k;
-  const LoudnessEngine& e = r.e;
+  const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   if (!r.dialogue) {
-    k.FormatMeterValueText(c.mMLValueControlIdx, PowerLevel(e.mMomentary.mMeanPower), r.refOffset,
+    k.FormatMeterValueText(c.mMLValueControlIdx, Shown(e.momentary.value), r.refOffset,
                            kReadoutFloor, r.valid.momentary, nullptr, 1);
-    k.FormatMeterValueText(c.mMLMaxControlIdx, PowerLevel(e.mMomentary.mMaxPower), r.refOffset,
+    k.FormatMeterValueText(c.mMLMaxControlIdx, Shown(e.momentaryMax.value), r.refOffset,
                            kReadoutFloor, r.valid.momentary, "Max", 1);
   } else {
-    const DialogGate& gate = e.mDialogGate;
-    const double percentage =
-        gate.mBlocksSeen != 0 ? static_cast<double>(gate.mSpeechBlocks) / gate.mBlocksSeen * 100.0
-                              : 0.0;
-    k.FormatMeterValueText(c.mMLValueControlIdx, percentage, 0.0, 0.0, r.valid.loudness, "", 0);
+    k.FormatMeterValueText(c.mMLValueControlIdx, e.dialogPercentage, 0.0, 0.0, r.valid.loudness,
+                           "", 0);
   }
 }
 
 // The range block by range mode: PSR, PLR or the loudness range with its levels.
 void UpdateRangeReadout(const ReadoutPass& r) {
   Korvanelle& k = r.k;
-  const LoudnessEngine& e = r.e;
+  const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   switch (r.rangeMode) {
     case 2:
-      k.FormatMeterValueText(c.mRangeValueControlIdx, Round1(e.mPSR), 0.0, kReadoutFloor,
+      k.FormatMeterValueText(c.mRangeValueControlIdx, Round1(e.psr), 0.0, kReadoutFloor,
                              r.valid.shortTerm, nullptr, 1);
-      k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.mPSRMin), 0.0, kReadoutFloor,
+      k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.psrMin), 0.0, kReadoutFloor,
                              r.valid.shortTerm, "Min", 1);
       break;
     case 1:
       // PLR reads from the first refresh on: -inf right after a reset (-144), then the ratio.
-      k.FormatMeterValueText(c.mRangeValueControlIdx, ShownPLR(e.mPLR), 0.0, kReadoutFloor, true,
+      k.FormatMeterValueText(c.mRangeValueControlIdx, ShownPLR(e.plr), 0.0, kReadoutFloor, true,
                              nullptr, 1);
-      k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.mPSR), 0.0, kReadoutFloor,
+      k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.psr), 0.0, kReadoutFloor,
                              r.valid.shortTerm, "PSR", 1);
       break;
     case 0: {
-      const LoudnessRangeStats& stats = e.mGateMode == kGateDialog ? e.mDialogRange : e.mRange;
-      k.FormatMeterValueText(c.mRangeValueControlIdx, Round1(stats.mRangeLU), 0.0, kReadoutFloor,
+      k.FormatMeterValueText(c.mRangeValueControlIdx, Round1(e.range.value), 0.0, kReadoutFloor,
                              r.valid.range, nullptr, 1);
-      k.FormatMeterValueText(c.mRangeLowControlIdx, Round1(stats.mLowLevel), r.refOffset,
+      k.FormatMeterValueText(c.mRangeLowControlIdx, Round1(e.rangeLow.value), r.refOffset,
                              kReadoutFloor, r.valid.range, nullptr, 1);
-      k.FormatMeterValueText(c.mRangeHighControlIdx, Round1(stats.mHighLevel), r.refOffset,
+      k.FormatMeterValueText(c.mRangeHighControlIdx, Round1(e.rangeHigh.value), r.refOffset,
                              kReadoutFloor, r.valid.range, nullptr, 1);
       if (!r.dialogue) {
-        k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.mPSR), 0.0, kReadoutFloor,
+        k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.psr), 0.0, kReadoutFloor,
                                r.valid.shortTerm, "PSR", 1);
       } else {
-        // Dialogue gating shows the programme LRA beside the r.dialogue LRA.
-        k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.mRange.mRangeLU), 0.0,
+        // Dialogue gating shows the programme LRA beside the dialogue LRA.
+        k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.programmeRange.value), 0.0,
                                kReadoutFloor, r.valid.programmeRange, "LRA", 1);
       }
       break;
@@ -361,15 +344,15 @@ void UpdateRangeReadout(const ReadoutPass& r) {
 // The peak block: the peak reads from the first refresh on (silence: "-inf").
 void UpdatePeakReadout(const ReadoutPass& r) {
   Korvanelle& k = r.k;
-  const LoudnessEngine& e = r.e;
+  const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   char text[kTextCapacity];
   if (k.mTruePeakMode == 1) {
-    k.FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.LargestTruePeakHold()), 0.0,
+    k.FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.truePeakMax), 0.0,
                            kReadoutFloor, true, nullptr, 1);
     FormatAlertCount(text, kTextCapacity, k.mAlerts[kAlertTPMax].mCount);
   } else {
-    k.FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.mFramePeakMax), 0.0,
+    k.FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.samplePeakMax), 0.0,
                            kReadoutFloor, true, nullptr, 1);
     FormatAlertCount(text, kTextCapacity, k.mAlerts[kAlertPeakMax].mCount);
   }
@@ -419,12 +402,13 @@ void UpdateReadoutLeds(const ReadoutPass& r) {
 
 void Korvanelle::UpdateReadouts(bool measuring) {
   if (!mLoudnessEngine) return;
+  const LoudnessReadings readings = mLoudnessEngine->Readings();
   const ReadoutPass pass{*this,
-                         *mLoudnessEngine,
+                         readings,
                          mControlIdx,
-                         ReadValidity(*mLoudnessEngine),
+                         ValidityOf(readings),
                          mSettingValues[kRefOffset],
-                         mGateMode == kGateDialog,
+                         readings.dialogue,
                          static_cast<int>(mSettingValues[kLRange_mode])};
   const TimerFields timer = ReadTimer(*this);
   UpdateIntegratedReadout(pass);

@@ -20,24 +20,18 @@ struct Measured {
   double lufs = 0.0;  // shown LUFS, to one decimal
 };
 
-Measured MeasuredFor(int id, const LoudnessEngine& e, int gateMode) {
+Measured MeasuredFor(int id, const LoudnessReadings& e) {
   Measured m;
   switch (id) {
     case kCmdMatchIL:
-      if (e.mGateMode == kGateDialog) {
-        m = {e.mDialogGate.HoldsBlock(), kvmeter::PowerLevel(e.mDialogGate.mGatedPower)};
-      } else if (e.mGateMode <= kGateG10) {
-        m = {e.mIntegrator.HoldsBlock(), kvmeter::Shown(e.mIntegrator.mIntegrated)};
-      }
+      m = {e.integrated.valid, kvmeter::Shown(e.integrated.value)};
       break;
     case kCmdMatchSLMax:
-      m = {e.mShortTerm.mValid != 0, kvmeter::PowerLevel(e.mShortTerm.mMaxPower)};
+      m = {e.shortTermMax.valid, kvmeter::Shown(e.shortTermMax.value)};
       break;
     case kCmdMatchMLMax:
       // The momentary maximum is not matched under dialogue gating.
-      if (gateMode <= static_cast<int>(kGateG10)) {
-        m = {e.mMomentary.mValid != 0, kvmeter::PowerLevel(e.mMomentary.mMaxPower)};
-      }
+      if (!e.dialogue) m = {e.momentaryMax.valid, kvmeter::Shown(e.momentaryMax.value)};
       break;
     default:
       break;
@@ -50,7 +44,7 @@ Measured MeasuredFor(int id, const LoudnessEngine& e, int gateMode) {
 void Korvanelle::OnLoudnessMatch(int id) {
   // The buttons send on a click; the ids arriving any other way do nothing.
   if (!UserGesture() || !mLoudnessEngine) return;
-  const Measured m = MeasuredFor(id, *mLoudnessEngine, mGateMode);
+  const Measured m = MeasuredFor(id, mLoudnessEngine->Readings());
   if (!m.valid || !(m.lufs > kLowestMatchedLufs)) return;
   const double gain = Setting(kLoudness_Target) - (m.lufs - mPreGain);
   // The parameter clamps the gain into its range; the Pre-Gain box, the host and the

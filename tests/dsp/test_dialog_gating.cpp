@@ -50,7 +50,7 @@ TEST(DialogGating, ScriptedSpeechGivesTheExactGatedLoudnessAndShare) {
   EXPECT_EQ(script.calls, 400);
   EXPECT_EQ(e->mDialogGate.mBlocksSeen, 400);
   EXPECT_EQ(e->mDialogGate.mSpeechBlocks, 95);
-  EXPECT_DOUBLE_EQ(e->mDialogGate.DialoguePercentage(), 23.75);
+  EXPECT_DOUBLE_EQ(e->mDialogGate.DialogPercentage(), 23.75);
   const double gated = (45.0 * p1 + 50.0 * p2) / 95.0;
   EXPECT_NEAR(e->mDialogGate.mGatedPower / gated, 1.0, 1e-9);
   EXPECT_NEAR(e->DialogLoudness() + 0.691, 10.0 * std::log10(gated), 1e-6);

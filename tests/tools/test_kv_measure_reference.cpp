@@ -116,7 +116,7 @@ class RefMeasurer {
     }
     r.truePeakMax = {kv::AmplitudeLevel(truePeak), kv::AmplitudeLevel(truePeak) > -144.0};
     r.dialogIntegrated = {kv::PowerLoudness(e.mDialogGate.mGatedPower) + off, dialog && e.mDialogGate.HoldsBlock()};
-    r.dialogPercentage = {e.mDialogGate.DialoguePercentage(), dialog && e.mDialogGate.IsEnabled()};
+    r.dialogPercentage = {e.mDialogGate.DialogPercentage(), dialog && e.mDialogGate.IsEnabled()};
     for (int c = 0; c < mChannels; ++c) {
       kvmeasure::ChannelResult ch;
       ch.samplePeak = kv::AmplitudeLevel(mChannelPeak[c]);

@@ -347,17 +347,24 @@ Result Measurer::GetResult() const {
   r.momentaryMs = e.mMomentaryMs;
   r.shortTermMs = e.mShortTermMs;
 
-  r.integrated = {kv::ShownLoudness(e.mIntegrator.mIntegrated), e.mIntegrator.HoldsBlock() && e.mIntegrator.mIntegrated > -144.0};
-  r.momentaryMax = {kv::ShownLoudness(kv::PowerLoudness(e.mMomentary.mMaxPower)), e.mMomentary.mValid != 0};
-  r.shortTermMax = {kv::ShownLoudness(kv::PowerLoudness(e.mShortTerm.mMaxPower)), e.mShortTerm.mValid != 0};
-  const bool range = e.mRange.HoldsBlock();
-  r.rangeLow = {e.mRange.mLowLevel, range};
-  r.rangeHigh = {e.mRange.mHighLevel, range};
-  r.loudnessRange = {e.mRange.mRangeLU, range};
-  const bool dialog = e.mGateMode == kGateDialog;
-  const bool plrValid = dialog ? e.mDialogGate.HoldsBlock() : r.integrated.valid;
-  r.plr = {kv::ShownRatio(e.mPLR), plrValid && e.mPLR > -144.0};
-  r.samplePeakMax = {kv::AmplitudeLevel(e.mFramePeakMax), kv::AmplitudeLevel(e.mFramePeakMax) > -144.0};
+  const LoudnessReadings readings = e.Readings();
+  // Silence (-144) is no measurement: it reads as none.
+  auto shown = [](const LoudnessReading& x) {
+    return Reading{kv::ShownLoudness(x.value), x.valid && x.value > -144.0};
+  };
+  r.integrated = shown(readings.programmeIntegrated);
+  r.momentaryMax = {kv::ShownLoudness(readings.momentaryMax.value), readings.momentaryMax.valid};
+  r.shortTermMax = {kv::ShownLoudness(readings.shortTermMax.value), readings.shortTermMax.valid};
+  r.rangeLow = {readings.programmeRangeLow.value, readings.programmeRangeLow.valid};
+  r.rangeHigh = {readings.programmeRangeHigh.value, readings.programmeRangeHigh.valid};
+  r.loudnessRange = {readings.programmeRange.value, readings.programmeRange.valid};
+  // The ratio follows the integrated loudness of the gating in use; a programme loudness of
+  // silence gives none.
+  const bool ratioBase = readings.integrated.valid &&
+                         (readings.dialogue || readings.integrated.value > -144.0);
+  r.plr = {kv::ShownRatio(readings.plr), ratioBase && readings.plr > -144.0};
+  r.samplePeakMax = {kv::AmplitudeLevel(readings.samplePeakMax),
+                     kv::AmplitudeLevel(readings.samplePeakMax) > -144.0};
   // In sample-peak mode the engine's detectors do not run; the tool's own per-channel
   // detectors of the selected channels give the true peak instead.
   double truePeak = e.LargestTruePeakHold();
@@ -368,8 +375,9 @@ Result Measurer::GetResult() const {
     }
   }
   r.truePeakMax = {kv::AmplitudeLevel(truePeak), kv::AmplitudeLevel(truePeak) > -144.0};
-  r.dialogIntegrated = {kv::ShownLoudness(e.DialogLoudness()), dialog && e.mDialogGate.HoldsBlock()};
-  r.dialogPercentage = {e.mDialogGate.DialoguePercentage(), dialog && e.mDialogGate.IsEnabled()};
+  r.dialogIntegrated = {kv::ShownLoudness(e.DialogLoudness()),
+                        readings.dialogue && readings.integrated.valid};
+  r.dialogPercentage = {readings.dialogPercentage, readings.dialogue && e.mDialogGate.IsEnabled()};
 
   for (int c = 0; c < mChannels; ++c) {
     ChannelResult ch;

@@ -44,7 +44,7 @@ TEST(DialogGate, ConstructedDisabledWithEmptyDelayLines) {
   const std::vector<float> x(4800, 0.0f);
   EXPECT_EQ(g.ProcessBlock(1.0, x.data()), 0);
   EXPECT_EQ(g.mBlocksSeen, 0);
-  EXPECT_EQ(g.DialoguePercentage(), 0.0);
+  EXPECT_EQ(g.DialogPercentage(), 0.0);
 }
 
 TEST(DialogGate, LatencyIs21BlocksAtTheSupportedRates) {
@@ -124,7 +124,7 @@ TEST(DialogGate, ShareAndScriptedDecisions) {
   EXPECT_EQ(speech, 50);
   EXPECT_EQ(g.mSpeechBlocks, 50);
   EXPECT_EQ(g.mBlocksSeen, 100);
-  EXPECT_DOUBLE_EQ(g.DialoguePercentage(), 50.0);
+  EXPECT_DOUBLE_EQ(g.DialogPercentage(), 50.0);
   // The seam survives Init and Reset.
   g.Init(36000, 48000.0, 4800);
   const std::vector<float> y(4800, 0.0f);
@@ -180,13 +180,13 @@ TEST(DialogGate, InitAtAnUnsupportedRateClearsEverything) {
   const std::vector<float> x(4800, 0.0f);
   for (int k = 0; k < 50; ++k) g.ProcessBlock(0.3, x.data());
   for (int k = 0; k < 30; ++k) g.DelayShortTerm(0.7);
-  ASSERT_GT(g.DialoguePercentage(), 0.0);
+  ASSERT_GT(g.DialogPercentage(), 0.0);
   ASSERT_TRUE(g.HoldsBlock());
   g.Init(36000, 96000.0, 9600);
   EXPECT_FALSE(g.IsEnabled());
   EXPECT_EQ(g.mBlocksSeen, 0);
   EXPECT_EQ(g.mSpeechBlocks, 0);
-  EXPECT_EQ(g.DialoguePercentage(), 0.0);
+  EXPECT_EQ(g.DialogPercentage(), 0.0);
   EXPECT_EQ(g.mBlockPos, 0);
   EXPECT_EQ(g.mFull, 0u);
   EXPECT_EQ(g.mPowerSum, 0.0);
@@ -274,7 +274,7 @@ TEST(DialogGate, SilenceThroughTheRealDetectorIsNeverSpeech) {
     for (int k = 0; k < 80; ++k) ASSERT_EQ(g.ProcessBlock(1e-3, x.data()), 0);
     EXPECT_EQ(g.mSpeechBlocks, 0);
     EXPECT_FALSE(g.HoldsBlock());
-    EXPECT_EQ(g.DialoguePercentage(), 0.0);
+    EXPECT_EQ(g.DialogPercentage(), 0.0);
   }
 }
 
@@ -286,7 +286,7 @@ TEST(DialogGate, SpokenWordsRaiseTheDialogueShare) {
     DialogGate g;
     g.Init(36000, rate, spc);
     for (size_t i = 0; i + (size_t)spc <= words.size(); i += (size_t)spc) g.ProcessBlock(0.01, words.data() + i);
-    EXPECT_GT(g.DialoguePercentage(), 50.0) << rate;
+    EXPECT_GT(g.DialogPercentage(), 50.0) << rate;
     EXPECT_TRUE(g.HoldsBlock());
   }
 }
