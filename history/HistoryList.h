@@ -87,6 +87,9 @@ public:
     return v;
   }
   bool ClearPending() const { return mClearPending; }
+  // The index of the first record that stays: records before it go when the last Keep ends
+  // (an emptying deferred meanwhile); 0 when none is pending.
+  int FirstLive() const { return mClearPending ? mPendingCount : 0; }
 
   // Holds the list's records in place for a reader; a deferred emptying runs when the last
   // Keep of the list ends.

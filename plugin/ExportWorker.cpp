@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -9,6 +10,14 @@ namespace kvexport {
 
 ExportJob::ExportJob(int historyCapacity) : history(historyCapacity) {
   folder.reserve(ExportWorker::kFolderCapacity);
+}
+
+void ExportJob::CopyFrom(HistoryList& list, std::recursive_mutex& lock) {
+  source.list = &list;
+  source.lock = &lock;
+  source.first = list.FirstLive();
+  source.count = list.Count() - source.first;
+  source.keep.emplace(list);
 }
 
 ExportWorker::ExportWorker(int historyCapacity) : mWriter(WriteJobFile) {
@@ -62,13 +71,50 @@ void ExportWorker::Run() {
     // Every queued job is written, also after the stop request: the destructor waits for them.
     while (ExportJob* job = NextQueued()) {
       job->state.store(kWriting, std::memory_order_relaxed);
-      Write(*job);
+      if (CopySource(*job)) Write(*job);
       job->history.Clear();  // the snapshot's memory is freed here, not on the audio thread
       job->path.clear();
       Release(job);
     }
     if (mStop.load(std::memory_order_acquire)) return;
   }
+}
+
+bool ExportWorker::CopySource(ExportJob& job) {
+  HistorySource& src = job.source;
+  if (!src.list) return true;
+  bool ok = true;
+  try {
+    std::vector<HistoryRecord> step(kCopyStep);
+    for (int done = 0; ok && done < src.count;) {
+      const int n = std::min(kCopyStep, src.count - done);
+      {
+        std::lock_guard<std::recursive_mutex> lock(*src.lock);
+        for (int i = 0; i < n; ++i) step[i] = *src.list->At(src.first + done + i);
+      }
+      // Appending may allocate: outside the lock.
+      for (int i = 0; ok && i < n; ++i) ok = job.history.Append(step[i]);
+      done += n;
+    }
+  } catch (...) {
+    ok = false;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> lock(*src.lock);
+    src.keep.reset();  // a deferred emptying of the list may run here
+  }
+  src.list = nullptr;
+  src.lock = nullptr;
+  src.first = src.count = 0;
+  if (!ok) {
+    const char* what = job.automatic ? "The automatic export of the log and CSV files"
+                       : job.kind == FileKind::kLog ? "The export of the log file"
+                                                    : "The export of the CSV file";
+    AddFailure(std::string(what) + " failed: " +
+               (job.automatic ? std::string() : job.path + ": ") +
+               "not enough memory for the snapshot");
+  }
+  return ok;
 }
 
 void ExportWorker::Write(ExportJob& job) {

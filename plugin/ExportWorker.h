@@ -2,9 +2,12 @@
 // ExportWorker: writes the measurement exports on a thread of its own, so that neither the
 // audio thread nor the plug-in mutex ever waits for a file.
 //
-// A job is a snapshot: the history (swapped in at a synchronised start, copied for a dialog
-// export), the alert records and the export settings, taken under the plug-in mutex, plus the
-// files to write. The jobs live in a few slots made at set-up; a slot is claimed, filled and
+// A job is a snapshot: the history, the alert records and the export settings, taken under the
+// plug-in mutex, plus the files to write. The history is either handed over whole (a swap, at a
+// synchronised start while no reader keeps the meter's list) or named as a range of the meter's
+// list that the job keeps in place; the worker then copies that range in short steps, each
+// under the lock that guards the list, so that neither the audio thread nor the editor waits
+// longer than one step, and lets the list go when the copy is done. The jobs live in a few slots made at set-up; a slot is claimed, filled and
 // queued without a lock or an allocation (the audio thread does so at a synchronised start),
 // and the worker writes the queued slots oldest first, empties their history (freeing its
 // memory off the audio thread) and frees them. A request that finds every slot busy is refused
@@ -19,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <semaphore>
 #include <string>
 #include <thread>
@@ -30,10 +34,26 @@ namespace kvexport {
 
 enum class FileKind { kLog, kCsv };
 
+// The records a job still has to copy: a range of a list kept in place for the job, and the
+// lock that guards the list.
+struct HistorySource {
+  HistoryList* list = nullptr;
+  std::recursive_mutex* lock = nullptr;
+  int first = 0;
+  int count = 0;
+  std::optional<HistoryList::Keep> keep;
+};
+
 struct ExportJob {
   explicit ExportJob(int historyCapacity);
 
+  // Names the range [list.FirstLive(), list.Count()) as the job's history, keeping the list's
+  // records in place until the worker has copied them. Called under the list's lock; allocates
+  // nothing.
+  void CopyFrom(HistoryList& list, std::recursive_mutex& lock);
+
   HistoryList history;
+  HistorySource source;
   AlertTrigger alerts[kNumAlerts] = {};
   ExportSettings settings;
   // Automatic: both files, named from the folder and the two clock readings, never replacing
@@ -55,6 +75,8 @@ class ExportWorker {
   using Writer = std::function<WriteOutcome(const ExportJob& job, FileKind kind)>;
 
   static constexpr int kNumSlots = 4;
+  // Records copied per hold of the list's lock: about 0.1 ms of copying.
+  static constexpr int kCopyStep = 256;
   static constexpr std::size_t kFolderCapacity = 4096;
 
   explicit ExportWorker(int historyCapacity);
@@ -83,6 +105,9 @@ class ExportWorker {
   enum SlotState { kFree = 0, kFilling, kQueued, kWriting };
   void Run();
   ExportJob* NextQueued();
+  // Copies the job's source range into its history; false (and the reason noted) when memory
+  // ran out. The source is let go in every case.
+  bool CopySource(ExportJob& job);
   void Write(ExportJob& job);
 
   std::vector<std::unique_ptr<ExportJob>> mSlots;

@@ -82,25 +82,18 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
   IPlugPresetmanager::Init(this, mProductFolder, mRtasFolder);
   MarkUserSettings(*this);
 
-  mPeakLimiter.Init(mSampleRate, PeakLimiter::kBlockSize, 1, 1);  // the handler may configure it below
+  // The measurement is set up once, as at any DSP set-up; the default preset's values then
+  // reach it through the handler, as any later preset's do.
+  mLoudnessEngine = std::make_unique<LoudnessEngine>();
+  StartMeasurement(kStartOnDspSetup);
   LoadDefaultPreset(true);
   // The preset file sets parameter values only: apply them so that every member, alert record
-  // and colour equals its parameter before the meter objects are set up from the members.
+  // and colour equals its parameter.
   ApplyAllParams();
   MakeFactoryDefaultPreset(&mFactoryDefaultPreset);
   mNumFactoryPresets = MakeFactoryPresets();
 
   ApplyGUIScale();
-  RefreshLocalTimeOffset();
-  mPeakLimiter.Init(mSampleRate, PeakLimiter::kBlockSize, 1, 1);
-  ConfigureLimiter();
-  mLatency = mEnableLimiter ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
-  mLoudnessEngine = std::make_unique<LoudnessEngine>();
-  mLoudnessEngine->Init(mSampleRate, mSLIntWindow, mMLIntWindow, mGateMode);
-  mEngineSampleRate = mSampleRate;
-  SetupWeightingFilters();
-  ComputeTickPeriods();
-  mHistory.Clear();
   mStoredHistory.Clear();
   for (auto& p : mPaths) p.clear();
 
@@ -117,6 +110,8 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
   UpdateUnitLabels();
   RefreshParamControls();
   ShowSetupPageControls();
+  // The requests the set-up left for the editor, applied to the new controls.
+  ApplyEditorRequests();
   mAutoExportFolder.reserve(kvexport::ExportWorker::kFolderCapacity);
   mExportWorker = std::make_unique<kvexport::ExportWorker>(mHistory.Capacity());
 }

@@ -18,8 +18,10 @@
 #include "plugin/ColorRecord.h"
 #include "plugin/ControlIndices.h"
 #include "plugin/EditorBuild.h"
+#include "plugin/EditorRequests.h"
 #include "plugin/ExportWorker.h"
 #include "plugin/HistoryTick.h"
+#include "plugin/MeasurementStart.h"
 #include "plugin/ParamIds.h"
 #include "history/HistoryList.h"
 
@@ -156,6 +158,11 @@ class Korvanelle : public IPlugRTAS,
   // again, the time readout shows zero and the graph's view goes back to the start; with
   // refresh, the display refresh follows.
   void ResetMeasurement(bool refresh = false);
+  // Starts a new measurement as the occasion's row says (MeasurementStart.h).
+  void StartMeasurement(const MeasurementStart& start);
+  // Applies what the measurement left for the editor (EditorRequests.h): the editor's tick,
+  // and the main thread's parameter changes on their way out.
+  void ApplyEditorRequests();
   // The display refresh: unit texts, readout colours, both meter scales, the loudness bars,
   // the dynamics bar, the channel bars and the history graph's scale, zones and labels, all
   // from the setting members. Controls are only marked dirty.
@@ -298,7 +305,10 @@ class Korvanelle : public IPlugRTAS,
   std::string mCsvExportPath, mLogExportPath;
   std::string mAutoExportFolder;  // folder of the last confirmed log dialog, ending in "/"
   bool mAtSynchronisedStart = false;
-  std::atomic<int> mAutoExportsRefused{0};  // requests that found the worker full
+  EditorRequests mEditorRequests;
+  // Automatic exports refused on the audio thread, by reason, until the editor reports them.
+  enum AutoExportRefusal { kRefusedSlotsBusy, kRefusedFolderTooLong, kNumAutoExportRefusals };
+  std::atomic<int> mAutoExportsRefused[kNumAutoExportRefusals] = {};
   std::unique_ptr<kvexport::ExportWorker> mExportWorker;
   void QueueDialogExport(kvexport::FileKind kind, const std::string& path);
   void QueueAutoExport();
@@ -437,6 +447,8 @@ class Korvanelle : public IPlugRTAS,
   void OnEnableLimiter(int index);
   // The limiter's latency while it is on, 0 while it is off.
   void ApplyLatencyRule();
+  // The pre-gain member as linear gain, and a new measurement (its level changed).
+  void ApplyPreGain();
   // Alert settings.
   void OnAlertSetting(int index);
   void SetupAlert(int alert);
@@ -470,8 +482,6 @@ class Korvanelle : public IPlugRTAS,
   void ApplyGUIScale();
   // The synchronised start of a measurement at the host's transport start.
   void SynchronisedStart();
-  // The history graph's view back to its start (no-op without the control).
-  void ResetGraphView();
   // Graph scrolling on again (setting, parameter and graph), at the start of a measurement.
   void FollowNewestRecord();
 

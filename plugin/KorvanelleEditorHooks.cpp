@@ -50,6 +50,7 @@ void Korvanelle::OnEditorIdle() {
       editor->ShowAlertBox(failure.c_str(), "Export", 0);
     }
   }
+  ApplyEditorRequests();
   bool writeOutputs = false;
   // The time-code timer needs the host's position: asked for before the mutex is taken, so
   // that the host is never called while the audio thread may wait on it.

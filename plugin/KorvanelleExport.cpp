@@ -77,13 +77,8 @@ void Korvanelle::QueueDialogExport(kvexport::FileKind kind, const std::string& p
                               ": earlier exports are still being written");
     return;
   }
-  // The measurement goes on: the history is copied, and the worker writes the copy.
-  if (!job->history.Assign(mHistory)) {
-    mExportWorker->Release(job);
-    mExportWorker->AddFailure(std::string("The export of the ") + what + " file failed: " + path +
-                              ": not enough memory for the snapshot");
-    return;
-  }
+  // The measurement goes on: the worker copies the history in short steps and writes the copy.
+  job->CopyFrom(mHistory, mPlugLock);
   FillSnapshot(*this, job);
   job->automatic = false;
   job->kind = kind;
@@ -102,22 +97,20 @@ void Korvanelle::QueueAutoExport() {
   // counted and reported by the editor refresh.
   kvexport::ExportJob* job = mExportWorker->Claim();
   if (!job) {
-    mAutoExportsRefused.fetch_add(1, std::memory_order_relaxed);
+    mAutoExportsRefused[kRefusedSlotsBusy].fetch_add(1, std::memory_order_relaxed);
     return;
   }
   const std::string& folder = !mAutoExportFolder.empty() ? mAutoExportFolder : mProductFolder;
-  bool taken = folder.size() <= job->folder.capacity();
-  if (taken) {
-    job->folder.assign(folder);
-    // At a synchronised start the finished run's history is swapped out whole; the meter goes
-    // on with the slot's empty list. At any other time it stays and is copied.
-    taken = mAtSynchronisedStart ? mHistory.Swap(job->history) : job->history.Assign(mHistory);
-  }
-  if (!taken) {
+  if (folder.size() > job->folder.capacity()) {
     mExportWorker->Release(job);
-    mAutoExportsRefused.fetch_add(1, std::memory_order_relaxed);
+    mAutoExportsRefused[kRefusedFolderTooLong].fetch_add(1, std::memory_order_relaxed);
     return;
   }
+  job->folder.assign(folder);
+  // At a synchronised start the finished run's history is swapped out whole and the meter goes
+  // on with the slot's empty list; while a reader keeps the list (the graph drawing) and at any
+  // other time, the job keeps the run's records in place and the worker copies them.
+  if (!(mAtSynchronisedStart && mHistory.Swap(job->history))) job->CopyFrom(mHistory, mPlugLock);
   FillSnapshot(*this, job);
   job->automatic = true;
   // The log and the CSV each take their own reading of the clock.
@@ -133,13 +126,14 @@ void Korvanelle::WaitForExports() {
 std::vector<std::string> Korvanelle::TakeExportFailures() {
   std::vector<std::string> failures;
   if (mExportWorker) failures = mExportWorker->TakeFailures();
-  const int refused = mAutoExportsRefused.exchange(0, std::memory_order_relaxed);
-  if (refused > 0) {
+  auto report = [&](int reason, const char* why) {
+    const int refused = mAutoExportsRefused[reason].exchange(0, std::memory_order_relaxed);
+    if (refused <= 0) return;
     failures.push_back("The automatic export of the finished measurement was skipped " +
-                       std::to_string(refused) +
-                       (refused == 1 ? " time" : " times") +
-                       ": earlier exports were still being written");
-  }
+                       std::to_string(refused) + (refused == 1 ? " time" : " times") + ": " + why);
+  };
+  report(kRefusedSlotsBusy, "earlier exports were still being written");
+  report(kRefusedFolderTooLong, "the export folder's name is too long");
   return failures;
 }
 

@@ -157,7 +157,12 @@ void Korvanelle::HandleParamChange(int index) {
   const IParam* param = index < kNumParams ? GetParam(index) : nullptr;
   // A value that is no number never reaches a member: the setting keeps what it applied.
   const bool readable = index >= kNumParams || (param && std::isfinite(param->mValue));
+  // Parameter changes come from the host's and the editor's thread, never from the audio
+  // thread: requests left before the change apply first, and what the action asks of the
+  // editor shows at once.
+  ApplyEditorRequests();
   if (row && readable) (this->*row->action)(index);
+  ApplyEditorRequests();
   mInParamChange = false;
   UpdateLatencyForHost(mLatency);
 }
@@ -170,12 +175,10 @@ void Korvanelle::ApplyAllParams() {
 double Korvanelle::PushParamValue(int paramIdx, double value) {
   IParam* param = GetParam(paramIdx);
   if (!param) return value;
-  const double normalized = param->ToNormalized(value);
-  if (IGraphics* editor = Editor()) editor->SetParameterFromPlugAndNotify(paramIdx, normalized, true);
-  // Without a control bound to the parameter (or one already showing the value) the editor
-  // hands nothing back: the parameter takes the value here, and the host hears of it.
-  const double wanted = param->FromNormalized(normalized);
-  if (param->mValue != wanted) SetParameterFromGUI1(paramIdx, normalized, true);
+  // The parameter takes the value (clamped) and the host hears of it; the editor's controls
+  // show it. The caller applies it itself: nothing comes back through the handler.
+  SetParameterFromGUI1(paramIdx, param->ToNormalized(value), true);
+  if (IGraphics* editor = Editor()) editor->SetParamControlsFromPlug(paramIdx, param->mValue, false);
   return param->mValue;
 }
 

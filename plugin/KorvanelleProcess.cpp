@@ -51,31 +51,12 @@ void Korvanelle::Reset() {
   mNumOutputs = NOutChannels();
 }
 
-void Korvanelle::ReinitDsp() {
-  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-  RefreshLocalTimeOffset();
-  mHistory.Clear();
-  mLoudnessEngine->Init(mSampleRate, mSLIntWindow, mMLIntWindow, mGateMode);
-  ResetGraphView();
-  mEngineSampleRate = mSampleRate;
-  std::fill(mClock, mClock + 3, 0.0);
-  SetupWeightingFilters();
-  ComputeTickPeriods();
-  mPeakLimiter.Init(mSampleRate, PeakLimiter::kBlockSize, 1, 1);
-  ConfigureLimiter();
-  mPeakLimiter.Reset();
-  mLatency = mEnableLimiter ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
-}
+void Korvanelle::ReinitDsp() { StartMeasurement(kStartOnDspSetup); }
 
 void Korvanelle::OnTransportStateChange(bool started) {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
   if (QueryHostId() != kTransportRestartHost || !started || mSync != 1) return;
-  mHistory.Clear();
-  mLoudnessEngine->Reset();
-  std::fill(mClock, mClock + 3, 0.0);
-  ResetGraphView();
-  FollowNewestRecord();
-  for (auto& f : mWeightingFilters) f.ClearState();
+  StartMeasurement(kStartOnTransportStart);
 }
 
 void Korvanelle::UpdateLatencyForHost(int latency) {
@@ -89,23 +70,14 @@ void Korvanelle::UpdateLatencyForHost(int latency) {
 }
 
 void Korvanelle::SynchronisedStart() {
-  // The export of the finished measurement runs here, before the reset; the trigger's
-  // handler case is run directly rather than through an editor control.
+  // The export of the finished measurement runs here, before the new one starts.
   if (mAutoExportLogCSV != 0) {
-    mAutoExportPending = true;
-    // The finished run's history is handed to the export whole (a swap, no copy).
     mAtSynchronisedStart = true;
-    HandleParamChange(kTrigger);
-    if (mAutoExportPending) RunAutoExport();  // a handler call that was dropped
+    mAutoExportPending = true;
+    RunAutoExport();
     mAtSynchronisedStart = false;
   }
-  mHistory.Clear();
-  mLoudnessEngine->Reset();
-  std::fill(mClock, mClock + 3, 0.0);
-  ClearAlertStates(mAlerts);
-  ResetGraphView();
-  FollowNewestRecord();
-  for (auto& f : mWeightingFilters) f.ClearState();
+  StartMeasurement(kStartOnSynchronisedStart);
 }
 
 // The channels of one block: the buffers of the connected inputs and outputs (null where the

@@ -50,6 +50,5 @@ void Korvanelle::OnLoudnessMatch(int id) {
   // The parameter clamps the gain into its range; the Pre-Gain box, the host and the
   // parameter take it, and the member reads it back.
   StoreSetting(kPreGain, PushParamValue(kPreGain, gain));
-  mPreGainLinear = kv::DbToGain(mPreGain);
-  ResetMeasurement(false);
+  ApplyPreGain();
 }

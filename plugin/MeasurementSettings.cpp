@@ -16,7 +16,10 @@ void Korvanelle::StoreAndRefresh(int index) {
 }
 
 void Korvanelle::OnPreGain(int index) {
-  if (!StoreParam(index)) return;
+  if (StoreParam(index)) ApplyPreGain();
+}
+
+void Korvanelle::ApplyPreGain() {
   mPreGainLinear = kv::DbToGain(mPreGain);
   ResetMeasurement(false);
 }

@@ -3,6 +3,9 @@
 // distribution), and the automatic export trigger. The export settings are only stored.
 #include <algorithm>
 
+#include <cstdio>
+#include <mutex>
+
 #include "controls/graph/IGraphControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
@@ -121,15 +124,26 @@ void Korvanelle::MarkGraphDirty() {
   if (IGraphControl* graph = GraphOf(*this)) graph->MarkDirty(true);
 }
 
-void Korvanelle::ResetGraphView() {
-  if (IGraphControl* graph = GraphOf(*this)) graph->ResetView();
-}
-
 void Korvanelle::FollowNewestRecord() {
-  // The member, the parameter and the graph at once; the host hears of the parameter at the
+  // The member and the parameter at once; the graph at the editor's next tick, the host at the
   // next refresh of the parameters.
   mGraphScroll = 1;
   mSettingValues[kGraph_Scroll] = 1.0;
   if (IParam* p = GetParam(kGraph_Scroll)) p->mValue = 1.0;
-  if (IGraphControl* graph = GraphOf(*this)) graph->SetScroll(1);
+  mEditorRequests.followNewest.store(true, std::memory_order_release);
+}
+
+void Korvanelle::ApplyEditorRequests() {
+  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+  IGraphControl* graph = GraphOf(*this);
+  if (EditorRequests::Take(mEditorRequests.resetGraphView) && graph) graph->ResetView();
+  if (EditorRequests::Take(mEditorRequests.followNewest) && graph) graph->SetScroll(mGraphScroll);
+  if (EditorRequests::Take(mEditorRequests.markGraphDirty) && graph) graph->MarkDirty(true);
+  if (EditorRequests::Take(mEditorRequests.zeroTimeReadout)) {
+    char zero[20];
+    std::snprintf(zero, sizeof zero, " %02d:%02d:%02d.%01d", 0, 0, 0, 0);
+    SetControlText(mControlIdx.mTimeValueControlIdx, zero);
+    RequestRedraw(mControlIdx.mReadoutPanelControlIdx);
+  }
+  if (EditorRequests::Take(mEditorRequests.refreshDisplay)) ApplyDisplaySettings();
 }

@@ -190,6 +190,9 @@ TEST_F(MeterHostTest, SynchronisedStartSetsTheGraphScrollingAgain) {
   k.mRunning = true;
   k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
   EXPECT_EQ(k.GetParam(kGraph_Scroll)->mValue, 1.0);
+  // The audio thread leaves the graph to the editor's tick.
+  EXPECT_EQ(graph->mScroll, 0);
+  k.OnEditorIdle();
   EXPECT_EQ(graph->mScroll, 1);
 }
 

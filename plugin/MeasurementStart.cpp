@@ -1,0 +1,50 @@
+// Starting a new measurement: one routine for every occasion (the reset command, the DSP
+// set-up, the transport's start, the synchronised start), its options in MeasurementStart.h.
+// The memory, the markers of stored records, the settings and the pre-gain stay; what the
+// editor shows of the new start is left as requests for its tick.
+#include <algorithm>
+#include <mutex>
+
+#include "plugin/Korvanelle.h"
+
+void Korvanelle::StartMeasurement(const MeasurementStart& start) {
+  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+  if (start.dspSetup) RefreshLocalTimeOffset();
+  mHistory.Clear();
+  if (mLoudnessEngine) {
+    if (start.engine == EngineStart::kInit) {
+      mLoudnessEngine->Init(mSampleRate, mSLIntWindow, mMLIntWindow, mGateMode);
+    } else {
+      mLoudnessEngine->Reset();
+    }
+  }
+  if (start.dspSetup) mEngineSampleRate = mSampleRate;
+  std::fill(mClock, mClock + 3, 0.0);
+  switch (start.weighting) {
+    case WeightingStart::kKeep: break;
+    case WeightingStart::kClearState:
+      for (auto& f : mWeightingFilters) f.ClearState();
+      break;
+    case WeightingStart::kSetup: SetupWeightingFilters(); break;
+  }
+  if (start.dspSetup) ComputeTickPeriods();
+  switch (start.limiter) {
+    case LimiterStart::kKeep: break;
+    case LimiterStart::kDetectors: mPeakLimiter.ResetDetectors(); break;
+    case LimiterStart::kInit:
+      mPeakLimiter.Init(mSampleRate, PeakLimiter::kBlockSize, 1, 1);
+      ConfigureLimiter();
+      mPeakLimiter.Reset();
+      ApplyLatencyRule();
+      break;
+  }
+  if (start.clearAlerts) ClearAlertStates(mAlerts);
+  if (start.followNewest) FollowNewestRecord();
+  if (start.zeroTimeReadout) mEditorRequests.zeroTimeReadout.store(true, std::memory_order_release);
+  mEditorRequests.resetGraphView.store(true, std::memory_order_release);
+}
+
+void Korvanelle::ResetMeasurement(bool refresh) {
+  StartMeasurement(kStartOnResetCommand);
+  if (refresh) mEditorRequests.refreshDisplay.store(true, std::memory_order_release);
+}

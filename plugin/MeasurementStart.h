@@ -1,0 +1,37 @@
+// The occasions that start a new measurement and what each one clears. Every occasion empties
+// the history, brings the engine's results and the clock back to zero and asks the editor to
+// return the graph to its empty view; the rows say what else goes.
+#pragma once
+
+// How the engine starts: its results cleared, or made anew for the sample rate, the windows
+// and the gating (allocates: never on the audio thread).
+enum class EngineStart { kReset, kInit };
+// What of the peak limiter starts anew: nothing, its detectors, or the whole limiter made and
+// configured for the sample rate (allocates), its latency reported again.
+enum class LimiterStart { kKeep, kDetectors, kInit };
+// What of the weighting filters starts anew: nothing, their state, or their coefficients for
+// the sample rate and settings.
+enum class WeightingStart { kKeep, kClearState, kSetup };
+
+struct MeasurementStart {
+  const char* occasion;
+  EngineStart engine;
+  LimiterStart limiter;
+  WeightingStart weighting;
+  bool clearAlerts;      // the alert states back to none
+  bool followNewest;     // the graph follows the newest record again
+  bool zeroTimeReadout;  // the time readout shows zero (and the readout panel repaints)
+  bool dspSetup;         // the tick periods, the engine's rate and the local time offset anew
+};
+
+// clang-format off
+// occasion                 engine               limiter                 weighting                   alerts followNewest zeroTime dspSetup
+inline constexpr MeasurementStart kStartOnResetCommand =
+    {"reset",               EngineStart::kReset, LimiterStart::kDetectors, WeightingStart::kKeep,       true,  false,       true,    false};
+inline constexpr MeasurementStart kStartOnDspSetup =
+    {"DSP set-up",          EngineStart::kInit,  LimiterStart::kInit,      WeightingStart::kSetup,      false, false,       false,   true};
+inline constexpr MeasurementStart kStartOnTransportStart =
+    {"transport start",     EngineStart::kReset, LimiterStart::kKeep,      WeightingStart::kClearState, false, true,        false,   false};
+inline constexpr MeasurementStart kStartOnSynchronisedStart =
+    {"synchronised start",  EngineStart::kReset, LimiterStart::kKeep,      WeightingStart::kClearState, true,  true,        false,   false};
+// clang-format on
