@@ -75,8 +75,9 @@ class ExportWorker {
   using Writer = std::function<WriteOutcome(const ExportJob& job, FileKind kind)>;
 
   static constexpr int kNumSlots = 4;
-  // Records copied per hold of the list's lock: about 0.1 ms of copying.
-  static constexpr int kCopyStep = 256;
+  // Records copied per hold of the list's lock: well under 0.1 ms of copying, so that the
+  // audio thread's wait for the lock stays short during the longest export.
+  static constexpr int kCopyStep = 128;
   static constexpr std::size_t kFolderCapacity = 4096;
 
   explicit ExportWorker(int historyCapacity);

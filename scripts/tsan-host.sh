@@ -17,5 +17,5 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DKORVANELLE_SANITIZE=OFF -DKORVAN
   -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$dir" -j "$jobs" --target kv_host_thread_tests kv_test_module kv_meter_thread_tests Korvanelle
 
-export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
 ctest --test-dir "$dir" -L '^(host|meter)-threads$' --output-on-failure

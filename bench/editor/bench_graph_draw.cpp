@@ -3,11 +3,14 @@
 // 300 %, both a frame whose window did not move since the last one (most frames: the window
 // moves once a step, 12 s at the one-hour span) and one whose window moved; and the longest wait of a simulated audio thread for the plug-in mutex while the graph
 // is drawn at 60 frames per second.
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -190,5 +193,19 @@ BENCHMARK(BM_AudioWaitWhileGraphDraws)
     ->Arg(kOneDay)
     ->Iterations(60)
     ->Unit(benchmark::kMillisecond);
+
+// A tool-bar export of the day's history (the CSV, written by the export worker) while the
+// audio thread runs: its longest wait for the mutex is the export's copy step.
+void BM_AudioWaitDuringDialogExport(benchmark::State& state) {
+  GraphMeter m = MakeGraphMeter(2, kOneDay);
+  const std::string csv = "/tmp/kv-bench-export-" + std::to_string(::getpid()) + ".csv";
+  MeasureAudioWait(state, m, [&] {
+    m.k->WriteCsvFile(csv);
+    m.k->WaitForExports();
+  });
+  std::remove(csv.c_str());
+  state.SetLabel(std::to_string(m.k->mHistory.Count()) + " records");
+}
+BENCHMARK(BM_AudioWaitDuringDialogExport)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

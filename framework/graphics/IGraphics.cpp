@@ -30,9 +30,7 @@ IGraphics* GraphicsOf(IPlugBase* plug) {
 // Construction, destruction and the worker thread
 
 IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
-    : mFPS(fps > 0 ? fps : 25), mPlug(plug), mWidth(width), mHeight(height) {
-  StartIdleThread();
-}
+    : mFPS(fps > 0 ? fps : 25), mPlug(plug), mWidth(width), mHeight(height) {}
 
 IGraphics::~IGraphics() {
   StopIdleThread();
@@ -44,6 +42,7 @@ IGraphics::~IGraphics() {
 }
 
 void IGraphics::StartIdleThread() {
+  if (mIdleThread.joinable() || mIdleThreadStopped) return;
   mIdleThreadRun.store(true);
   mIdleThread = std::thread(&IGraphics::IdleThreadLoop, this);
   // Priority 32, brought into the range of the thread's policy; left alone when the thread's
@@ -78,6 +77,7 @@ void IGraphics::StopIdleThread() {
   {
     std::lock_guard<std::mutex> lock(mIdleStopLock);
     mIdleThreadRun.store(false);
+    mIdleThreadStopped = true;
   }
   mIdleStopCond.notify_all();
   if (mIdleThread.joinable() && mIdleThread.get_id() != std::this_thread::get_id())

@@ -3,7 +3,8 @@
 // runs the draw cycle the back end's timer drives, routes mouse, wheel, key and file-drop events
 // with a mouse capture and host touch/release notifications, keeps controls and parameters in
 // step, holds the image, scaled-image and font caches, and runs a worker thread that calls the
-// plug-in's OnIdleThreadTick hook every 10 ms.
+// plug-in's OnIdleThreadTick hook every 10 ms, from the first time the editor opens: never
+// while the plug-in (or the back end) is still being constructed.
 //
 // Threads: everything runs on the main thread except SetParameterFromPlugAndNotify, which the
 // audio block calls under mPlugLock (and the host's control changes, which reach the controls
@@ -92,6 +93,9 @@ class IGraphics : public IEditorSeam {
   void SetParamControlsFromPlug(int paramIdx, double value, bool isNormalized) override;
 
   // ---- Worker thread ----
+  // Starts the worker, once the plug-in and the back end are whole (the editor's opening);
+  // does nothing while it runs or after it was stopped.
+  void StartIdleThread();
   // Stops and joins the worker; afterwards the plug-in is never called from it. Idempotent.
   void StopIdleThread();
   bool IdleThreadRunning() const { return mIdleThread.joinable(); }
@@ -201,7 +205,6 @@ class IGraphics : public IEditorSeam {
 
  private:
   void IdleThreadLoop();
-  void StartIdleThread();
   // Index of the topmost control under the point that is neither hidden nor grayed, or -1.
   int TopmostHit(int x, int y);
   // The captured control's index when it is valid, else the topmost hit (or -1).
@@ -249,6 +252,7 @@ class IGraphics : public IEditorSeam {
 
   std::thread mIdleThread;
   std::atomic<bool> mIdleThreadRun{false};
+  bool mIdleThreadStopped = false;  // stopped for good: never started again
   std::mutex mIdleStopLock;
   std::condition_variable mIdleStopCond;
 };

@@ -25,6 +25,8 @@ bool IPlugCustomUICarbon::Open(wsys::Window* window, short x, short y) {
   if (mGraphics) {
     mGraphics->OpenInCarbonWindow(window, nullptr, x, y);
     mGraphics->MarkAllControlsDirty(false);
+    // The instance is whole by now: its editor's worker may call into it.
+    mGraphics->StartIdleThread();
     if (mPlug) mPlug->OnEditorOpened();
   }
   return true;

@@ -294,6 +294,9 @@ TEST(EditorWorkerTest, TicksAndStopsBeforeThePlugInGoes) {
   auto* plug = new GfxTestPlug();
   auto* g = new IGraphicsHeadless(plug, 10, 10, 60);
   plug->BindEditor(g);
+  // Nothing runs before the owner starts the worker, once both objects are whole.
+  EXPECT_FALSE(g->IdleThreadRunning());
+  g->StartIdleThread();
   EXPECT_TRUE(g->IdleThreadRunning());
   for (int i = 0; i < 200 && plug->mIdleThreadTicks.load() < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -118,6 +119,107 @@ TEST(MeterThreadsTest, ControlsChunksAndEditorTicksWhileRendering) {
     EXPECT_GE(restores, 5);
     EXPECT_GT(session.TicksRun(), 0);
   }
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+}
+
+// The graph view at its shortest span painted by the editor's ticks while the audio thread
+// passes synchronised starts with automatic export (the host's transport stopped and started
+// between blocks) and the user exports the CSV from the tool bar: the finished runs and the
+// tool-bar files are written, and no thread but the editor's touches its controls.
+TEST(MeterThreadsTest, SynchronisedStartsAndExportsWithTheGraphOpen) {
+  char root[] = "/tmp/kv-meter-sync-XXXXXX";
+  ASSERT_NE(mkdtemp(root), nullptr);
+  setenv("XDG_DATA_HOME", root, 1);
+  const std::string toolbarCsv = std::string(root) + "/toolbar.csv";
+  int starts = 0;
+  {
+    std::string error;
+    auto module = kvhost::HostModule::Open(KV_METER_MODULE, &error);
+    ASSERT_TRUE(module) << error;
+    kvhost::InstanceOptions o;
+    o.numChannels = 2;
+    o.sampleRate = 48000.0;
+    o.hostBlockSize = 480;
+    auto inst = kvhost::HostInstance::Create(*module, o, &error);
+    ASSERT_TRUE(inst) << error;
+    for (const char* set : {"Sync=1", "AutoExportLogCSV=On", "DisplayMode=1",
+                            "Graph Timescale=10 s"}) {
+      const std::string s = set;
+      const std::size_t eq = s.find('=');
+      ASSERT_EQ(inst->SetControlFromText(inst->FindControl(s.substr(0, eq)), s.substr(eq + 1)),
+                hostlib::kNoErr)
+          << set;
+    }
+    int w = 0, h = 0;
+    ASSERT_TRUE(inst->EditorSize(&w, &h));
+    wsys::EditorSession session(w, h);
+    const long dispatches = kvhost::DispatchCount();
+    ASSERT_TRUE(inst->OpenEditor(session.GetWindow()));
+    session.Ticks(1);
+    // An editor that changed its size on opening asks the host for a new window, as a host
+    // gives it.
+    if (kvhost::DispatchCount() != dispatches) {
+      ASSERT_TRUE(inst->EditorSize(&w, &h));
+      inst->CloseEditor();
+      wsys::Rect bounds = session.GetWindow()->ContentBounds();
+      bounds.w = w;
+      bounds.h = h;
+      session.GetWindow()->SetContentBounds(bounds);
+      ASSERT_TRUE(inst->OpenEditor(session.GetWindow()));
+    }
+    inst->PlayTransport();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> startsDone{0};
+    std::thread audio([&] {
+      Planar in(2, 480), out(2, 480);
+      long t = 0;
+      while (!stop.load()) {
+        for (int c = 0; c < 2; ++c)
+          for (int i = 0; i < 480; ++i)
+            in.data[c][i] = 0.2f * static_cast<float>(std::sin(0.0654 * static_cast<double>(t + i)));
+        t += 480;
+        // A run of 0.4 s, then a stop of one block and a new start.
+        const long block = t / 480;
+        if (block % 41 == 40) inst->StopTransport();
+        if (block % 41 == 0 && !inst->TransportState().running) {
+          inst->PlayTransport();
+          startsDone.fetch_add(1);
+        }
+        inst->Render(in.ptrs.data(), out.ptrs.data(), 480);
+        // A block every 2 ms, five times real time: the export worker keeps up.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    wsys::EditorSession::Action panel, click;
+    bool blank = false;
+    ASSERT_TRUE(wsys::EditorSession::ParseAction("panel " + toolbarCsv, &panel, &blank, &error));
+    ASSERT_TRUE(wsys::EditorSession::ParseAction("click 496 22", &click, &blank, &error));
+    // The editor's thread: its ticks paint the graph; a tool-bar export now and then.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (int round = 0; startsDone.load() < 41 && std::chrono::steady_clock::now() < deadline;
+         ++round) {
+      session.Ticks(1);
+      if (round % 50 == 25) {
+        session.Run(panel);
+        session.Run(click);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    stop = true;
+    audio.join();
+    starts = startsDone.load();
+    session.Ticks(2);
+
+    inst->CloseEditor();
+  }
+  EXPECT_GE(starts, 40);
+  int logs = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    logs += e.path().filename().string().rfind("Korvanelle-Log-", 0) == 0 ? 1 : 0;
+  EXPECT_GE(logs, 1);
+  EXPECT_TRUE(std::filesystem::exists(toolbarCsv));
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
 }
