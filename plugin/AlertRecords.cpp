@@ -1,7 +1,7 @@
 #include "plugin/AlertRecords.h"
 
 #include "dsp/GateMode.h"
-#include "plugin/ParamIds.h"
+#include "meter/ParamIds.h"
 #include "plugin/ParameterTable.h"
 
 namespace {

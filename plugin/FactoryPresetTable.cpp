@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "plugin/ParamIds.h"
+#include "meter/ParamIds.h"
 #include "plugin/ParameterTable.h"
 
 namespace {

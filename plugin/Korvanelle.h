@@ -16,13 +16,13 @@
 #include "framework/rtas/IPlugRTAS.h"
 #include "plugin/AlertRecords.h"
 #include "plugin/ColorRecord.h"
-#include "plugin/ControlIndices.h"
-#include "plugin/EditorBuild.h"
+#include "editor/layout/ControlIndices.h"
+#include "editor/layout/EditorBuild.h"
 #include "plugin/EditorRequests.h"
 #include "plugin/ExportWorker.h"
 #include "plugin/HistoryTick.h"
 #include "plugin/MeasurementStart.h"
-#include "plugin/ParamIds.h"
+#include "meter/ParamIds.h"
 #include "history/HistoryList.h"
 
 class Korvanelle;

@@ -16,7 +16,7 @@
 #include "dsp/AlertTrigger.h"
 #include "plugin/AlertRecords.h"
 #include "history/HistoryList.h"
-#include "plugin/ParamIds.h"
+#include "meter/ParamIds.h"
 
 namespace kvexport {
 

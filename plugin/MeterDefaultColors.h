@@ -1,7 +1,7 @@
 #pragma once
 // The default colours of the loudness-meter and peak-meter colour settings, one row per
 // colour parameter, in the order of the parameters (the order the defaults are pushed).
-#include "plugin/ParamIds.h"
+#include "meter/ParamIds.h"
 
 struct MeterDefaultColor {
   int param;

@@ -3,7 +3,7 @@
 // parameter set-up and the plug-in's setting members both take their values from here.
 #pragma once
 
-#include "plugin/ParamIds.h"
+#include "meter/ParamIds.h"
 
 class IPlugBase;
 

@@ -1,6 +1,6 @@
 #include "plugin/SettingsKeys.h"
 
-#include "plugin/ParamIds.h"
+#include "meter/ParamIds.h"
 
 // The key is the index name itself, so a key can never disagree with its index.
 #define KV_INT_KEY(id) {#id, id, 2, "%d"}

@@ -8,7 +8,7 @@
 // Rectangles are given as left, top, width and height in the 832 x 446 base space of the
 // editor at GUI scale 1.0; the closing rescale brings them to the current scale.
 #include "editor/styles/StyleIds.h"
-#include "plugin/ControlIndices.h"
+#include "editor/layout/ControlIndices.h"
 #include "plugin/Korvanelle.h"
 
 namespace kveditor {

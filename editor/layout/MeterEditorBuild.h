@@ -1,7 +1,7 @@
 #pragma once
 // The meter's editor build as the plug-in object reaches it: the module passes this to the
 // plug-in's factory.
-#include "plugin/EditorBuild.h"
+#include "editor/layout/EditorBuild.h"
 
 namespace kveditor {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "editor/styles/StyleIds.h"
-#include "plugin/ParamIds.h"
+#include "meter/ParamIds.h"
 
 namespace {
 

@@ -110,33 +110,39 @@ long HostMidiNode::SetName(long, const char* name, long, long) {
 }
 
 long HostMidiNode::GetSamplePosition(std::int64_t* pos) {
+  std::lock_guard<std::mutex> lock(mTransportLock);
   ++mTransportQueries;
   if (pos) *pos = mTransport.samplePos;
   return hostlib::kNoErr;
 }
 
 long HostMidiNode::GetStoppedSamplePosition(std::int64_t* pos) {
+  std::lock_guard<std::mutex> lock(mTransportLock);
   if (pos) *pos = mTransport.stoppedPos;
   return hostlib::kNoErr;
 }
 
 long HostMidiNode::GetTempo(double* bpm) {
+  std::lock_guard<std::mutex> lock(mTransportLock);
   if (bpm) *bpm = mTransport.tempo;
   return hostlib::kNoErr;
 }
 
 long HostMidiNode::GetMeter(std::int32_t* numerator, std::int32_t* denominator) {
+  std::lock_guard<std::mutex> lock(mTransportLock);
   if (numerator) *numerator = mTransport.numerator;
   if (denominator) *denominator = mTransport.denominator;
   return hostlib::kNoErr;
 }
 
 long HostMidiNode::IsTransportRunning(bool* running) {
+  std::lock_guard<std::mutex> lock(mTransportLock);
   if (running) *running = mTransport.running;
   return hostlib::kNoErr;
 }
 
 long HostMidiNode::SamplesToTicks(std::int64_t samplePos, std::int64_t* ticks) {
+  std::lock_guard<std::mutex> lock(mTransportLock);
   // 960000 ticks per quarter note at the current tempo and the instance's sample rate.
   if (ticks) {
     const double quarters =
@@ -324,10 +330,12 @@ HostInstance::~HostInstance() {
 void HostInstance::Render(float** inputs, float** outputs, long nFrames) {
   mProcess->Render(inputs, outputs, nFrames);
   mMidi.ClearEvents();
+  std::lock_guard<std::mutex> lock(mMidi.mTransportLock);
   if (mMidi.mTransport.running && nFrames > 0) mMidi.mTransport.samplePos += nFrames;
 }
 
 void HostInstance::PlayTransport() {
+  std::lock_guard<std::mutex> lock(mMidi.mTransportLock);
   Transport& t = mMidi.mTransport;
   if (t.running) return;
   t.samplePos = t.stoppedPos;
@@ -335,6 +343,7 @@ void HostInstance::PlayTransport() {
 }
 
 void HostInstance::StopTransport() {
+  std::lock_guard<std::mutex> lock(mMidi.mTransportLock);
   Transport& t = mMidi.mTransport;
   if (!t.running) return;
   t.stoppedPos = t.samplePos;
@@ -342,6 +351,7 @@ void HostInstance::StopTransport() {
 }
 
 void HostInstance::LocateTransport(std::int64_t samplePos) {
+  std::lock_guard<std::mutex> lock(mMidi.mTransportLock);
   Transport& t = mMidi.mTransport;
   t.samplePos = samplePos;
   t.stoppedPos = samplePos;

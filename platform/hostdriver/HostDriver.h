@@ -10,6 +10,7 @@
 // thread; everything else runs on one main thread.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ class HostMidiNode final : public hostlib::DirectMidiNode {
   void ClearEvents();
 
   std::string mName;
+  // The transport is advanced by the render thread and read by the plug-in from any thread
+  // (its editor's tick asks for the position): every access holds the lock.
+  mutable std::mutex mTransportLock;
   Transport mTransport;
   double mSampleRate = 48000.0;
   int mTransportQueries = 0;
@@ -182,8 +186,14 @@ class HostInstance final : public hostlib::HostCallbacks {
 
   HostMidiNode& Midi() { return mMidi; }
   bool MidiRegistered() const { return mMidiRegistered; }
-  void SetTransport(const Transport& t) { mMidi.mTransport = t; }
-  const Transport& TransportState() const { return mMidi.mTransport; }
+  void SetTransport(const Transport& t) {
+    std::lock_guard<std::mutex> lock(mMidi.mTransportLock);
+    mMidi.mTransport = t;
+  }
+  Transport TransportState() const {
+    std::lock_guard<std::mutex> lock(mMidi.mTransportLock);
+    return mMidi.mTransport;
+  }
   // The transport as a user drives it: play starts from where it rests, stop rests where
   // playback reached, locate moves the position (and the resting place) to samplePos.
   void PlayTransport();

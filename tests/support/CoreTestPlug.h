@@ -1,7 +1,7 @@
 #pragma once
 // A plug-in base with the meter's 191 parameters and a settable host transport, for the tests
 // of the parameter set and the history tick.
-#include "plugin/ParamIds.h"
+#include "meter/ParamIds.h"
 #include "tests/support/HostlessPlug.h"
 
 class CoreTestPlug : public HostlessPlug {
