@@ -79,7 +79,19 @@ inline void Over4(Pixel* d, __m128i sv) {
 void OverRow(Pixel* d, const Pixel* s, int w) {
   int x = 0;
 #if defined(__SSE2__)
-  for (; x + 4 <= w; x += 4) Over4(d + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)));
+  // Four opaque pixels are copied and four clear ones skipped without the blend: the words are
+  // the blend's, and most pixels of images and shape surfaces are one or the other.
+  const __m128i alphaMask = _mm_set1_epi32(0xFF);
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 4 <= w; x += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    const __m128i alpha = _mm_and_si128(sv, alphaMask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
+    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, zero)) != 0xFFFF) {
+      Over4(d + x, sv);
+    }
+  }
 #endif
   for (; x < w; ++x) {
     const Pixel p = s[x];

@@ -292,3 +292,22 @@ TEST(ImagingDrawTest, ATranslucentRoundedRectangleIsBlendedOnceInEveryPixel) {
   FillRoundedRect(&e, 0, 0, 4, 10, 100, MakeWord(255, 1, 1, 1), 1.0f, kOver, false);
   EXPECT_GT(CountNonZero(e), 20);
 }
+
+TEST(ImagingDrawTest, AnOverBlitGivesEveryPixelTheWordOfBlendingItAlone) {
+  // Runs of opaque, clear and translucent pixels of every length, so that groups of four of
+  // each kind and mixed groups both occur: each pixel ends as BlendPixel makes it.
+  MemBitmap src(61, 1);
+  for (int x = 0; x < 61; ++x) {
+    const int run = (x / 5 + x / 13) % 3;
+    const int v = (x * 37) % 256;
+    src.Row(0)[x] = run == 0 ? MakeWord(255, v, 255 - v, v / 2)
+                  : run == 1 ? 0u
+                             : Premultiply(MakeWord(v, 200, 100, v));
+  }
+  MemBitmap dst(61, 1), expected(61, 1);
+  for (int x = 0; x < 61; ++x)
+    dst.Row(0)[x] = expected.Row(0)[x] = MakeWord(255, (x * 11) % 256, 90, (x * 5) % 256);
+  for (int x = 0; x < 61; ++x) BlendPixel(expected.Row(0) + x, src.At(x, 0), 255, kOver);
+  ASSERT_TRUE(Blit(&dst, &src, 0, 0, 0, 0, 61, 1, 1.0f, kOver));
+  for (int x = 0; x < 61; ++x) EXPECT_EQ(dst.At(x, 0), expected.At(x, 0)) << "pixel " << x;
+}
