@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "controls/graph/GraphColours.h"
 #include "controls/graph/IGraphControl.h"
@@ -270,9 +271,9 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
   const int mark = std::max(static_cast<int>(mLabelSizeScaled / 10.0), 1);
   if (total != 0.0) {
     // One walk over the summaries gathers the flags of each strip column; the columns are
-    // then drawn pass by pass (markers, then the ticks of range, LM and peak alerts), which
-    // gives the pixels of drawing record by record, since records with one column draw the
-    // same rectangle.
+    // then drawn pass by pass (markers, then after the bands the ticks of range, LM and peak
+    // alerts), which gives the pixels of drawing record by record, since records with one
+    // column draw the same rectangle.
     using B = RecordSummary;
     const int columns = oR - oL + 1;
     mOverviewColumns.assign(static_cast<std::size_t>(std::max(columns, 0)), 0);
@@ -311,8 +312,8 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
         {mShowAlertLM != 0, B::kLMHigh, &mColors.mAlertHigh, false},
         {mShowAlertPeak != 0, B::kTruePeakMax, &mColors.mAlertHigh, false},
     };
-    for (const Pass& p : passes) {
-      if (!p.on) continue;
+    auto drawPass = [&](const Pass& p) {
+      if (!p.on) return;
       for (int c = 0; c < columns; ++c) {
         if (!(mOverviewColumns[static_cast<std::size_t>(c)] & p.bit)) continue;
         const int x = oL + c;
@@ -320,7 +321,7 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
                                : IRECT(x, oT + 1, x + mark, oT + 1 + 2 * mark);
         g->FillRectArea(p.colour, &r, &mBlend);
       }
-    }
+    };
     auto stripY = [&](double level) {
       const int y = oB - static_cast<int>((oB - oT) * Clamp01(PositionOf(level)));
       return std::clamp(y, oT, oB);
@@ -344,8 +345,12 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
         g->FillRectArea(&c, &band, &mBlend);
       }
     };
+    // Markers first, then the translucent PLR and PSR bands, then the alert ticks over them,
+    // so that a band never tints a tick.
+    drawPass(passes[0]);
     if (mShowPLR) ratioBands(true);
     if (mShowPSR) ratioBands(false);
+    for (std::size_t i = 1; i < std::size(passes); ++i) drawPass(passes[i]);
     const bool momentary = mShowSL == 0 && mShowML == 1;
     int lastLine[4] = {INT32_MIN, 0, 0, 0};
     for (int i = 0; i < N - w.step; i += w.step) {

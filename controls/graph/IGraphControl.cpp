@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "controls/kit/LevelScale.h"
-#include "controls/kit/PlaceholderDrawing.h"
+#include "controls/kit/ControlRect.h"
 #include "framework/plug/IPlugBase.h"
 #include "history/HistoryList.h"
 
@@ -217,7 +217,7 @@ void IGraphControl::TakeFrameState() {
 }
 
 bool IGraphControl::Draw(IGraphics* graphics) {
-  if (kvctl::NothingToDraw(*this)) return true;
+  if (kvctl::HiddenOrWithoutArea(*this)) return true;
   std::optional<HistoryList::Keep> keepHistory;
   std::optional<HistoryList::Keep> keepMemory;
   {

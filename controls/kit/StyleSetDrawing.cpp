@@ -78,12 +78,16 @@ bool DrawStyleText(IStyleSet* set, IGraphics* graphics, const IRECT& rect, const
   IShapeStyle* e = StyleTextEntry(set);
   if (!e) return false;
   IText* style = PreparedTextStyle(e, graphics);
+  IRECT band = TextBand(rect, style->mSize, e->mTextVAlign);
   IText* drawn = style;
   if (controlText) {
     *controlText = *style;
     drawn = controlText;
   }
-  IRECT band = TextBand(rect, style->mSize, e->mTextVAlign);
+  // The control keeps the table's style (its text entry uses it); a text too wide for the
+  // control is drawn smaller.
+  IText fitted;
+  drawn = FittedTextStyle(graphics, drawn, text, band, rect, &fitted);
   return graphics->DrawTextBlock(drawn, text, &band, false);
 }
 

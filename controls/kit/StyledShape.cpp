@@ -195,7 +195,10 @@ bool DrawStyledShape(IShapeStyle* style, IGraphics* graphics, IRECT rect, IChann
     DrawShape(*style, *graphics, rect);
   } else if (IsText(style->mKind)) {
     IRECT tr = TextRectOf(*style, rect);
-    graphics->DrawTextBlock(&style->mTextStyle, style->mText.c_str(), &tr, false);
+    IText fitted;
+    IText* drawn =
+        FittedTextStyle(graphics, &style->mTextStyle, style->mText.c_str(), tr, rect, &fitted);
+    graphics->DrawTextBlock(drawn, style->mText.c_str(), &tr, false);
   }
   return true;
 }

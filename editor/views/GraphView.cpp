@@ -55,7 +55,7 @@ constexpr LayoutRow kSwitchRows[] = {
     CurveSwitch(6, kGraph_AlertLM, kStyleGraphAlertLMToggle, "Show LM alerts"),
     CurveSwitch(7, kGraph_AlertPeak, kStyleGraphAlertPKToggle, "Show peak alerts"),
     CurveSwitch(8, kGraph_AlertRange, kStyleGraphAlertLRToggle, "Show dynamic alerts"),
-    CurveSwitch(9, kGraph_LoudnessTarget, kStyleGraphTargetToggle, "Show loundess target"),
+    CurveSwitch(9, kGraph_LoudnessTarget, kStyleGraphTargetToggle, "Show loudness target"),
     CurveSwitch(10, kGraph_DialogPresence, kStyleGraphDialogToggle,
                 "Show dialog percentage (Dialog gate mode)"),
     CurveSwitch(11, kGraph_Store, kStyleGraphMemToggle, "Show IL/SL memory"),

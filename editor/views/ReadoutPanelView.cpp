@@ -75,7 +75,7 @@ constexpr LayoutRow kTextRows[] = {
     {Role::kText, kStylePeakValue, {168, 300, 96, 24}, -1, kNone, nullptr, kNoPage,
      Idx<&CI::mPeakValueControlIdx>},
     {Role::kClickArea, kStyleNone, {168, 300, 96, 24}, kCmdResetAlertsPeak, {},
-     "Max. True Peak,click to reset alerts"},
+     "Max. True Peak, click to reset alerts"},
 
     // Second values.
     {Role::kText, kStyleILSLSecondValue, {24, 137, 72, 14}, -1, kNone, "Integrated Loudness",

@@ -51,10 +51,12 @@ IImage IGraphics::GetScaledBitmap(const IImage* source, int width, int height) {
     // An image that failed to load has nothing to scale: an empty image, nothing cached.
     if (!source->mData || source->mData->IsEmpty() || width <= 0 || height <= 0) return img;
     auto scaled = std::make_unique<kvimg::MemBitmap>(width, height, 4);
+    // Area averaging: the images are stored larger than they are shown, and a shrink that
+    // reads only a few pixels per pixel drawn breaks their thin strokes apart.
     if (scaled->IsEmpty()) return img;
     kvimg::StretchBlit(scaled.get(), source->mData, 0, 0, width, height, 0.0f, 0.0f,
                        static_cast<float>(source->W), static_cast<float>(source->H), 1.0f,
-                       kvimg::kFilterBilinear | kvimg::kBlendCopy);
+                       kvimg::kFilterArea | kvimg::kBlendCopy);
     bitmap = mScaledImageCache.Add(source->mID, std::move(scaled));
   }
   img.W = bitmap->Width();

@@ -25,7 +25,10 @@ inline void ConvertCairoRows(unsigned char* data, int width, int height, int str
   if (!data || width <= 0 || height <= 0 || strideBytes < width * 4) return;
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<long>(y) * strideBytes);
-    for (int x = 0; x < width; ++x) row[x] = FromCairoWord(row[x]);
+    // The two words are each other's bytes reversed: a byte swap, which the compiler does
+    // several words at a time.
+    static_assert(FromCairoWord(0x11223344u) == __builtin_bswap32(0x11223344u));
+    for (int x = 0; x < width; ++x) row[x] = __builtin_bswap32(row[x]);
   }
 }
 

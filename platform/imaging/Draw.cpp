@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -78,7 +79,19 @@ inline void Over4(Pixel* d, __m128i sv) {
 void OverRow(Pixel* d, const Pixel* s, int w) {
   int x = 0;
 #if defined(__SSE2__)
-  for (; x + 4 <= w; x += 4) Over4(d + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)));
+  // Four opaque pixels are copied and four clear ones skipped without the blend: the words are
+  // the blend's, and most pixels of images and shape surfaces are one or the other.
+  const __m128i alphaMask = _mm_set1_epi32(0xFF);
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 4 <= w; x += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    const __m128i alpha = _mm_and_si128(sv, alphaMask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
+    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, zero)) != 0xFFFF) {
+      Over4(d + x, sv);
+    }
+  }
 #endif
   for (; x < w; ++x) {
     const Pixel p = s[x];
@@ -328,6 +341,56 @@ bool Blit(Bitmap* dst, const Bitmap* src, int dstX, int dstY, int srcX, int srcY
   return true;
 }
 
+namespace {
+
+// The source pixels one destination pixel covers along one axis, with the share of each that
+// lies inside it (the shares add up to 1).
+struct Coverage {
+  int first = 0;
+  std::vector<double> shares;
+};
+
+// For each destination pixel i of [from, to) along an axis of dstLen pixels starting at dst0,
+// the coverage of the source run [src0, src0 + srcLen).
+std::vector<Coverage> CoverageOf(int from, int to, int dst0, int dstLen, double src0,
+                                 double srcLen) {
+  std::vector<Coverage> out(static_cast<std::size_t>(std::max(0, to - from)));
+  const double step = srcLen / dstLen;
+  for (int i = from; i < to; ++i) {
+    const double a = src0 + (i - dst0) * step, b = a + step;
+    Coverage& c = out[static_cast<std::size_t>(i - from)];
+    const int first = static_cast<int>(std::floor(a));
+    const int last = std::max(first, static_cast<int>(std::ceil(b)) - 1);
+    c.first = first;
+    for (int s = first; s <= last; ++s) {
+      const double share = (std::min(b, s + 1.0) - std::max(a, static_cast<double>(s))) / step;
+      c.shares.push_back(std::max(0.0, share));
+    }
+  }
+  return out;
+}
+
+// The area-averaged pixel of the source under the destination pixel (cx, cy).
+Pixel AreaMean(const Bitmap* src, const Coverage& cx, const Coverage& cy, int sx0, int sx1,
+               int sy0, int sy1) {
+  double sum[4] = {0, 0, 0, 0};
+  for (std::size_t j = 0; j < cy.shares.size(); ++j) {
+    const Pixel* row = src->Row(std::clamp(cy.first + static_cast<int>(j), sy0, sy1));
+    for (std::size_t i = 0; i < cx.shares.size(); ++i) {
+      const double w = cy.shares[j] * cx.shares[i];
+      const Pixel p = row[std::clamp(cx.first + static_cast<int>(i), sx0, sx1)];
+      sum[0] += w * WordA(p);
+      sum[1] += w * WordR(p);
+      sum[2] += w * WordG(p);
+      sum[3] += w * WordB(p);
+    }
+  }
+  auto round = [](double v) { return Clamp255(static_cast<int>(v + 0.5)); };
+  return MakeWord(round(sum[0]), round(sum[1]), round(sum[2]), round(sum[3]));
+}
+
+}  // namespace
+
 bool StretchBlit(Bitmap* dst, const Bitmap* src, int dstX, int dstY, int dstW, int dstH,
                  float srcX, float srcY, float srcW, float srcH, float opacity, int mode,
                  const ClipRect* clip) {
@@ -347,6 +410,19 @@ bool StretchBlit(Bitmap* dst, const Bitmap* src, int dstX, int dstY, int dstW, i
   const double stepY = static_cast<double>(srcH) / dstH;
   const int y0 = std::max(dstY, area.y0), y1 = std::min(dstY + dstH, area.y1);
   const int x0 = std::max(dstX, area.x0), x1 = std::min(dstX + dstW, area.x1);
+  if (mode & kFilterArea) {
+    const std::vector<Coverage> cols = CoverageOf(x0, x1, dstX, dstW, srcX, srcW);
+    const std::vector<Coverage> rows = CoverageOf(y0, y1, dstY, dstH, srcY, srcH);
+    for (int y = y0; y < y1; ++y) {
+      Pixel* d = dst->Row(y);
+      const Coverage& cy = rows[static_cast<std::size_t>(y - y0)];
+      for (int x = x0; x < x1; ++x)
+        BlendPixel(d + x,
+                   AreaMean(src, cols[static_cast<std::size_t>(x - x0)], cy, sx0, sx1, sy0, sy1),
+                   op, mode);
+    }
+    return true;
+  }
   for (int y = y0; y < y1; ++y) {
     const double fy = srcY + (y - dstY + 0.5) * stepY - 0.5;
     Pixel* d = dst->Row(y);

@@ -7,7 +7,8 @@
 // given in float coordinates (lines, discs) is sampled at whole-number points.
 //
 // Mode word: the low byte is the blend method (kBlendCopy, kBlendAdd, kBlendDodge); kUseSourceAlpha
-// weights the source by its own alpha; kFilterBilinear asks the scaled blit to filter.
+// weights the source by its own alpha; kFilterBilinear and kFilterArea ask the scaled blit to
+// filter.
 //
 // Blend formula. Pixels are premultiplied (PixelWord.h); a colour word argument is premultiplied
 // first. Let s be the source word scaled by the opacity o (0..1, times the anti-alias coverage of
@@ -28,6 +29,7 @@ enum : int {
   kBlendDodge = 2,
   kBlendMethodMask = 0xFF,
   kFilterBilinear = 0x100,
+  kFilterArea = 0x200,
   kUseSourceAlpha = 0x10000,
 };
 
@@ -51,8 +53,10 @@ bool Blit(Bitmap* dst, const Bitmap* src, int dstX, int dstY, int srcX, int srcY
           float opacity, int mode, const ClipRect* clip = nullptr);
 
 // Scaled copy of the source area (srcX, srcY, srcW, srcH) onto the destination area (dstX,
-// dstY, dstW, dstH); bilinear when the mode has kFilterBilinear, else nearest pixel. Samples
-// outside the source area repeat its edge pixels.
+// dstY, dstW, dstH). With kFilterArea each destination pixel is the mean of the source area it
+// covers, every source pixel weighted by the share of it that lies inside (so a shrink takes
+// in every pixel and thin strokes keep their weight); else bilinear when the mode has
+// kFilterBilinear, else nearest pixel. Samples outside the source area repeat its edge pixels.
 bool StretchBlit(Bitmap* dst, const Bitmap* src, int dstX, int dstY, int dstW, int dstH,
                  float srcX, float srcY, float srcW, float srcH, float opacity, int mode,
                  const ClipRect* clip = nullptr);

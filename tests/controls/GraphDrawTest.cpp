@@ -361,3 +361,45 @@ TEST(GraphDrawTest, AHistoryLooksAsReviewed) {
       *d.f.graphics->GetDrawBitmap(), area, "graph_history.png",
       std::string(KV_SOURCE_DIR) + "/tests/controls/golden/graph_history.png", c);
 }
+
+TEST(GraphDrawTest, OverviewTicksLieOverTheRatioBands) {
+  // A PLR and PSR wide enough to fill the overview strip and a level alert in every record:
+  // the ticks along the strip's top are drawn after the translucent bands, so every tick pixel
+  // shows its own colour exactly as without the bands.
+  DrawFixture d;
+  for (int i = 0; i < 300; ++i) {
+    HistoryRecord r = At(i, -30.0);
+    r.plr = r.psr = 200.0;  // wider than the whole scale
+    r.alertFlags[5] = 1;  // SL Max
+    d.history.Append(r);
+  }
+  auto ticks = [&](bool bands) {
+    d.graph->mShowPLR = d.graph->mShowPSR = bands ? 1 : 0;
+    d.f.PaintAll();
+    const kvimg::Bitmap* b = d.f.graphics->GetDrawBitmap();
+    const IRECT o = d.graph->mOverviewRect;
+    const int mark = std::max(d.graph->mLabelSizeScaled / 10, 1);
+    std::vector<kvimg::Pixel> row;
+    for (int y = o.top + 1; y < o.top + 1 + 2 * mark; ++y)
+      for (int x = d.graph->mPlotRect.left + 2; x < o.right - 2; ++x) row.push_back(b->At(x, y));
+    return row;
+  };
+  const std::vector<kvimg::Pixel> plain = ticks(false);
+  const std::vector<kvimg::Pixel> withBands = ticks(true);
+  ASSERT_EQ(withBands.size(), plain.size());
+  int tickPixels = 0;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    if (kvimg::WordA(plain[i]) != 255) continue;  // between the ticks: the bare strip
+    ++tickPixels;
+    EXPECT_EQ(withBands[i], plain[i]) << "tick pixel " << i;
+  }
+  EXPECT_GT(tickPixels, 100);
+  // The bands do reach up to the ticks: the strip just below them is tinted.
+  const kvimg::Bitmap* b = d.f.graphics->GetDrawBitmap();
+  const IRECT o = d.graph->mOverviewRect;
+  const int x = (d.graph->mPlotRect.left + o.right) / 2;
+  const int below = o.top + 1 + 2 * std::max(d.graph->mLabelSizeScaled / 10, 1);
+  const kvimg::Pixel banded = b->At(x, below);
+  ticks(false);
+  EXPECT_NE(b->At(x, below), banded);
+}

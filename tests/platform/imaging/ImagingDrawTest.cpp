@@ -223,6 +223,40 @@ TEST(ImagingDrawTest, StretchBlitKeepsFlatAreasAndInterpolates) {
   EXPECT_EQ(same.At(1, 0), src.At(1, 0));
 }
 
+TEST(ImagingDrawTest, AnAreaShrinkAveragesEverySourcePixelItCovers) {
+  // A one-pixel white stroke in a black 12 x 12 square: shrunk 6:1, the pixel that holds it is
+  // one sixth white wherever the stroke falls; a bilinear shrink reads 4 of the 36 pixels and
+  // loses or doubles the stroke depending on where it lies.
+  for (int column = 0; column < 6; ++column) {
+    MemBitmap src(12, 12);
+    FillRect(&src, 0, 0, 12, 12, MakeWord(255, 0, 0, 0), 1.0f, kBlendCopy);
+    FillRect(&src, column, 0, 1, 12, MakeWord(255, 255, 255, 255), 1.0f, kBlendCopy);
+    MemBitmap dst(2, 2);
+    StretchBlit(&dst, &src, 0, 0, 2, 2, 0, 0, 12, 12, 1.0f, kFilterArea | kBlendCopy);
+    EXPECT_EQ(dst.At(0, 1), MakeWord(255, 43, 43, 43)) << "stroke in column " << column;
+    EXPECT_EQ(dst.At(1, 0), MakeWord(255, 0, 0, 0));
+  }
+  // 3 pixels onto 2: each destination pixel takes one whole source pixel and half the middle.
+  MemBitmap row(3, 1);
+  row.Row(0)[0] = MakeWord(255, 0, 0, 0);
+  row.Row(0)[1] = MakeWord(255, 90, 90, 90);
+  row.Row(0)[2] = MakeWord(255, 240, 240, 240);
+  MemBitmap two(2, 1);
+  StretchBlit(&two, &row, 0, 0, 2, 1, 0, 0, 3, 1, 1.0f, kFilterArea | kBlendCopy);
+  EXPECT_EQ(two.At(0, 0), MakeWord(255, 30, 30, 30));
+  EXPECT_EQ(two.At(1, 0), MakeWord(255, 190, 190, 190));
+  // Premultiplied pixels average as they are: half-transparent white and clear give a quarter.
+  MemBitmap clear(2, 1);
+  clear.Row(0)[0] = MakeWord(128, 128, 128, 128);
+  MemBitmap one(1, 1);
+  StretchBlit(&one, &clear, 0, 0, 1, 1, 0, 0, 2, 1, 1.0f, kFilterArea | kBlendCopy);
+  EXPECT_EQ(one.At(0, 0), MakeWord(64, 64, 64, 64));
+  // At the same size it copies.
+  MemBitmap same(3, 1);
+  StretchBlit(&same, &row, 0, 0, 3, 1, 0, 0, 3, 1, 1.0f, kFilterArea | kBlendCopy);
+  for (int x = 0; x < 3; ++x) EXPECT_EQ(same.At(x, 0), row.At(x, 0));
+}
+
 TEST(ImagingDrawTest, ATranslucentRoundedRectangleIsBlendedOnceInEveryPixel) {
   // Half-white over black: every wholly covered pixel is the same grey as a plain fill gives,
   // also where the corner circles meet the straight edges.
@@ -257,4 +291,23 @@ TEST(ImagingDrawTest, ATranslucentRoundedRectangleIsBlendedOnceInEveryPixel) {
   EXPECT_EQ(CountNonZero(e), 0);
   FillRoundedRect(&e, 0, 0, 4, 10, 100, MakeWord(255, 1, 1, 1), 1.0f, kOver, false);
   EXPECT_GT(CountNonZero(e), 20);
+}
+
+TEST(ImagingDrawTest, AnOverBlitGivesEveryPixelTheWordOfBlendingItAlone) {
+  // Runs of opaque, clear and translucent pixels of every length, so that groups of four of
+  // each kind and mixed groups both occur: each pixel ends as BlendPixel makes it.
+  MemBitmap src(61, 1);
+  for (int x = 0; x < 61; ++x) {
+    const int run = (x / 5 + x / 13) % 3;
+    const int v = (x * 37) % 256;
+    src.Row(0)[x] = run == 0 ? MakeWord(255, v, 255 - v, v / 2)
+                  : run == 1 ? 0u
+                             : Premultiply(MakeWord(v, 200, 100, v));
+  }
+  MemBitmap dst(61, 1), expected(61, 1);
+  for (int x = 0; x < 61; ++x)
+    dst.Row(0)[x] = expected.Row(0)[x] = MakeWord(255, (x * 11) % 256, 90, (x * 5) % 256);
+  for (int x = 0; x < 61; ++x) BlendPixel(expected.Row(0) + x, src.At(x, 0), 255, kOver);
+  ASSERT_TRUE(Blit(&dst, &src, 0, 0, 0, 0, 61, 1, 1.0f, kOver));
+  for (int x = 0; x < 61; ++x) EXPECT_EQ(dst.At(x, 0), expected.At(x, 0)) << "pixel " << x;
 }
