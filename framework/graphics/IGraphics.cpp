@@ -483,11 +483,11 @@ void IGraphics::EndMouseCapture() {
   mMouseX = mMouseY = -1;
 }
 
-void IGraphics::HandleMouseDown(int x, int y, IMouseMod* mod) {
+bool IGraphics::HandleMouseDown(int x, int y, IMouseMod* mod) {
   mUserGesture = true;
   EndMouseCapture();
   const int idx = TopmostHit(x, y);
-  if (idx < 0) return;
+  if (idx < 0) return false;
   mMouseCapture = idx;
   mMouseX = x;
   mMouseY = y;
@@ -495,6 +495,8 @@ void IGraphics::HandleMouseDown(int x, int y, IMouseMod* mod) {
   const int paramIdx = c->mParamIdx;
   if (paramIdx >= 0 && mPlug) mPlug->NotifyHostTouchParam(paramIdx);
   c->HandleMouseDown(x, y, mod);
+  // A plain panel (the background, a frame behind controls) is no control to the user.
+  return dynamic_cast<IPanelControl*>(c) == nullptr || paramIdx >= 0;
 }
 
 void IGraphics::HandleMouseUp(int x, int y, IMouseMod* mod) {
@@ -508,14 +510,17 @@ void IGraphics::HandleMouseUp(int x, int y, IMouseMod* mod) {
   if (paramIdx >= 0 && mPlug) mPlug->NotifyHostReleaseParam(paramIdx);
 }
 
-void IGraphics::HandleMouseDrag(int x, int y, IMouseMod* mod) {
+bool IGraphics::HandleMouseDrag(int x, int y, IMouseMod* mod) {
   mUserGesture = true;
   IControl* c = GetControl(mMouseCapture);
-  if (!c || (x == mMouseX && y == mMouseY)) return;
+  if (!c) return false;
+  const bool control = dynamic_cast<IPanelControl*>(c) == nullptr || c->mParamIdx >= 0;
+  if (x == mMouseX && y == mMouseY) return control;
   const int dX = x - mMouseX, dY = y - mMouseY;
   mMouseX = x;
   mMouseY = y;
   c->HandleMouseDrag(x, y, dX, dY, mod);
+  return control;
 }
 
 bool IGraphics::HandleMouseOver(int x, int y, IMouseMod* mod) {

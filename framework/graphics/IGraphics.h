@@ -120,9 +120,12 @@ class IGraphics : public IEditorSeam {
   bool Draw(IRECT* area);
 
   // ---- Events ----
-  void HandleMouseDown(int x, int y, IMouseMod* mod);
+  // True when a control took the press (false: nothing but the background or a plain panel
+  // is under the mouse).
+  bool HandleMouseDown(int x, int y, IMouseMod* mod);
   void HandleMouseUp(int x, int y, IMouseMod* mod);
-  void HandleMouseDrag(int x, int y, IMouseMod* mod);
+  // True when a control holds the mouse (the one the press went to).
+  bool HandleMouseDrag(int x, int y, IMouseMod* mod);
   bool HandleMouseOver(int x, int y, IMouseMod* mod);
   bool HandleDoubleClick(int x, int y, IMouseMod* mod);
   void HandleMouseWheel(int x, int y, IMouseMod* mod, int delta);
