@@ -5,6 +5,7 @@
 
 #include "platform/hostlib/FourCC.h"
 #include "tools/common/JsonText.h"
+#include "tools/host/ControlSettings.h"
 
 namespace kvhost {
 
@@ -156,7 +157,10 @@ std::vector<ControlState> CollectControls(const HostInstance& inst) {
     s.name = inst.ControlName(c);
     s.value = inst.ControlValue(c);
     s.plain = inst.ControlPlain(c);
-    s.text = inst.ControlText(c);
+    const hostlib::HostControlInfo info = inst.ControlInfo(c);
+    s.text = ControlDescription::IsColourControl(info.kind, info.minValue, info.maxValue)
+                 ? ColourText(s.plain)
+                 : inst.ControlText(c);
     out.push_back(std::move(s));
   }
   return out;
