@@ -483,6 +483,15 @@ void IGraphics::EndMouseCapture() {
   mMouseX = mMouseY = -1;
 }
 
+// To the user, the backdrop is no control: a plain panel, or a control without a parameter
+// that covers the whole editor (its background picture).
+bool IGraphics::TakesClicks(const IControl* c) const {
+  if (c->mParamIdx >= 0) return true;
+  if (dynamic_cast<const IPanelControl*>(c)) return false;
+  const IRECT& r = c->mRECT;
+  return !(r.left <= 0 && r.top <= 0 && r.right >= mWidth && r.bottom >= mHeight);
+}
+
 bool IGraphics::HandleMouseDown(int x, int y, IMouseMod* mod) {
   mUserGesture = true;
   EndMouseCapture();
@@ -495,8 +504,7 @@ bool IGraphics::HandleMouseDown(int x, int y, IMouseMod* mod) {
   const int paramIdx = c->mParamIdx;
   if (paramIdx >= 0 && mPlug) mPlug->NotifyHostTouchParam(paramIdx);
   c->HandleMouseDown(x, y, mod);
-  // A plain panel (the background, a frame behind controls) is no control to the user.
-  return dynamic_cast<IPanelControl*>(c) == nullptr || paramIdx >= 0;
+  return TakesClicks(c);
 }
 
 void IGraphics::HandleMouseUp(int x, int y, IMouseMod* mod) {
@@ -514,7 +522,7 @@ bool IGraphics::HandleMouseDrag(int x, int y, IMouseMod* mod) {
   mUserGesture = true;
   IControl* c = GetControl(mMouseCapture);
   if (!c) return false;
-  const bool control = dynamic_cast<IPanelControl*>(c) == nullptr || c->mParamIdx >= 0;
+  const bool control = TakesClicks(c);
   if (x == mMouseX && y == mMouseY) return control;
   const int dX = x - mMouseX, dY = y - mMouseY;
   mMouseX = x;
