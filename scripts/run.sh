@@ -6,10 +6,12 @@
 # signal) the measurement as JSON, the plug-in state as a host saves it and a picture of the
 # editor.
 #
-#   bash scripts/run.sh [FILE] [kvhost options...]
+#   bash scripts/run.sh [kvhost options...] [FILE] [kvhost options...]
 #
 # Paths are taken from the folder the script is called from, so a relative FILE works from
-# anywhere. The build is quiet; its log is shown only when it fails.
+# anywhere. The build is quiet; its log is shown only when it fails. Two files of the same
+# name in different folders get folders of their own (out/<name>-2/, ...): each results folder
+# keeps the path of its input in `input.txt`.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -17,6 +19,32 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # 3 s short-term windows, true peak, LRA, the -23 LUFS target). The one place that names it.
 ebu_mode=(--preset "EBU R128 LUFS +18")
 
+# kvhost's options that take the next argument as their value; every other argument that is
+# no option is the audio file.
+takes_value=" --json-file --editor-png --script --editor-script --module --out --save-state --load-state --preset --set --block --rate --channels --seconds "
+file=
+expect_value=
+for arg in "$@"; do
+  if [ -n "$expect_value" ]; then
+    expect_value=
+  elif [ "${arg#-}" != "$arg" ]; then
+    case "$takes_value" in *" $arg "*) expect_value=1 ;; esac
+  elif [ -z "$file" ]; then
+    file=$arg
+  fi
+done
+if [ -n "$file" ] && [ ! -f "$file" ]; then
+  if [ -e "$file" ]; then echo "run.sh: $file is no regular file" >&2
+  else echo "run.sh: no such audio file: $file" >&2; fi
+  exit 1
+fi
+
+kvhost="$root/build/release/tools/kvhost"
+if [ ! -x "$kvhost" ]; then
+  echo "run.sh: first run: installing what is missing and building kvhost, the meter module" \
+       "and kv-measure (Release; about 5 minutes on 8 cores, longer on fewer); later runs" \
+       "rebuild only what changed" >&2
+fi
 log=$(mktemp "${TMPDIR:-/tmp}/korvanelle-build.XXXXXX")
 trap 'rm -f "$log"' EXIT
 if ! { bash "$root/scripts/setup.sh" &&
@@ -28,20 +56,38 @@ if ! { bash "$root/scripts/setup.sh" &&
   exit 1
 fi
 
-# The first argument is the audio file unless it is an option.
+# The results folder: the file's name without its extension, with "-2", "-3", ... when a
+# folder of that name holds the results of another file (a folder from before input.txt was
+# kept is taken as it is).
 name=test-signal
-input=()
-if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
-  input=("$1")
-  base=$(basename -- "$1")
+source="built-in test signal"
+if [ -n "$file" ]; then
+  base=$(basename -- "$file")
   name=${base%.*}
   [ -n "$name" ] || name=$base
-  shift
+  source=$(cd "$(dirname -- "$file")" && pwd)/$base
 fi
-if [ ${#input[@]} -eq 0 ]; then set -- --seconds 20 "$@"; fi
 out="$root/out/$name"
+n=1
+while [ -f "$out/input.txt" ] && [ "$(cat "$out/input.txt")" != "$source" ]; do
+  n=$((n + 1))
+  out="$root/out/$name-$n"
+done
+made=
+[ -d "$out" ] || made=1
 mkdir -p "$out"
+printf '%s\n' "$source" >"$out/input.txt"
 echo "run.sh: writing into $out" >&2
-exec "$root/build/release/tools/kvhost" "${ebu_mode[@]}" --fit-channels \
+
+extra=()
+if [ -z "$file" ]; then extra=(--seconds 20); fi
+status=0
+"$kvhost" "${ebu_mode[@]}" --fit-channels \
   --json-file "$out/measurement.json" --save-state "$out/korvanelle.state" \
-  --editor-png "$out/editor.png" "${input[@]}" "$@"
+  --editor-png "$out/editor.png" "${extra[@]}" "$@" || status=$?
+# A run that wrote nothing leaves no folder behind.
+if [ "$status" -ne 0 ] && [ -n "$made" ] && [ ! -e "$out/measurement.json" ]; then
+  rm -f "$out/input.txt" "$out/editor.png"
+  rmdir "$out" 2>/dev/null || true
+fi
+exit "$status"

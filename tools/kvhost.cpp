@@ -24,6 +24,7 @@
 #include "tools/common/OutputFile.h"
 #include "tools/common/Progress.h"
 #include "tools/host/ControlSettings.h"
+#include "tools/host/DialogWatch.h"
 #include "tools/host/HostAudio.h"
 #include "tools/host/HostOptions.h"
 #include "tools/host/HostReport.h"
@@ -54,6 +55,8 @@ void Warn(const std::string& message) {
   std::fprintf(stderr, "kvhost: warning: %s\n", message.c_str());
 }
 
+void PrintAlert(const std::string& line) { std::fprintf(stderr, "kvhost: alert: %s\n", line.c_str()); }
+
 // A plug-in that resized its editor closed its view and asked the host to renew the window:
 // the window takes the editor's new size and the view opens in it again, as a host does.
 bool RenewEditorIfAsked(kvhost::HostInstance* inst, wsys::EditorSession* session, long* seen) {
@@ -77,6 +80,8 @@ struct EditorWindows {
   std::unique_ptr<wsys::EditorSession> session;
   std::unique_ptr<wsys::EditorSession> peek;
   long dispatchesSeen = 0;
+  // The alerts and dialogs the plug-in showed in them.
+  kvhost::DialogWatch dialogs{PrintAlert, Warn};
   // The window the snapshot and the readouts come from; null without an editor.
   wsys::EditorSession* Shown() const { return session ? session.get() : peek.get(); }
 };
@@ -132,6 +137,7 @@ StepError ResolveSettings(const Options& o, const kvhost::HostInstance& inst,
 // A script line due after the end of the audio would never run: refused before the run.
 StepError CheckScriptTimes(const Options& o, const kvhost::HostScript& script,
                            const kvhost::HostAudioSource& in) {
+  if (!in.LengthKnown()) return {};
   for (const kvhost::ScriptLine& line : script.lines) {
     if (std::llround(line.at * in.Rate()) <= in.Frames()) continue;
     char why[160];
@@ -208,7 +214,7 @@ StepError OpenEditor(const Options& o, const Settings& settings, kvhost::HostIns
 StepError RunScriptLines(long long rendered, kvhost::ScriptRunner* runner,
                          kvhost::HostInstance* inst, EditorWindows* windows) {
   wsys::EditorSession* session = windows->session.get();
-  runner->RunDue(rendered, inst, session);
+  runner->RunDue(rendered, inst, session, &windows->dialogs);
   if (session && !RenewEditorIfAsked(inst, session, &windows->dispatchesSeen))
     return "the module's editor did not open again after a resize";
   return {};
@@ -247,6 +253,7 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     if (!o.output.empty() && !sink.Write(op, n, &error)) return error;
     if (session) {
       session->AdvanceAudio(n, in.Rate());
+      windows->dialogs.Check();
       if (!RenewEditorIfAsked(inst, session, &windows->dispatchesSeen))
         return "the module's editor did not open again after a resize";
     }
@@ -256,6 +263,8 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
   }
   progress.Clear();
   if (!failed.empty()) return failed;
+  const std::string shortfall = in.ShortfallWarning();
+  if (!shortfall.empty()) Warn(shortfall);
   // A file shorter than its header said ends before some lines were due.
   for (const kvhost::ScriptLine* line : runner.NotRun()) {
     char why[160];
@@ -293,6 +302,7 @@ StepError LookAtEditor(const Options& o, kvhost::HostInstance* inst, EditorWindo
   }
   report->readouts = inst->EditorReadouts();
   if (windows->peek) inst->CloseEditor();
+  windows->dialogs.Finish();
   return {};
 }
 
@@ -407,21 +417,31 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
   if (failed.empty()) failed = SaveState(o, inst.get(), &report, &state);
   if (!failed.empty()) return Fail(failed);
 
-  // The files replace the old ones only now that the whole run has worked.
+  // The files replace the old ones only now that the whole run has worked, and only once
+  // every one of them is written: a failing one leaves all the old ones.
   DescribeRun(o, module, *inst, in, windows, &report);
   const std::string json = kvhost::ReportJson(report);
-  if (!o.output.empty() && !sink.Commit(&error)) return Fail(error);
-  if (!o.saveState.empty() && !kvtool::ReplaceFileWith(o.saveState, "state file", state, &error))
+  kvtool::OutputFile stateOut, jsonOut;
+  if (!o.output.empty() && !sink.Finish(&error)) return Fail(error);
+  if (!o.saveState.empty() && !kvtool::WriteWhole(&stateOut, o.saveState, "state file", state, &error))
     return Fail(error);
   if (!o.jsonFile.empty() &&
-      !kvtool::ReplaceFileWith(o.jsonFile, "JSON file",
-                               std::vector<std::uint8_t>(json.begin(), json.end()), &error))
+      !kvtool::WriteWhole(&jsonOut, o.jsonFile, "JSON file",
+                          std::vector<std::uint8_t>(json.begin(), json.end()), &error))
+    return Fail(error);
+  if ((!o.output.empty() && !sink.Commit(&error)) ||
+      (!o.saveState.empty() && !stateOut.Commit(&error)) ||
+      (!o.jsonFile.empty() && !jsonOut.Commit(&error)))
     return Fail(error);
   if (o.json) {
     std::printf("%s\n", json.c_str());
   } else {
     std::fputs(kvhost::ReportText(report, o.listControls).c_str(), stdout);
   }
+  // The measurement stands, but what the run asked the plug-in to write or load did not
+  // happen: the alerts above say what.
+  if (windows.dialogs.SawFailure())
+    return Fail("an export or a load the run asked for failed (see the alerts above)");
   return 0;
 }
 

@@ -483,11 +483,20 @@ void IGraphics::EndMouseCapture() {
   mMouseX = mMouseY = -1;
 }
 
-void IGraphics::HandleMouseDown(int x, int y, IMouseMod* mod) {
+// To the user, the backdrop is no control: a plain panel, or a control without a parameter
+// that covers the whole editor (its background picture).
+bool IGraphics::TakesClicks(const IControl* c) const {
+  if (c->mParamIdx >= 0) return true;
+  if (dynamic_cast<const IPanelControl*>(c)) return false;
+  const IRECT& r = c->mRECT;
+  return !(r.left <= 0 && r.top <= 0 && r.right >= mWidth && r.bottom >= mHeight);
+}
+
+bool IGraphics::HandleMouseDown(int x, int y, IMouseMod* mod) {
   mUserGesture = true;
   EndMouseCapture();
   const int idx = TopmostHit(x, y);
-  if (idx < 0) return;
+  if (idx < 0) return false;
   mMouseCapture = idx;
   mMouseX = x;
   mMouseY = y;
@@ -495,6 +504,7 @@ void IGraphics::HandleMouseDown(int x, int y, IMouseMod* mod) {
   const int paramIdx = c->mParamIdx;
   if (paramIdx >= 0 && mPlug) mPlug->NotifyHostTouchParam(paramIdx);
   c->HandleMouseDown(x, y, mod);
+  return TakesClicks(c);
 }
 
 void IGraphics::HandleMouseUp(int x, int y, IMouseMod* mod) {
@@ -508,14 +518,17 @@ void IGraphics::HandleMouseUp(int x, int y, IMouseMod* mod) {
   if (paramIdx >= 0 && mPlug) mPlug->NotifyHostReleaseParam(paramIdx);
 }
 
-void IGraphics::HandleMouseDrag(int x, int y, IMouseMod* mod) {
+bool IGraphics::HandleMouseDrag(int x, int y, IMouseMod* mod) {
   mUserGesture = true;
   IControl* c = GetControl(mMouseCapture);
-  if (!c || (x == mMouseX && y == mMouseY)) return;
+  if (!c) return false;
+  const bool control = TakesClicks(c);
+  if (x == mMouseX && y == mMouseY) return control;
   const int dX = x - mMouseX, dY = y - mMouseY;
   mMouseX = x;
   mMouseY = y;
   c->HandleMouseDrag(x, y, dX, dY, mod);
+  return control;
 }
 
 bool IGraphics::HandleMouseOver(int x, int y, IMouseMod* mod) {

@@ -124,10 +124,14 @@ class IGraphics : public IEditorSeam {
   bool Draw(IRECT* area);
 
   // ---- Events ----
-  void HandleMouseDown(int x, int y, IMouseMod* mod);
+  // True when a control took the press (false: nothing but the backdrop is under the mouse:
+  // a plain panel, the background picture).
+  bool HandleMouseDown(int x, int y, IMouseMod* mod);
   void HandleMouseUp(int x, int y, IMouseMod* mod);
-  void HandleMouseDrag(int x, int y, IMouseMod* mod);
+  // True when a control holds the mouse (the one the press went to).
+  bool HandleMouseDrag(int x, int y, IMouseMod* mod);
   bool HandleMouseOver(int x, int y, IMouseMod* mod);
+  bool TakesClicks(const IControl* control) const;
   bool HandleDoubleClick(int x, int y, IMouseMod* mod);
   void HandleMouseWheel(int x, int y, IMouseMod* mod, int delta);
   bool HandleKeyDown(int x, int y, int key);

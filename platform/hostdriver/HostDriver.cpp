@@ -404,8 +404,12 @@ std::string HostInstance::ControlText(long controlIdx) const {
     const char* item = mProcess->ControlItemText(controlIdx, std::lround(plain));
     if (item) return item;
   }
+  // The shortest text that reads back as the same value: a colour's 16726061 stays whole.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6g", plain);
+  for (int digits = 6; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, plain);
+    if (std::strtod(buf, nullptr) == plain) break;
+  }
   return buf;
 }
 

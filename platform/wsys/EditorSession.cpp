@@ -1,6 +1,7 @@
 #include "platform/wsys/EditorSession.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -48,6 +49,27 @@ bool EditorSession::LoadScript(const std::string& path, std::string* error) {
 
 namespace {
 
+// A decimal number as a person types it: an optional sign, digits, and decimals after a
+// point; no exponent, no hexadecimal, no "inf" or "nan".
+bool ParseDecimal(const std::string& w, double* out) {
+  std::size_t i = (w.size() > 1 && (w[0] == '-' || w[0] == '+')) ? 1 : 0;
+  bool digits = false, point = false;
+  for (; i < w.size(); ++i) {
+    if (w[i] >= '0' && w[i] <= '9') digits = true;
+    else if (w[i] == '.' && !point) point = true;
+    else return false;
+  }
+  if (!digits) return false;
+  *out = std::strtod(w.c_str(), nullptr);
+  return std::isfinite(*out);
+}
+
+// A word of the line as a reason echoes it: its first 200 bytes.
+std::string Echo(const std::string& w) {
+  constexpr std::size_t kMaxEcho = 200;
+  return w.size() <= kMaxEcho ? w : w.substr(0, kMaxEcho) + "... (" + std::to_string(w.size()) + " bytes)";
+}
+
 // Verbs whose words are numbers and modifiers.
 const char* const kPlainVerbs[] = {"down", "up",  "click", "dblclick",   "drag", "move",
                                    "leave", "wheel", "key", "deactivate", "tick", "color"};
@@ -71,7 +93,7 @@ bool EditorSession::ParseAction(const std::string& line, Action* action, bool* b
   Action s;
   *blank = !(words >> s.verb) || s.verb[0] == '#';
   if (*blank) return true;
-  if (!IsActionVerb(s.verb)) return fail("unknown command " + s.verb);
+  if (!IsActionVerb(s.verb)) return fail("unknown command " + Echo(s.verb));
   std::string w;
   if (s.verb == "text") {
     std::getline(words, s.text);
@@ -84,7 +106,7 @@ bool EditorSession::ParseAction(const std::string& line, Action* action, bool* b
       while (std::getline(parts, part, '/')) {
         char* end = nullptr;
         const long v = std::strtol(part.c_str(), &end, 10);
-        if (part.empty() || *end || v < 0 || v > 100000) return fail("bad menu path " + w);
+        if (part.empty() || *end || v < 0 || v > 100000) return fail("bad menu path " + Echo(w));
         s.path.push_back(static_cast<int>(v));
       }
     }
@@ -94,7 +116,7 @@ bool EditorSession::ParseAction(const std::string& line, Action* action, bool* b
   } else if (s.verb == "alert") {
     if (!(words >> s.text)) return fail("alert needs a button");
     if (s.text != "default" && s.text != "alternate" && s.text != "other" && s.text != "none")
-      return fail("unknown alert button " + s.text);
+      return fail("unknown alert button " + Echo(s.text));
   } else {
     while (words >> w) {
       if (w == "shift") s.modifiers |= kModShift;
@@ -106,10 +128,9 @@ bool EditorSession::ParseAction(const std::string& line, Action* action, bool* b
       else if (w == "cancel") s.cancel = true;
       else if (s.verb == "key" && s.numbers.size() == 1 && w.size() == 1) s.text = w;
       else {
-        char* end = nullptr;
-        const double v = std::strtod(w.c_str(), &end);
-        // Coordinates, deltas, codes and counts: finite and of a size an int holds.
-        if (*end || !std::isfinite(v) || std::fabs(v) > 1e6) return fail("bad word " + w);
+        double v = 0.0;
+        // Coordinates, deltas, codes and counts: decimal and of a size an int holds.
+        if (!ParseDecimal(w, &v) || std::fabs(v) > 1e6) return fail("bad word " + Echo(w));
         s.numbers.push_back(v);
       }
     }
@@ -119,6 +140,13 @@ bool EditorSession::ParseAction(const std::string& line, Action* action, bool* b
     else if (s.verb == "color") need = s.cancel ? 0 : 3;
     else if (s.verb != "leave" && s.verb != "deactivate") need = 2;
     if (s.numbers.size() < need) return fail(s.verb + " needs " + std::to_string(need) + " numbers");
+    if (s.verb == "tick" && (s.numbers[0] < 0.0 || s.numbers[0] != std::floor(s.numbers[0])))
+      return fail("tick needs a whole count of 0 or more");
+    if (s.verb == "color" && !s.cancel) {
+      for (double c : s.numbers)
+        if (c < 0.0 || c > 255.0 || c != std::floor(c))
+          return fail("color needs three whole numbers from 0 to 255 (red, green, blue)");
+    }
   }
   *action = std::move(s);
   return true;
@@ -143,16 +171,17 @@ bool EditorSession::ParseScript(const std::string& text, std::string* error) {
   return true;
 }
 
-void EditorSession::Run(const Action& s) {
+std::string EditorSession::Run(const Action& s) {
   const auto& n = s.numbers;
   Services& services = SystemServices();
-  if (s.verb == "down") mInput.MouseDown(n[0], n[1], s.modifiers, s.button);
+  int handled = kNoErr;
+  if (s.verb == "down") handled = mInput.MouseDown(n[0], n[1], s.modifiers, s.button);
   else if (s.verb == "up") mInput.MouseUp(n[0], n[1], s.modifiers, s.button);
   else if (s.verb == "click") {
-    mInput.MouseDown(n[0], n[1], s.modifiers, s.button);
+    handled = mInput.MouseDown(n[0], n[1], s.modifiers, s.button);
     mInput.MouseUp(n[0], n[1], s.modifiers, s.button);
   } else if (s.verb == "dblclick") mInput.DoubleClick(n[0], n[1], s.modifiers);
-  else if (s.verb == "drag") mInput.MouseDrag(n[0], n[1], s.modifiers);
+  else if (s.verb == "drag") handled = mInput.MouseDrag(n[0], n[1], s.modifiers);
   else if (s.verb == "move") mInput.MouseMove(n[0], n[1], s.modifiers);
   else if (s.verb == "leave") mInput.MouseLeave();
   else if (s.verb == "wheel")
@@ -175,6 +204,10 @@ void EditorSession::Run(const Action& s) {
                                      : s.text == "alternate" ? Services::kAlternateButton
                                      : s.text == "other"     ? Services::kOtherButton
                                                              : Services::kNoButton);
+  if (handled != kEventNotHandled) return "";
+  char where[64];
+  std::snprintf(where, sizeof where, " at %g %g hits no control", n[0], n[1]);
+  return s.verb + where;
 }
 
 void EditorSession::RunScript() {

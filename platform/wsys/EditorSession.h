@@ -51,8 +51,10 @@ class EditorSession {
   static bool ParseAction(const std::string& line, Action* action, bool* blank, std::string* why);
   // Whether a line's first word is one of the verbs above.
   static bool IsActionVerb(const std::string& verb);
-  // Performs one action in this session's window and the scripted services.
-  void Run(const Action& action);
+  // Performs one action in this session's window and the scripted services. Returns "", or
+  // one line when a press or a drag found no control to take it ("click at 5 5 hits no
+  // control").
+  std::string Run(const Action& action);
 
   // Parses a script; false (with the line and reason in *error) on a line it cannot read.
   bool LoadScript(const std::string& path, std::string* error);

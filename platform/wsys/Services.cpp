@@ -45,23 +45,40 @@ MenuChoice Services::PopUpMenuSelect(Menu* menu, Point screenAt, int popUpItem) 
   shown.popUpItem = popUpItem;
   if (menu)
     for (int i = 1; i <= menu->CountItems(); ++i) shown.items.push_back(menu->GetItem(i)->text);
-  mMenus.push_back(std::move(shown));
   if (mButtonDown) mMenuTookMouseUp = true;
+  shown.answered = !mMenuAnswers.empty();
+  mMenus.push_back(std::move(shown));
   if (!menu || mMenuAnswers.empty()) return {};
   const std::vector<int> path = mMenuAnswers.front();
   mMenuAnswers.pop_front();
+  std::string& refused = mMenus.back().refused;
   Menu* current = menu;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const Menu::Item* item = current->GetItem(path[i] + 1);
-    if (!item) return {};
+    if (!item) {
+      refused = "item " + std::to_string(path[i]) + " is outside the " +
+                (i == 0 ? std::string("menu") : std::string("submenu")) + "'s " +
+                std::to_string(current->CountItems()) + " items (0-" +
+                std::to_string(current->CountItems() - 1) + ")";
+      return {};
+    }
     if (i + 1 < path.size()) {
-      if (!item->submenu) return {};
+      if (!item->submenu) {
+        refused = "item " + std::to_string(path[i]) + " (\"" + item->text + "\") has no submenu";
+        return {};
+      }
       current = item->submenu;
       continue;
     }
     if (item->submenu || (item->flags & (Menu::kSeparator | Menu::kDisabled |
-                                         Menu::kSectionHeader)))
+                                         Menu::kSectionHeader))) {
+      refused = "item " + std::to_string(path[i]) + " (\"" + item->text + "\") cannot be chosen: " +
+                (item->submenu ? "it opens a submenu"
+                 : (item->flags & Menu::kSeparator) ? "it is a separator"
+                 : (item->flags & Menu::kDisabled)  ? "it is disabled"
+                                                    : "it is a section header");
       return {};
+    }
     return {current, path[i] + 1};
   }
   return {};
@@ -69,6 +86,7 @@ MenuChoice Services::PopUpMenuSelect(Menu* menu, Point screenAt, int popUpItem) 
 
 int Services::DisplayAlert(const AlertShown& alert) {
   mAlerts.push_back(alert);
+  mAlerts.back().answered = !mAlertAnswers.empty();
   if (mAlertAnswers.empty()) return kDefaultButton;
   const int a = mAlertAnswers.front();
   mAlertAnswers.pop_front();
@@ -77,6 +95,7 @@ int Services::DisplayAlert(const AlertShown& alert) {
 
 std::optional<std::string> Services::RunPanel(const PanelShown& panel) {
   mPanels.push_back(panel);
+  mPanels.back().answered = !mPanelAnswers.empty();
   if (mPanelAnswers.empty()) return std::nullopt;
   auto a = mPanelAnswers.front();
   mPanelAnswers.pop_front();
@@ -84,7 +103,7 @@ std::optional<std::string> Services::RunPanel(const PanelShown& panel) {
 }
 
 std::optional<Rgb16> Services::GetColor(const std::string& prompt, Rgb16 start) {
-  mColors.push_back({prompt, start});
+  mColors.push_back({prompt, start, !mColorAnswers.empty()});
   if (mColorAnswers.empty()) return std::nullopt;
   auto a = mColorAnswers.front();
   mColorAnswers.pop_front();

@@ -52,12 +52,16 @@ struct MenuShown {
   Point screenAt;
   int popUpItem = 0;
   std::vector<std::string> items;
+  bool answered = false;  // a scripted answer was there
+  // Why the scripted answer chose nothing ("" when it chose an item or dismissed the menu).
+  std::string refused;
 };
 
 struct AlertShown {
   std::string header;
   std::string message;
   std::string defaultButton, alternateButton, otherButton;  // "" none; "(default)" the system's
+  bool answered = false;  // a scripted answer was there (else the default button is pressed)
 };
 
 struct PanelShown {
@@ -65,6 +69,7 @@ struct PanelShown {
   std::string startFolder;
   std::string defaultName;
   std::vector<std::string> types;
+  bool answered = false;  // a scripted answer was there (else the panel is cancelled)
 };
 
 struct TagShown {
@@ -82,6 +87,7 @@ struct Rgb16 {
 struct ColorAsked {
   std::string prompt;
   Rgb16 start;
+  bool answered = false;  // a scripted answer was there (else the dialog is cancelled)
 };
 
 class Services {

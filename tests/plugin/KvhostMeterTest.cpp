@@ -659,5 +659,142 @@ TEST(KvhostMeter, TheCsvButtonWritesTheMeasurementWhereTheSavePanelSaid) {
   std::remove(csv.c_str());
 }
 
+// What went wrong in a run is told in one line each: the plug-in's alerts, dialogs the script
+// left without an answer, answers no dialog took, menu answers outside the menu and clicks on
+// the backdrop; a failed export makes the run exit 1.
+TEST(KvhostMeter, FailuresAndScriptMissesAreToldInOneLineEach) {
+  const std::string root = metertest::UseTempSettingsRoot();
+  const std::string folder = root + "/a-folder";
+  std::filesystem::create_directories(folder);
+  struct Case {
+    std::string lines;
+    int rc;
+    std::string says;
+  };
+  // At 100 %: the CSV button at 496 22, the GUI-scale menu (11 items) at 123 24, the
+  // editor's background at 3 300.
+  const Case cases[] = {
+      {"at 1\nclick 496 22\n", 0,
+       "kvhost: warning: script line 2: a save panel opened without a panel answer; it was "
+       "cancelled\n"},
+      {"click 3 300\ndrag 9 300\n", 0, "kvhost: warning: script line 1: click at 3 300 hits no control\n"},
+      {"menu 99\nclick 123 24\n", 0,
+       "kvhost: warning: script line 1: the menu answer chose nothing: item 99 is outside the "
+       "menu's 11 items (0-10)\n"},
+      {"menu 4\nclick 123 24\ncolor 1 2 3\n", 0,
+       "kvhost: warning: script line 3: the color answer was taken by no dialog\n"},
+      {"at 1\npanel " + folder + "\nclick 496 22\n", 1,
+       "kvhost: alert: Export: The export of the CSV file failed: " + folder + ": Is a directory\n"},
+      {"at 1\npanel " + root + "/missing/x.csv\nclick 496 22\n", 1,
+       "kvhost: alert: Export: The export of the CSV file failed: " + root + "/missing/x.csv: No such"},
+  };
+  for (const Case& c : cases) {
+    int rc = 0;
+    const std::string out = RunScript(c.lines, &rc, std::string(kEditorAt100) + " --seconds 2");
+    EXPECT_EQ(WEXITSTATUS(rc), c.rc) << c.lines << out.substr(0, 300);
+    EXPECT_NE(out.find(c.says), std::string::npos) << c.lines << out.substr(0, 600);
+    const bool failed = out.find("kvhost: an export or a load the run asked for failed") != std::string::npos;
+    EXPECT_EQ(failed, c.rc == 1) << c.lines;
+  }
+  // A script that does what it means says nothing.
+  int rc = 0;
+  const std::string clean =
+      RunScript("menu 4\nclick 123 24\n", &rc, std::string(kEditorAt100) + " --seconds 1");
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(clean.find("kvhost: "), std::string::npos) << clean.substr(0, 300);
+}
+
+// An automatic export that cannot be written (the settings folder is a file) is an alert and
+// a failed run; the measurement is still reported.
+TEST(KvhostMeter, AnAutomaticExportThatCannotBeWrittenFailsTheRun) {
+  const std::string root = metertest::UseTempSettingsRoot();
+  std::ofstream(root + "/Korvanelle") << "not a folder";
+  const std::string script = root + "/export-script.txt";
+  std::ofstream(script) << "set Sync=1\nat 0.5\nset AutoExportLogCSV=1\nat 1\nstop\nat 1.5\nplay\n";
+  int rc = 0;
+  const std::string out = RunKvhost("--seconds 2 --editor --script '" + script + "'", &rc, root);
+  EXPECT_EQ(WEXITSTATUS(rc), 1) << out.substr(0, 400);
+  EXPECT_NE(out.find("kvhost: alert: Export: "), std::string::npos) << out.substr(0, 600);
+  EXPECT_NE(out.find("\"product\":\"Korvanelle\""), std::string::npos);
+}
+
+TEST(KvhostMeter, AFileShorterThanItsHeaderIsMeasuredWithOneWarning) {
+  const std::string wav = WriteSineWav("cut", {{-20.0, 2.0}});
+  std::filesystem::resize_file(wav, 44 + 4800 * 8);  // the header and 0.1 s
+  int rc = 0;
+  const std::string out = RunKvhost("'" + wav + "'", &rc);
+  EXPECT_EQ(rc, 0) << out.substr(0, 300);
+  EXPECT_NE(out.find("kvhost: warning: " + wav +
+                     " is shorter than its header says: the header announces 96000 frames "
+                     "(2.000 s), the file holds 4800 frames (0.100 s)"),
+            std::string::npos)
+      << out.substr(0, 400);
+  std::remove(wav.c_str());
+}
+
+// The audio file, the state and the JSON replace their old files only when all three are
+// written: a state that cannot be written leaves the old audio file as it was.
+TEST(KvhostMeter, AFailingOutputLeavesEveryOldOutputWhole) {
+  const std::string root = metertest::UseTempSettingsRoot();
+  const std::string folder = root + "/outputs";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/out.wav") << "old audio";
+  std::ofstream(folder + "/run.json") << "old json";
+  int rc = 0;
+  const std::string out =
+      RunKvhost("--seconds 1 --out '" + folder + "/out.wav' --json-file '" + folder +
+                    "/run.json' --save-state '" + root + "/missing/state.bin'",
+                &rc, root);
+  EXPECT_EQ(WEXITSTATUS(rc), 1) << out.substr(0, 300);
+  EXPECT_NE(out.find("cannot write state file " + root + "/missing/state.bin"), std::string::npos)
+      << out.substr(0, 300);
+  std::ifstream audio(folder + "/out.wav"), json(folder + "/run.json");
+  std::string a, j;
+  std::getline(audio, a);
+  std::getline(json, j);
+  EXPECT_EQ(a, "old audio");
+  EXPECT_EQ(j, "old json");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
+TEST(KvhostMeter, ColoursAreShownAndTakenAsRgbTexts) {
+  int rc = 0;
+  // The peak-LED colour of the loudness meters is #FF382D (16726061) by default.
+  const std::string out = RunKvhost("--seconds 0.1 --set LMC2=#123456 --set LMC3=1193047", &rc);
+  ASSERT_EQ(rc, 0) << out.substr(0, 300);
+  EXPECT_EQ(ControlText(out, "LMC1"), "#FF382D");
+  EXPECT_EQ(ControlText(out, "LMC2"), "#123456");
+  EXPECT_EQ(ControlText(out, "LMC3"), "#123457");
+  const std::string list = RunKvhost("--list-params", &rc);
+  EXPECT_NE(list.find("a colour #RRGGBB, or a whole number from 0 to 16777215; default #FF382D"),
+            std::string::npos);
+}
+
+// A pre-gain moves every reading: the summary and the JSON say so.
+TEST(KvhostMeter, APreGainIsShownWithTheReadingsItMoves) {
+  int rc = 0;
+  const std::string json = RunKvhost(std::string(kEbu) + " --seconds 4 --set PreGain=-6", &rc);
+  ASSERT_EQ(rc, 0) << json.substr(0, 300);
+  EXPECT_NE(JsonField(json, "mode").find("\"preGainDb\":-6"), std::string::npos) << JsonField(json, "mode");
+  EXPECT_EQ(JsonField(JsonField(json, "last"), "integrated"), "-29");
+  const std::string cmd = "XDG_DATA_HOME='" + metertest::UseTempSettingsRoot() + "' '" KVHOST_PATH
+                          "' --module '" KV_METER_MODULE "' " + kEbu + " --seconds 4";
+  for (const char* gain : {"-6", "0"}) {
+    std::string out;
+    FILE* p = popen((cmd + " --set PreGain=" + gain + " 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << out.substr(0, 300);
+    const bool shown =
+        out.find("  pre-gain    -6.0 dB: every level reads 6.0 dB lower than the audio alone\n") !=
+        std::string::npos;
+    EXPECT_EQ(shown, std::string(gain) == "-6") << out.substr(0, 600);
+    EXPECT_EQ(out.find("pre-gain    +0.0"), std::string::npos);
+  }
+}
+
 }  // namespace
 #endif

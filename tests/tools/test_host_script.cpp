@@ -96,12 +96,41 @@ TEST(HostScript, BadLinesAreRefusedWithTheirNumber) {
       {"at 1\nclick 5\n", "line 2: click needs 2 numbers"},
       {"click 5 inf\n", "line 1: bad word inf"},
       {"menu 1/x\n", "line 1: bad menu path 1/x"},
+      // Numbers are decimal, counts not negative, colour parts 0 to 255.
+      {"at 0x1\n", "line 1: bad time 0x1"},
+      {"at 1e1\n", "line 1: bad time 1e1"},
+      {"click 0x10 5\n", "line 1: bad word 0x10"},
+      {"click 1e3 5\n", "line 1: bad word 1e3"},
+      {"tick -1\n", "line 1: tick needs a whole count of 0 or more"},
+      {"tick 1.5\n", "line 1: tick needs a whole count of 0 or more"},
+      {"color 256 0 0\n", "line 1: color needs three whole numbers from 0 to 255"},
+      {"color 0 -1 0\n", "line 1: color needs three whole numbers from 0 to 255"},
+      // Other bytes than printable ASCII are shown escaped, a NUL byte too.
+      {"cl\x01" "ck 1 2\n", "line 1: unknown command cl\\x01ck ("},
   };
   for (const auto& c : cases) {
     kvhost::HostScript script;
     std::string error;
     EXPECT_FALSE(kvhost::ParseHostScript(c.text, &script, &error)) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+  }
+}
+
+TEST(HostScript, AnErrorShowsALongLineCutAndItsBytesEscaped) {
+  const std::string nul = std::string("cli", 3) + std::string(1, '\0') + "k 1 2\n";
+  kvhost::HostScript script;
+  std::string error;
+  EXPECT_FALSE(kvhost::ParseHostScript(nul, &script, &error));
+  EXPECT_EQ(error.rfind("line 1: unknown command cli\\x00k (at, play", 0), 0u) << error;
+
+  for (const std::string& line : {std::string(8 << 20, 'x'),
+                                  "click 1 " + std::string(8 << 20, '7')}) {
+    EXPECT_FALSE(kvhost::ParseHostScript("play\n" + line + "\n", &script, &error));
+    EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error.substr(0, 100);
+    EXPECT_LT(error.size(), 500u) << error.substr(0, 100);
+    EXPECT_NE(error.find("... (" + std::to_string(line.size() - line.rfind(' ') - 1) + " bytes)"),
+              std::string::npos)
+        << error.substr(0, 400);
   }
 }
 

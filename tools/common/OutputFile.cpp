@@ -65,7 +65,7 @@ bool OutputFile::Write(const void* data, std::size_t size, std::string* error) {
   return true;
 }
 
-bool OutputFile::Commit(std::string* error) {
+bool OutputFile::Finish(std::string* error) {
   if (mFd >= 0) {
     const bool synced = fsync(mFd) == 0;
     const bool closed = close(mFd) == 0;
@@ -75,6 +75,11 @@ bool OutputFile::Commit(std::string* error) {
       return false;
     }
   }
+  return true;
+}
+
+bool OutputFile::Commit(std::string* error) {
+  if (!Finish(error)) return false;
   if (mTemp.empty() || rename(mTemp.c_str(), mPath.c_str()) != 0) {
     *error = Reason(mWhat, mPath);
     return false;
@@ -96,11 +101,16 @@ bool CheckOutputTarget(const std::string& path, const std::string& what, std::st
   return true;
 }
 
+bool WriteWhole(OutputFile* out, const std::string& path, const std::string& what,
+                const std::vector<std::uint8_t>& bytes, std::string* error) {
+  return out->Create(path, what, error) && out->Write(bytes.data(), bytes.size(), error) &&
+         out->Finish(error);
+}
+
 bool ReplaceFileWith(const std::string& path, const std::string& what,
                      const std::vector<std::uint8_t>& bytes, std::string* error) {
   OutputFile out;
-  return out.Create(path, what, error) && out.Write(bytes.data(), bytes.size(), error) &&
-         out.Commit(error);
+  return WriteWhole(&out, path, what, bytes, error) && out.Commit(error);
 }
 
 }  // namespace kvtool

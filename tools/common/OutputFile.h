@@ -26,7 +26,10 @@ class OutputFile {
   int Fd() const { return mFd; }
   void Closed() { mFd = -1; }
   bool Write(const void* data, std::size_t size, std::string* error);
-  // Flushes and closes the new file and moves it onto the target.
+  // Flushes and closes the new file, still beside the target: several outputs of one run are
+  // all written before any replaces its target.
+  bool Finish(std::string* error);
+  // Finishes the new file (unless done) and moves it onto the target.
   bool Commit(std::string* error);
 
  private:
@@ -40,6 +43,10 @@ class OutputFile {
 // Whether `path` can take a new file: false with one line when a folder or a special file is
 // there, or the name ends in "/".
 bool CheckOutputTarget(const std::string& path, const std::string& what, std::string* error);
+
+// The whole of `bytes` written and finished beside `path`, for a Commit() later.
+bool WriteWhole(OutputFile* out, const std::string& path, const std::string& what,
+                const std::vector<std::uint8_t>& bytes, std::string* error);
 
 // The whole of `bytes` as the new content of `path`.
 bool ReplaceFileWith(const std::string& path, const std::string& what,

@@ -86,6 +86,7 @@ bool ParseNumber(const std::string& text, double* out) {
 
 std::string Takes(const ControlDescription& c) {
   if (c.IsList()) return JoinQuoted(c.items);
+  if (c.IsColour()) return "a colour #RRGGBB, or a whole number from 0 to 16777215";
   const std::string range = "from " + Number(c.minValue) + " to " + Number(c.maxValue);
   if (c.IsWhole()) return "a whole number " + range;
   std::string r = "a number " + range;
@@ -125,8 +126,18 @@ bool ResolveListValue(const ControlDescription& c, const std::string& value, dou
   return false;
 }
 
+// "#RRGGBB", six hexadecimal digits.
+bool ParseColour(const std::string& text, double* out) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  for (std::size_t i = 1; i < 7; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  *out = static_cast<double>(std::strtol(text.c_str() + 1, nullptr, 16));
+  return true;
+}
+
 bool ResolveNumberValue(const ControlDescription& c, const std::string& value, double* plain,
                         std::string* error, std::string* warning) {
+  if (c.IsColour() && ParseColour(value, plain)) return true;
   double n = 0.0;
   if (!ParseNumber(value, &n) || (c.IsWhole() && n != std::floor(n))) {
     *error = "'" + value + "' is no value of '" + c.name + "': it takes " + Takes(c);
@@ -144,6 +155,17 @@ bool ResolveNumberValue(const ControlDescription& c, const std::string& value, d
 }  // namespace
 
 bool ControlDescription::IsWhole() const { return kind == hostlib::kControlDiscrete; }
+
+bool ControlDescription::IsColourControl(int kind, double minValue, double maxValue) {
+  return kind == hostlib::kControlDiscrete && minValue == 0.0 && maxValue == 16777215.0;
+}
+
+std::string ColourText(double plain) {
+  const long v = std::clamp(std::lround(plain), 0L, 0xFFFFFFL);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%06lX", v);
+  return buf;
+}
 
 std::vector<ControlDescription> DescribeControls(const HostInstance& inst) {
   std::vector<ControlDescription> out;
@@ -219,6 +241,7 @@ std::string PlainText(const ControlDescription& c, double plain) {
     if (item >= 0 && item < static_cast<long>(c.items.size()))
       return Quoted(c.items[static_cast<std::size_t>(item)]);
   }
+  if (c.IsColour()) return ColourText(plain);
   return Number(plain);
 }
 

@@ -25,6 +25,9 @@ struct ControlDescription {
 
   bool IsList() const { return !items.empty(); }
   bool IsWhole() const;  // discrete controls take whole numbers only
+  // A whole number from 0 to 0xFFFFFF holds a colour, shown and taken as "#RRGGBB".
+  bool IsColour() const { return IsColourControl(kind, minValue, maxValue); }
+  static bool IsColourControl(int kind, double minValue, double maxValue);
   // The meter's measurement outputs ("OUT:..."): written by the plug-in, read by the host.
   bool IsOutput() const { return name.rfind("OUT:", 0) == 0; }
 };
@@ -48,7 +51,10 @@ bool ResolveSetting(const std::vector<ControlDescription>& controls, const std::
 const ControlDescription* FindControlNamed(const std::vector<ControlDescription>& controls,
                                            const std::string& name);
 
-// A control's plain value as its text: the item, the whole number, or the number.
+// A colour as "#RRGGBB".
+std::string ColourText(double plain);
+
+// A control's plain value as its text: the item, "#RRGGBB", the whole number, or the number.
 std::string PlainText(const ControlDescription& c, double plain);
 
 // One line per control: name, what it takes and its default, for --list-params.

@@ -87,14 +87,17 @@ bool HostAudioSink::Write(const std::vector<float*>& planar, long n, std::string
   return true;
 }
 
-bool HostAudioSink::Commit(std::string* error) {
+bool HostAudioSink::Finish(std::string* error) {
+  if (!mSnd) return true;
   const int closed = sf_close(mSnd);
   mSnd = nullptr;
   if (closed != 0) {
     *error = "cannot write all of " + mPath;
     return false;
   }
-  return mFile.Commit(error);
+  return mFile.Finish(error);
 }
+
+bool HostAudioSink::Commit(std::string* error) { return Finish(error) && mFile.Commit(error); }
 
 }  // namespace kvhost

@@ -27,7 +27,13 @@ class HostAudioSource {
   const std::string& Path() const { return mPath; }  // empty for the built-in signal
   int Channels() const { return mChannels; }
   double Rate() const { return mRate; }
-  long long Frames() const { return mFrames; }  // as announced; the file may hold fewer
+  // As the file announces it (AudioInput::Frames); it may hold fewer.
+  long long Frames() const { return mFrames; }
+  // False for a file whose format tells no length (then Frames() is 0).
+  bool LengthKnown() const { return !mFile || mFile->LengthKnown(); }
+  // After the whole file was read: one line when it held fewer frames than its header
+  // announced, else "".
+  std::string ShortfallWarning() const { return mFile ? mFile->ShortfallWarning(mPosition) : ""; }
   int FileFormat() const { return mFormat; }
   const std::vector<int>& ChannelMap() const;
 
@@ -54,7 +60,9 @@ class HostAudioSink {
   // written).
   bool Open(const std::string& path, int channels, double rate, int format, std::string* error);
   bool Write(const std::vector<float*>& planar, long n, std::string* error);
-  // Closes the file and puts it in place of the target.
+  // Closes the file, still beside the target.
+  bool Finish(std::string* error);
+  // Finishes the file (unless done) and puts it in place of the target.
   bool Commit(std::string* error);
 
  private:

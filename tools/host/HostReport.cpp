@@ -5,6 +5,7 @@
 
 #include "platform/hostlib/FourCC.h"
 #include "tools/common/JsonText.h"
+#include "tools/host/ControlSettings.h"
 
 namespace kvhost {
 
@@ -85,6 +86,14 @@ std::string MeterSummary(const RunReport& r) {
   char line[256];
   const std::string mode = ModeText(r);
   if (!mode.empty()) t += "  mode        " + mode + "\n";
+  // A pre-gain (a saved state or preset may bring one) moves every reading by its amount.
+  const ControlState* preGain = Control(r, "PreGain");
+  if (preGain && preGain->plain != 0.0) {
+    std::snprintf(line, sizeof line,
+                  "  pre-gain    %+.1f dB: every level reads %.1f dB %s than the audio alone\n",
+                  preGain->plain, std::fabs(preGain->plain), preGain->plain > 0.0 ? "higher" : "lower");
+    t += line;
+  }
   if (Text(r, "WFilter Mode") == "Off")
     t += "              (no frequency weighting: levels in dB, not loudness in LUFS; for EBU R128\n"
          "              use --preset \"EBU R128 LUFS +18\", as scripts/run.sh does)\n";
@@ -142,6 +151,7 @@ std::string ModeJson(const RunReport& r) {
     j.append(*m.unit ? JsonNumber(c->plain) : JsonString(c->text));
   }
   if (j.empty()) return j;
+  if (const ControlState* preGain = Control(r, "PreGain")) j += ",\"preGainDb\":" + JsonNumber(preGain->plain);
   return ",\"mode\":{" + j + "}";
 }
 
@@ -156,7 +166,10 @@ std::vector<ControlState> CollectControls(const HostInstance& inst) {
     s.name = inst.ControlName(c);
     s.value = inst.ControlValue(c);
     s.plain = inst.ControlPlain(c);
-    s.text = inst.ControlText(c);
+    const hostlib::HostControlInfo info = inst.ControlInfo(c);
+    s.text = ControlDescription::IsColourControl(info.kind, info.minValue, info.maxValue)
+                 ? ColourText(s.plain)
+                 : inst.ControlText(c);
     out.push_back(std::move(s));
   }
   return out;

@@ -8,6 +8,7 @@
 
 #include "platform/hostdriver/HostDriver.h"
 #include "tools/common/InputFile.h"
+#include "tools/host/DialogWatch.h"
 
 namespace kvhost {
 
@@ -19,8 +20,15 @@ constexpr double kMaxScriptSeconds = 1e7;
 // A script is typed by a user: far below this.
 constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
 
+// Digits with decimals after a point: no sign, exponent or hexadecimal.
 bool ParseNonNegative(const std::string& text, double* out) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  bool digits = false, point = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') digits = true;
+    else if (c == '.' && !point) point = true;
+    else return false;
+  }
+  if (!digits) return false;
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
@@ -72,7 +80,7 @@ bool ParseLine(const std::string& text, ScriptLine* line, bool* blank, bool* isA
   if (verb == "at") {
     if (!needArgs(1, "a time")) return false;
     if (!ParseScriptTime(args[0], atTime)) {
-      *why = "bad time " + args[0] + " (seconds, M:SS or H:MM:SS)";
+      *why = "bad time " + ShownScriptText(args[0]) + " (seconds, M:SS or H:MM:SS)";
       return false;
     }
     *isAt = true;
@@ -86,7 +94,7 @@ bool ParseLine(const std::string& text, ScriptLine* line, bool* blank, bool* isA
     line->kind = ScriptLine::kLocate;
     if (!needArgs(1, "a time")) return false;
     if (!ParseScriptTime(args[0], &line->seconds)) {
-      *why = "bad time " + args[0] + " (seconds, M:SS or H:MM:SS)";
+      *why = "bad time " + ShownScriptText(args[0]) + " (seconds, M:SS or H:MM:SS)";
       return false;
     }
     return true;
@@ -102,13 +110,35 @@ bool ParseLine(const std::string& text, ScriptLine* line, bool* blank, bool* isA
     bool editorBlank = false;
     return wsys::EditorSession::ParseAction(text, &line->action, &editorBlank, why);
   }
-  *why = "unknown command " + verb +
+  *why = "unknown command " + ShownScriptText(verb) +
          " (at, play, stop, locate, set, or an editor line: click, dblclick, down, up, drag, "
          "move, leave, wheel, key, text, deactivate, tick, menu, panel, color, alert)";
   return false;
 }
 
 std::string LineText(int lineNo) { return "line " + std::to_string(lineNo) + ": "; }
+
+}  // namespace
+
+std::string ShownScriptText(const std::string& text, std::size_t kMaxShown) {
+  std::string out;
+  const std::size_t n = std::min(text.size(), kMaxShown);
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  if (text.size() > kMaxShown)
+    out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
+namespace {
 
 }  // namespace
 
@@ -157,7 +187,8 @@ bool ParseHostScript(const std::string& text, HostScript* script, std::string* e
     bool blank = false, isAt = false;
     double atTime = 0.0;
     if (!ParseLine(raw, &line, &blank, &isAt, &atTime, &why)) {
-      *error = LineText(lineNo) + why;
+      // The words echoed in the reason are cut already; the bytes are shown escaped.
+      *error = LineText(lineNo) + ShownScriptText(why, why.size());
       return false;
     }
     if (blank) continue;
@@ -196,8 +227,14 @@ bool ResolveScriptSettings(const std::vector<ControlDescription>& controls, Host
   for (ScriptLine& line : script->lines) {
     if (line.kind != ScriptLine::kSet) continue;
     std::string why, warning;
+    // No control has a name or a value that long: the line is shown cut.
+    if (line.name.size() > 200 || line.value.size() > 200) {
+      *error = LineText(line.lineNo) + "no parameter takes " +
+               ShownScriptText(line.name + "=" + line.value);
+      return false;
+    }
     if (!ResolveSetting(controls, line.name, line.value, &line.setting, &why, &warning)) {
-      *error = LineText(line.lineNo) + why;
+      *error = LineText(line.lineNo) + ShownScriptText(why, why.size());
       return false;
     }
     if (!warning.empty()) warnings->push_back(LineText(line.lineNo) + warning);
@@ -213,19 +250,22 @@ long long ScriptRunner::NextFrame() const {
   return mNext < mFrames.size() ? mFrames[mNext] : -1;
 }
 
-void ScriptRunner::RunDue(long long rendered, HostInstance* inst, wsys::EditorSession* session) {
+void ScriptRunner::RunDue(long long rendered, HostInstance* inst, wsys::EditorSession* session,
+                          DialogWatch* watch) {
   const double rate = inst->Options().sampleRate;
   while (mNext < mFrames.size() && mFrames[mNext] <= rendered) {
     const ScriptLine& l = mScript.lines[mNext++];
+    std::string missed;
     switch (l.kind) {
       case ScriptLine::kPlay: inst->PlayTransport(); break;
       case ScriptLine::kStop: inst->StopTransport(); break;
       case ScriptLine::kLocate: inst->LocateTransport(std::llround(l.seconds * rate)); break;
       case ScriptLine::kSet: inst->SetControlPlain(l.setting.index, l.setting.plain); break;
       case ScriptLine::kEditor:
-        if (session) session->Run(l.action);
+        if (session) missed = session->Run(l.action);
         break;
     }
+    if (watch) watch->AfterLine(l, missed);
   }
 }
 

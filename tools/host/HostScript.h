@@ -22,6 +22,8 @@
 
 namespace kvhost {
 
+class DialogWatch;
+
 struct ScriptLine {
   enum Kind { kPlay, kStop, kLocate, kSet, kEditor };
   Kind kind = kPlay;
@@ -43,6 +45,10 @@ struct HostScript {
 // Seconds, M:SS or H:MM:SS (each with decimals); false for anything else or a negative time.
 bool ParseScriptTime(const std::string& text, double* seconds);
 
+// Text from a script as a message shows it: its first `limit` bytes, bytes other than
+// printable ASCII as \xNN (a NUL byte included), and the length when it was cut.
+std::string ShownScriptText(const std::string& text, std::size_t limit = 200);
+
 // Reads a script. False with "line N: reason" in *error.
 bool ParseHostScript(const std::string& text, HostScript* script, std::string* error);
 bool LoadHostScript(const std::string& path, HostScript* script, std::string* error);
@@ -61,8 +67,10 @@ class ScriptRunner {
   // The frame at which the next line is due; -1 when every line has run.
   long long NextFrame() const;
   // Runs every line due once `rendered` frames have been rendered. An editor line needs the
-  // session (null without an editor; such lines are then skipped).
-  void RunDue(long long rendered, HostInstance* inst, wsys::EditorSession* session);
+  // session (null without an editor; such lines are then skipped). The watch, when given,
+  // reads the dialogs after each line.
+  void RunDue(long long rendered, HostInstance* inst, wsys::EditorSession* session,
+              DialogWatch* watch = nullptr);
   // The lines left when the audio ended.
   std::vector<const ScriptLine*> NotRun() const;
 

@@ -448,6 +448,8 @@ bool MeasureSource(const Options& options, Result& result, std::string& error,
     return false;
   }
   result = m.GetResult();
+  const std::string shortfall = file.ShortfallWarning(result.frames);
+  if (warn && !shortfall.empty()) warn(shortfall);
   return true;
 }
 

@@ -114,9 +114,12 @@ int IGraphicsCarbon::HandleCarbonEvent(const wsys::NextHandler& next, Event& e) 
         std::shared_ptr<bool> alive = mAlive;
         next.CallNext(e);
         if (!*alive) return kNoErr;
-        if (e.clickCount >= 2) mGraphics->HandleDoubleClick(x, y, &mod);
-        else mGraphics->HandleMouseDown(x, y, &mod);
-        return kNoErr;
+        if (e.clickCount >= 2) {
+          mGraphics->HandleDoubleClick(x, y, &mod);
+          return kNoErr;
+        }
+        // A press that no control takes is left to the window, as the system expects.
+        return mGraphics->HandleMouseDown(x, y, &mod) ? kNoErr : kEventNotHandled;
       }
       case wsys::kMouseUp:
         mGraphics->HandleMouseUp(x, y, &mod);
@@ -137,8 +140,8 @@ int IGraphicsCarbon::HandleCarbonEvent(const wsys::NextHandler& next, Event& e) 
         return kNoErr;
       }
       case wsys::kMouseDragged:
-        if (!mTextEntryView) mGraphics->HandleMouseDrag(x, y, &mod);
-        return kNoErr;
+        if (mTextEntryView) return kNoErr;
+        return mGraphics->HandleMouseDrag(x, y, &mod) ? kNoErr : kEventNotHandled;
       case wsys::kMouseWheelMoved:
         if (e.wheelAxis != wsys::kWheelAxisY) return kEventNotHandled;
         if (mTextEntryView) EndUserInput(false);

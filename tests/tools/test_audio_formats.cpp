@@ -1,0 +1,213 @@
+// The same programme stored in every format the tools read gives the same measurement: the
+// lossless ones to within 0.01 LU of the float WAV, the lossy ones near it; a file cut short
+// is measured as far as it goes with one line giving both lengths, and damage inside a
+// compressed file is never measured without a word.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/common/AudioInput.h"
+#include "tools/measure/Measure.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRate = 48000;
+constexpr int kChannels = 2;
+
+// 3 s of a 1 kHz sine peaking at -20 dBFS, then 3 s at -30 dBFS, on both channels: gated, the
+// integrated loudness is the mean of both powers, -22.6 LUFS.
+std::vector<float> Programme() {
+  std::vector<float> out;
+  for (double dbfs : {-20.0, -30.0}) {
+    const double a = std::pow(10.0, dbfs / 20.0);
+    for (int i = 0; i < 3 * kRate; ++i) {
+      const std::size_t n = out.size() / kChannels;
+      const float s = static_cast<float>(a * std::sin(2.0 * M_PI * 1000.0 * n / kRate));
+      for (int c = 0; c < kChannels; ++c) out.push_back(s);
+    }
+  }
+  return out;
+}
+
+// The programme written by libsndfile in `format`; false when this build cannot write it.
+bool WriteProgramme(const std::string& path, int format) {
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = kChannels;
+  info.format = format;
+  if (!sf_format_check(&info)) return false;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) return false;
+  const std::vector<float> p = Programme();
+  const sf_count_t frames = static_cast<sf_count_t>(p.size() / kChannels);
+  const bool whole = sf_writef_float(f, p.data(), frames) == frames;
+  return sf_close(f) == 0 && whole;
+}
+
+std::vector<std::string>& Warnings() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+void Collect(const std::string& line) { Warnings().push_back(line); }
+
+bool MeasureFile(const std::string& path, kvmeasure::Result* r, std::string* error) {
+  kvmeasure::Options o;
+  o.path = path;
+  Warnings().clear();
+  return kvmeasure::MeasureSource(o, *r, *error, Collect);
+}
+
+class AudioFormats : public testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::path(testing::TempDir()) / ("audio_formats_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  std::string At(const std::string& name) const { return (root / name).string(); }
+  fs::path root;
+};
+
+void CutTo(const std::string& path, std::uintmax_t bytes) { fs::resize_file(path, bytes); }
+
+}  // namespace
+
+TEST_F(AudioFormats, EveryFormatGivesTheReadingsOfTheWavOfTheSameAudio) {
+  kvmeasure::Result wav;
+  std::string error;
+  ASSERT_TRUE(WriteProgramme(At("ref.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+  ASSERT_TRUE(MeasureFile(At("ref.wav"), &wav, &error)) << error;
+  ASSERT_TRUE(wav.integrated.valid && wav.loudnessRange.valid);
+  EXPECT_NEAR(wav.integrated.value, -22.6, 0.05);
+  EXPECT_GT(wav.loudnessRange.value, 5.0);
+
+  struct Case {
+    const char* name;
+    int format;
+    double tolerance;  // LU and dB
+    bool required;     // every libsndfile build writes it
+  };
+  const Case cases[] = {
+      {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.01, true},
+      {"pcm24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 0.01, true},
+      {"pcm32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 0.01, true},
+      {"double.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 0.01, true},
+      {"pcm16.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 0.01, true},
+      {"float.caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT, 0.01, true},
+      {"pcm16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.01, true},
+      {"pcm24.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 0.01, true},
+      {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.1, true},
+      {"opus.ogg", SF_FORMAT_OGG | SF_FORMAT_OPUS, 0.2, false},
+      {"layer3.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0.2, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = At(c.name);
+    if (!WriteProgramme(path, c.format)) {
+      EXPECT_FALSE(c.required) << c.name << " cannot be written";
+      continue;
+    }
+    kvmeasure::Result r;
+    ASSERT_TRUE(MeasureFile(path, &r, &error)) << c.name << ": " << error;
+    EXPECT_TRUE(Warnings().empty()) << c.name << ": " << Warnings().front();
+    ASSERT_TRUE(r.integrated.valid && r.loudnessRange.valid) << c.name;
+    EXPECT_NEAR(r.integrated.value, wav.integrated.value, c.tolerance) << c.name;
+    EXPECT_NEAR(r.loudnessRange.value, wav.loudnessRange.value, 2 * c.tolerance) << c.name;
+    EXPECT_NEAR(r.shortTermMax.value, wav.shortTermMax.value, c.tolerance) << c.name;
+    if (c.tolerance <= 0.01) {
+      EXPECT_EQ(r.frames, wav.frames) << c.name;
+      EXPECT_NEAR(r.truePeakMax.value, wav.truePeakMax.value, c.tolerance) << c.name;
+    }
+  }
+}
+
+TEST_F(AudioFormats, AFileCutShortIsMeasuredWithOneLineGivingBothLengths) {
+  struct Case {
+    const char* name;
+    int format;
+    std::uintmax_t keep;  // bytes
+  };
+  const Case cases[] = {
+      // A data chunk that runs past the end (libsndfile shortens it).
+      {"cut16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1000},
+      {"cutf.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 200001},
+      {"cut16.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 5000},
+      {"cut16.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, 5000},
+      // A stream that ends before the frames its header announces.
+      {"cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 40000},
+  };
+  for (const Case& c : cases) {
+    const std::string path = At(c.name);
+    ASSERT_TRUE(WriteProgramme(path, c.format)) << c.name;
+    CutTo(path, c.keep);
+    kvmeasure::Result r;
+    std::string error;
+    ASSERT_TRUE(MeasureFile(path, &r, &error)) << c.name << ": " << error;
+    EXPECT_GT(r.frames, 0) << c.name;
+    EXPECT_LT(r.frames, 6 * kRate) << c.name;
+    ASSERT_EQ(Warnings().size(), 1u) << c.name;
+    const std::string& w = Warnings()[0];
+    EXPECT_NE(w.find(path + " is shorter than its header says"), std::string::npos) << w;
+    EXPECT_NE(w.find("announces 288000 frames (6.000 s)"), std::string::npos) << w;
+    EXPECT_NE(w.find("holds " + std::to_string(r.frames) + " frames"), std::string::npos) << w;
+    EXPECT_EQ(w.find('\n'), std::string::npos) << w;
+  }
+  // A whole file says nothing; the header's count and the file's agree.
+  ASSERT_TRUE(WriteProgramme(At("whole.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+  kvtool::AudioInput in;
+  std::string error;
+  ASSERT_TRUE(in.Open(At("whole.flac"), 8, &error)) << error;
+  EXPECT_EQ(in.Frames(), 6 * kRate);
+  EXPECT_EQ(in.ShortfallWarning(6 * kRate), "");
+}
+
+TEST_F(AudioFormats, DamageInsideACompressedFileIsNeverMeasuredSilently) {
+  const std::string path = At("damaged.flac");
+  ASSERT_TRUE(WriteProgramme(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+  {
+    // 400 bytes a third into the file with every other bit flipped.
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes(400, '\0');
+    const std::streamoff at = static_cast<std::streamoff>(fs::file_size(path) / 3);
+    f.seekg(at);
+    f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    for (char& b : bytes) b = static_cast<char>(b ^ 0x55);
+    f.seekp(at);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  // The decoder either stops (a reading error) or skips the frames it cannot read (then
+  // fewer frames than announced are measured, and said so).
+  kvmeasure::Result r;
+  std::string error;
+  if (MeasureFile(path, &r, &error)) {
+    EXPECT_LT(r.frames, 6 * kRate);
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find("announces 288000 frames"), std::string::npos) << Warnings()[0];
+  } else {
+    EXPECT_NE(error.find("error reading"), std::string::npos) << error;
+  }
+}
+
+TEST(AudioFormatHeader, TheStatedDataLengthIsReadFromTheHeaderAccount) {
+  struct Case {
+    const char* log;
+    long long bytes;
+  };
+  const Case cases[] = {
+      {"RIFF : 192036 (should be 992)\nWAVE\ndata : 192000 (should be 956)\nEnd\n", 192000},
+      {".snd\n  Data Offset : 44\n  Data Size   : 192000 (should be 956)\n", 192000},
+      {" COMM : 18\n SSND : 192008 (should be 920)\n  Offset     : 0\n", 192000},
+      {"data : 192000\nEnd\n", -1},
+      {"", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kvtool::StatedDataBytes(c.log), c.bytes) << c.log;
+}

@@ -1,0 +1,128 @@
+#include "tools/host/DialogWatch.h"
+
+#include "platform/wsys/Services.h"
+#include "tools/host/HostScript.h"
+
+namespace kvhost {
+
+namespace {
+
+// The alerts of a failed export (the CSV, the log or the automatic one) and of a preset file
+// that could not be loaded.
+bool IsFailureAlert(const std::string& title) {
+  return title == "Export" || title == "Load Preset";
+}
+
+}  // namespace
+
+std::string AlertLine(const std::string& title, const std::string& text) {
+  std::string line = title.empty() ? text : title + ": " + text;
+  std::string out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n') ++i;
+      out += " / ";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+DialogWatch::DialogWatch(std::function<void(const std::string&)> alert,
+                         std::function<void(const std::string&)> warn)
+    : mAlert(std::move(alert)), mWarn(std::move(warn)) {
+  const wsys::Services& s = wsys::SystemServices();
+  mMenus = s.mMenus.size();
+  mPanels = s.mPanels.size();
+  mColors = s.mColors.size();
+  mAlerts = s.mAlerts.size();
+}
+
+std::string DialogWatch::Where() const {
+  return mLine > 0 ? "script line " + std::to_string(mLine) + ": " : "";
+}
+
+std::string DialogWatch::AnswerLine(std::deque<int>* lines) const {
+  if (lines->empty()) return Where();
+  const int line = lines->front();
+  lines->pop_front();
+  return "script line " + std::to_string(line) + ": ";
+}
+
+void DialogWatch::AfterLine(const ScriptLine& line, const std::string& missed) {
+  // An answer line opens no dialog: its answer waits for the dialogs after it.
+  mLine = line.lineNo;
+  const std::string& verb = line.action.verb;
+  std::deque<int>* answers = nullptr;
+  if (line.kind == ScriptLine::kEditor) {
+    if (verb == "menu") answers = &mMenuAnswers;
+    else if (verb == "panel") answers = &mPanelAnswers;
+    else if (verb == "color") answers = &mColorAnswers;
+    else if (verb == "alert") answers = &mAlertAnswers;
+  }
+  if (answers) answers->push_back(line.lineNo);
+  Scan();
+  if (!missed.empty()) mWarn(Where() + missed);
+}
+
+void DialogWatch::Check() { Scan(); }
+
+void DialogWatch::Scan() {
+  const wsys::Services& s = wsys::SystemServices();
+  for (; mMenus < s.mMenus.size(); ++mMenus) {
+    const wsys::MenuShown& m = s.mMenus[mMenus];
+    if (!m.answered) {
+      mWarn(Where() + "a menu of " + std::to_string(m.items.size()) +
+            " items opened without a menu answer; it was dismissed");
+    } else {
+      const std::string at = AnswerLine(&mMenuAnswers);
+      if (!m.refused.empty()) mWarn(at + "the menu answer chose nothing: " + m.refused);
+    }
+  }
+  for (; mPanels < s.mPanels.size(); ++mPanels) {
+    const wsys::PanelShown& p = s.mPanels[mPanels];
+    if (p.answered) {
+      AnswerLine(&mPanelAnswers);
+      continue;
+    }
+    mWarn(Where() + (p.save ? "a save panel" : "an open panel") +
+          " opened without a panel answer; it was cancelled");
+  }
+  for (; mColors < s.mColors.size(); ++mColors) {
+    if (s.mColors[mColors].answered) {
+      AnswerLine(&mColorAnswers);
+      continue;
+    }
+    mWarn(Where() + "the colour dialog opened without a color answer; it was cancelled");
+  }
+  for (; mAlerts < s.mAlerts.size(); ++mAlerts) {
+    const wsys::AlertShown& a = s.mAlerts[mAlerts];
+    mAlert(AlertLine(a.header, a.message));
+    if (IsFailureAlert(a.header)) ++mFailures;
+    if (a.answered) {
+      AnswerLine(&mAlertAnswers);
+    } else if (!a.alternateButton.empty() || !a.otherButton.empty()) {
+      // A question without an answer: its default button was pressed for the script.
+      mWarn(Where() + "the alert \"" + a.header +
+            "\" asked without an alert answer; its default button was pressed");
+    }
+  }
+}
+
+void DialogWatch::Finish() {
+  Scan();
+  const std::pair<std::deque<int>*, const char*> kinds[] = {{&mMenuAnswers, "menu"},
+                                                            {&mPanelAnswers, "panel"},
+                                                            {&mColorAnswers, "color"},
+                                                            {&mAlertAnswers, "alert"}};
+  for (const auto& [lines, verb] : kinds) {
+    for (int line : *lines)
+      mWarn("script line " + std::to_string(line) + ": the " + verb +
+            " answer was taken by no dialog");
+    lines->clear();
+  }
+}
+
+}  // namespace kvhost
