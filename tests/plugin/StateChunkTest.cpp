@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -641,6 +643,92 @@ TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
     EXPECT_EQ(b->PresetNameAt(0), name);
     EXPECT_TRUE(Holds(b->mHistory, 4, 700));
   }
+}
+
+// One non-finite sample (NaN, +inf or -inf, in either channel) amid a sine: every record the
+// meter stores passes its own reader, and a saved state brings the whole history back.
+TEST_F(StateChunkTest, NonFiniteInputStoresRecordsThatRestoreWhole) {
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  for (const double bad : values) {
+    for (int channel = 0; channel < 2; ++channel) {
+      SCOPED_TRACE(std::to_string(bad) + " in channel " + std::to_string(channel));
+      auto a = metertest::MakeMeter(2, 48000.0);
+      long t = 0;
+      metertest::FeedSine(*a, 0.6, &t);
+      metertest::Buffers b(2, 480);
+      b.in[static_cast<std::size_t>(channel)][100] = bad;
+      a->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+      metertest::FeedSine(*a, 0.6, &t);
+      ASSERT_GE(a->mHistory.Count(), 12);
+      for (int i = 0; i < a->mHistory.Count(); ++i) {
+        const char* fault = HistoryRecordFault(*a->mHistory.At(i));
+        ASSERT_EQ(fault, nullptr) << "record " << i << ": " << fault;
+      }
+      IByteBuffer chunk;
+      ASSERT_TRUE(a->SaveState(&chunk));
+      auto c = metertest::MakeMeter(2, 48000.0);
+      EXPECT_EQ(c->LoadState(&chunk, 0), chunk.Size());
+      EXPECT_TRUE(c->LastRestore().accepted) << c->LastRestore().reason;
+      ASSERT_EQ(c->mHistory.Count(), a->mHistory.Count());
+      for (int i = 0; i < a->mHistory.Count(); ++i)
+        EXPECT_TRUE(*c->mHistory.At(i) == *a->mHistory.At(i)) << "record " << i;
+    }
+  }
+}
+
+// The levels of a record the meter takes, brought into what its reader accepts: NaN as "no
+// value", beyond the range as its ceiling, -inf as silence; finite values in range as they are.
+TEST_F(StateChunkTest, MeasuredLevelsAreStoredWithinTheirRanges) {
+  struct Case {
+    double level, stored;
+  };
+  const Case cases[] = {
+      {std::numeric_limits<double>::quiet_NaN(), -144.0},
+      {std::numeric_limits<double>::infinity(), 10000.0},
+      {-std::numeric_limits<double>::infinity(), -144.0},
+      {-23.4, -23.4},
+      {-144.7, -144.7},
+      {20000.0, 10000.0},
+  };
+  for (const Case& c : cases) {
+    HistoryRecord r = MakeRecord(3);
+    r.peakMax = r.shortTerm = r.plr = c.level;
+    r.dialogPercentage = std::isnan(c.level) ? c.level : 50.0;
+    MakeRecordStorable(&r);
+    EXPECT_EQ(r.peakMax, c.stored) << c.level;
+    EXPECT_EQ(r.shortTerm, c.stored) << c.level;
+    EXPECT_EQ(r.plr, c.stored) << c.level;
+    EXPECT_EQ(r.dialogPercentage, std::isnan(c.level) ? 0.0 : 50.0) << c.level;
+    EXPECT_EQ(HistoryRecordFault(r), nullptr) << c.level;
+  }
+}
+
+// The reserved bytes of each record image are restored and saved again as they were read.
+TEST_F(StateChunkTest, ReservedRecordBytesTravelAsTheyAre) {
+  auto a = NewMeter();
+  Fill(a->mHistory, 4, 1);
+  Fill(a->mStoredHistory, 4, 50);
+  IByteBuffer chunk;
+  ASSERT_TRUE(a->SaveState(&chunk));
+  const int P = static_cast<int>(Word(chunk, 12));
+  const int firstRecord = 32 + P;
+  const int storedRecord = firstRecord + 4 * kRec + 4;
+  for (int rec : {firstRecord, firstRecord + 3 * kRec, storedRecord}) {
+    chunk.Data()[rec + 189] = 0x5A;
+    chunk.Data()[rec + 191] = 0xC3;
+    chunk.Data()[rec + 219] = 0x7E;
+  }
+  auto b = NewMeter();
+  ASSERT_EQ(b->LoadState(&chunk, 0), chunk.Size());
+  IByteBuffer again;
+  ASSERT_TRUE(b->SaveState(&again));
+  ASSERT_EQ(again.Size(), chunk.Size());
+  // The history section (from its tag on) comes back byte for byte.
+  EXPECT_EQ(std::memcmp(again.Data() + 16 + P, chunk.Data() + 16 + P,
+                        static_cast<std::size_t>(chunk.Size() - 16 - P)),
+            0);
 }
 
 // A chunk whose parameter text is refused, at a start other than 0, stops there: the reader
