@@ -48,6 +48,8 @@ void EncodeHistoryRecord(const HistoryRecord& r, uint8_t* out) {
                            r.clockYear, r.clockMonth,  r.clockDay};
   for (size_t i = 0; i < 7; ++i) PutInt(out, kClock + 4 * i, clock[i]);
   out[kMarked] = r.marked;
+  std::memcpy(out + kReserved1, r.reserved1, sizeof r.reserved1);
+  out[kReserved2] = r.reserved2;
   PutDouble(out, kDialogPercentage, r.dialogPercentage);
   PutInt(out, kDialogPresent, r.dialogPresent);
   std::memcpy(out + kAlertFlags, r.alertFlags, kNumAlerts);
@@ -68,6 +70,8 @@ void DecodeHistoryRecord(const uint8_t* in, HistoryRecord* r) {
                       &r->clockYear, &r->clockMonth,  &r->clockDay};
   for (size_t i = 0; i < 7; ++i) *clock[i] = GetInt(in, kClock + 4 * i);
   r->marked = in[kMarked];
+  std::memcpy(r->reserved1, in + kReserved1, sizeof r->reserved1);
+  r->reserved2 = in[kReserved2];
   r->dialogPercentage = GetDouble(in, kDialogPercentage);
   r->dialogPresent = GetInt(in, kDialogPresent);
   std::memcpy(r->alertFlags, in + kAlertFlags, kNumAlerts);

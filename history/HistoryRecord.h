@@ -3,8 +3,9 @@
 //
 // The struct holds the fields in image order, but the compiler pads it (doubles after the
 // 15 flag bytes), so it is never copied to or from bytes as a whole: EncodeHistoryRecord and
-// DecodeHistoryRecord write and read every field at its image offset, little-endian, with the
-// reserved bytes zero.
+// DecodeHistoryRecord write and read every field at its image offset, little-endian. The
+// reserved bytes travel with the record as they were read (zero in records the meter takes), so
+// a restored history is saved again byte for byte.
 #pragma once
 
 #include <cstddef>
@@ -44,9 +45,11 @@ struct HistoryRecord {
   int32_t clockMonth = 0;
   int32_t clockDay = 0;
   uint8_t marked = 0;            // set by the "Set marker" command
+  uint8_t reserved1[3] = {};     // image bytes 189..191, kept as read
   double dialogPercentage = 0.0;  // share of speech blocks, %
   int32_t dialogPresent = 0;      // 1 when the last decided dialogue block was speech
   uint8_t alertFlags[kNumAlerts] = {};  // active flags, bytes 204..218 of the image
+  uint8_t reserved2 = 0;                // image byte 219, kept as read
 
   bool operator==(const HistoryRecord&) const = default;
 };
@@ -76,11 +79,11 @@ inline constexpr size_t kTruePeak = 136;
 inline constexpr size_t kTimer = 144;  // 4 x int32
 inline constexpr size_t kClock = 160;  // 7 x int32
 inline constexpr size_t kMarked = 188;
-inline constexpr size_t kReserved1 = 189;  // 3 bytes, zero
+inline constexpr size_t kReserved1 = 189;  // 3 bytes, zero when the meter takes the record
 inline constexpr size_t kDialogPercentage = 192;
 inline constexpr size_t kDialogPresent = 200;
 inline constexpr size_t kAlertFlags = 204;  // 15 bytes
-inline constexpr size_t kReserved2 = 219;   // 1 byte, zero
+inline constexpr size_t kReserved2 = 219;   // 1 byte, zero when the meter takes the record
 
 // Each field ends where the next begins, and the last byte ends the image.
 static_assert(kPeakMode == kGateMode + 4 && kIntegrated == kPeakMode + 4);
@@ -95,5 +98,5 @@ static_assert(kTruePeak == kIntegrated + 16 * 8, "seventeen doubles from integra
 // Writes the record's image into out (HistoryImage::kSize bytes).
 void EncodeHistoryRecord(const HistoryRecord& record, uint8_t* out);
 
-// Reads an image (HistoryImage::kSize bytes); the reserved bytes are ignored.
+// Reads an image (HistoryImage::kSize bytes), its reserved bytes included.
 void DecodeHistoryRecord(const uint8_t* in, HistoryRecord* record);

@@ -9,31 +9,35 @@ namespace {
 // -144 (-144.7 for a PLR before any loudness), and no finite double lies above about 6200 dB.
 constexpr double kLowestLevel = -150.0;
 constexpr double kHighestLevel = 10000.0;
+// What the records hold for silence, and for a level that has no value yet.
+constexpr double kSilence = -144.0;
 
 struct DoubleField {
   const char* name;
   double HistoryRecord::*member;
   double lo, hi;
+  double none;  // what a measured NaN, or a value below lo, is stored as
 };
 constexpr DoubleField kDoubleFields[] = {
-    {"integrated", &HistoryRecord::integrated, kLowestLevel, kHighestLevel},
-    {"integratedLevelGated", &HistoryRecord::integratedLevelGated, kLowestLevel, kHighestLevel},
-    {"shortTerm", &HistoryRecord::shortTerm, kLowestLevel, kHighestLevel},
-    {"shortTermMax", &HistoryRecord::shortTermMax, kLowestLevel, kHighestLevel},
-    {"momentary", &HistoryRecord::momentary, kLowestLevel, kHighestLevel},
-    {"momentaryMax", &HistoryRecord::momentaryMax, kLowestLevel, kHighestLevel},
-    {"range", &HistoryRecord::range, kLowestLevel, kHighestLevel},
-    {"rangeProgramme", &HistoryRecord::rangeProgramme, kLowestLevel, kHighestLevel},
-    {"rangeLow", &HistoryRecord::rangeLow, kLowestLevel, kHighestLevel},
-    {"rangeHigh", &HistoryRecord::rangeHigh, kLowestLevel, kHighestLevel},
-    {"plr", &HistoryRecord::plr, kLowestLevel, kHighestLevel},
-    {"psr", &HistoryRecord::psr, kLowestLevel, kHighestLevel},
-    {"psrMin", &HistoryRecord::psrMin, kLowestLevel, kHighestLevel},
-    {"peakMax", &HistoryRecord::peakMax, kLowestLevel, kHighestLevel},
-    {"truePeakMax", &HistoryRecord::truePeakMax, kLowestLevel, kHighestLevel},
-    {"peak", &HistoryRecord::peak, kLowestLevel, kHighestLevel},
-    {"truePeak", &HistoryRecord::truePeak, kLowestLevel, kHighestLevel},
-    {"dialogPercentage", &HistoryRecord::dialogPercentage, 0.0, 100.0},
+    {"integrated", &HistoryRecord::integrated, kLowestLevel, kHighestLevel, kSilence},
+    {"integratedLevelGated", &HistoryRecord::integratedLevelGated, kLowestLevel, kHighestLevel,
+     kSilence},
+    {"shortTerm", &HistoryRecord::shortTerm, kLowestLevel, kHighestLevel, kSilence},
+    {"shortTermMax", &HistoryRecord::shortTermMax, kLowestLevel, kHighestLevel, kSilence},
+    {"momentary", &HistoryRecord::momentary, kLowestLevel, kHighestLevel, kSilence},
+    {"momentaryMax", &HistoryRecord::momentaryMax, kLowestLevel, kHighestLevel, kSilence},
+    {"range", &HistoryRecord::range, kLowestLevel, kHighestLevel, kSilence},
+    {"rangeProgramme", &HistoryRecord::rangeProgramme, kLowestLevel, kHighestLevel, kSilence},
+    {"rangeLow", &HistoryRecord::rangeLow, kLowestLevel, kHighestLevel, kSilence},
+    {"rangeHigh", &HistoryRecord::rangeHigh, kLowestLevel, kHighestLevel, kSilence},
+    {"plr", &HistoryRecord::plr, kLowestLevel, kHighestLevel, kSilence},
+    {"psr", &HistoryRecord::psr, kLowestLevel, kHighestLevel, kSilence},
+    {"psrMin", &HistoryRecord::psrMin, kLowestLevel, kHighestLevel, kSilence},
+    {"peakMax", &HistoryRecord::peakMax, kLowestLevel, kHighestLevel, kSilence},
+    {"truePeakMax", &HistoryRecord::truePeakMax, kLowestLevel, kHighestLevel, kSilence},
+    {"peak", &HistoryRecord::peak, kLowestLevel, kHighestLevel, kSilence},
+    {"truePeak", &HistoryRecord::truePeak, kLowestLevel, kHighestLevel, kSilence},
+    {"dialogPercentage", &HistoryRecord::dialogPercentage, 0.0, 100.0, 0.0},
 };
 
 struct IntField {
@@ -75,4 +79,14 @@ const char* HistoryRecordFault(const HistoryRecord& r) {
   for (uint8_t flag : r.alertFlags)
     if (flag > 1) return "alertFlags";
   return nullptr;
+}
+
+void MakeRecordStorable(HistoryRecord* r) {
+  for (const DoubleField& f : kDoubleFields) {
+    double& v = r->*f.member;
+    if (v > f.hi)
+      v = f.hi;
+    else if (!(v >= f.lo))  // NaN too
+      v = f.none;
+  }
 }

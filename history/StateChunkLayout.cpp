@@ -30,22 +30,18 @@ struct Words {
 };
 
 // The end of the chunk after its history (or after the point where the history was passed
-// over): the end tag and its word.
+// over): the end tag and its word. The chunk is accepted however its end looks: everything
+// before it has been read, so a chunk cut inside its end word restores as one cut before it.
 void ReadEnd(const Words& w, int p, StateChunkRead* r) {
   r->accepted = true;
+  r->refusal = StateRefusal::kNone;
   if (!w.Is(p, kStateTagEnd)) {
     r->result = p;
     return;
   }
   p += 4;
   uint32_t endWord = 0;  // its value is not looked at
-  if (!w.Get(p, &endWord)) {
-    // A refused chunk changes nothing, its parameters included.
-    r->accepted = false;
-    r->result = -1;
-    return;
-  }
-  r->result = p + 4;
+  r->result = w.Get(p, &endWord) ? p + 4 : -1;
 }
 
 // One list: its count and records at *p. False when the chunk is refused (r->result -1) or
@@ -54,6 +50,7 @@ bool ReadList(const Words& w, int* p, int which, HistoryList* list, StateChunkRe
   uint32_t word = 0;
   if (!w.Get(*p, &word)) {
     r->history = HistoryRestore::kCut;
+    r->refusal = StateRefusal::kHistoryCut;
     r->result = -1;
     return false;
   }
@@ -70,6 +67,7 @@ bool ReadList(const Words& w, int* p, int which, HistoryList* list, StateChunkRe
   // is stored, so no count makes the reader allocate for records that are not there.
   if (count > (w.size - *p) / kRecordBytes) {
     r->history = HistoryRestore::kCut;
+    r->refusal = StateRefusal::kHistoryCut;
     r->result = -1;
     return false;
   }
@@ -105,43 +103,60 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
   const Words w{data, data ? size : 0};
 
   // Header and version.
-  if (w.size <= 0 || startPos < 0 || !w.Is(startPos, kStateTagHeader)) return r;
+  if (w.size <= 0 || startPos < 0 || startPos >= w.size) return r;
+  r.refusal = StateRefusal::kNoHeader;
+  if (!w.Is(startPos, kStateTagHeader)) return r;
   int p = startPos + 4;
   uint32_t word = 0;
   if (!w.Get(p, &word)) {
+    r.refusal = StateRefusal::kVersionCut;
     r.result = -1;
     return r;
   }
   p += 4;
   r.result = p;
-  if (word != kStateChunkVersion) return r;
+  if (word != kStateChunkVersion) {
+    r.refusal = StateRefusal::kOtherVersion;
+    r.value = word;
+    return r;
+  }
 
   // Parameter section.
+  r.refusal = StateRefusal::kNoParamTag;
   if (!w.Is(p, kStateTagParams)) return r;
   p += 4;
   if (!w.Get(p, &word)) {
+    r.refusal = StateRefusal::kParamLengthCut;
     r.result = -1;
     return r;
   }
   p += 4;
   r.result = p;
-  if (word == 0) return r;
-  p = readParams ? readParams(p) : 0;
+  if (word == 0) {
+    r.refusal = StateRefusal::kParamLengthZero;
+    return r;
+  }
+  r.refusal = StateRefusal::kParams;
+  p = readParams ? readParams(p, &r.paramReason) : 0;
   if (p <= 0) {
+    if (r.paramReason.empty()) r.paramReason = "it cannot be read";
     r.result = p;
     return r;
   }
+  r.paramReason.clear();
 
   // History section: missing, empty or of another version, the parameters alone are restored.
   r.history = HistoryRestore::kNoSection;
   if (!w.Is(p, kStateTagHistory)) {
     r.accepted = true;
+    r.refusal = StateRefusal::kNone;
     r.result = p;
     return r;
   }
   p += 4;
   if (!w.Get(p, &word)) {
     r.history = HistoryRestore::kCut;
+    r.refusal = StateRefusal::kHistoryCut;
     r.result = -1;
     return r;
   }
@@ -153,6 +168,7 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
   }
   if (!w.Get(p, &word)) {
     r.history = HistoryRestore::kCut;
+    r.refusal = StateRefusal::kHistoryCut;
     r.result = -1;
     return r;
   }
@@ -166,6 +182,7 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
   if (!ReadList(w, &p, 0, history, &r) || !ReadList(w, &p, 1, stored, &r)) {
     // The parameters stand when the history is only unreadable; a cut refuses the chunk.
     r.accepted = r.result > 0;
+    if (r.accepted) r.refusal = StateRefusal::kNone;
     history->Clear();
     stored->Clear();
     return r;
@@ -174,26 +191,44 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
   r.list = -1;
   r.value = 0;
   ReadEnd(w, p, &r);
-  if (!r.accepted) {
-    history->Clear();
-    stored->Clear();
-  }
   return r;
 }
 
-int SkipParamText(const uint8_t* data, int size, int pos) {
+int SkipParamText(const uint8_t* data, int size, int pos, std::string* why) {
   const Words w{data, data ? size : 0};
   uint32_t length = 0;
-  if (!w.Get(pos, &length)) return 0;
-  const int32_t n = static_cast<int32_t>(length);
-  if (n <= 0 || !w.Fits(pos + 4, n)) return 0;
+  const int32_t n = w.Get(pos, &length) ? static_cast<int32_t>(length) : -1;
+  if (n <= 0 || !w.Fits(pos + 4, n)) {
+    if (why) *why = "its text is empty or runs past the end of the state";
+    return 0;
+  }
   return pos + 4 + n;
 }
 
 StateChunkRead ReadSavedStateChunk(const uint8_t* data, int size, HistoryList* history,
                                    HistoryList* stored) {
   return ReadStateChunk(
-      data, size, 0, [&](int pos) { return SkipParamText(data, size, pos); }, history, stored);
+      data, size, 0, [&](int pos, std::string* why) { return SkipParamText(data, size, pos, why); },
+      history, stored);
+}
+
+std::string DescribeStateRefusal(const StateChunkRead& r) {
+  switch (r.refusal) {
+    case StateRefusal::kNone: return "";
+    case StateRefusal::kEmpty: return "the state is empty";
+    case StateRefusal::kNoHeader: return "the state does not begin with this meter's header tag";
+    case StateRefusal::kVersionCut: return "the state ends inside its version word";
+    case StateRefusal::kOtherVersion:
+      return "the state's version is " + std::to_string(r.value) + ", this meter reads version " +
+             std::to_string(kStateChunkVersion);
+    case StateRefusal::kNoParamTag: return "the state's parameter tag is missing or damaged";
+    case StateRefusal::kParamLengthCut: return "the state ends inside its parameter length word";
+    case StateRefusal::kParamLengthZero: return "the state's parameter section has a length of 0";
+    case StateRefusal::kParams:
+      return "the state's parameter section was refused: " + r.paramReason;
+    case StateRefusal::kHistoryCut: return "the state ends inside its history section";
+  }
+  return "";
 }
 
 std::string DescribeHistoryRestore(const StateChunkRead& r) {

@@ -11,7 +11,9 @@
 // swapped in when the chunk is accepted, every record checked. What it returns is the position
 // the state reader reports: after what was read on success; the start when no chunk is there;
 // the position where reading stopped at an unexpected word or a value out of range; -1 when
-// the buffer ends inside a field, and 0 (or -1) from a refused parameter section.
+// the buffer ends inside a field, and 0 (or -1) from a refused parameter section. Whether the
+// chunk was accepted is told apart from that position: a refused chunk changes nothing and
+// says why (DescribeStateRefusal).
 #pragma once
 
 #include <cstddef>
@@ -42,6 +44,20 @@ enum class HistoryRestore {
   kNoMemory,      // the records did not fit into memory
 };
 
+// Why a chunk was refused as a whole.
+enum class StateRefusal {
+  kNone,             // accepted
+  kEmpty,            // no bytes at the start position
+  kNoHeader,         // the first word is not the header tag (or is cut off)
+  kVersionCut,       // the buffer ends inside the chunk version
+  kOtherVersion,     // a chunk version this meter does not read
+  kNoParamTag,       // the parameter tag is missing or cut off
+  kParamLengthCut,   // the buffer ends inside the parameter length word
+  kParamLengthZero,  // a parameter length of 0
+  kParams,           // the parameter section was refused (paramReason says why)
+  kHistoryCut,       // the buffer ends inside the history section
+};
+
 struct StateChunkRead {
   int result = 0;         // the state reader's return value (see above)
   bool accepted = false;  // the parameter section is to be applied ...
@@ -49,11 +65,13 @@ struct StateChunkRead {
   int list = -1;          // the list of a count or record fault: 0 running, 1 stored copy
   long long value = 0;    // the history version or record count found, the faulty record
   const char* field = nullptr;  // the field outside its range
+  StateRefusal refusal = StateRefusal::kEmpty;  // kNone when accepted
+  std::string paramReason;                      // why the parameter section was refused (kParams)
 };
 
 // Reads the parameter section at a position without applying it: its end, or 0 (refused) or
-// -1 (the buffer ends inside it).
-using ParamSectionReader = std::function<int(int pos)>;
+// -1 (the buffer ends inside it), with a one-line reason in *why when it is refused.
+using ParamSectionReader = std::function<int(int pos, std::string* why)>;
 
 // Reads the chunk at startPos of data (size bytes). history and stored receive the lists
 // (emptied first; they hold records only when the result's history is kRestored).
@@ -62,12 +80,15 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
                               HistoryList* stored);
 
 // A parameter section reader for tools: the length-prefixed parameter text, taken as it lies.
-int SkipParamText(const uint8_t* data, int size, int pos);
+int SkipParamText(const uint8_t* data, int size, int pos, std::string* why);
 
 // The chunk at the start of data read as a tool reads it, without a plug-in: the parameter
 // text taken as it lies (SkipParamText), the lists into history and stored.
 StateChunkRead ReadSavedStateChunk(const uint8_t* data, int size, HistoryList* history,
                                    HistoryList* stored);
+
+// One line for the user on why a chunk was refused ("" when it was accepted).
+std::string DescribeStateRefusal(const StateChunkRead& read);
 
 // One line for the user when an accepted chunk's history was not restored ("" when it was,
 // or when the chunk was not accepted).

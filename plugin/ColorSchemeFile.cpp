@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "controls/kit/ColorFromHexString.h"
+#include "platform/files/RegularFile.h"
 #include "plugin/MeasurementExport.h"
 
 namespace kvscheme {
@@ -54,7 +55,9 @@ bool SaveScheme(const char* path, const char* tag, const IColor* const* colors, 
 
 int LoadScheme(const char* path, const char* tag, IColor* const* colors, int count) {
   if (!path || !*path) return 0;
-  std::FILE* file = std::fopen(path, "rb");
+  // A FIFO chosen in the file dialog would block a plain open until a writer came; a folder or
+  // a device is no scheme either. Such a file changes nothing, as a missing one.
+  std::FILE* file = kvfiles::OpenRegularFileStream(path, "colour scheme", nullptr);
   if (!file) return 0;
   char line[2048];
   int taken = 0;

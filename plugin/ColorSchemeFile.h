@@ -18,7 +18,8 @@ inline constexpr char kReadoutTag[] = "gcls";
 bool SaveScheme(const char* path, const char* tag, const IColor* const* colors, int count);
 
 // Reads into colors[0 .. count - 1] (opaque) as far as the file reaches and returns how many
-// colours were taken; 0 when the file cannot be read or is no scheme of the tag.
+// colours were taken; 0 when the file cannot be read, is no regular file (a FIFO, a folder or
+// a device is never opened for reading in a way that blocks) or is no scheme of the tag.
 int LoadScheme(const char* path, const char* tag, IColor* const* colors, int count);
 
 // The colour of one line ("#RRGGBB", a line end of LF or CR LF allowed); false for any other

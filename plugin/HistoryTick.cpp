@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "framework/plug/IPlugBase.h"
+#include "history/HistoryRecordCheck.h"
 #include "plugin/AlertRecords.h"
 #include "plugin/LevelRules.h"
 
@@ -265,6 +266,8 @@ bool RunHistoryTick(const HistoryTickInput& in) {
   FillMeasurements(readings, in.gateMode, in.peakMode, &r);
   UpdateAlerts(readings, r, in.alerts);
   WriteAlertFlags(in.alerts, in.gateMode, r.alertFlags);
+  // Non-finite input leaves infinite or NaN levels; the record keeps what its reader accepts.
+  MakeRecordStorable(&r);
   const bool appended = in.history->AppendTick(r);
 
   e.ClearPeaksSinceTick();

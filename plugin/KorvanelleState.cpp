@@ -1,6 +1,6 @@
 // Korvanelle: the state chunk (every parameter and both measurement histories) and the preset
 // makers, whose records hold the same layout with an empty history section. The layout and its
-// reader are in plugin/StateChunkLayout.h.
+// reader are in history/StateChunkLayout.h.
 //
 // A list of fewer than four records is stored as count 0: a measurement shorter than four
 // history ticks is not kept.
@@ -97,7 +97,10 @@ int Korvanelle::LoadState(IByteBuffer* chunk, int startPos) {
 }
 
 int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool presetParamsOnly) {
-  if (!chunk) return startPos;
+  if (!chunk) {
+    NoteRestore(false, "there is no state");
+    return startPos;
+  }
   Lock lock(mPlugLock);
   // The whole chunk is read into temporaries first: the parameter section without applying
   // it, both lists into lists of their own, every record checked. Only an accepted chunk
@@ -109,12 +112,18 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
   try {
     read = ReadStateChunk(
         chunk->Data(), chunk->Size(), startPos,
-        [&](int pos) { return ReadParamSection(chunk, pos, presetParamsOnly, &params); },
+        [&](int pos, std::string* why) {
+          return ReadParamSection(chunk, pos, presetParamsOnly, &params, why);
+        },
         &history, &stored);
   } catch (const std::bad_alloc&) {
+    NoteRestore(false, "not enough memory to read the state");
     return -1;
   }
-  if (!read.accepted) return read.result;
+  if (!read.accepted) {
+    NoteRestore(false, DescribeStateRefusal(read));
+    return read.result;
+  }
   // The parameters first (their handler may restart the measurement), then the histories.
   ApplyParamSection(params);
   // The old records leave with the temporaries. Both lists change or neither: should the
@@ -122,6 +131,7 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
   if (read.history == HistoryRestore::kRestored && mHistory.Swap(history) &&
       !mStoredHistory.Swap(stored))
     mHistory.Swap(history);
+  NoteRestore(true, "");
   return read.result;
 }
 

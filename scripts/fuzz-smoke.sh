@@ -8,8 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build/fuzz
-seconds=${FUZZ_SECONDS:-5}
-inputs=(xmltext presetfile state meterstate)
+# Five harnesses of 4 s each: the stage's 20 s of fuzzing.
+seconds=${FUZZ_SECONDS:-4}
+inputs=(xmltext presetfile state meterstate statereader)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -168,10 +168,15 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
     std::string error;
     if (!kvtool::ReadRegularFile(o.loadState, "state file", kMaxStateBytes, &chunk, &error))
       return error;
+    if (chunk.size() < static_cast<std::size_t>(hostlib::kChunkHeaderSize))
+      return "state file " + o.loadState + " is shorter than a chunk header (" +
+             std::to_string(hostlib::kChunkHeaderSize) + " bytes)";
     const long r = inst->LoadState(chunk);
-    if (r != hostlib::kNoErr)
-      return "the module refused the state in " + o.loadState + " (code " + std::to_string(r) +
-             ")";
+    if (r != hostlib::kNoErr) {
+      const char* why = inst->Process()->LastRestoreFailure();
+      return "the module refused the state in " + o.loadState + ": " +
+             (why && *why ? std::string(why) : "code " + std::to_string(r));
+    }
     if (chunk.size() > static_cast<std::size_t>(hostlib::kChunkHeaderSize)) {
       const std::string note = kvhost::HistoryRestoreNote(
           chunk.data() + hostlib::kChunkHeaderSize, chunk.size() - hostlib::kChunkHeaderSize);
@@ -183,9 +188,11 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
     std::string error;
     if (!kvhost::FindPreset(inst->Presets(), o.preset, &index, &error)) return error;
     const long r = inst->ChoosePreset(index);
-    if (r != hostlib::kNoErr)
-      return "the module did not apply preset " + std::to_string(index) + " (code " +
-             std::to_string(r) + ")";
+    if (r != hostlib::kNoErr) {
+      const char* why = inst->Process()->LastRestoreFailure();
+      return "the module did not apply preset " + std::to_string(index) + ": " +
+             (why && *why ? std::string(why) : "code " + std::to_string(r));
+    }
   }
   for (const kvhost::ControlSetting& s : settings.sets) {
     if (inst->SetControlPlain(s.index, s.plain) != hostlib::kNoErr)

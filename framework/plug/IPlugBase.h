@@ -241,6 +241,16 @@ class IPlugBase {
   void DropEmptyPresets();
   bool ApplyPreset(int idx, bool presetParamsOnly);
   void ModifyCurrentPreset(const char* newName);
+  // What the last state restore (LoadState or UnserializeStateFlag, also through ApplyPreset)
+  // did: accepted, or refused with nothing changed and a one-line reason. The position a
+  // reader returns cannot tell this: some refusals return a position inside the chunk.
+  struct RestoreOutcome {
+    bool accepted = false;
+    std::string reason;  // empty when accepted
+  };
+  const RestoreOutcome& LastRestore() const { return mLastRestore; }
+  // Records what a state restore did; every state reader calls it once it has decided.
+  void NoteRestore(bool accepted, std::string reason);
   bool SerializeParams(IByteBuffer* chunk);
   int UnserializeParams(IByteBuffer* chunk, int startPos, bool presetParamsOnly);
   void NotifyHostAllParamValues();
@@ -304,9 +314,10 @@ class IPlugBase {
   };
   // Reads the parameter section at startPos as UnserializeParams would, changing nothing:
   // the position after it; 0 for an XML text that is refused; -1 when the value form ends
-  // early. A state reader that must apply all or nothing reads first, then applies.
-  int ReadParamSection(IByteBuffer* chunk, int startPos, bool presetParamsOnly,
-                       ParamSection* out);
+  // early; with a one-line reason in *why (may be null) when it is not read whole. A state
+  // reader that must apply all or nothing reads first, then applies.
+  int ReadParamSection(IByteBuffer* chunk, int startPos, bool presetParamsOnly, ParamSection* out,
+                       std::string* why = nullptr);
   // Sets what ReadParamSection read (as UnserializeParams does: the preset name, the values,
   // then the parameter-change handler for every parameter).
   void ApplyParamSection(const ParamSection& section);
@@ -321,9 +332,10 @@ class IPlugBase {
   // product and collects the values it names (all of them, or those in presets when
   // presetParamsOnly). emptyNameMatches: a "Param" with an empty name matches a parameter
   // whose name is empty (the import into a record) instead of being skipped.
+  // False with a one-line reason in *why (may be null) when the document is refused.
   bool ReadPresetDocument(const TiXmlDocument& doc, const std::string& vendor,
-                          const std::string& product, bool presetParamsOnly,
-                          bool emptyNameMatches, PresetTextContent* out) const;
+                          const std::string& product, bool presetParamsOnly, bool emptyNameMatches,
+                          PresetTextContent* out, std::string* why = nullptr) const;
   // The XML preset document of the given values.
   void BuildPresetDocument(TiXmlDocument* doc, const std::string& vendor,
                            const std::string& product, const std::string& version,
@@ -332,7 +344,7 @@ class IPlugBase {
   // Writes values into a chunk in the current parameter-section form.
   bool WritePresetValues(std::span<const double> values, IByteBuffer* chunk, const char* name);
   int ReadXmlParamSection(IByteBuffer* chunk, int startPos, bool presetParamsOnly,
-                          ParamSection* out);
+                          ParamSection* out, std::string* why);
   // The chunk every preset maker and the preset file import write into a record: here the
   // parameter section alone; a plug-in whose state wraps that section in a layout of its own
   // writes the same layout, so that its state reader reads its presets too.
@@ -348,6 +360,7 @@ class IPlugBase {
   std::vector<double> CurrentValues();
 
  private:
+  RestoreOutcome mLastRestore;
   int BlockFrames(int nFrames) const;
   void FloatStep(int nFrames);
   void PointChannelsAtScratch();

@@ -40,8 +40,9 @@ bool IPlugBase::LoadPresetFileIntoWorkingPreset(const std::string& folder,
                mVendor + " " + mPluginName + ".";
     } else {
       Lock lock(mPlugLock);
-      if (!ReadPresetDocument(doc, mVendor, mPluginName, true, false, &content))
-        reason = "\"" + path + "\" is not a preset file.";
+      std::string why;
+      if (!ReadPresetDocument(doc, mVendor, mPluginName, true, false, &content, &why))
+        reason = "The preset file \"" + path + "\" is refused: " + why + ".";
     }
   }
   if (!reason.empty()) {

@@ -80,9 +80,14 @@ bool IPlugBase::ApplyPreset(int idx, bool presetParamsOnly) {
   if (!preset) return false;
   bool ok = false;
   if (preset->mInitialized) {
-    const int result = presetParamsOnly ? UnserializeStateFlag(&preset->mChunk, 0, true)
-                                        : LoadState(&preset->mChunk, 0);
-    ok = result > 0;
+    // The reader's position alone cannot tell a refusal (some refusals return a position
+    // inside the chunk); what it noted can.
+    NoteRestore(false, "the preset's state was not read");
+    if (presetParamsOnly)
+      UnserializeStateFlag(&preset->mChunk, 0, true);
+    else
+      LoadState(&preset->mChunk, 0);
+    ok = LastRestore().accepted;
   } else {
     // An empty record takes the current settings as a new user preset. The state is built in
     // a temporary, so that a failure leaves the record as it was.
@@ -255,12 +260,15 @@ bool IPlugBase::SerializeParams(IByteBuffer* chunk) {
 }
 
 int IPlugBase::ReadParamSection(IByteBuffer* chunk, int startPos, bool presetParamsOnly,
-                                ParamSection* out) {
+                                ParamSection* out, std::string* why) {
   Lock lock(mPlugLock);
   *out = ParamSection{};
   out->xml = mStateIsXML;
-  if (mStateIsXML) return ReadXmlParamSection(chunk, startPos, presetParamsOnly, out);
-  if (!chunk) return -1;
+  if (mStateIsXML) return ReadXmlParamSection(chunk, startPos, presetParamsOnly, out, why);
+  if (!chunk) {
+    if (why) *why = "there are no parameter values";
+    return -1;
+  }
   int pos = startPos < 0 ? -1 : startPos;
   for (int i = 0; i < NParams() && pos >= 0; ++i) {
     const IParam& p = *mParams[static_cast<std::size_t>(i)];
@@ -271,8 +279,16 @@ int IPlugBase::ReadParamSection(IByteBuffer* chunk, int startPos, bool presetPar
     pos = next;
     KV_TRACE("UnserializeParams", "%d %s %f", i, p.mName.c_str(), v);
     if (!presetParamsOnly || p.mInPreset) out->values.push_back(IParamValue{i, v});
+    if (pos < 0 && why)
+      *why = "the parameter values end at parameter " + std::to_string(i) + " of " +
+             std::to_string(NParams());
   }
   return pos;
+}
+
+void IPlugBase::NoteRestore(bool accepted, std::string reason) {
+  mLastRestore.accepted = accepted;
+  mLastRestore.reason = accepted ? std::string() : std::move(reason);
 }
 
 void IPlugBase::ApplyParamSection(const ParamSection& section) {
@@ -289,11 +305,17 @@ void IPlugBase::ApplyParamSection(const ParamSection& section) {
 int IPlugBase::UnserializeParams(IByteBuffer* chunk, int startPos, bool presetParamsOnly) {
   Lock lock(mPlugLock);
   if (mStateIsXML) return UnSerializeXMLString2Params(chunk, startPos, presetParamsOnly);
-  if (!chunk) return -1;
-  // The value form applies what it read even when the data ends early.
+  if (!chunk) {
+    NoteRestore(false, "there are no parameter values");
+    return -1;
+  }
+  // The value form applies what it read even when the data ends early; that restore is
+  // reported as failed, as its result -1 says.
   ParamSection section;
-  const int pos = ReadParamSection(chunk, startPos, presetParamsOnly, &section);
+  std::string why;
+  const int pos = ReadParamSection(chunk, startPos, presetParamsOnly, &section, &why);
   ApplyParamSection(section);
+  NoteRestore(pos >= 0, why);
   return pos;
 }
 

@@ -2,9 +2,9 @@
 //
 // Readers validate a whole document before they change anything: a text or file that fails a
 // test (wrong product, a stray element in the parameter list, ...) leaves every parameter, the
-// preset names and the caller's out-strings as they were. Numbers are printed and read in the C
-// locale; a "val" that is not a finite number ("nan", "inf", 1e999) is unreadable and the
-// parameter keeps its value, while a "val" that is no number at all reads as 0.0.
+// preset names and the caller's out-strings as they were, and says why. Numbers are printed and
+// read in the C locale; a "Param" whose "val" is missing, not a number in full or not finite
+// ("nan", "inf", 1e999, "1.5x") refuses the document like any other damage.
 // Texts are written as valid UTF-8 (see kvplug::ToValidUtf8), so that every text written reads
 // back.
 #include <tinyxml.h>
@@ -91,19 +91,30 @@ void IPlugBase::BuildPresetDocument(TiXmlDocument* doc, const std::string& vendo
 
 bool IPlugBase::ReadPresetDocument(const TiXmlDocument& doc, const std::string& vendor,
                                    const std::string& product, bool presetParamsOnly,
-                                   bool emptyNameMatches, PresetTextContent* out) const {
+                                   bool emptyNameMatches, PresetTextContent* out,
+                                   std::string* why) const {
+  const auto refuse = [why](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
   const TiXmlElement* root = doc.FirstChildElement("PresetXMLTree");
-  if (!root) return false;
+  if (!root) return refuse("it has no \"PresetXMLTree\" element");
   const TiXmlElement* vendorEl = root->FirstChildElement("PluginVendor");
-  if (!vendorEl || ElementText(vendorEl) != vendor) return false;
+  if (!vendorEl) return refuse("it has no \"PluginVendor\" element");
+  if (ElementText(vendorEl) != vendor)
+    return refuse("its vendor is \"" + ElementText(vendorEl) + "\", not \"" + vendor + "\"");
   const TiXmlElement* nameEl = root->FirstChildElement("PluginName");
-  if (!nameEl || ElementText(nameEl) != product) return false;
+  if (!nameEl) return refuse("it has no \"PluginName\" element");
+  if (ElementText(nameEl) != product)
+    return refuse("its product is \"" + ElementText(nameEl) + "\", not \"" + product + "\"");
   // "PluginVersion" must be there; its text is not compared.
-  if (!root->FirstChildElement("PluginVersion")) return false;
+  if (!root->FirstChildElement("PluginVersion"))
+    return refuse("it has no \"PluginVersion\" element");
   const TiXmlElement* presetEl = root->FirstChildElement("Preset");
-  if (!presetEl) return false;
+  if (!presetEl) return refuse("it has no \"Preset\" element");
   const TiXmlAttribute* first = presetEl->FirstAttribute();
-  if (!first || std::strcmp(first->Name(), "name") != 0) return false;
+  if (!first || std::strcmp(first->Name(), "name") != 0)
+    return refuse("its \"Preset\" element does not begin with a \"name\" attribute");
 
   PresetTextContent content;
   content.presetName = first->Value();
@@ -114,28 +125,45 @@ bool IPlugBase::ReadPresetDocument(const TiXmlDocument& doc, const std::string& 
 
   const TiXmlElement* parameterEl = presetEl->FirstChildElement("Parameter");
   if (!parameterEl || !parameterEl->FirstChild() || !parameterEl->FirstChild()->ToElement())
-    return false;
+    return refuse("its \"Parameter\" element is missing or does not begin with an element");
 
   // The first parameter of each name in index order.
   std::unordered_map<std::string, int> byName;
   byName.reserve(mParams.size());
   for (int i = 0; i < NParams(); ++i) byName.emplace(mParams[static_cast<std::size_t>(i)]->mName, i);
 
+  // Every "Param" the writer writes names a parameter and holds a finite value in full, so one
+  // that does not is damaged, and taking the rest would restore a mixture: the whole document
+  // is refused, naming the element. A parameter the document does not name at all keeps its
+  // value, so documents written before a parameter existed stay readable.
+  int ordinal = 0;
   for (const TiXmlNode* node = parameterEl->FirstChild(); node; node = node->NextSibling()) {
     const TiXmlElement* e = node->ToElement();
     if (!e) continue;  // comments and other nodes are passed over
-    if (std::strcmp(e->Value(), "Param") != 0) return false;
+    ++ordinal;
+    const std::string where = "\"Parameter\" element " + std::to_string(ordinal);
+    if (std::strcmp(e->Value(), "Param") != 0)
+      return refuse(where + " is a \"" + std::string(e->Value()) + "\", not a \"Param\"");
     const char* name = e->Attribute("name");
-    if (!name) continue;
+    if (!name) return refuse(where + " has no \"name\" attribute");
+    // Parameters without a name are written with an empty one; they are not matched by name.
     if (!*name && !emptyNameMatches) continue;
     const auto found = byName.find(name);
-    if (found == byName.end()) continue;
+    if (found == byName.end() && !*name) continue;  // no unnamed parameter to take it
+    if (found == byName.end())
+      return refuse(where + " names \"" + std::string(name) + "\", which is no parameter");
     const int idx = found->second;
     const IParam& p = *mParams[static_cast<std::size_t>(idx)];
+    const std::string param = "parameter \"" + p.mName + "\"";
+    const char* text = e->Attribute("val");
+    if (!text) return refuse(param + " has no \"val\" attribute");
     double v = 0.0;
-    const kvplug::NumberParse r = kvplug::ParseDouble(e->Attribute("val"), &v);
+    const kvplug::NumberParse r = kvplug::ParseWholeDouble(text, &v);
+    if (r == kvplug::NumberParse::kNonFinite)
+      return refuse(param + " has the value \"" + std::string(text) + "\", which is not finite");
+    if (r != kvplug::NumberParse::kOk)
+      return refuse(param + " has the value \"" + std::string(text) + "\", which is no number");
     KV_TRACE("UnSerializeXMLString2Params", "%d %s %f", idx, p.mName.c_str(), v);
-    if (r == kvplug::NumberParse::kNonFinite) continue;  // unreadable: the value stays
     if (presetParamsOnly && !p.mInPreset) continue;
     content.values.push_back(IParamValue{idx, v});
   }
@@ -168,25 +196,31 @@ bool IPlugBase::SerializeParams2XMLString(IByteBuffer* chunk) {
 }
 
 int IPlugBase::ReadXmlParamSection(IByteBuffer* chunk, int startPos, bool presetParamsOnly,
-                                   ParamSection* out) {
+                                   ParamSection* out, std::string* why) {
   Lock lock(mPlugLock);
-  if (!chunk) return 0;
+  const auto refuse = [why](const char* reason) {
+    if (why) *why = reason;
+    return 0;
+  };
+  if (!chunk) return refuse("there is no parameter text");
   std::int32_t length = 0;
-  if (chunk->Get(&length, startPos) < 0) return 0;  // also refuses a negative startPos
-  if (length <= 0) return 0;                         // empty text or negative length
-  const int textPos = startPos + 4;                  // cannot overflow: the length word fits
+  // Also refuses a negative startPos.
+  if (chunk->Get(&length, startPos) < 0) return refuse("its text length is cut off");
+  if (length <= 0) return refuse("its text length is 0 or negative");
+  const int textPos = startPos + 4;  // cannot overflow: the length word fits
   // Checked by subtraction against what remains, so that nothing overflows.
-  if (length > chunk->Size() - textPos) return 0;
+  if (length > chunk->Size() - textPos) return refuse("its text runs past the end of the state");
 
   // The text is copied into a string (the parser needs its terminating zero) and cut at its
   // first zero byte by ParseXmlText.
   std::string text(reinterpret_cast<const char*>(chunk->Data()) + textPos,
                    static_cast<std::size_t>(length));
   TiXmlDocument doc;
-  if (!kvplug::ParseXmlText(std::move(text), &doc)) return 0;
+  if (!kvplug::ParseXmlText(std::move(text), &doc)) return refuse("its text is no XML document");
 
   PresetTextContent content;
-  if (!ReadPresetDocument(doc, mVendor, mPluginName, presetParamsOnly, false, &content)) return 0;
+  if (!ReadPresetDocument(doc, mVendor, mPluginName, presetParamsOnly, false, &content, why))
+    return 0;
   out->xml = true;
   out->rename = true;
   out->presetName = std::move(content.presetName);
@@ -198,10 +232,15 @@ int IPlugBase::UnSerializeXMLString2Params(IByteBuffer* chunk, int startPos,
                                            bool presetParamsOnly) {
   Lock lock(mPlugLock);
   ParamSection section;
-  const int end = ReadXmlParamSection(chunk, startPos, presetParamsOnly, &section);
-  if (end <= 0) return 0;
+  std::string why;
+  const int end = ReadXmlParamSection(chunk, startPos, presetParamsOnly, &section, &why);
+  if (end <= 0) {
+    NoteRestore(false, "the parameter text was refused: " + why);
+    return 0;
+  }
   // The whole text is valid: rename, apply and announce.
   ApplyParamSection(section);
+  NoteRestore(true, "");
   return end;
 }
 

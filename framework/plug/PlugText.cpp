@@ -26,13 +26,20 @@ std::string FormatInt(long long value) {
   return std::string(buf, res.ptr);
 }
 
-NumberParse ParseDouble(const char* text, double* out) {
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// ParseDouble, also giving where the number ended (*end, for kOk and kNonFinite).
+NumberParse ParseDoubleAt(const char* text, double* out, const char** end) {
   if (!text) {
     *out = 0.0;
     return NumberParse::kNotANumber;
   }
   const char* p = text;
-  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') ++p;
+  while (IsBlank(*p)) ++p;
   bool negate = false;
   if (*p == '+') {
     ++p;
@@ -45,16 +52,41 @@ NumberParse ParseDouble(const char* text, double* out) {
     *out = 0.0;
     return NumberParse::kNotANumber;
   }
-  const char* end = p + std::strlen(p);
+  const char* last = p + std::strlen(p);
   double v = 0.0;
-  auto res = std::from_chars(p, end, v, std::chars_format::general);
+  auto res = std::from_chars(p, last, v, std::chars_format::general);
   if (res.ec == std::errc::invalid_argument) {
     *out = 0.0;
     return NumberParse::kNotANumber;
   }
+  *end = res.ptr;
   if (res.ec == std::errc::result_out_of_range || !std::isfinite(v)) return NumberParse::kNonFinite;
   *out = negate ? -v : v;
   return NumberParse::kOk;
+}
+
+}  // namespace
+
+NumberParse ParseDouble(const char* text, double* out) {
+  const char* end = nullptr;
+  return ParseDoubleAt(text, out, &end);
+}
+
+NumberParse ParseWholeDouble(const char* text, double* out) {
+  const char* end = nullptr;
+  double v = 0.0;
+  const NumberParse r = ParseDoubleAt(text, &v, &end);
+  if (r != NumberParse::kOk) {
+    if (r == NumberParse::kNotANumber) *out = 0.0;
+    return r;
+  }
+  while (IsBlank(*end)) ++end;
+  if (*end != '\0') {
+    *out = 0.0;
+    return NumberParse::kNotANumber;
+  }
+  *out = v;
+  return r;
 }
 
 std::string TruncateUtf8(std::string_view text, std::size_t maxBytes) {

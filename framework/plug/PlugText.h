@@ -26,6 +26,10 @@ enum class NumberParse {
 // kOk: *out := the value. kNotANumber: *out := 0.0. kNonFinite: *out is left unchanged.
 NumberParse ParseDouble(const char* text, double* out);
 
+// The same for a text that must be one number and nothing else (blanks around it allowed):
+// trailing characters make it kNotANumber.
+NumberParse ParseWholeDouble(const char* text, double* out);
+
 // The text cut to at most maxBytes bytes, never in the middle of a UTF-8 sequence.
 std::string TruncateUtf8(std::string_view text, std::size_t maxBytes);
 

@@ -2,7 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <vector>
+
+#include "platform/files/RegularFile.h"
 
 namespace kvplug {
 namespace {
@@ -203,10 +204,10 @@ bool ReadPresetFileBytes(const std::string& path, std::string* out) {
   if (path.empty()) return false;
   // Opened without blocking, so that a FIFO or a device in the file's place cannot hold the
   // caller (a plug-in being constructed); only a regular file is read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = kvfiles::OpenRegularFile(path, "preset file", nullptr);
   if (fd < 0) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxPresetFileBytes;
+  bool ok = ::fstat(fd, &st) == 0 && st.st_size <= kMaxPresetFileBytes;
   // The file may grow after fstat: reading stops one byte past the limit.
   char chunk[65536];
   while (ok) {

@@ -161,9 +161,15 @@ void IPlugProcess::ReportPresets(hostlib::PresetSink sink, void* context) {
 }
 
 long IPlugProcess::ApplyChosenPreset(long index) {
+  mRestoreFailure.clear();
   if (!mPlug || index < 0 || index >= mPlug->NPresets()) return hostlib::kErrBadIndex;
   // The plug-in's own menu choice, which also tells the host every control's new value.
-  if (!mPlug->ApplyPresetAsWorkingPreset(static_cast<int>(index))) return hostlib::kErrParam;
+  if (!mPlug->ApplyPresetAsWorkingPreset(static_cast<int>(index))) {
+    const IPlugBase::RestoreOutcome& outcome = mPlug->LastRestore();
+    mRestoreFailure =
+        outcome.accepted || outcome.reason.empty() ? "the preset does not apply" : outcome.reason;
+    return hostlib::kErrParam;
+  }
   BumpChunkChangeCounter();
   return hostlib::kNoErr;
 }
@@ -348,16 +354,27 @@ long IPlugProcess::WriteStateChunk(hostlib::OSType id, hostlib::SFicPlugInChunk*
 }
 
 long IPlugProcess::ReadStateChunk(hostlib::OSType id, hostlib::SFicPlugInChunk* chunk) {
-  if (id != mPluginCode || !mPlug || !chunk) return hostlib::kErrChunk;
+  mRestoreFailure.clear();
+  const auto refuse = [this](std::string why) {
+    mRestoreFailure = std::move(why);
+    return hostlib::kErrChunk;
+  };
+  if (!mPlug || !chunk) return refuse("there is no state chunk");
+  if (id != mPluginCode) return refuse("the chunk is not this plug-in's state");
   const std::int32_t total = hostlib::ChunkSizeField(chunk);
-  if (total < hostlib::kChunkHeaderSize) return hostlib::kErrChunk;
+  if (total < hostlib::kChunkHeaderSize) return refuse("the chunk is shorter than its header");
   const int length = total - hostlib::kChunkHeaderSize;
   IByteBuffer state;
-  if (!state.Append(hostlib::ChunkData(chunk), length)) return hostlib::kErrChunk;
-  const int end = mPlug->LoadState(&state, 0);
-  // A reader reports the position after what it read: -1 when the data ended early, the
-  // start itself when it found nothing it knows.
-  const bool ok = end >= 0 && (length == 0 || end > 0);
+  if (!state.Append(hostlib::ChunkData(chunk), length))
+    return refuse("not enough memory to read the state");
+  // Whether the restore was accepted is what the plug-in noted, not the position its reader
+  // returns: some refusals stop at a position inside the chunk.
+  mPlug->NoteRestore(false, "the plug-in did not read the state");
+  mPlug->LoadState(&state, 0);
+  const IPlugBase::RestoreOutcome& outcome = mPlug->LastRestore();
+  const bool ok = outcome.accepted;
+  if (!ok)
+    mRestoreFailure = outcome.reason.empty() ? "the plug-in refused the state" : outcome.reason;
   // Whatever the reader managed to apply, the host's controls show the plug-in's values.
   PostAllParamValues();
   BumpChunkChangeCounter();

@@ -94,6 +94,8 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   // ---- The library's preset hooks ----
   void ReportPresets(hostlib::PresetSink sink, void* context) override;
   long ApplyChosenPreset(long index) override;
+  // Why the last state read or preset choice failed ("" when it did not).
+  const char* RestoreFailureText() override { return mRestoreFailure.c_str(); }
 
   // The host value of a parameter's current value on its control; false without control.
   bool HostValueForParam(int controlIdx, const IParam& param, std::int32_t* hostValue) const;
@@ -121,4 +123,5 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   // The state built by the size call, written by the next write call.
   IByteBuffer mChunkState;
   bool mChunkStateReady = false;
+  std::string mRestoreFailure;
 };

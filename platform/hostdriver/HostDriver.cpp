@@ -2,6 +2,8 @@
 #include "platform/hostdriver/HostDriver.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/files/RegularFile.h"
 
 namespace kvhost {
 
@@ -21,6 +24,20 @@ namespace kvhost {
 std::unique_ptr<HostModule> HostModule::Open(const std::string& path, std::string* error) {
   std::string dummy;
   if (!error) error = &dummy;
+  // The loader opens a FIFO in the module's place blocking, and would wait for a writer: only
+  // a regular file is handed to it. (A name without a slash is searched for on the library
+  // path, not opened where it stands.)
+  if (path.find('/') != std::string::npos) {
+    std::string refused;
+    const int fd = kvfiles::OpenRegularFile(path, "module", &refused);
+    struct stat st {};
+    // A file that is not there is left to the loader, which says so in its own words.
+    if (fd < 0 && stat(path.c_str(), &st) == 0) {
+      *error = refused;
+      return nullptr;
+    }
+    if (fd >= 0) close(fd);
+  }
   void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!lib) {
     const char* why = dlerror();

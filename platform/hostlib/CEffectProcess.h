@@ -86,6 +86,7 @@ class CEffectProcess : public HostProcess {
   // The plug-in's presets: a process without them lists none and chooses none.
   virtual void ReportPresets(PresetSink /*sink*/, void* /*context*/) {}
   virtual long ApplyChosenPreset(long /*index*/) { return kErrBadIndex; }
+  virtual const char* RestoreFailureText() { return ""; }
 
   // ---- HostProcess face ----
   void SetHostCallbacks(HostCallbacks* callbacks) override { mCallbacks = callbacks; }
@@ -124,6 +125,7 @@ class CEffectProcess : public HostProcess {
   }
   void ListPresets(PresetSink sink, void* context) override { ReportPresets(sink, context); }
   long ChoosePreset(long index) override { return ApplyChosenPreset(index); }
+  const char* LastRestoreFailure() override { return RestoreFailureText(); }
 
  private:
   friend class CEffectTypeRTAS;

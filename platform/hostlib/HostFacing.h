@@ -214,6 +214,10 @@ class HostProcess {
   // such calls either; the stand-in offers them to hosts that choose presets from outside.
   virtual void ListPresets(PresetSink sink, void* context) = 0;
   virtual long ChoosePreset(long index) = 0;
+  // Why the last SetChunk or ChoosePreset failed, in one line ("" when it did not fail or the
+  // process does not say). The real library has no such call; the stand-in offers it so that
+  // a host can tell the user what a refused restore did.
+  virtual const char* LastRestoreFailure() = 0;
 };
 
 class HostEffectType {

@@ -82,14 +82,25 @@ TEST(HistoryRecord, RoundTripsByteForByte) {
   EXPECT_EQ(std::memcmp(img, again, sizeof img), 0);
 }
 
-TEST(HistoryRecord, ReservedBytesAreIgnoredWhenRead) {
+TEST(HistoryRecord, ReservedBytesAreKeptAsRead) {
   const HistoryRecord r = DistinctRecord();
   uint8_t img[HistoryImage::kSize];
   EncodeHistoryRecord(r, img);
-  img[189] = img[190] = img[191] = img[219] = 0x5A;
+  img[189] = 0x5A;
+  img[190] = 0xA5;
+  img[191] = 0x01;
+  img[219] = 0xFF;
   HistoryRecord back;
   DecodeHistoryRecord(img, &back);
-  EXPECT_EQ(back, r);
+  // Every measured field as before ...
+  HistoryRecord measured = back;
+  std::memset(measured.reserved1, 0, sizeof measured.reserved1);
+  measured.reserved2 = 0;
+  EXPECT_EQ(measured, r);
+  // ... and the image written again is the one read, reserved bytes included.
+  uint8_t again[HistoryImage::kSize];
+  EncodeHistoryRecord(back, again);
+  EXPECT_EQ(std::memcmp(img, again, sizeof img), 0);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // reports what the host sees.
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +15,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <initializer_list>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -796,5 +800,142 @@ TEST(KvhostMeter, APreGainIsShownWithTheReadingsItMoves) {
   }
 }
 
+// kvhost on the meter with a time limit, so that a reader that blocks fails the test instead
+// of hanging it (exit status 124).
+std::string RunKvhostTimed(const std::string& args, int* status) {
+  const std::string root = metertest::UseTempSettingsRoot();
+  const std::string cmd = "XDG_DATA_HOME='" + root +
+                          "' timeout 30 '" KVHOST_PATH "' --module '" KV_METER_MODULE "' " + args +
+                          " 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) {
+    *status = -1;
+    return out;
+  }
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int rc = pclose(p);
+  *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+// Damaged states are refused: exit 1 and one line that says why, never a run that "loads" a
+// state and restores nothing.
+TEST(KvhostMeter, RefusesDamagedStatesWithOneLineThatSaysWhy) {
+  const std::string good = "/tmp/kv-meter-good-" + std::to_string(getpid()) + ".state";
+  const std::string bad = "/tmp/kv-meter-bad-" + std::to_string(getpid()) + ".state";
+  const std::string out = "/tmp/kv-meter-out-" + std::to_string(getpid()) + ".state";
+  int rc = 0;
+  RunKvhostTimed("--seconds 2 --set 'Reference Offset=-23' --save-state '" + good + "'", &rc);
+  ASSERT_EQ(rc, 0);
+  std::string bytes;
+  {
+    std::ifstream in(good, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(bytes.size(), 200u);
+  struct Case {
+    const char* what;
+    void (*damage)(std::string& b);
+    const char* says;
+  };
+  const Case cases[] = {
+      {"version byte flipped", [](std::string& b) { b[60] ^= 0x0d; },
+       "the state's version is 12, this meter reads version 1"},
+      {"host header only", [](std::string& b) { b.resize(56); }, "the state is empty"},
+      {"parameter tag damaged", [](std::string& b) { b[64] ^= 0x01; }, "parameter tag"},
+      {"parameter length 0", [](std::string& b) { b.replace(68, 4, std::string(4, '\0')); },
+       "parameter section has a length of 0"},
+      {"a value that is no number",
+       [](std::string& b) { b.replace(b.find("val=\"-23.000000\""), 16, "val=\"-23.0000x0\""); },
+       "parameter \"Reference Offset\" has the value \"-23.0000x0\", which is no number"},
+      {"a header tag damaged", [](std::string& b) { b[56] ^= 0x40; }, "header tag"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = bytes;
+    c.damage(damaged);
+    std::ofstream(bad, std::ios::binary) << damaged;
+    std::remove(out.c_str());
+    const std::string said =
+        RunKvhostTimed("--seconds 0.01 --load-state '" + bad + "' --save-state '" + out + "'", &rc);
+    EXPECT_EQ(rc, 1) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    EXPECT_EQ(said.rfind("kvhost: the module refused the state in " + bad + ": ", 0), 0u) << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_FALSE(std::ifstream(out).good()) << "a refused state was saved again";
+  }
+  std::remove(good.c_str());
+  std::remove(bad.c_str());
+}
+
+// A run over an infinite sample and a NaN saves a state that restores its whole history.
+TEST(KvhostMeter, AStateOfNonFiniteInputRestoresItsWholeHistory) {
+  const std::string wav = "/tmp/kv-meter-nonfinite-" + std::to_string(getpid()) + ".wav";
+  const std::string state = "/tmp/kv-meter-nonfinite-" + std::to_string(getpid()) + ".state";
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(wav.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<float> samples(2 * 48000, 0.1f);
+  samples[2 * 10000] = std::numeric_limits<float>::infinity();
+  samples[2 * 20000 + 1] = std::numeric_limits<float>::quiet_NaN();
+  sf_writef_float(f, samples.data(), 48000);
+  sf_close(f);
+  int rc = 0;
+  const std::string first =
+      RunKvhostTimed("--json '" + wav + "' --save-state '" + state + "'", &rc);
+  ASSERT_EQ(rc, 0) << first.substr(0, 400);
+  const std::string second =
+      RunKvhostTimed("--json --seconds 0.001 --load-state '" + state + "'", &rc);
+  ASSERT_EQ(rc, 0) << second.substr(0, 400);
+  EXPECT_EQ(second.find("history not restored"), std::string::npos) << second.substr(0, 400);
+  EXPECT_EQ(JsonField(second, "records"), JsonField(first, "records"));
+  EXPECT_NE(JsonField(first, "records"), "0");
+  EXPECT_EQ(JsonField(second, "last"), JsonField(first, "last"));
+  std::remove(wav.c_str());
+  std::remove(state.c_str());
+}
+
+// A FIFO, a folder or a device named as the module, a state, a script or the audio: refused
+// with one line before anything blocks.
+TEST(KvhostMeter, SpecialFilesAreRefusedWithoutBlocking) {
+  const std::string dir = metertest::UseTempSettingsRoot() + "/special-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string link = dir + "/link";
+  std::filesystem::create_symlink(fifo, link);
+  struct Case {
+    const char* option;  // "" for the audio file argument
+    const char* role;
+  };
+  const Case options[] = {{"--module", "module"},
+                          {"--load-state", "state file"},
+                          {"--script", "script"},
+                          {"", "audio file"}};
+  const std::pair<std::string, const char*> files[] = {
+      {fifo, "is no regular file (a FIFO)"},
+      {dir, "is a folder"},
+      {"/dev/zero", "is no regular file (a device)"},
+      {link, "is no regular file (a FIFO)"}};
+  for (const Case& o : options) {
+    for (const auto& [path, says] : files) {
+      SCOPED_TRACE(std::string(o.role) + " " + path);
+      int rc = 0;
+      const std::string arg =
+          *o.option ? std::string(o.option) + " '" + path + "'" : "'" + path + "'";
+      const std::string said = RunKvhostTimed("--seconds 0.01 " + arg, &rc);
+      EXPECT_EQ(rc, 1) << said;  // 124: it blocked
+      EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+      EXPECT_NE(said.find(std::string(o.role) + " " + path + " " + says), std::string::npos)
+          << said;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
 }  // namespace
 #endif

@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -259,8 +261,8 @@ TEST_F(StateChunkTest, ChunkAtALaterStartPositionReadsToTheEnd) {
 }
 
 // Every way a chunk can stop: the result and what it leaves of the reader's state. A refused
-// chunk (-1, 0 or its start) changes nothing; an accepted one restores its parameters, and its
-// history whole or not at all.
+// chunk changes nothing and says why, whatever position it returns; an accepted one restores
+// its parameters, and its history whole or not at all. No row is accepted and empty.
 TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
   enum Params { kKept, kRestored };
   enum Lists { kUntouched, kAll };
@@ -271,89 +273,207 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
     int (*damage)(IByteBuffer& c, int P, int H);
     Params params;
     Lists lists;
+    const char* refusal;  // a part of the reason given; "" for an accepted chunk
   };
   constexpr int kN1 = 28, kN2 = 32 + 5 * kRec;  // offsets after P of the two counts
   const Case cases[] = {
-      {"empty buffer", [](IByteBuffer& c, int, int) { c.Resize(0); return 0; }, kKept, kUntouched},
-      {"three bytes", [](IByteBuffer& c, int, int) { c.Resize(3); return 0; }, kKept, kUntouched},
+      {"empty buffer",
+       [](IByteBuffer& c, int, int) {
+         c.Resize(0);
+         return 0;
+       },
+       kKept, kUntouched, "the state is empty"},
+      {"three bytes",
+       [](IByteBuffer& c, int, int) {
+         c.Resize(3);
+         return 0;
+       },
+       kKept, kUntouched, "header tag"},
       {"first word not the header",
-       [](IByteBuffer& c, int, int) { SetWord(c, 0, kHeader + 1); return 0; }, kKept, kUntouched},
-      {"version cut off", [](IByteBuffer& c, int, int) { c.Resize(6); return -1; }, kKept,
-       kUntouched},
-      {"version 2", [](IByteBuffer& c, int, int) { SetWord(c, 4, 2); return 8; }, kKept,
-       kUntouched},
-      {"parameter tag wrong", [](IByteBuffer& c, int, int) { SetWord(c, 8, kHistory); return 8; },
-       kKept, kUntouched},
-      {"parameter tag cut off", [](IByteBuffer& c, int, int) { c.Resize(10); return 8; }, kKept,
-       kUntouched},
-      {"P cut off", [](IByteBuffer& c, int, int) { c.Resize(15); return -1; }, kKept, kUntouched},
-      {"P = 0", [](IByteBuffer& c, int, int) { SetWord(c, 12, 0); return 16; }, kKept, kUntouched},
-      {"XML text refused", [](IByteBuffer& c, int, int) { SetWord(c, 16, 0); return 0; }, kKept,
-       kUntouched},
-      {"XML text cut off", [](IByteBuffer& c, int P, int) { c.Resize(16 + P - 1); return 0; },
-       kKept, kUntouched},
-      {"history tag missing", [](IByteBuffer& c, int P, int) { c.Resize(16 + P); return 16 + P; },
-       kRestored, kUntouched},
+       [](IByteBuffer& c, int, int) {
+         SetWord(c, 0, kHeader + 1);
+         return 0;
+       },
+       kKept, kUntouched, "header tag"},
+      {"version cut off",
+       [](IByteBuffer& c, int, int) {
+         c.Resize(6);
+         return -1;
+       },
+       kKept, kUntouched, "inside its version word"},
+      {"version 2",
+       [](IByteBuffer& c, int, int) {
+         SetWord(c, 4, 2);
+         return 8;
+       },
+       kKept, kUntouched, "the state's version is 2, this meter reads version 1"},
+      {"parameter tag wrong",
+       [](IByteBuffer& c, int, int) {
+         SetWord(c, 8, kHistory);
+         return 8;
+       },
+       kKept, kUntouched, "parameter tag is missing or damaged"},
+      {"parameter tag cut off",
+       [](IByteBuffer& c, int, int) {
+         c.Resize(10);
+         return 8;
+       },
+       kKept, kUntouched, "parameter tag is missing or damaged"},
+      {"P cut off",
+       [](IByteBuffer& c, int, int) {
+         c.Resize(15);
+         return -1;
+       },
+       kKept, kUntouched, "inside its parameter length word"},
+      {"P = 0",
+       [](IByteBuffer& c, int, int) {
+         SetWord(c, 12, 0);
+         return 16;
+       },
+       kKept, kUntouched, "parameter section has a length of 0"},
+      {"XML text refused",
+       [](IByteBuffer& c, int, int) {
+         SetWord(c, 16, 0);
+         return 0;
+       },
+       kKept, kUntouched, "parameter section was refused: its text length is 0"},
+      {"XML text cut off",
+       [](IByteBuffer& c, int P, int) {
+         c.Resize(16 + P - 1);
+         return 0;
+       },
+       kKept, kUntouched, "parameter section was refused: its text runs past the end"},
+      {"history tag missing",
+       [](IByteBuffer& c, int P, int) {
+         c.Resize(16 + P);
+         return 16 + P;
+       },
+       kRestored, kUntouched, ""},
       {"history tag wrong",
-       [](IByteBuffer& c, int P, int) { SetWord(c, 16 + P, kEnd); return 16 + P; }, kRestored,
-       kUntouched},
-      {"H cut off", [](IByteBuffer& c, int P, int) { c.Resize(22 + P); return -1; }, kKept,
-       kUntouched},
+       [](IByteBuffer& c, int P, int) {
+         SetWord(c, 16 + P, kEnd);
+         return 16 + P;
+       },
+       kRestored, kUntouched, ""},
+      {"H cut off",
+       [](IByteBuffer& c, int P, int) {
+         c.Resize(22 + P);
+         return -1;
+       },
+       kKept, kUntouched, "ends inside its history section"},
       {"H = 0 (preset chunk)",
-       [](IByteBuffer& c, int P, int) { c.Resize(24 + P); SetWord(c, 20 + P, 0); return 24 + P; },
-       kRestored, kUntouched},
+       [](IByteBuffer& c, int P, int) {
+         c.Resize(24 + P);
+         SetWord(c, 20 + P, 0);
+         return 24 + P;
+       },
+       kRestored, kUntouched, ""},
       {"history version 3",
-       [](IByteBuffer& c, int P, int) { SetWord(c, 24 + P, 3); return 28 + P; }, kRestored,
-       kUntouched},
-      {"history version cut off", [](IByteBuffer& c, int P, int) { c.Resize(26 + P); return -1; },
-       kKept, kUntouched},
-      {"N1 cut off", [](IByteBuffer& c, int P, int) { c.Resize(30 + P); return -1; }, kKept,
-       kUntouched},
+       [](IByteBuffer& c, int P, int) {
+         SetWord(c, 24 + P, 3);
+         return 28 + P;
+       },
+       kRestored, kUntouched, ""},
+      {"history version cut off",
+       [](IByteBuffer& c, int P, int) {
+         c.Resize(26 + P);
+         return -1;
+       },
+       kKept, kUntouched, "ends inside its history section"},
+      {"N1 cut off",
+       [](IByteBuffer& c, int P, int) {
+         c.Resize(30 + P);
+         return -1;
+       },
+       kKept, kUntouched, "ends inside its history section"},
       {"cut in the fifth record",
-       [](IByteBuffer& c, int P, int) { c.Resize(32 + P + 4 * kRec + 100); return -1; }, kKept,
-       kUntouched},
+       [](IByteBuffer& c, int P, int) {
+         c.Resize(32 + P + 4 * kRec + 100);
+         return -1;
+       },
+       kKept, kUntouched, "ends inside its history section"},
       {"N2 cut off",
-       [](IByteBuffer& c, int P, int) { c.Resize(kN2 + P + 2); return -1; }, kKept, kUntouched},
+       [](IByteBuffer& c, int P, int) {
+         c.Resize(kN2 + P + 2);
+         return -1;
+       },
+       kKept, kUntouched, "ends inside its history section"},
       {"N1 larger than the records there",
-       [](IByteBuffer& c, int P, int) { SetWord(c, kN1 + P, 100); return -1; }, kKept, kUntouched},
+       [](IByteBuffer& c, int P, int) {
+         SetWord(c, kN1 + P, 100);
+         return -1;
+       },
+       kKept, kUntouched, "ends inside its history section"},
       {"N1 larger than a list holds",
-       [](IByteBuffer& c, int P, int) { SetWord(c, kN1 + P, 0x7FFFFFFF); return kN1 + P; },
-       kRestored, kUntouched},
+       [](IByteBuffer& c, int P, int) {
+         SetWord(c, kN1 + P, 0x7FFFFFFF);
+         return kN1 + P;
+       },
+       kRestored, kUntouched, ""},
       {"N1 negative",
-       [](IByteBuffer& c, int P, int) { SetWord(c, kN1 + P, 0xFFFFFFFFu); return kN1 + P; },
-       kRestored, kUntouched},
+       [](IByteBuffer& c, int P, int) {
+         SetWord(c, kN1 + P, 0xFFFFFFFFu);
+         return kN1 + P;
+       },
+       kRestored, kUntouched, ""},
       {"N2 larger than a list holds",
-       [](IByteBuffer& c, int P, int) { SetWord(c, kN2 + P, 864001); return kN2 + P; }, kRestored,
-       kUntouched},
+       [](IByteBuffer& c, int P, int) {
+         SetWord(c, kN2 + P, 864001);
+         return kN2 + P;
+       },
+       kRestored, kUntouched, ""},
       {"a NaN in the third record",
        [](IByteBuffer& c, int P, int) {
          const int rec = kN1 + P + 4 + 2 * kRec;
          SetWord(c, rec + 28, 0x7FF80000u);  // the high word of the short-term loudness
          return rec;
        },
-       kRestored, kUntouched},
+       kRestored, kUntouched, ""},
       {"month 13 in the last stored record",
        [](IByteBuffer& c, int P, int) {
          const int rec = kN2 + P + 4 + 3 * kRec;
          SetWord(c, rec + 180, 13);
          return rec;
        },
-       kRestored, kUntouched},
+       kRestored, kUntouched, ""},
       {"an alert flag of 2",
        [](IByteBuffer& c, int P, int) {
          const int rec = kN1 + P + 4;
          c.Data()[rec + 210] = 2;
          return rec;
        },
-       kRestored, kUntouched},
+       kRestored, kUntouched, ""},
       {"no end tag",
-       [](IByteBuffer& c, int P, int H) { c.Resize(24 + P + H); return 24 + P + H; }, kRestored,
-       kAll},
+       [](IByteBuffer& c, int P, int H) {
+         c.Resize(24 + P + H);
+         return 24 + P + H;
+       },
+       kRestored, kAll, ""},
       {"end tag wrong",
-       [](IByteBuffer& c, int P, int H) { SetWord(c, 24 + P + H, kHeader); return 24 + P + H; },
-       kRestored, kAll},
+       [](IByteBuffer& c, int P, int H) {
+         SetWord(c, 24 + P + H, kHeader);
+         return 24 + P + H;
+       },
+       kRestored, kAll, ""},
+      // Cut inside the end word, as cut before the end tag: everything was read before it.
       {"end word cut off",
-       [](IByteBuffer& c, int P, int H) { c.Resize(30 + P + H); return -1; }, kKept, kUntouched},
+       [](IByteBuffer& c, int P, int H) {
+         c.Resize(30 + P + H);
+         return -1;
+       },
+       kRestored, kAll, ""},
+      {"cut by its last 4 bytes",
+       [](IByteBuffer& c, int P, int H) {
+         c.Resize(28 + P + H);
+         return -1;
+       },
+       kRestored, kAll, ""},
+      {"end tag cut off",
+       [](IByteBuffer& c, int P, int H) {
+         c.Resize(26 + P + H);
+         return 24 + P + H;
+       },
+       kRestored, kAll, ""},
   };
 
   auto a = NewMeter();
@@ -377,6 +497,11 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
     IByteBuffer chunk = Prefix(good, good.Size());
     const int expected = c.damage(chunk, P, H);
     EXPECT_EQ(b->LoadState(&chunk, 0), expected);
+    const bool refused = *c.refusal != '\0';
+    EXPECT_EQ(b->LastRestore().accepted, !refused);
+    EXPECT_NE(b->LastRestore().reason.find(c.refusal), std::string::npos)
+        << b->LastRestore().reason;
+    EXPECT_TRUE(!refused || c.params == kKept) << "a refused row must keep the parameters";
     EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, c.params == kRestored ? -20.5 : defaultLevel);
     if (c.lists == kUntouched) {
       EXPECT_TRUE(Holds(b->mHistory, 4, 700));
@@ -391,6 +516,219 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
   EXPECT_EQ(b->LoadState(&good, good.Size()), good.Size());
   EXPECT_EQ(b->LoadState(&good, good.Size() - 2), good.Size() - 2);
   EXPECT_EQ(b->LoadState(nullptr, 0), 0);
+}
+
+// The chunk with its parameter text changed by edit, both length words made to fit.
+IByteBuffer WithParamText(const IByteBuffer& chunk, void (*edit)(std::string& text)) {
+  const int P = static_cast<int>(Word(chunk, 12));
+  const int L = static_cast<int>(Word(chunk, 16));
+  std::string text(reinterpret_cast<const char*>(chunk.Data()) + 20, static_cast<std::size_t>(L));
+  edit(text);
+  IByteBuffer out;
+  out.Append(chunk.Data(), 12);
+  out.Put(static_cast<std::uint32_t>(4 + text.size()));
+  out.Put(static_cast<std::uint32_t>(text.size()));
+  out.Append(text.data(), static_cast<int>(text.size()));
+  out.Append(chunk.Data() + 16 + P, chunk.Size() - 16 - P);
+  return out;
+}
+
+// Replaces the first `from` in text by `to` (the text must hold it).
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+// A parameter text that cannot be read whole refuses the chunk: no parameter, no record and
+// not the working preset's name changes, and the reason names the element and what is wrong
+// with it. A parameter the text does not name at all keeps its value, as in files written
+// before it existed.
+TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
+  struct Case {
+    const char* what;
+    void (*edit)(std::string& text);
+    const char* says;  // "" for a text that is accepted
+  };
+  // The saved meter's "Peak Mode" is "True Peak" (1), its "Reference Offset" -23.
+  const Case cases[] = {
+      {"nan",
+       [](std::string& t) {
+         Replace(t, "\"Peak Mode\" val=\"1.000000\"", "\"Peak Mode\" val=\"nan\"");
+       },
+       "parameter \"Peak Mode\" has the value \"nan\", which is not finite"},
+      {"-inf",
+       [](std::string& t) {
+         Replace(t, "\"Peak Mode\" val=\"1.000000\"", "\"Peak Mode\" val=\"-inf\"");
+       },
+       "which is not finite"},
+      {"1e999",
+       [](std::string& t) {
+         Replace(t, "\"Reference Offset\" val=\"-23.000000\"",
+                 "\"Reference Offset\" val=\"1e999\"");
+       },
+       "parameter \"Reference Offset\" has the value \"1e999\", which is not finite"},
+      {"abc",
+       [](std::string& t) {
+         Replace(t, "\"Peak Mode\" val=\"1.000000\"", "\"Peak Mode\" val=\"abc\"");
+       },
+       "parameter \"Peak Mode\" has the value \"abc\", which is no number"},
+      {"a damaged digit",
+       [](std::string& t) {
+         Replace(t, "\"Peak Mode\" val=\"1.000000\"", "\"Peak Mode\" val=\"1.0p0000\"");
+       },
+       "which is no number"},
+      {"empty val",
+       [](std::string& t) {
+         Replace(t, "\"Peak Mode\" val=\"1.000000\"", "\"Peak Mode\" val=\"\"");
+       },
+       "which is no number"},
+      {"no val",
+       [](std::string& t) {
+         Replace(t, "\"Peak Mode\" val=\"1.000000\"", "\"Peak Mode\" vaL=\"1.000000\"");
+       },
+       "parameter \"Peak Mode\" has no \"val\" attribute"},
+      {"no name", [](std::string& t) { Replace(t, "name=\"Peak Mode\"", "namf=\"Peak Mode\""); },
+       "has no \"name\" attribute"},
+      {"a damaged name",
+       [](std::string& t) { Replace(t, "name=\"Peak Mode\"", "name=\"Peak Modf\""); },
+       "names \"Peak Modf\", which is no parameter"},
+      {"a damaged element",
+       [](std::string& t) { Replace(t, "<Param name=\"Peak Mode\"", "<Paran name=\"Peak Mode\""); },
+       "is a \"Paran\", not a \"Param\""},
+      {"another product", [](std::string& t) { Replace(t, ">Korvanelle<", ">Korvanellf<"); },
+       "its product is \"Korvanellf\""},
+      {"blanks around a value",
+       [](std::string& t) {
+         Replace(t, "\"Peak Mode\" val=\"1.000000\"", "\"Peak Mode\" val=\" 1.000000 \"");
+       },
+       ""},
+      {"an absent element",
+       [](std::string& t) {
+         const std::size_t at = t.find("<Param name=\"Reference Offset\"");
+         ASSERT_NE(at, std::string::npos);
+         t.erase(at, t.find('>', at) + 1 - at);
+       },
+       ""},
+  };
+
+  auto a = NewMeter();
+  SetParam(*a, kTruePeak_mode, 1);
+  SetParam(*a, kRefOffset, -23.0);
+  Fill(a->mHistory, 5, 1);
+  IByteBuffer good;
+  ASSERT_TRUE(a->SaveState(&good));
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto b = NewMeter();
+    SetParam(*b, kRefOffset, -10.0);
+    Fill(b->mHistory, 4, 700);
+    const std::string name = b->PresetNameAt(0);
+    IByteBuffer chunk = WithParamText(good, c.edit);
+    b->LoadState(&chunk, 0);
+    if (*c.says == '\0') {
+      EXPECT_TRUE(b->LastRestore().accepted) << b->LastRestore().reason;
+      EXPECT_EQ(b->GetParam(kTruePeak_mode)->mValue, 1.0);
+      // An absent element keeps the value the parameter had.
+      const bool absent = std::string(c.what) == "an absent element";
+      EXPECT_EQ(b->GetParam(kRefOffset)->mValue, absent ? -10.0 : -23.0);
+      EXPECT_TRUE(Holds(b->mHistory, 5, 1));
+      continue;
+    }
+    EXPECT_FALSE(b->LastRestore().accepted);
+    EXPECT_NE(b->LastRestore().reason.find(c.says), std::string::npos) << b->LastRestore().reason;
+    EXPECT_EQ(b->GetParam(kTruePeak_mode)->mValue, ParamDefaultValue(kTruePeak_mode));
+    EXPECT_EQ(b->GetParam(kRefOffset)->mValue, -10.0);
+    EXPECT_EQ(b->PresetNameAt(0), name);
+    EXPECT_TRUE(Holds(b->mHistory, 4, 700));
+  }
+}
+
+// One non-finite sample (NaN, +inf or -inf, in either channel) amid a sine: every record the
+// meter stores passes its own reader, and a saved state brings the whole history back.
+TEST_F(StateChunkTest, NonFiniteInputStoresRecordsThatRestoreWhole) {
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  for (const double bad : values) {
+    for (int channel = 0; channel < 2; ++channel) {
+      SCOPED_TRACE(std::to_string(bad) + " in channel " + std::to_string(channel));
+      auto a = metertest::MakeMeter(2, 48000.0);
+      long t = 0;
+      metertest::FeedSine(*a, 0.6, &t);
+      metertest::Buffers b(2, 480);
+      b.in[static_cast<std::size_t>(channel)][100] = bad;
+      a->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+      metertest::FeedSine(*a, 0.6, &t);
+      ASSERT_GE(a->mHistory.Count(), 12);
+      for (int i = 0; i < a->mHistory.Count(); ++i) {
+        const char* fault = HistoryRecordFault(*a->mHistory.At(i));
+        ASSERT_EQ(fault, nullptr) << "record " << i << ": " << fault;
+      }
+      IByteBuffer chunk;
+      ASSERT_TRUE(a->SaveState(&chunk));
+      auto c = metertest::MakeMeter(2, 48000.0);
+      EXPECT_EQ(c->LoadState(&chunk, 0), chunk.Size());
+      EXPECT_TRUE(c->LastRestore().accepted) << c->LastRestore().reason;
+      ASSERT_EQ(c->mHistory.Count(), a->mHistory.Count());
+      for (int i = 0; i < a->mHistory.Count(); ++i)
+        EXPECT_TRUE(*c->mHistory.At(i) == *a->mHistory.At(i)) << "record " << i;
+    }
+  }
+}
+
+// The levels of a record the meter takes, brought into what its reader accepts: NaN as "no
+// value", beyond the range as its ceiling, -inf as silence; finite values in range as they are.
+TEST_F(StateChunkTest, MeasuredLevelsAreStoredWithinTheirRanges) {
+  struct Case {
+    double level, stored;
+  };
+  const Case cases[] = {
+      {std::numeric_limits<double>::quiet_NaN(), -144.0},
+      {std::numeric_limits<double>::infinity(), 10000.0},
+      {-std::numeric_limits<double>::infinity(), -144.0},
+      {-23.4, -23.4},
+      {-144.7, -144.7},
+      {20000.0, 10000.0},
+  };
+  for (const Case& c : cases) {
+    HistoryRecord r = MakeRecord(3);
+    r.peakMax = r.shortTerm = r.plr = c.level;
+    r.dialogPercentage = std::isnan(c.level) ? c.level : 50.0;
+    MakeRecordStorable(&r);
+    EXPECT_EQ(r.peakMax, c.stored) << c.level;
+    EXPECT_EQ(r.shortTerm, c.stored) << c.level;
+    EXPECT_EQ(r.plr, c.stored) << c.level;
+    EXPECT_EQ(r.dialogPercentage, std::isnan(c.level) ? 0.0 : 50.0) << c.level;
+    EXPECT_EQ(HistoryRecordFault(r), nullptr) << c.level;
+  }
+}
+
+// The reserved bytes of each record image are restored and saved again as they were read.
+TEST_F(StateChunkTest, ReservedRecordBytesTravelAsTheyAre) {
+  auto a = NewMeter();
+  Fill(a->mHistory, 4, 1);
+  Fill(a->mStoredHistory, 4, 50);
+  IByteBuffer chunk;
+  ASSERT_TRUE(a->SaveState(&chunk));
+  const int P = static_cast<int>(Word(chunk, 12));
+  const int firstRecord = 32 + P;
+  const int storedRecord = firstRecord + 4 * kRec + 4;
+  for (int rec : {firstRecord, firstRecord + 3 * kRec, storedRecord}) {
+    chunk.Data()[rec + 189] = 0x5A;
+    chunk.Data()[rec + 191] = 0xC3;
+    chunk.Data()[rec + 219] = 0x7E;
+  }
+  auto b = NewMeter();
+  ASSERT_EQ(b->LoadState(&chunk, 0), chunk.Size());
+  IByteBuffer again;
+  ASSERT_TRUE(b->SaveState(&again));
+  ASSERT_EQ(again.Size(), chunk.Size());
+  // The history section (from its tag on) comes back byte for byte.
+  EXPECT_EQ(std::memcmp(again.Data() + 16 + P, chunk.Data() + 16 + P,
+                        static_cast<std::size_t>(chunk.Size() - 16 - P)),
+            0);
 }
 
 // A chunk whose parameter text is refused, at a start other than 0, stops there: the reader

@@ -1,32 +1,17 @@
 #include "tools/common/InputFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/RegularFile.h"
+
 namespace kvtool {
 
 int OpenRegularFile(const std::string& path, const std::string& what, std::string* error) {
-  // Without O_NONBLOCK opening a FIFO would wait for a writer; the type is then read from the
-  // open descriptor itself, so nothing can swap the file between the test and the use.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    *error = "cannot read " + what + " " + path + ": " + std::strerror(errno);
-    return -1;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const bool folder = S_ISDIR(st.st_mode);
-    close(fd);
-    *error = what + " " + path + (folder ? " is a folder" : " is no regular file");
-    return -1;
-  }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
+  return kvfiles::OpenRegularFile(path, what, error);
 }
 
 bool ReadRegularFile(const std::string& path, const std::string& what, std::size_t maxBytes,

@@ -10,8 +10,8 @@
 
 namespace kvtool {
 
-// Opens a regular file for reading; the descriptor, or -1 with a one-line reason in *error
-// (`what` names the file's role, e.g. "state file").
+// Opens a regular file for reading (kvfiles::OpenRegularFile); the descriptor, or -1 with a
+// one-line reason in *error (`what` names the file's role, e.g. "state file").
 int OpenRegularFile(const std::string& path, const std::string& what, std::string* error);
 
 // Reads a regular file of at most maxBytes whole.

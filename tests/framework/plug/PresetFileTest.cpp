@@ -201,7 +201,7 @@ TEST_F(PresetFiles, LoadPresetFileHoldsThePluginMutex) {
 TEST_F(PresetFiles, LoadIntoARecord) {
   Write("imp.kvp", "<?xml version=\"1.0\" ?>\n" + kFileBody +
                        "<Preset name=\"Imported\"><Parameter><Param name=\"Count\" val=\"25\" />"
-                       "<Param name=\"\" val=\"3\" /><Param val=\"3\" /></Parameter></Preset>"
+                       "<Param name=\"\" val=\"3\" /></Parameter></Preset>"
                        "</PresetXMLTree>\n");
   XmlPlug plug(true, 2);
   plug.GetParam(0)->mValue = 1.5;  // not the default: the record takes defaults
@@ -218,6 +218,19 @@ TEST_F(PresetFiles, LoadIntoARecord) {
   EXPECT_TRUE(plug.ApplyPreset(1, false));
   EXPECT_EQ(plug.GetParam(2)->mValue, 10);  // clamped when applied
   EXPECT_EQ(plug.GetParam(0)->mValue, -6);
+
+  // A "Param" without a name, or with a value that cannot be read, is damage: the import is
+  // refused and the record stays as it was.
+  for (const char* param : {"<Param val=\"3\" />", "<Param name=\"Count\" val=\"nan\" />",
+                            "<Param name=\"Count\" />"}) {
+    Write("dmg.kvp", "<?xml version=\"1.0\" ?>\n" + kFileBody +
+                         "<Preset name=\"Damaged\"><Parameter><Param name=\"Gain\" val=\"1\" />" +
+                         param + "</Parameter></Preset></PresetXMLTree>\n");
+    EXPECT_FALSE(plug.LoadPresetFileToPreset("Brindlecor", "Korvanelle", "2.0.13", record, mFolder,
+                                             "dmg", ".kvp", false))
+        << param;
+    EXPECT_EQ(record->mName, "Imported") << param;
+  }
 }
 
 TEST_F(PresetFiles, FailedImportKeepsTheRecord) {
