@@ -29,9 +29,9 @@ figures() { sed -n "s/^kvhost: memory: $1: //p" "$2" | tr -c '0-9\n' ' '; }
 
 # run SECONDS EDITOR(0|1) LOG: the meter on the graph view, the state saved.
 run() {
-  editor=
-  [ "$2" = 1 ] && editor=--editor
-  "$KVHOST" --memory --seconds "$1" $editor --set "DisplayMode=1" --set "Graph Timescale=30 s" \
+  flag=
+  [ "$2" = 1 ] && flag=--editor
+  "$KVHOST" --memory --seconds "$1" $flag --set "DisplayMode=1" --set "Graph Timescale=30 s" \
     --save-state "$WORK/state-$1-$2" >/dev/null 2>"$3" || { cat "$3" >&2; exit 1; }
 }
 

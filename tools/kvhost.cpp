@@ -320,14 +320,15 @@ StepError LookAtEditor(const Options& o, kvhost::HostInstance* inst, EditorWindo
 // history, which the report reads back.
 StepError SaveState(const Options& o, kvhost::HostInstance* inst, kvhost::RunReport* report,
                     std::vector<std::uint8_t>* stateToSave) {
+  // The size call builds the state already, so the save's memory is measured from here.
+  const long before = kvtool::ResidentKb();
+  if (o.memory) kvtool::ResetPeak();
   long chunkSize = 0;
   hostlib::OSType chunkId = 0;
   if (inst->Process()->ChunkIdAt(1, &chunkId) != hostlib::kNoErr ||
       inst->Process()->ChunkSize(chunkId, &chunkSize) != hostlib::kNoErr)
     chunkSize = -1;
   std::vector<std::uint8_t> chunk;
-  const long before = kvtool::ResidentKb();
-  if (o.memory) kvtool::ResetPeak();
   const long saved = inst->SaveState(&chunk);
   MemoryLine(o, "save: " + Kb(before) + " resident before, " + Kb(kvtool::PeakResidentKb()) +
                     " at most while the module wrote its state of " +
