@@ -179,6 +179,8 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
         note = kvhost::HistoryRestoreNote(chunk.data() + hostlib::kChunkHeaderSize,
                                           chunk.size() - hostlib::kChunkHeaderSize);
       }
+      // The note's reading of the history is freed by now and must not be counted.
+      if (o.memory) kvtool::ReturnFreeMemory();
       withFile = kvtool::ResidentKb();
       if (o.memory) kvtool::ResetPeak();
       const long r = inst->LoadState(std::move(chunk));

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <malloc.h>
+
 namespace kvtool {
 
 namespace {
@@ -37,5 +39,7 @@ bool ResetPeak() {
   const bool ok = std::fputs("5", f) >= 0;
   return std::fclose(f) == 0 && ok;
 }
+
+void ReturnFreeMemory() { malloc_trim(0); }
 
 }  // namespace kvtool

@@ -11,5 +11,8 @@ long ResidentKb();
 long PeakResidentKb();
 // Starts a new peak at what is resident now. False when the kernel refuses.
 bool ResetPeak();
+// Gives the heap's free memory back to the system, so that what a step allocates afterwards
+// shows in the figures instead of filling memory freed before it.
+void ReturnFreeMemory();
 
 }  // namespace kvtool
