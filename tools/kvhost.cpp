@@ -23,6 +23,7 @@
 #include "tools/common/JsonText.h"
 #include "tools/common/OutputFile.h"
 #include "tools/common/Progress.h"
+#include "tools/common/ProcessMemory.h"
 #include "tools/host/ControlSettings.h"
 #include "tools/host/DialogWatch.h"
 #include "tools/host/HostAudio.h"
@@ -56,6 +57,13 @@ void Warn(const std::string& message) {
 }
 
 void PrintAlert(const std::string& line) { std::fprintf(stderr, "kvhost: alert: %s\n", line.c_str()); }
+
+// One --memory line.
+void MemoryLine(const Options& o, const std::string& text) {
+  if (o.memory) std::fprintf(stderr, "kvhost: memory: %s\n", text.c_str());
+}
+
+std::string Kb(long kb) { return std::to_string(kb) + " kB"; }
 
 // A plug-in that resized its editor closed its view and asked the host to renew the window:
 // the window takes the editor's new size and the view opens in it again, as a host does.
@@ -164,24 +172,38 @@ StepError CheckOutputs(const Options& o) {
 // A saved state, then the chosen preset, then the --set values, then the bypass.
 StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::HostInstance* inst) {
   if (!o.loadState.empty()) {
-    std::vector<std::uint8_t> chunk;
-    std::string error;
-    if (!kvtool::ReadRegularFile(o.loadState, "state file", kMaxStateBytes, &chunk, &error))
-      return error;
-    if (chunk.size() < static_cast<std::size_t>(hostlib::kChunkHeaderSize))
-      return "state file " + o.loadState + " is shorter than a chunk header (" +
-             std::to_string(hostlib::kChunkHeaderSize) + " bytes)";
-    const long r = inst->LoadState(chunk);
-    if (r != hostlib::kNoErr) {
-      const char* why = inst->Process()->LastRestoreFailure();
-      return "the module refused the state in " + o.loadState + ": " +
-             (why && *why ? std::string(why) : "code " + std::to_string(r));
-    }
-    if (chunk.size() > static_cast<std::size_t>(hostlib::kChunkHeaderSize)) {
-      const std::string note = kvhost::HistoryRestoreNote(
-          chunk.data() + hostlib::kChunkHeaderSize, chunk.size() - hostlib::kChunkHeaderSize);
+    const long before = kvtool::ResidentKb();
+    long withFile = 0;
+    long peak = 0;
+    {
+      std::vector<std::uint8_t> chunk;
+      std::string error;
+      if (!kvtool::ReadRegularFile(o.loadState, "state file", kMaxStateBytes, &chunk, &error))
+        return error;
+      if (chunk.size() < static_cast<std::size_t>(hostlib::kChunkHeaderSize))
+        return "state file " + o.loadState + " is shorter than a chunk header (" +
+               std::to_string(hostlib::kChunkHeaderSize) + " bytes)";
+      std::string note;
+      if (chunk.size() > static_cast<std::size_t>(hostlib::kChunkHeaderSize)) {
+        note = kvhost::HistoryRestoreNote(chunk.data() + hostlib::kChunkHeaderSize,
+                                          chunk.size() - hostlib::kChunkHeaderSize);
+      }
+      // The note's reading of the history is freed by now and must not be counted.
+      if (o.memory) kvtool::ReturnFreeMemory();
+      withFile = kvtool::ResidentKb();
+      if (o.memory) kvtool::ResetPeak();
+      const long r = inst->LoadState(std::move(chunk));
+      peak = kvtool::PeakResidentKb();
+      if (r != hostlib::kNoErr) {
+        const char* why = inst->Process()->LastRestoreFailure();
+        return "the module refused the state in " + o.loadState + ": " +
+               (why && *why ? std::string(why) : "code " + std::to_string(r));
+      }
       if (!note.empty()) std::fprintf(stderr, "kvhost: %s: %s\n", o.loadState.c_str(), note.c_str());
     }
+    MemoryLine(o, "restore: " + Kb(before) + " resident before the state file was read, " +
+                      Kb(withFile) + " with it read, " + Kb(peak) + " at most while restoring, " +
+                      Kb(kvtool::ResidentKb()) + " after");
   }
   if (!o.preset.empty()) {
     long index = 0;
@@ -317,6 +339,9 @@ StepError LookAtEditor(const Options& o, kvhost::HostInstance* inst, EditorWindo
 // history, which the report reads back.
 StepError SaveState(const Options& o, kvhost::HostInstance* inst, kvhost::RunReport* report,
                     std::vector<std::uint8_t>* stateToSave) {
+  // The size call builds the state already, so the save's memory is measured from here.
+  const long before = kvtool::ResidentKb();
+  if (o.memory) kvtool::ResetPeak();
   long chunkSize = 0;
   hostlib::OSType chunkId = 0;
   if (inst->Process()->ChunkIdAt(1, &chunkId) != hostlib::kNoErr ||
@@ -324,11 +349,14 @@ StepError SaveState(const Options& o, kvhost::HostInstance* inst, kvhost::RunRep
     chunkSize = -1;
   std::vector<std::uint8_t> chunk;
   const long saved = inst->SaveState(&chunk);
+  MemoryLine(o, "save: " + Kb(before) + " resident before, " + Kb(kvtool::PeakResidentKb()) +
+                    " at most while the module wrote its state of " +
+                    std::to_string(chunk.size()) + " bytes, " + Kb(kvtool::ResidentKb()) +
+                    " after (the host's copy of the state included)");
   if (!o.saveState.empty()) {
     if (saved != hostlib::kNoErr)
       return "the module gave no state chunk (code " + std::to_string(saved) + ")";
     chunkSize = static_cast<long>(chunk.size());
-    *stateToSave = chunk;
   }
   report->chunkSize = chunkSize;
   if (saved == hostlib::kNoErr &&
@@ -336,6 +364,7 @@ StepError SaveState(const Options& o, kvhost::HostInstance* inst, kvhost::RunRep
     report->meter = kvhost::ReadMeterReport(chunk.data() + hostlib::kChunkHeaderSize,
                                             chunk.size() - hostlib::kChunkHeaderSize);
   }
+  if (!o.saveState.empty()) *stateToSave = std::move(chunk);
   return {};
 }
 
@@ -420,6 +449,9 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
     failed = error;
   if (failed.empty()) failed = Render(o, settings, in, inst.get(), &windows, sink, &report);
   if (failed.empty()) failed = LookAtEditor(o, inst.get(), &windows, &report);
+  if (failed.empty())
+    MemoryLine(o, "after the audio: " + Kb(kvtool::ResidentKb()) + " resident" +
+                      (windows.session ? ", the editor open" : ", the editor closed"));
   std::vector<std::uint8_t> state;
   if (failed.empty()) failed = SaveState(o, inst.get(), &report, &state);
   if (!failed.empty()) return Fail(failed);

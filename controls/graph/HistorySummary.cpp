@@ -50,9 +50,8 @@ void HistorySummary::Update(const HistoryList* list, unsigned revision,
     mRevision = revision;
   }
   const int before = Count();
-  mItems.reserve(static_cast<std::size_t>(count));
-  mBlocks.reserve(static_cast<std::size_t>(count / kBlockRecords + 1));
-  mSmallBlocks.reserve(static_cast<std::size_t>(count / kSmallBlockRecords + 1));
+  // The summaries grow by the records of one frame at a time: left to grow geometrically, not
+  // reserved to the exact count, which would move the whole summary at every frame.
   for (int i = before; i < count; ++i) {
     mItems.push_back(SummaryOf(*view.At(i)));
     if (i % kBlockRecords == 0) mBlocks.emplace_back();

@@ -5,6 +5,7 @@
 // wholly inside the buffer (a negative position never fits). Sizes are ints, as in the host's
 // chunk records; the buffer never grows beyond INT_MAX bytes.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -26,6 +27,10 @@ class IByteBuffer {
   // with n > 0, or when the size would pass INT_MAX.
   bool Append(const void* bytes, int n);
   void Clear() { mBytes.clear(); }
+  // Empties the buffer and gives its storage back.
+  void Release() { std::vector<std::uint8_t>().swap(mBytes); }
+  // Bytes of storage held, used or not.
+  std::size_t Capacity() const { return mBytes.capacity(); }
   // Storage kept for at least n bytes without moving (growth is geometric anyway).
   bool Reserve(int n);
   void Swap(IByteBuffer& other) noexcept { mBytes.swap(other.mBytes); }

@@ -327,9 +327,11 @@ long IPlugProcess::StateChunkSize(hostlib::OSType id, long* size) {
   // The state is built once here and the next write hands over exactly these bytes, so that
   // what the host allocated from this answer always fits.
   mChunkState.Resize(0);
-  if (!mPlug->SaveState(&mChunkState)) return hostlib::kErrChunk;
-  if (mChunkState.Size() > std::numeric_limits<std::int32_t>::max() - hostlib::kChunkHeaderSize)
+  if (!mPlug->SaveState(&mChunkState) ||
+      mChunkState.Size() > std::numeric_limits<std::int32_t>::max() - hostlib::kChunkHeaderSize) {
+    mChunkState.Release();
     return hostlib::kErrChunk;
+  }
   mChunkStateReady = true;
   *size = hostlib::kChunkHeaderSize + mChunkState.Size();
   return hostlib::kNoErr;
@@ -340,17 +342,25 @@ long IPlugProcess::WriteStateChunk(hostlib::OSType id, hostlib::SFicPlugInChunk*
   if (!mChunkStateReady) {
     // A write without a size call before it: build the state now.
     mChunkState.Resize(0);
-    if (!mPlug->SaveState(&mChunkState)) return hostlib::kErrChunk;
+    if (!mPlug->SaveState(&mChunkState)) {
+      mChunkState.Release();
+      return hostlib::kErrChunk;
+    }
   }
   mChunkStateReady = false;
   const long needed = hostlib::kChunkHeaderSize + static_cast<long>(mChunkState.Size());
   // The size field holds what the host allocated.
-  if (hostlib::ChunkSizeField(chunk) < needed) return hostlib::kErrChunk;
-  hostlib::SetChunkSizeField(chunk, static_cast<std::int32_t>(needed));
-  if (mChunkState.Size() > 0)
-    std::memcpy(hostlib::ChunkData(chunk), mChunkState.Data(),
-                static_cast<std::size_t>(mChunkState.Size()));
-  return hostlib::kNoErr;
+  const bool fits = hostlib::ChunkSizeField(chunk) >= needed;
+  if (fits) {
+    hostlib::SetChunkSizeField(chunk, static_cast<std::int32_t>(needed));
+    if (mChunkState.Size() > 0)
+      std::memcpy(hostlib::ChunkData(chunk), mChunkState.Data(),
+                  static_cast<std::size_t>(mChunkState.Size()));
+  }
+  // The state holds the whole measurement history; once handed over (or refused) it is not
+  // kept, so a saved project costs no second copy of the history for the rest of the session.
+  mChunkState.Release();
+  return fits ? hostlib::kNoErr : hostlib::kErrChunk;
 }
 
 long IPlugProcess::ReadStateChunk(hostlib::OSType id, hostlib::SFicPlugInChunk* chunk) {

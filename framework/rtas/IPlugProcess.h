@@ -104,6 +104,8 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
 
   hostlib::DirectMidiNode* MidiNode() const { return mMidiNode; }
   hostlib::OSType PluginCode() const { return mPluginCode; }
+  // Bytes of storage the process holds for a state between the host's size and write calls.
+  std::size_t HeldStateBytes() const { return mChunkState.Capacity(); }
 
  protected:
   // Posts every parameter's value to its host control.

@@ -489,14 +489,13 @@ long HostInstance::SaveState(std::vector<std::uint8_t>* chunk) const {
   return hostlib::kNoErr;
 }
 
-long HostInstance::LoadState(const std::vector<std::uint8_t>& chunk) const {
+long HostInstance::LoadState(std::vector<std::uint8_t> chunk) const {
   if (chunk.size() < static_cast<std::size_t>(hostlib::kChunkHeaderSize) ||
       chunk.size() > 0x7FFFFFFF)
     return hostlib::kErrChunk;
-  std::vector<std::uint8_t> copy(chunk);
-  hostlib::SetChunkSizeField(copy.data(), static_cast<std::int32_t>(copy.size()));
-  const hostlib::OSType id = hostlib::ChunkIdField(copy.data());
-  return mProcess->SetChunk(id, reinterpret_cast<hostlib::SFicPlugInChunk*>(copy.data()));
+  hostlib::SetChunkSizeField(chunk.data(), static_cast<std::int32_t>(chunk.size()));
+  const hostlib::OSType id = hostlib::ChunkIdField(chunk.data());
+  return mProcess->SetChunk(id, reinterpret_cast<hostlib::SFicPlugInChunk*>(chunk.data()));
 }
 
 bool HostInstance::EditorSize(int* width, int* height) const {

@@ -157,8 +157,9 @@ class HostInstance final : public hostlib::HostCallbacks {
 
   // The state chunk as the host stores it (header and data).
   long SaveState(std::vector<std::uint8_t>* chunk) const;
-  // Hands a stored chunk back (its size field is set to the bytes given).
-  long LoadState(const std::vector<std::uint8_t>& chunk) const;
+  // Hands a stored chunk back (its size field is set to the bytes given); a caller that needs
+  // the bytes no more moves them in, so that the hand-over makes no copy.
+  long LoadState(std::vector<std::uint8_t> chunk) const;
 
   // The plug-in's editor in a host window (a wsys::Window of the editor's size): asks the
   // process for the rectangle, makes its view and attaches the window. False (and nothing

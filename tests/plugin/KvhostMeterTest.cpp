@@ -531,6 +531,49 @@ TEST(KvhostMeter, SaysWhenAStateRestoresItsSettingsButNotItsHistory) {
   std::remove(state.c_str());
 }
 
+// --memory: one line for the restore, one after the audio and one for the save, whose byte
+// count is the chunk the report names; without the option, none.
+TEST(KvhostMeter, MemoryLinesTellTheRestoreTheAudioAndTheSave) {
+  const std::string state = "/tmp/kv-meter-state-" + std::to_string(getpid()) + "-memory.bin";
+  int rc = 0;
+  const std::string plain = RunKvhost("--seconds 2 --save-state '" + state + "'", &rc);
+  ASSERT_EQ(rc, 0) << plain;
+  EXPECT_EQ(plain.find("kvhost: memory:"), std::string::npos);
+  const std::string out =
+      RunKvhost("--memory --seconds 2 --load-state '" + state + "' --save-state '" + state + "'",
+                &rc);
+  ASSERT_EQ(rc, 0) << out;
+  long before = 0, withFile = 0, peak = 0, after = 0;
+  const std::size_t restore = out.find("kvhost: memory: restore: ");
+  ASSERT_NE(restore, std::string::npos) << out.substr(0, 400);
+  ASSERT_EQ(std::sscanf(out.c_str() + restore,
+                        "kvhost: memory: restore: %ld kB resident before the state file was "
+                        "read, %ld kB with it read, %ld kB at most while restoring, %ld kB after",
+                        &before, &withFile, &peak, &after),
+            4)
+      << out.substr(restore, 200);
+  EXPECT_GT(before, 0);
+  EXPECT_GE(peak, withFile);
+  long audio = 0;
+  const std::size_t audioAt = out.find("kvhost: memory: after the audio: ");
+  ASSERT_NE(audioAt, std::string::npos);
+  EXPECT_EQ(std::sscanf(out.c_str() + audioAt, "kvhost: memory: after the audio: %ld kB resident, "
+                                                "the editor closed", &audio), 1);
+  EXPECT_GT(audio, 0);
+  long saveBefore = 0, savePeak = 0, bytes = 0;
+  const std::size_t save = out.find("kvhost: memory: save: ");
+  ASSERT_NE(save, std::string::npos);
+  ASSERT_EQ(std::sscanf(out.c_str() + save,
+                        "kvhost: memory: save: %ld kB resident before, %ld kB at most while the "
+                        "module wrote its state of %ld bytes",
+                        &saveBefore, &savePeak, &bytes),
+            3)
+      << out.substr(save, 200);
+  EXPECT_GE(savePeak, saveBefore);
+  EXPECT_EQ(std::to_string(bytes), JsonField(out, "chunkSize"));
+  std::remove(state.c_str());
+}
+
 // "Save as Default" in one instance; an instance the host creates afterwards starts from it,
 // and the host's controls show the saved settings, not the built-in ones.
 TEST(KvhostMeter, ANewInstanceStartsFromTheSavedDefault) {

@@ -42,6 +42,9 @@ const char* const kUsage =
     "  --json-file FILE    also write that JSON object to FILE\n"
 
     "  --controls          list every host control and its value (text output)\n"
+    "  --memory            print the tool's resident memory on stderr: before, during and\n"
+    "                      after --load-state, after the audio, and at most while the\n"
+    "                      module writes its state (Linux)\n"
     "  --editor            open the plug-in's editor, ticked with the rendered audio\n"
     "  --editor-png FILE   write a snapshot of the editor's window after the run (without\n"
     "                      --editor the editor is opened then, for one timer tick)\n"
@@ -122,6 +125,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
       o->fitChannels = true;
     } else if (a == "--controls") {
       o->listControls = true;
+    } else if (a == "--memory") {
+      o->memory = true;
     } else if (a == "--bypass") {
       o->bypass = true;
     } else if (a == "--editor") {

@@ -29,6 +29,7 @@ struct HostOptions {
   std::string script;
   bool listParams = false;
   bool fitChannels = false;
+  bool memory = false;  // --memory: resident memory at the restore, after the audio, at the save
   bool help = false;
 };
 

@@ -346,6 +346,33 @@ TEST_F(ProcessTest, WriteIntoASmallerChunkIsRefused) {
   EXPECT_EQ(chunk[56], 0xAB);
 }
 
+// The state built for the host is held only from the size call to the write that hands it
+// over (or refuses it), however the write goes.
+TEST_F(ProcessTest, TheStateIsNotHeldAfterItsWrite) {
+  auto inst = Make();
+  hostlib::HostProcess* p = inst->Process();
+  IPlugProcess* process = hosttest::AdapterOf(*inst);
+  EXPECT_EQ(process->HeldStateBytes(), 0u);
+  for (bool enoughRoom : {true, false}) {
+    long size = 0;
+    ASSERT_EQ(p->ChunkSize(FourCC("WR29"), &size), 0);
+    EXPECT_GE(process->HeldStateBytes(), static_cast<std::size_t>(size - 56)) << enoughRoom;
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(size), 0);
+    hostlib::SetChunkSizeField(chunk.data(), static_cast<std::int32_t>(enoughRoom ? size : 56));
+    auto* c = reinterpret_cast<hostlib::SFicPlugInChunk*>(chunk.data());
+    EXPECT_EQ(p->GetChunk(FourCC("WR29"), c), enoughRoom ? 0 : -7157);
+    EXPECT_EQ(process->HeldStateBytes(), 0u) << enoughRoom;
+  }
+  // A write without a size call builds the state and lets it go as well.
+  std::vector<std::uint8_t> chunk;
+  ASSERT_EQ(inst->SaveState(&chunk), 0);
+  std::vector<std::uint8_t> again(chunk.size(), 0);
+  hostlib::SetChunkSizeField(again.data(), static_cast<std::int32_t>(again.size()));
+  ASSERT_EQ(p->GetChunk(FourCC("WR29"), reinterpret_cast<hostlib::SFicPlugInChunk*>(again.data())), 0);
+  EXPECT_EQ(process->HeldStateBytes(), 0u);
+  EXPECT_EQ(std::memcmp(again.data() + 56, chunk.data() + 56, chunk.size() - 56), 0);
+}
+
 TEST_F(ProcessTest, ChunkShorterThanItsHeaderTouchesNothing) {
   auto inst = Make();
   ASSERT_EQ(inst->SetControlPlain(Ctl(TestModulePlug::kCount), 9.0), 0);
