@@ -146,7 +146,7 @@ void BM_EngineBlocks(benchmark::State& state) {
   auto engine = std::make_unique<LoudnessEngine>();
   engine->Init(rate, 3000.0, 400.0, kGateDialog);
   WeightingFilter filters[kMaxChannels];
-  for (WeightingFilter& f : filters) f.Setup(kWeightingK, rate);
+  for (WeightingFilter& f : filters) f.Init(kWeightingK, rate);
   Programme programme(row->channelCount);
   const int frames = 10 * 48000;
   std::vector<double> material(static_cast<size_t>(frames) * kMaxChannels);

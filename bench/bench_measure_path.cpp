@@ -109,7 +109,7 @@ void BM_BlockKWeighting(benchmark::State& state) {
   std::vector<double*> out;
   const std::vector<double> m = Material(false, 0.1);
   for (int c = 0; c < channels; ++c) {
-    filters[static_cast<size_t>(c)].Setup(kWeightingK, kRate);
+    filters[static_cast<size_t>(c)].Init(kWeightingK, kRate);
     for (int i = 0; i < 2048; ++i) buf[static_cast<size_t>(c)][static_cast<size_t>(i)] = m[static_cast<size_t>(2 * i + c % 2)];
     f.push_back(&filters[static_cast<size_t>(c)]);
     in.push_back(buf[static_cast<size_t>(c)].data());

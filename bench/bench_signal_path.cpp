@@ -35,7 +35,7 @@ void BM_Weighting(benchmark::State& state)
   const uint32_t type = static_cast<uint32_t>(state.range(0));
   const int channels = static_cast<int>(state.range(1));
   std::vector<WeightingFilter> filters(channels);
-  for (WeightingFilter& f : filters) f.Setup(type, 48000.0, 20.0, 1, 20000.0, 1);
+  for (WeightingFilter& f : filters) f.Init(type, 48000.0, 20.0, 1, 20000.0, 1);
   const std::vector<double> in = TestBlock(channels);
   double sink = 0.0;
   for (auto _ : state) {
@@ -98,7 +98,7 @@ void BM_KWeightingPlusTruePeak(benchmark::State& state)
   std::vector<WeightingFilter> filters(channels);
   std::vector<TruePeakDetector> detectors(channels);
   for (int c = 0; c < channels; ++c) {
-    filters[c].Setup(kWeightingK, 48000.0);
+    filters[c].Init(kWeightingK, 48000.0);
     detectors[c].Init(48000.0);
   }
   const std::vector<double> in = TestBlock(channels);

@@ -20,7 +20,7 @@ struct AlertTrigger {
   void Update(double value, double stepMs);
 
   // Clears count, elapsed time and the active and latched flags; the settings stay.
-  void ClearState() {
+  void Reset() {
     mCount = 0;
     mElapsed = 0.0;
     mActive = 0;

@@ -17,10 +17,10 @@ struct DialogInputRing {
     const double frames = mLengthMs * 0.001 * sampleRate;
     mLength = frames >= 1.0 && frames < 2.0e9 ? static_cast<int32_t>(frames) : 1;
     mSamples.assign(static_cast<size_t>(mLength), 0.0f);
-    Clear();
+    Reset();
   }
 
-  void Clear() {
+  void Reset() {
     for (float& s : mSamples) s = 0.0f;
     mIndex = 0;
     mBlockReady = 0;

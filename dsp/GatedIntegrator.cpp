@@ -16,10 +16,10 @@ void GatedIntegrator::Init(double absoluteGate, double relativeGate) {
   mRelativeGate = relativeGate;
   mCountTree.assign(static_cast<size_t>(kBins) + 1, 0);
   mPowerTree.assign(static_cast<size_t>(kBins) + 1, 0.0);
-  Clear();
+  Reset();
 }
 
-void GatedIntegrator::Clear() {
+void GatedIntegrator::Reset() {
   for (int64_t& c : mCountTree) c = 0;
   for (double& s : mPowerTree) s = 0.0;
   mSum = 0.0;

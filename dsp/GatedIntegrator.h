@@ -26,7 +26,7 @@ public:
   // Stores the gates (absolute in LUFS as shown, relative in LU; -144 or below: no gate),
   // allocates the histogram and clears.
   void Init(double absoluteGate, double relativeGate);
-  void Clear();
+  void Reset();
 
   // One block power (the momentary mean power of a complete window).
   void AddBlock(double power);

@@ -58,7 +58,7 @@ void LoudnessEngine::Init(double sampleRate, double shortTermMs, double momentar
   mPsrFollower = 0.0;
 
   for (TruePeakDetector& d : mTruePeak) d.Init(sampleRate);
-  for (PeakBallistics& m : mPeakMeters) m.Setup(sampleRate);
+  for (PeakBallistics& m : mPeakMeters) m.Init(sampleRate);
 
   Reset();
 }
@@ -67,21 +67,21 @@ void LoudnessEngine::Reset() {
   mFramePeak = 0.0;
   mFramePeakMax = 0.0;
   mFramePeakMaxOut = 0.0;
-  mMomentary.Clear();
-  mShortTerm.Clear();
-  mDialogInput.Clear();
-  mIntegrator.Clear();
+  mMomentary.Reset();
+  mShortTerm.Reset();
+  mDialogInput.Reset();
+  mIntegrator.Reset();
   mDialogGate.Reset();
-  mRange.Clear();
-  mDialogRange.Clear();
+  mRange.Reset();
+  mDialogRange.Reset();
   mPLR = kv::kSilenceLevel;
   mPSR = 0.0;
   mPSRMin = 0.0;
   mDialogPresent = 0;
   mPsrFollower = 0.0;
-  mSlidingPeak.Clear();
-  for (TruePeakDetector& d : mTruePeak) d.Clear();
-  for (PeakBallistics& m : mPeakMeters) m.Clear();
+  mSlidingPeak.Reset();
+  for (TruePeakDetector& d : mTruePeak) d.Reset();
+  for (PeakBallistics& m : mPeakMeters) m.Reset();
 }
 
 void LoudnessEngine::ProcessPeaks(const double s[kMaxChannels], const ChannelConfigRow* row,

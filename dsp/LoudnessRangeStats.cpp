@@ -10,10 +10,10 @@ void LoudnessRangeStats::Init(double absoluteGate, double relativeGate, double l
   mRelativeGate = relativeGate;
   mLowPercentile = lowPercentile;
   mHighPercentile = highPercentile;
-  Clear();
+  Reset();
 }
 
-void LoudnessRangeStats::Clear() {
+void LoudnessRangeStats::Reset() {
   for (int64_t& c : mHistogram) c = 0;
   mBlockCount = 0;
   mFull = 0;

@@ -18,7 +18,7 @@ public:
   void Init(double absoluteGate, double relativeGate, double lowPercentile, double highPercentile);
 
   // Clears every stored block; the configuration stays.
-  void Clear();
+  void Reset();
 
   // One block power (a short-term mean power). Blocks below the absolute gate change nothing.
   void AddBlock(double power);

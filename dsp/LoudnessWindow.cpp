@@ -17,10 +17,10 @@ void LoudnessWindow::Init(double requestedMs, double sampleRate) {
   const double hopSeconds = requestedMs < 200.0 ? 0.5 * requestedMs * 0.001 : 0.1;
   mHopLength = FramesOf(hopSeconds * sampleRate);
   mBuffer.assign(static_cast<size_t>(mLength), 0.0);
-  Clear();
+  Reset();
 }
 
-void LoudnessWindow::Clear() {
+void LoudnessWindow::Reset() {
   for (double& v : mBuffer) v = 0.0;
   mIndex = 0;
   mSum = 0.0;

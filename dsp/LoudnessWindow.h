@@ -14,7 +14,7 @@ public:
   // least one frame. Allocates and clears.
   void Init(double requestedMs, double sampleRate);
   // Ring, sums, means and flags to 0; lengths stay.
-  void Clear();
+  void Reset();
 
   inline void Push(double p) {
     mSum += p;

@@ -4,7 +4,7 @@
 
 #include "dsp/simd/Kernels.h"
 
-void PeakBallistics::Setup(double sampleRate) {
+void PeakBallistics::Init(double sampleRate) {
   const double release = sampleRate > 0.0 ? std::pow(10.0, -1.0 / sampleRate) : 0.0;
   mAttack = 0.0;
   mRelease = release;
@@ -12,10 +12,10 @@ void PeakBallistics::Setup(double sampleRate) {
   mHoldRelease = release;
   const double hold = 3.0 * sampleRate;
   mHoldLength = hold > 0.0 && hold < 2.0e9 ? static_cast<int32_t>(hold) : 0;
-  Clear();
+  Reset();
 }
 
-void PeakBallistics::Clear() {
+void PeakBallistics::Reset() {
   mLevel = 0.0;
   mLevelMax = 0.0;
   mHeld = 0.0;

@@ -21,9 +21,9 @@ struct PeakBallistics {
   double mPeakMax = 0.0;     // largest input since reset; also cleared by the peak reset
 
   // Release 10^(-1/sampleRate) per frame, hold of trunc(3 * sampleRate) frames.
-  void Setup(double sampleRate);
+  void Init(double sampleRate);
   // Levels, maxima and hold back to 0 and idle; the ballistics stay.
-  void Clear();
+  void Reset();
   // Step on each of the n inputs in turn.
   void StepBlock(const double* x, int n);
   // StepBlock of meters[j] over x[j] for j below count, the meters side by side (one per

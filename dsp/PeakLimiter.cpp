@@ -250,7 +250,7 @@ void PeakLimiter::Reset()
 
 void PeakLimiter::ResetDetectors()
 {
-  for (TruePeakDetector& d : mDetectors) d.Clear();
+  for (TruePeakDetector& d : mDetectors) d.Reset();
 }
 
 void PeakLimiter::ProcessBlock(const double* const* in, double* const* out, int channelCount, int frames)

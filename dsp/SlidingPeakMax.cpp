@@ -97,10 +97,10 @@ void SlidingPeakMax::Init(double windowMs, double sampleRate) {
   const double frames = windowMs * 0.001 * sampleRate;
   mWindowLength = frames >= 1.0 && frames < 2.0e9 ? static_cast<int32_t>(frames) : 1;
   mRingBins.assign(static_cast<size_t>(mWindowLength), 0);
-  Clear();
+  Reset();
 }
 
-void SlidingPeakMax::Clear() {
+void SlidingPeakMax::Reset() {
   for (int32_t& b : mBins) b = -1;
   for (int16_t& v : mRingBins) v = 0;
   mCurrentMax = 0.0;

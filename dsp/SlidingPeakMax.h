@@ -17,7 +17,7 @@ public:
   // Allocates the ring for trunc(windowMs * 0.001 * sampleRate) frames (at least one).
   void Init(double windowMs, double sampleRate);
   // All bins empty, position and full flag 0, current maximum 0.
-  void Clear();
+  void Reset();
 
   // One frame level in dB.
   void Update(double levelDb);

@@ -59,7 +59,7 @@ void TruePeakDetector::Init(double sampleRate)
       }
     }
   }
-  Clear();
+  Reset();
 }
 
 void TruePeakDetector::ProcessBlock(const double* x, int frames, double* peaks)
@@ -134,7 +134,7 @@ void TruePeakDetector::Run(const double* x, int frames, double* peaks, bool maxi
   if (largest > mPeakHoldOut) mPeakHoldOut = largest;
 }
 
-void TruePeakDetector::Clear()
+void TruePeakDetector::Reset()
 {
   std::memset(mHistory, 0, sizeof(mHistory));
   mWritePos = 0;

@@ -50,7 +50,7 @@ class TruePeakDetector {
   void ProcessBlockForMaxima(const double* x, int frames);
 
   // Restarts the measurement at the same rate: history, write position and all peaks to 0.
-  void Clear();
+  void Reset();
 
   uint32_t Factor() const { return mFactor; }
   double TapSum() const { return mTapSum; }
@@ -64,7 +64,7 @@ class TruePeakDetector {
   uint32_t WritePos() const { return mWritePos; }
 
   double mPeak = 0.0;         // true peak of the latest input sample, linear
-  double mPeakHold = 0.0;     // largest mPeak since the last Init or Clear
+  double mPeakHold = 0.0;     // largest mPeak since the last Init or Reset
   double mPeakHoldOut = 0.0;  // largest mPeak since its owner last cleared it
 
  private:

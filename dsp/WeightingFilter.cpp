@@ -56,7 +56,7 @@ void WeightingFilter::DesignSharedHighEnd(double fs)
   Use(6);
 }
 
-void WeightingFilter::Setup(uint32_t type, double fs, double lcFreq, uint32_t lcSlope, double hcFreq,
+void WeightingFilter::Init(uint32_t type, double fs, double lcFreq, uint32_t lcSlope, double hcFreq,
                             uint32_t hcSlope)
 {
   mType = type;
@@ -197,7 +197,7 @@ void WeightingFilter::ProcessChannels(WeightingFilter* const* filters, int count
   for (int j = 0; j < kCount; ++j) kFilters[j]->FromKChannel(k[j]);
 }
 
-void WeightingFilter::ClearState()
+void WeightingFilter::Reset()
 {
   for (KFilterSection& k : mKSections) k.ClearHistory();
   for (BiquadFilter& b : mBiquads) b.ClearHistory();

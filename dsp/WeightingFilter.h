@@ -29,7 +29,7 @@ class WeightingFilter {
   // with a cleared history). Sections the type does not use keep their state. The low-cut
   // and high-cut values matter only for the custom type; a slope of 0 is 12 dB per octave,
   // anything else 24 dB per octave.
-  void Setup(uint32_t type, double sampleRate, double lcFreq = 20.0, uint32_t lcSlope = 0,
+  void Init(uint32_t type, double sampleRate, double lcFreq = 20.0, uint32_t lcSlope = 0,
              double hcFreq = 20000.0, uint32_t hcSlope = 0);
 
   // One sample in, one weighted sample out. Non-finite input counts as silence.
@@ -57,7 +57,7 @@ class WeightingFilter {
                               double* const* out, int frames, double* squares = nullptr);
 
   // Restarts all twelve sections from silence, keeping type, gains and coefficients.
-  void ClearState();
+  void Reset();
 
   // A K-weighting filter's sections and gain as a kernel's channel (in, out and squares
   // unset), and back; false for any other type.

@@ -30,7 +30,7 @@ void InitAlerts(AlertTrigger alerts[kNumAlerts]) {
 }
 
 void ClearAlertStates(AlertTrigger alerts[kNumAlerts]) {
-  for (int i = 0; i < kNumAlerts; ++i) alerts[i].ClearState();
+  for (int i = 0; i < kNumAlerts; ++i) alerts[i].Reset();
 }
 
 int AlertOfParam(int paramIdx) {

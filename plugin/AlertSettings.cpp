@@ -52,7 +52,7 @@ void Korvanelle::SetupAlert(int alert) {
   a.mMode = static_cast<uint32_t>(SettingInt(modeParam));
   a.mLevel = Setting(modeParam + 1);
   a.mPeriod = Setting(modeParam + 2);
-  a.ClearState();
+  a.Reset();
 }
 
 void Korvanelle::OnAlertSetting(int index) {

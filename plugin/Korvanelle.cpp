@@ -38,7 +38,7 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
                 static_cast<int>(kvmeter::kMakerCode), 0, true, true, false, 0),
       mEditorBuild(editorBuild) {
   // Step 3: cleared meter objects and alert records.
-  for (auto& f : mWeightingFilters) f.ClearState();
+  for (auto& f : mWeightingFilters) f.Reset();
   mPassBuffers.assign(static_cast<size_t>(kNumChannels + 2) * kFramesPerPass, 0.0);
   for (auto& a : mAlerts) {
     a = AlertTrigger{};

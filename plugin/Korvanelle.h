@@ -477,7 +477,7 @@ class Korvanelle : public IPlugRTAS,
   void OnMarkerOrMemory(int id);
   void OnGraphMouseAction(int id);
   void ConfigureLimiter();
-  void SetupWeightingFilters();
+  void InitWeightingFilters();
   void ComputeTickPeriods();
   void ApplyGUIScale();
   // The synchronised start of a measurement at the host's transport start.

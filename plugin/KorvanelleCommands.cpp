@@ -58,7 +58,7 @@ void Korvanelle::OnAlertReset(int id) {
   if (!UserGesture()) return;
   for (const AlertReset& r : kAlertResets) {
     if (r.id != id) continue;
-    for (int a : r.alerts) mAlerts[a].ClearState();
+    for (int a : r.alerts) mAlerts[a].Reset();
     if (r.peakMaxima && mLoudnessEngine) {
       mLoudnessEngine->ClearChannelPeakMaxima();
     }

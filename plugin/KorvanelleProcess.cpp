@@ -21,9 +21,9 @@ void Korvanelle::ConfigureLimiter() {
   mPeakLimiter.Configure(settings);
 }
 
-void Korvanelle::SetupWeightingFilters() {
+void Korvanelle::InitWeightingFilters() {
   for (auto& f : mWeightingFilters) {
-    f.Setup(static_cast<uint32_t>(mWFilterMode), mSampleRate, mWFilterLCFreq,
+    f.Init(static_cast<uint32_t>(mWFilterMode), mSampleRate, mWFilterLCFreq,
             static_cast<uint32_t>(mWFilterLCSlope), mWFilterHCFreq,
             static_cast<uint32_t>(mWFilterHCSlope));
   }

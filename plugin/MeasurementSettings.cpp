@@ -40,7 +40,7 @@ void Korvanelle::OnLimiterSetting(int index) {
 void Korvanelle::OnMeasurementSetup(int index) {
   if (StoreParam(index)) {
     if (mLoudnessEngine) mLoudnessEngine->Init(mSampleRate, mSLIntWindow, mMLIntWindow, mGateMode);
-    SetupWeightingFilters();
+    InitWeightingFilters();
   }
   // Captions, units and the dynamics bar follow the gating.
   if (index == kGate_mode) ApplyDisplaySettings();

@@ -22,10 +22,10 @@ void Korvanelle::StartMeasurement(const MeasurementStart& start) {
   std::fill(mClock, mClock + 3, 0.0);
   switch (start.weighting) {
     case WeightingStart::kKeep: break;
-    case WeightingStart::kClearState:
-      for (auto& f : mWeightingFilters) f.ClearState();
+    case WeightingStart::kReset:
+      for (auto& f : mWeightingFilters) f.Reset();
       break;
-    case WeightingStart::kSetup: SetupWeightingFilters(); break;
+    case WeightingStart::kInit: InitWeightingFilters(); break;
   }
   if (start.dspSetup) ComputeTickPeriods();
   switch (start.limiter) {

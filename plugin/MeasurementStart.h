@@ -11,7 +11,7 @@ enum class EngineStart { kReset, kInit };
 enum class LimiterStart { kKeep, kDetectors, kInit };
 // What of the weighting filters starts anew: nothing, their state, or their coefficients for
 // the sample rate and settings.
-enum class WeightingStart { kKeep, kClearState, kSetup };
+enum class WeightingStart { kKeep, kReset, kInit };
 
 struct MeasurementStart {
   const char* occasion;
@@ -29,9 +29,9 @@ struct MeasurementStart {
 inline constexpr MeasurementStart kStartOnResetCommand =
     {"reset",               EngineStart::kReset, LimiterStart::kDetectors, WeightingStart::kKeep,       true,  false,       true,    false};
 inline constexpr MeasurementStart kStartOnDspSetup =
-    {"DSP set-up",          EngineStart::kInit,  LimiterStart::kInit,      WeightingStart::kSetup,      false, false,       false,   true};
+    {"DSP set-up",          EngineStart::kInit,  LimiterStart::kInit,      WeightingStart::kInit,      false, false,       false,   true};
 inline constexpr MeasurementStart kStartOnTransportStart =
-    {"transport start",     EngineStart::kReset, LimiterStart::kKeep,      WeightingStart::kClearState, false, true,        false,   false};
+    {"transport start",     EngineStart::kReset, LimiterStart::kKeep,      WeightingStart::kReset, false, true,        false,   false};
 inline constexpr MeasurementStart kStartOnSynchronisedStart =
-    {"synchronised start",  EngineStart::kReset, LimiterStart::kKeep,      WeightingStart::kClearState, true,  true,        false,   false};
+    {"synchronised start",  EngineStart::kReset, LimiterStart::kKeep,      WeightingStart::kReset, true,  true,        false,   false};
 // clang-format on

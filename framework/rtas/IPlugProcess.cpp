@@ -266,7 +266,12 @@ void IPlugProcess::SampleRateChanged() {
 
 void IPlugProcess::ApplyHostControlValue(long controlIdx) {
   if (!mPlug || !IsValidControlIndex(controlIdx) || controlIdx == MasterBypassControl()) return;
-  mPlug->SetParameterFromHostControl(static_cast<int>(controlIdx));
+  const int paramIdx = static_cast<int>(controlIdx) - kFirstParamControl;
+  const IParam* param = mPlug->GetParam(paramIdx);
+  double value = 0.0;
+  // The control's new value goes to the plug-in with the call: it never asks back.
+  if (!param || !ParamValueFromHostControl(static_cast<int>(controlIdx), *param, &value)) return;
+  mPlug->SetParameterFromHostControl(paramIdx, value);
 }
 
 bool IPlugProcess::HostValueForParam(int controlIdx, const IParam& param,

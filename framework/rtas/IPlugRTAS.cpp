@@ -145,13 +145,9 @@ void IPlugRTAS::NotifyStateChanged() {
   if (mProcess) mProcess->BumpChunkChangeCounter();
 }
 
-void IPlugRTAS::SetParameterFromHostControl(int controlIdx) {
-  if (!mProcess) return;
-  const int paramIdx = controlIdx - IPlugProcess::kFirstParamControl;
+void IPlugRTAS::SetParameterFromHostControl(int paramIdx, double value) {
   IParam* param = GetParam(paramIdx);
   if (!param) return;
-  double value = 0.0;
-  if (!mProcess->ParamValueFromHostControl(controlIdx, *param, &value)) return;
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
   if (IEditorSeam* editor = GetGUI()) editor->SetParamControlsFromPlug(paramIdx, value, false);
   param->mValue = value < param->mMin ? param->mMin : std::min(value, param->mMax);

@@ -25,8 +25,9 @@ class IPlugRTAS : public IPlugBase {
   // The normal and the bypassed block (audio thread); each holds mPlugLock for the block.
   void ProcessAudio(float** inputs, float** outputs, int nFrames);
   void ProcessAudioBypassed(float** inputs, float** outputs, int nFrames);
-  // Applies the value of host control controlIdx to parameter controlIdx - 2 (main thread).
-  void SetParameterFromHostControl(int controlIdx);
+  // Applies a host control's new value (in the parameter's own units) to parameter paramIdx,
+  // the control's index - 2 (main thread): the editor shows it and the handler applies it.
+  void SetParameterFromHostControl(int paramIdx, double value);
   void SetSideChainConnected(bool connected);
 
   // ---- IPlugBase host-adapter operations ----

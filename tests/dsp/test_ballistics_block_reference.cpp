@@ -36,8 +36,8 @@ TEST_P(BallisticsBlockReference, MatchesTheMetersStep) {
     std::vector<PeakBallistics> a(static_cast<size_t>(count)), b(a.size());
     std::vector<ref::SignalSource> noise;
     for (int c = 0; c < count; ++c) {
-      a[static_cast<size_t>(c)].Setup(rate);
-      b[static_cast<size_t>(c)].Setup(rate);
+      a[static_cast<size_t>(c)].Init(rate);
+      b[static_cast<size_t>(c)].Init(rate);
       noise.emplace_back(ref::Signal::kNoise, rate, c);
     }
     std::vector<std::vector<double>> x(a.size());

@@ -73,8 +73,8 @@ TEST_P(EngineBlockReference, MatchesThePerFramePath) {
   WeightingFilter filtersA[kMaxChannels], filtersB[kMaxChannels];
   const double* routing = c.weighting >= 0 ? RoutingWeightsRow(c.weighting, c.routing) : nullptr;
   for (int ch = 0; ch < kMaxChannels && c.weighting >= 0; ++ch) {
-    filtersA[ch].Setup(static_cast<uint32_t>(c.weighting), c.rate, 300.0, 1, 16000.0, 0);
-    filtersB[ch].Setup(static_cast<uint32_t>(c.weighting), c.rate, 300.0, 1, 16000.0, 0);
+    filtersA[ch].Init(static_cast<uint32_t>(c.weighting), c.rate, 300.0, 1, 16000.0, 0);
+    filtersB[ch].Init(static_cast<uint32_t>(c.weighting), c.rate, 300.0, 1, 16000.0, 0);
   }
   double squaresA[kMaxChannels] = {}, squaresB[kMaxChannels] = {};
 

@@ -46,7 +46,7 @@ TEST(SlidingPeakMax, ReadsToTheTenthBelowAndLimitsExtremeLevels) {
 TEST(PeakBallistics, HoldsThreeSecondsThenFallsTwentyDbPerSecond) {
   const double rate = 1000.0;
   PeakBallistics p;
-  p.Setup(rate);
+  p.Init(rate);
   p.Step(1.0);
   EXPECT_EQ(p.mLevel, 1.0);
   EXPECT_EQ(p.mHeld, 1.0);

@@ -168,7 +168,7 @@ TEST(TruePeakDetector, ClearAndHoldOutAreIndependent)
   d.ProcessSample(0.0);
   EXPECT_EQ(d.mPeakHold, hold);
   EXPECT_LT(d.mPeakHoldOut, hold);
-  d.Clear();
+  d.Reset();
   EXPECT_EQ(d.mPeak, 0.0);
   EXPECT_EQ(d.mPeakHold, 0.0);
   EXPECT_EQ(d.mPeakHoldOut, 0.0);

@@ -72,7 +72,7 @@ TEST_P(TruePeakBlockReference, MatchesThePerSampleDetector) {
             r.mPeakHoldOut = 0.0;
           }
         }
-        d.Clear();
+        d.Reset();
         r.Clear();
         ExpectSameState(d, r, "after a clear");
       }

@@ -43,8 +43,8 @@ TEST_P(WeightingBlockReference, MatchesEachFiltersSamplePath) {
         std::vector<WeightingFilter> a(static_cast<size_t>(channels)), b(a.size());
         std::vector<ref::SignalSource> sources;
         for (int c = 0; c < channels; ++c) {
-          a[static_cast<size_t>(c)].Setup(type, rate, 300.0, static_cast<uint32_t>(c % 2), 16000.0, 1);
-          b[static_cast<size_t>(c)].Setup(type, rate, 300.0, static_cast<uint32_t>(c % 2), 16000.0, 1);
+          a[static_cast<size_t>(c)].Init(type, rate, 300.0, static_cast<uint32_t>(c % 2), 16000.0, 1);
+          b[static_cast<size_t>(c)].Init(type, rate, 300.0, static_cast<uint32_t>(c % 2), 16000.0, 1);
           sources.emplace_back(signal, rate, c);
         }
         std::vector<std::vector<double>> in(a.size()), out(a.size());

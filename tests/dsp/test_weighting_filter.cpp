@@ -24,7 +24,7 @@ double SectionResponseDb(const S& s, double f, double fs)
 double KResponseDb(double f, double fs)
 {
   WeightingFilter w;
-  w.Setup(kWeightingK, fs);
+  w.Init(kWeightingK, fs);
   return SectionResponseDb(w.KSection(0), f, fs) + SectionResponseDb(w.KSection(1), f, fs) + w.GainDb();
 }
 
@@ -57,7 +57,7 @@ bool SectionIsStable(const S& s)
 TEST(WeightingFilter, KCoefficientsAt48kHzArePublishedValues)
 {
   WeightingFilter w;
-  w.Setup(kWeightingK, 48000.0);
+  w.Init(kWeightingK, 48000.0);
   const KFilterSection& rlb = w.KSection(0);
   const KFilterSection& pre = w.KSection(1);
   EXPECT_NEAR(pre.b0, 1.53512485958697, 1e-12);
@@ -86,7 +86,7 @@ TEST(WeightingFilter, KPassesA997HzSineAtAbout0Point02Db)
 {
   for (double fs : {44100.0, 48000.0, 96000.0}) {
     WeightingFilter w;
-    w.Setup(kWeightingK, fs);
+    w.Init(kWeightingK, fs);
     EXPECT_NEAR(MeasuredGainDb(w, 997.0, fs), 0.02, 0.01) << fs;
   }
 }
@@ -98,7 +98,7 @@ TEST(WeightingFilter, EverySectionIsStableAtEveryRate)
     for (uint32_t type = 1; type < kNumWeightingTypes; ++type) {
       for (uint32_t slopes = 0; slopes < 2; ++slopes) {
         WeightingFilter w;
-        w.Setup(type, fs, 10.0, slopes, 22000.0, slopes);
+        w.Init(type, fs, 10.0, slopes, 22000.0, slopes);
         if (type == kWeightingK) {
           EXPECT_TRUE(SectionIsStable(w.KSection(0)));
           EXPECT_TRUE(SectionIsStable(w.KSection(1)));
@@ -120,7 +120,7 @@ TEST(WeightingFilter, OffAndUnknownTypesReturnTheInputExactly)
 {
   for (uint32_t type : {0u, 8u, 100u}) {
     WeightingFilter w;
-    w.Setup(type, 48000.0);
+    w.Init(type, 48000.0);
     for (double x : {0.0, 1e-30, -0.123456789, 1.0, 7.5}) EXPECT_EQ(w.ProcessSample(x), x) << type;
   }
 }
@@ -128,8 +128,8 @@ TEST(WeightingFilter, OffAndUnknownTypesReturnTheInputExactly)
 TEST(WeightingFilter, MAbove192kHzPassesAudioUnchanged)
 {
   WeightingFilter w;
-  w.Setup(kWeightingC, 48000.0);  // leaves sections designed at another rate behind
-  w.Setup(kWeightingM, 384000.0);
+  w.Init(kWeightingC, 48000.0);  // leaves sections designed at another rate behind
+  w.Init(kWeightingM, 384000.0);
   EXPECT_EQ(w.CascadeLength(), 0u);
   for (double x : {0.25, -0.5, 1.0}) EXPECT_EQ(w.ProcessSample(x), x);
 }
@@ -137,18 +137,18 @@ TEST(WeightingFilter, MAbove192kHzPassesAudioUnchanged)
 TEST(WeightingFilter, CustomTypeRunsTwoOrFourSectionsAndLimitsTheHighCut)
 {
   WeightingFilter w;
-  w.Setup(kWeightingCustom, 48000.0, 100.0, 0, 8000.0, 0);
+  w.Init(kWeightingCustom, 48000.0, 100.0, 0, 8000.0, 0);
   EXPECT_EQ(w.CascadeLength(), 2u);
-  w.Setup(kWeightingCustom, 48000.0, 100.0, 1, 8000.0, 1);
+  w.Init(kWeightingCustom, 48000.0, 100.0, 1, 8000.0, 1);
   EXPECT_EQ(w.CascadeLength(), 4u);
 
   // Above half the rate the low-pass is designed at fs/2 - 1 Hz; below it stays.
-  w.Setup(kWeightingCustom, 32000.0, 20.0, 0, 22000.0, 0);
+  w.Init(kWeightingCustom, 32000.0, 20.0, 0, 22000.0, 0);
   BiquadFilter expected;
   expected.Design(kBiquadLowPass2x, 15999.0, 0.7, 0.0, 32000.0);
   EXPECT_EQ(w.Biquad(9).b0, expected.b0);
   EXPECT_EQ(w.Biquad(9).a1, expected.a1);
-  w.Setup(kWeightingCustom, 44100.0, 20.0, 0, 22000.0, 0);
+  w.Init(kWeightingCustom, 44100.0, 20.0, 0, 22000.0, 0);
   expected.Design(kBiquadLowPass2x, 22000.0, 0.7, 0.0, 44100.0);
   EXPECT_EQ(w.Biquad(9).b0, expected.b0);
 }
@@ -157,11 +157,11 @@ TEST(WeightingFilter, CustomBandLimitsAtTheCutFrequencies)
 {
   // Butterworth-like sections (Q 0.7): about -3 dB at each cut, 12 or 24 dB per octave beyond.
   WeightingFilter w;
-  w.Setup(kWeightingCustom, 48000.0, 100.0, 0, 5000.0, 0);
+  w.Init(kWeightingCustom, 48000.0, 100.0, 0, 5000.0, 0);
   EXPECT_NEAR(MeasuredGainDb(w, 1000.0, 48000.0), 0.0, 0.2);
-  w.Setup(kWeightingCustom, 48000.0, 100.0, 0, 5000.0, 0);
+  w.Init(kWeightingCustom, 48000.0, 100.0, 0, 5000.0, 0);
   EXPECT_NEAR(MeasuredGainDb(w, 25.0, 48000.0), -24.0, 1.5);
-  w.Setup(kWeightingCustom, 48000.0, 100.0, 1, 5000.0, 1);
+  w.Init(kWeightingCustom, 48000.0, 100.0, 1, 5000.0, 1);
   EXPECT_NEAR(MeasuredGainDb(w, 25.0, 48000.0), -48.0, 3.0);
 }
 
@@ -184,7 +184,7 @@ TEST(WeightingFilter, SharedHighEndFollowsTheRateBand)
   for (uint32_t type : {2u, 3u, 4u, 6u}) {
     for (const HighEndCase& c : cases) {
       WeightingFilter w;
-      w.Setup(type, c.fs);
+      w.Init(type, c.fs);
       BiquadFilter s4, s5, s6;
       s4.Design(kBiquadHighShelf, c.fs / 2 - 0.083333 * c.fs, 0.5, c.shelf4Db, c.fs);
       s5.Design(kBiquadHighShelf, c.fs / 2 - 0.5 * 0.083333 * c.fs, 0.5, c.shelf5Db, c.fs);
@@ -201,7 +201,7 @@ TEST(WeightingFilter, MBandPassFrequencyFollowsTheRate)
 {
   for (auto [fs, hz] : {std::pair{48000.0, 7100.0}, std::pair{88200.0, 7700.0}, std::pair{192000.0, 7700.0}}) {
     WeightingFilter w;
-    w.Setup(kWeightingM, fs);
+    w.Init(kWeightingM, fs);
     BiquadFilter bp;
     bp.Design(kBiquadBandPass, hz, 0.5, 0.0, fs);
     EXPECT_EQ(w.Biquad(2).b0, bp.b0) << fs;
@@ -220,7 +220,7 @@ TEST(WeightingFilter, AWeightingFollowsTheStandardCurveRoughly)
                           {500.0, -3.2}, {1000.0, 0.0}, {2000.0, 1.2},  {4000.0, 1.0}};
   for (const Point& p : points) {
     WeightingFilter w;
-    w.Setup(kWeightingA, 48000.0);
+    w.Init(kWeightingA, 48000.0);
     EXPECT_NEAR(MeasuredGainDb(w, p.hz, 48000.0), p.db, 2.5) << p.hz;
   }
 }
@@ -229,7 +229,7 @@ TEST(WeightingFilter, SilenceSettlesOnTinyOffsetsNotZero)
 {
   for (uint32_t type = 1; type < kNumWeightingTypes; ++type) {
     WeightingFilter w;
-    w.Setup(type, 192000.0, 10.0, 1, 20000.0, 1);
+    w.Init(type, 192000.0, 10.0, 1, 20000.0, 1);
     double y = 0.0;
     for (int n = 0; n < 192000; ++n) y = w.ProcessSample(0.0);
     EXPECT_NE(y, 0.0) << type;
@@ -245,8 +245,8 @@ TEST(WeightingFilter, NonFiniteInputDoesNotPoisonTheState)
   for (uint32_t type = 1; type < kNumWeightingTypes; ++type) {
     for (double b : bad) {
       WeightingFilter w, ref;
-      w.Setup(type, 48000.0, 50.0, 1, 10000.0, 1);
-      ref.Setup(type, 48000.0, 50.0, 1, 10000.0, 1);
+      w.Init(type, 48000.0, 50.0, 1, 10000.0, 1);
+      ref.Init(type, 48000.0, 50.0, 1, 10000.0, 1);
       for (int n = 0; n < 2000; ++n) {
         const double x = std::sin(0.05 * n);
         const double y = w.ProcessSample(n == 100 ? b : x);
@@ -260,12 +260,12 @@ TEST(WeightingFilter, NonFiniteInputDoesNotPoisonTheState)
 TEST(WeightingFilter, SetupRestartsOnlyTheSectionsItDesigns)
 {
   WeightingFilter w;
-  w.Setup(kWeightingCustom, 48000.0, 100.0, 1, 5000.0, 1);
+  w.Init(kWeightingCustom, 48000.0, 100.0, 1, 5000.0, 1);
   for (int n = 0; n < 100; ++n) w.ProcessSample(std::sin(0.1 * n));
   const double customHistory = w.Biquad(7).y1;
-  w.Setup(kWeightingB, 48000.0);
+  w.Init(kWeightingB, 48000.0);
   EXPECT_EQ(w.Biquad(7).y1, customHistory);  // not part of the B cascade
   EXPECT_EQ(w.Biquad(2).y1, 0.0);
-  w.ClearState();
+  w.Reset();
   EXPECT_EQ(w.Biquad(7).y1, 0.0);
 }

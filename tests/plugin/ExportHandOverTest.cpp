@@ -111,7 +111,9 @@ TEST_F(ExportHandOverTest, EveryRunIsWrittenWhileAReaderKeepsTheHistory) {
       k_.ProcessAudioBlock(b_.inPtr.data(), b_.outPtr.data(), 480);  // the synchronised start
       lock.lock();
     }
-    if (run % 4 == 3) k_.WaitForExports();  // four slots: let the worker catch up
+    // The worker has four slots: each run is written before the next ends, so that none is
+    // refused for want of a slot (the subject here is the reader's keep).
+    k_.WaitForExports();
   }
   k_.WaitForExports();
   for (const std::string& failure : k_.TakeExportFailures()) ADD_FAILURE() << failure;

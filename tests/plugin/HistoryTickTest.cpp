@@ -227,7 +227,7 @@ TEST_F(TickFixture, AlertsAreUpdatedOnlyWhenTheirConditionHolds) {
     engine.mDialogRange.mBlockCount = c.dialogRange ? 1 : 0;
     // Every alert on, with a level that every value is beyond.
     for (int i = 0; i < kNumAlerts; ++i) {
-      alerts[i].ClearState();
+      alerts[i].Reset();
       alerts[i].mMode = AlertTrigger::kOn;
       alerts[i].mPeriod = 0.0;
       alerts[i].mLevel = kAlertSpecs[i].direction == 1 ? -1000.0 : 1000.0;

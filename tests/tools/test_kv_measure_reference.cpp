@@ -31,9 +31,9 @@ class RefMeasurer {
     mRow = ChannelConfigTable[mOptions.config];
     mEngine.Init(rate, o.shortTermMs, o.momentaryMs, o.gate);
     mRef = std::make_unique<ref::RefEngine>(mEngine);
-    for (WeightingFilter& f : mWeighting) f.Setup(static_cast<uint32_t>(o.weighting), rate, 300.0, 0, 16000.0, 0);
+    for (WeightingFilter& f : mWeighting) f.Init(static_cast<uint32_t>(o.weighting), rate, 300.0, 0, 16000.0, 0);
     for (int c = 0; c < kMaxChannels; ++c) {
-      mChannelK[c].Setup(kWeightingK, rate);
+      mChannelK[c].Init(kWeightingK, rate);
       mChannelTruePeak[c].Init(rate);
     }
   }

@@ -248,9 +248,9 @@ bool Measurer::Init(double sampleRate, int channels, const Options& options, std
   mFrames = 0;
   mEngine->Init(sampleRate, options.shortTermMs, options.momentaryMs, options.gate);
   // "Custom" takes the plug-in's default band limits (300 Hz and 16 kHz, 12 dB per octave).
-  for (WeightingFilter& f : mWeighting) f.Setup(static_cast<uint32_t>(options.weighting), sampleRate, 300.0, 0, 16000.0, 0);
+  for (WeightingFilter& f : mWeighting) f.Init(static_cast<uint32_t>(options.weighting), sampleRate, 300.0, 0, 16000.0, 0);
   for (int c = 0; c < kMaxChannels; ++c) {
-    mChannelK[c].Setup(kWeightingK, sampleRate);
+    mChannelK[c].Init(kWeightingK, sampleRate);
     mChannelTruePeak[c].Init(sampleRate);
     mChannelPeak[c] = 0.0;
     mChannelSquares[c] = 0.0;
