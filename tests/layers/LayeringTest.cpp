@@ -38,6 +38,7 @@ const Layer kLayers[] = {
     {"platform/hostlib",   {"platform/hostlib"}},
     {"platform/wsys",      {"platform/wsys"}},
     {"platform/imaging",   {"platform/imaging"}},
+    {"platform/files",     {"platform/files"}},
     {"dsp",                {"dsp"}},
 };
 
@@ -46,7 +47,7 @@ const std::pair<const char*, std::vector<const char*>> kAllowed[] = {
     {"tools",               {"*"}},
     {"plugin",              {"editor", "meter", "controls", "history", "framework/rtas", "framework/graphics",
                              "framework/plug", "platform/hostlib", "platform/wsys",
-                             "platform/imaging", "dsp"}},
+                             "platform/imaging", "platform/files", "dsp"}},
     {"editor",              {"meter", "controls", "history", "framework/graphics", "framework/plug",
                              "platform/wsys", "platform/imaging", "dsp"}},
     {"meter",               {"history", "framework/plug", "dsp"}},
@@ -56,11 +57,12 @@ const std::pair<const char*, std::vector<const char*>> kAllowed[] = {
     {"framework/rtas",      {"framework/graphics", "framework/plug", "platform/hostlib",
                              "platform/wsys"}},
     {"framework/graphics",  {"framework/plug", "platform/wsys", "platform/imaging"}},
-    {"framework/plug",      {}},
-    {"platform/hostdriver", {"platform/hostlib"}},
+    {"framework/plug",      {"platform/files"}},
+    {"platform/hostdriver", {"platform/hostlib", "platform/files"}},
     {"platform/hostlib",    {}},
     {"platform/wsys",       {"platform/imaging"}},
     {"platform/imaging",    {}},
+    {"platform/files",      {}},
     {"dsp",                 {}},
 };
 
