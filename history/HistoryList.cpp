@@ -16,8 +16,13 @@ HistoryList::HistoryList(int capacity) : mCapacity(capacity > 0 ? capacity : 0) 
 HistoryList::~HistoryList() { FreeAll(); }
 
 const HistoryRecord* HistoryList::At(int index) const {
-  if (index < 0 || index >= mCount) return nullptr;
-  return &mChunks[static_cast<size_t>(index / kChunkRecords)][index % kChunkRecords];
+  if (index < 0 || index >= Count()) return nullptr;
+  return KeptAt(FirstLive() + index);
+}
+
+const HistoryRecord* HistoryList::KeptAt(int place) const {
+  if (place < 0 || place >= mCount) return nullptr;
+  return &mChunks[static_cast<size_t>(place / kChunkRecords)][place % kChunkRecords];
 }
 
 HistoryRecord* HistoryList::At(int index) {
@@ -47,11 +52,12 @@ bool HistoryList::Append(const HistoryRecord& record) {
 }
 
 bool HistoryList::AppendTick(const HistoryRecord& record) {
-  return mCount < mCapacity && Append(record);
+  return Count() < mCapacity && Append(record);
 }
 
 void HistoryList::Clear() {
   if (mKeepDepth > 0) {
+    ++mRevision;
     mClearPending = true;
     mPendingCount = mCount;
     return;
@@ -62,7 +68,8 @@ void HistoryList::Clear() {
 bool HistoryList::Assign(const HistoryList& source) {
   if (&source == this) return true;
   Clear();
-  for (int i = 0; i < source.mCount; ++i) {
+  const int n = source.Count();
+  for (int i = 0; i < n; ++i) {
     if (!Append(*source.At(i))) return false;
   }
   return true;
@@ -106,7 +113,7 @@ void HistoryList::DropOldest(int n) {
     return;
   }
   const int keep = mCount - n;
-  for (int i = 0; i < keep; ++i) *At(i) = *At(i + n);
+  for (int i = 0; i < keep; ++i) Place(i) = Place(i + n);
   mCount = keep;
   const size_t chunksNeeded = (static_cast<size_t>(keep) + kChunkRecords - 1) / kChunkRecords;
   while (mChunks.size() > chunksNeeded) {

@@ -7,9 +7,11 @@
 // 190 MB) is only taken as the measurement runs. An allocation that fails drops the record
 // being appended and leaves the list as it was; no exception leaves the list.
 //
-// A reader that walks the list on the editor's behalf holds a Keep for the walk. An emptying
-// requested meanwhile is deferred, and when the last Keep ends only the records that were in
-// the list at the (latest) request are deleted: records appended or copied in after it stay.
+// A reader that walks the list on the editor's behalf, or an export copying it, holds a Keep.
+// An emptying requested meanwhile empties the list at once for everyone (Count, At and new
+// views show only the records appended after it), while the records' places and memory stay
+// for the keepers (their views and KeptAt); when the last Keep ends, the records that were in
+// the list at the (latest) request are deleted and the later ones move to the front.
 //
 // Not thread-safe by itself: appends, emptying and walks all run under the plug-in mutex.
 #pragma once
@@ -29,13 +31,16 @@ public:
   HistoryList& operator=(const HistoryList&) = delete;
 
   int Capacity() const { return mCapacity; }
-  int Count() const { return mCount; }
-  bool IsFull() const { return mCount >= mCapacity; }
+  int Count() const { return mCount - FirstLive(); }
+  bool IsFull() const { return Count() >= mCapacity; }
 
   // The record at index 0..Count()-1, nullptr outside.
   const HistoryRecord* At(int index) const;
   HistoryRecord* At(int index);  // counts as a change (Revision)
-  HistoryRecord* Newest() { return At(mCount - 1); }
+  HistoryRecord* Newest() { return At(Count() - 1); }
+  // The record at a place of the list's storage (FirstLive() + index for the record At(index)),
+  // for a reader that holds a Keep: places do not move while any Keep is held.
+  const HistoryRecord* KeptAt(int place) const;
 
   // Appends a copy of the record whatever the capacity (state restore, Assign). Returns false,
   // the list unchanged, when memory runs out.
@@ -70,20 +75,23 @@ public:
     ReadView() = default;
     int Count() const { return mCount; }
     const HistoryRecord* At(int index) const {
-      return index >= 0 && index < mCount ? &mChunks[index / kChunkRecords][index % kChunkRecords]
-                                          : nullptr;
+      if (index < 0 || index >= mCount) return nullptr;
+      const int place = mFirst + index;
+      return &mChunks[place / kChunkRecords][place % kChunkRecords];
     }
 
   private:
     friend class HistoryList;
     HistoryRecord* const* mChunks = nullptr;
+    int mFirst = 0;
     int mCount = 0;
   };
   // Taken under the plug-in mutex with a Keep held.
   ReadView View() const {
     ReadView v;
     v.mChunks = mChunks.data();
-    v.mCount = mCount;
+    v.mFirst = FirstLive();
+    v.mCount = Count();
     return v;
   }
   bool ClearPending() const { return mClearPending; }
@@ -107,6 +115,9 @@ public:
 private:
   void ReleaseKeep();
   void FreeAll();
+  HistoryRecord& Place(int place) {
+    return mChunks[static_cast<size_t>(place / kChunkRecords)][place % kChunkRecords];
+  }
   // Deletes the oldest n records, moving the rest to the front.
   void DropOldest(int n);
   // Room for one more record: a new chunk when the last one is full. False when out of memory.
@@ -114,7 +125,7 @@ private:
 
   std::vector<HistoryRecord*> mChunks;
   int mCapacity;
-  int mCount = 0;
+  int mCount = 0;  // records in storage, those awaiting a deferred emptying included
   int mKeepDepth = 0;
   bool mClearPending = false;
   int mPendingCount = 0;  // records to delete when the keep ends

@@ -16,7 +16,7 @@ void ExportJob::CopyFrom(HistoryList& list, std::recursive_mutex& lock) {
   source.list = &list;
   source.lock = &lock;
   source.first = list.FirstLive();
-  source.count = list.Count() - source.first;
+  source.count = list.Count();
   source.keep.emplace(list);
 }
 
@@ -90,7 +90,7 @@ bool ExportWorker::CopySource(ExportJob& job) {
       const int n = std::min(kCopyStep, src.count - done);
       {
         std::lock_guard<std::recursive_mutex> lock(*src.lock);
-        for (int i = 0; i < n; ++i) step[i] = *src.list->At(src.first + done + i);
+        for (int i = 0; i < n; ++i) step[i] = *src.list->KeptAt(src.first + done + i);
       }
       // Appending may allocate: outside the lock.
       for (int i = 0; ok && i < n; ++i) ok = job.history.Append(step[i]);

@@ -47,8 +47,8 @@ struct HistorySource {
 struct ExportJob {
   explicit ExportJob(int historyCapacity);
 
-  // Names the range [list.FirstLive(), list.Count()) as the job's history, keeping the list's
-  // records in place until the worker has copied them. Called under the list's lock; allocates
+  // Names the list's records (their places from list.FirstLive()) as the job's history, keeping
+  // them in place until the worker has copied them. Called under the list's lock; allocates
   // nothing.
   void CopyFrom(HistoryList& list, std::recursive_mutex& lock);
 

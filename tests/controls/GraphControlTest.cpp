@@ -35,6 +35,7 @@ class ProbeGraph : public IGraphControl {
     if (mClearInside && mHistoryList) {
       mHistoryList->Clear();
       mCountAfterClear = mHistoryList->Count();
+      mPendingAfterClear = mHistoryList->ClearPending();
     }
     return IGraphControl::DrawGraph(graphics);
   }
@@ -45,6 +46,7 @@ class ProbeGraph : public IGraphControl {
   bool mOthersLocked = false;
   bool mClearInside = false;
   int mCountAfterClear = -1;
+  bool mPendingAfterClear = false;
 };
 
 HistoryRecord RecordAt(double shortTerm) {
@@ -88,8 +90,9 @@ TEST(GraphControlTest, EmptyingDuringTheWalkWaitsUntilTheWalkEnds) {
   f.PaintAll();  // the editor's own pass, which lets go of the mutex while the graph draws
   EXPECT_EQ(graph->mPasses, 1);
   EXPECT_FALSE(graph->mOthersLocked);
-  EXPECT_EQ(graph->mCountAfterClear, 20);  // deferred: the records stay while they are read
-  EXPECT_EQ(history.Count(), 0);           // and go when the pass ends
+  EXPECT_EQ(graph->mCountAfterClear, 0);   // empty at once for every reader
+  EXPECT_TRUE(graph->mPendingAfterClear);  // but the records' memory stays while kept
+  EXPECT_EQ(history.Count(), 0);           // and goes when the pass ends
   EXPECT_FALSE(history.ClearPending());
   EXPECT_EQ(memory.Count(), 20);
   EXPECT_TRUE(OtherThreadCanLock(&f.plug->mPlugLock));

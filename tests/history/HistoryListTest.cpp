@@ -51,10 +51,15 @@ TEST(HistoryList, ClearWhileKeptDefersAndKeepsLaterRecords) {
   Fill(list, 0, 5);
   {
     HistoryList::Keep keep(list);
+    const HistoryList::ReadView view = list.View();
     list.Clear();
     EXPECT_TRUE(list.ClearPending());
-    EXPECT_EQ(Numbers(list), (std::vector<int>{0, 1, 2, 3, 4}));  // the reader still sees all
+    EXPECT_EQ(view.Count(), 5);  // the reader's view still holds every record
+    EXPECT_EQ(view.At(4)->timerSeconds, 4);
+    EXPECT_EQ(list.Count(), 0);  // for everyone else the list is empty at once
     list.AppendTick(Numbered(5));  // the block goes on appending during the walk
+    EXPECT_EQ(Numbers(list), std::vector<int>{5});
+    EXPECT_EQ(view.Count(), 5);
   }
   EXPECT_FALSE(list.IsKept());
   EXPECT_FALSE(list.ClearPending());
@@ -68,7 +73,8 @@ TEST(HistoryList, AssignWhileTargetKeptKeepsTheCopy) {
   {
     HistoryList::Keep keep(target);
     ASSERT_TRUE(target.Assign(source));
-    EXPECT_EQ(target.Count(), HistoryList::kChunkRecords + 1 + 3);
+    EXPECT_EQ(target.Count(), 3);
+    EXPECT_EQ(target.FirstLive(), HistoryList::kChunkRecords + 1);
   }
   EXPECT_EQ(Numbers(target), (std::vector<int>{10, 11, 12}));
 }
@@ -82,7 +88,8 @@ TEST(HistoryList, NestedKeepsReleaseOnlyAtTheLast) {
       HistoryList::Keep inner(list);
       list.Clear();
     }
-    EXPECT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(list.ClearPending());  // the records' memory waits for the outer keep
     EXPECT_TRUE(list.IsKept());
   }
   EXPECT_EQ(list.Count(), 0);

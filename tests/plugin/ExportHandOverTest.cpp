@@ -83,7 +83,7 @@ class ExportHandOverTest : public ::testing::Test {
   }
   int RunRecords() {
     std::lock_guard<std::recursive_mutex> lock(k_.mPlugLock);
-    return k_.mHistory.Count() - k_.mHistory.FirstLive();
+    return k_.mHistory.Count();
   }
 
   std::string dir_;
