@@ -4,12 +4,15 @@
 
 #include "dsp/ChannelRouting.h"
 #include "framework/graphics/IGraphics.h"
+#include "framework/plug/HostTable.h"
 #include "plugin/Korvanelle.h"
 
 namespace {
 // Hosts that take a changed latency at once, in the order they are tested.
-constexpr int kLatencyHosts[] = {26, 7, 32, 40, 21};
-constexpr int kTransportRestartHost = 29;
+constexpr int kLatencyHosts[] = {kvplug::kHostStudioOne, kvplug::kHostFL, kvplug::kHostWaveform,
+                                 kvplug::kHostSadie, kvplug::kHostLogic};
+// The host whose transport start restarts the measurement when "Sync" is on.
+constexpr int kTransportRestartHost = kvplug::kHostWavelab;
 }  // namespace
 
 void Korvanelle::ConfigureLimiter() {
