@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 
@@ -95,6 +97,10 @@ bool ExportWorker::CopySource(ExportJob& job) {
       // Appending may allocate: outside the lock.
       for (int i = 0; ok && i < n; ++i) ok = job.history.Append(step[i]);
       done += n;
+      // A pause between steps, so that a thread waiting for the lock (the audio thread) gets
+      // it before the next step does: the lock is not fair, and a copy that took it back at
+      // once could keep a waiter out for many steps.
+      if (done < src.count) std::this_thread::sleep_for(kCopyPause);
     }
   } catch (...) {
     ok = false;

@@ -17,6 +17,7 @@
 // Failures (a file that could not be created or written, a folder that is no folder, a refused
 // request) are kept as texts for the editor, which shows them at its next refresh.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -78,6 +79,7 @@ class ExportWorker {
   // Records copied per hold of the list's lock: well under 0.1 ms of copying, so that the
   // audio thread's wait for the lock stays short during the longest export.
   static constexpr int kCopyStep = 128;
+  static constexpr std::chrono::microseconds kCopyPause{20};
   static constexpr std::size_t kFolderCapacity = 4096;
 
   explicit ExportWorker(int historyCapacity);
