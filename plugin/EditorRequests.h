@@ -8,7 +8,6 @@
 struct EditorRequests {
   std::atomic<bool> resetGraphView{false};   // the graph back to its empty view
   std::atomic<bool> followNewest{false};     // the graph scrolls with the newest record
-  std::atomic<bool> markGraphDirty{false};   // the graph repaints its records
   std::atomic<bool> zeroTimeReadout{false};  // the time readout shows zero, the panel repaints
   std::atomic<bool> refreshDisplay{false};   // the display refresh runs again
 

@@ -138,7 +138,6 @@ void Korvanelle::ApplyEditorRequests() {
   IGraphControl* graph = GraphOf(*this);
   if (EditorRequests::Take(mEditorRequests.resetGraphView) && graph) graph->ResetView();
   if (EditorRequests::Take(mEditorRequests.followNewest) && graph) graph->SetScroll(mGraphScroll);
-  if (EditorRequests::Take(mEditorRequests.markGraphDirty) && graph) graph->MarkDirty(true);
   if (EditorRequests::Take(mEditorRequests.zeroTimeReadout)) {
     char zero[20];
     std::snprintf(zero, sizeof zero, " %02d:%02d:%02d.%01d", 0, 0, 0, 0);

@@ -27,11 +27,8 @@
 #if defined(KVHOST_PATH) && defined(KV_METER_MODULE)
 namespace {
 
-// kvhost on the meter module, in a settings root of its own unless one is given.
-std::string RunKvhost(const std::string& args, int* rc, std::string root = "") {
-  if (root.empty()) root = metertest::UseTempSettingsRoot();
-  const std::string cmd = "XDG_DATA_HOME='" + root + "' '" KVHOST_PATH "' --module '" KV_METER_MODULE
-                          "' --json " + args + " 2>&1";
+// What a shell command printed; *rc is pclose's status (-1 when it could not start).
+std::string RunCommand(const std::string& cmd, int* rc) {
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) {
@@ -42,6 +39,14 @@ std::string RunKvhost(const std::string& args, int* rc, std::string root = "") {
   while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
   *rc = pclose(p);
   return out;
+}
+
+// kvhost on the meter module, in a settings root of its own unless one is given.
+std::string RunKvhost(const std::string& args, int* rc, std::string root = "") {
+  if (root.empty()) root = metertest::UseTempSettingsRoot();
+  const std::string cmd = "XDG_DATA_HOME='" + root + "' '" KVHOST_PATH "' --module '" KV_METER_MODULE
+                          "' --json " + args + " 2>&1";
+  return RunCommand(cmd, rc);
 }
 
 TEST(KvhostMeter, RendersThroughTheModuleAndReportsTheLimiterLatency) {
@@ -850,16 +855,9 @@ std::string RunKvhostTimed(const std::string& args, int* status) {
   const std::string cmd = "XDG_DATA_HOME='" + root +
                           "' timeout 30 '" KVHOST_PATH "' --module '" KV_METER_MODULE "' " + args +
                           " 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) {
-    *status = -1;
-    return out;
-  }
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int rc = pclose(p);
-  *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  int rc = 0;
+  std::string out = RunCommand(cmd, &rc);
+  *status = rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   return out;
 }
 

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -34,6 +36,32 @@ struct Planar {
   std::vector<float*> ptrs;
 };
 
+// A stereo 48 kHz instance of the meter with the host's block size and the controls set from
+// "Name=text" pairs; null (and a failure noted) when any step fails.
+std::unique_ptr<kvhost::HostInstance> StereoInstance(kvhost::HostModule& module, int blockSize,
+                                                     std::initializer_list<const char*> sets) {
+  std::string error;
+  kvhost::InstanceOptions o;
+  o.numChannels = 2;
+  o.sampleRate = 48000.0;
+  o.hostBlockSize = blockSize;
+  auto inst = kvhost::HostInstance::Create(module, o, &error);
+  if (!inst) {
+    ADD_FAILURE() << error;
+    return nullptr;
+  }
+  for (const char* set : sets) {
+    const std::string s = set;
+    const std::size_t eq = s.find('=');
+    if (inst->SetControlFromText(inst->FindControl(s.substr(0, eq)), s.substr(eq + 1)) !=
+        hostlib::kNoErr) {
+      ADD_FAILURE() << set;
+      return nullptr;
+    }
+  }
+  return inst;
+}
+
 TEST(MeterThreadsTest, ControlsChunksAndEditorTicksWhileRendering) {
   char root[] = "/tmp/kv-meter-threads-XXXXXX";
   ASSERT_NE(mkdtemp(root), nullptr);
@@ -42,22 +70,14 @@ TEST(MeterThreadsTest, ControlsChunksAndEditorTicksWhileRendering) {
     std::string error;
     auto module = kvhost::HostModule::Open(KV_METER_MODULE, &error);
     ASSERT_TRUE(module) << error;
-    kvhost::InstanceOptions o;
-    o.numChannels = 2;
-    o.sampleRate = 48000.0;
-    o.hostBlockSize = 512;
-    auto inst = kvhost::HostInstance::Create(*module, o, &error);
-    ASSERT_TRUE(inst) << error;
     // Measuring (no transport sync), the limiter on, automation outputs written; the graph
     // shown at its shortest span, so that every tick draws its curves anew on its workers.
-    for (const char* set : {"Enable Limiter=On", "WriteAutomationData=1", "Gating mode=Dial",
-                            "DisplayMode=1", "Graph Timescale=10 s"}) {
-      const std::string s = set;
-      const std::size_t eq = s.find('=');
-      ASSERT_EQ(inst->SetControlFromText(inst->FindControl(s.substr(0, eq)), s.substr(eq + 1)),
-                hostlib::kNoErr)
-          << set;
-    }
+    std::unique_ptr<kvhost::HostInstance> inst;
+    ASSERT_NO_FATAL_FAILURE(inst = StereoInstance(*module, 512,
+                                                  {"Enable Limiter=On", "WriteAutomationData=1",
+                                                   "Gating mode=Dial", "DisplayMode=1",
+                                                   "Graph Timescale=10 s"}));
+    ASSERT_TRUE(inst);
     int w = 0, h = 0;
     ASSERT_TRUE(inst->EditorSize(&w, &h));
     wsys::EditorSession session(w, h);
@@ -137,20 +157,11 @@ TEST(MeterThreadsTest, SynchronisedStartsAndExportsWithTheGraphOpen) {
     std::string error;
     auto module = kvhost::HostModule::Open(KV_METER_MODULE, &error);
     ASSERT_TRUE(module) << error;
-    kvhost::InstanceOptions o;
-    o.numChannels = 2;
-    o.sampleRate = 48000.0;
-    o.hostBlockSize = 480;
-    auto inst = kvhost::HostInstance::Create(*module, o, &error);
-    ASSERT_TRUE(inst) << error;
-    for (const char* set : {"Sync=1", "AutoExportLogCSV=On", "DisplayMode=1",
-                            "Graph Timescale=10 s"}) {
-      const std::string s = set;
-      const std::size_t eq = s.find('=');
-      ASSERT_EQ(inst->SetControlFromText(inst->FindControl(s.substr(0, eq)), s.substr(eq + 1)),
-                hostlib::kNoErr)
-          << set;
-    }
+    std::unique_ptr<kvhost::HostInstance> inst;
+    ASSERT_NO_FATAL_FAILURE(inst = StereoInstance(*module, 480,
+                                                  {"Sync=1", "AutoExportLogCSV=On",
+                                                   "DisplayMode=1", "Graph Timescale=10 s"}));
+    ASSERT_TRUE(inst);
     int w = 0, h = 0;
     ASSERT_TRUE(inst->EditorSize(&w, &h));
     wsys::EditorSession session(w, h);
