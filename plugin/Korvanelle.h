@@ -156,10 +156,15 @@ class Korvanelle : public IPlugRTAS,
   void ApplyAllParams();
   // The measurement reset: history, engine, clock, limiter detectors and alert states start
   // again, the time readout shows zero and the graph's view goes back to the start; with
-  // refresh, the display refresh follows.
-  void ResetMeasurement(bool refresh = false);
-  // Starts a new measurement as the occasion's row says (MeasurementStart.h).
-  void StartMeasurement(const MeasurementStart& start);
+  // refresh, the display refresh follows. reason says what asked for it, in a few words
+  // (a string literal; MeasurementRestarts hands it to the host).
+  void ResetMeasurement(bool refresh = false, const char* reason = "Reset");
+  // Starts a new measurement as the occasion's row says (MeasurementStart.h); reason (a
+  // string literal) is what asked for it, the occasion's own name when null.
+  void StartMeasurement(const MeasurementStart& start, const char* reason = nullptr);
+  // How many measurements started since construction (the set-up's own included) and why the
+  // last one did.
+  long MeasurementRestarts(const char** lastReason) override;
   // Applies what the measurement left for the editor (EditorRequests.h): the editor's tick,
   // and the main thread's parameter changes on their way out.
   void ApplyEditorRequests();
@@ -305,6 +310,11 @@ class Korvanelle : public IPlugRTAS,
   std::string mCsvExportPath, mLogExportPath;
   std::string mAutoExportFolder;  // folder of the last confirmed log dialog, ending in "/"
   bool mAtSynchronisedStart = false;
+  // Every start of the measurement and every restart of the engine's results, counted, and
+  // what asked for the last one (under the plug-in mutex).
+  long mMeasurementStarts = 0;
+  char mLastStartReason[64] = "";
+  void NoteMeasurementStart(const char* reason);
   EditorRequests mEditorRequests;
   // Automatic exports refused on the audio thread, by reason, until the editor reports them.
   enum AutoExportRefusal { kRefusedSlotsBusy, kRefusedFolderTooLong, kNumAutoExportRefusals };
@@ -447,8 +457,8 @@ class Korvanelle : public IPlugRTAS,
   void OnEnableLimiter(int index);
   // The limiter's latency while it is on, 0 while it is off.
   void ApplyLatencyRule();
-  // The pre-gain member as linear gain, and a new measurement (its level changed).
-  void ApplyPreGain();
+  // The pre-gain member as linear gain, and a new measurement (its level changed) for reason.
+  void ApplyPreGain(const char* reason);
   // Alert settings.
   void OnAlertSetting(int index);
   void SetupAlert(int alert);

@@ -20,6 +20,15 @@ struct Measured {
   double lufs = 0.0;  // shown LUFS, to one decimal
 };
 
+// The button's name, as the restart of the measurement is reported.
+const char* MatchName(int id) {
+  switch (id) {
+    case kCmdMatchIL: return "Match IL";
+    case kCmdMatchSLMax: return "Match SL Max.";
+    default: return "Match ML Max.";
+  }
+}
+
 Measured MeasuredFor(int id, const LoudnessReadings& e) {
   Measured m;
   switch (id) {
@@ -50,5 +59,5 @@ void Korvanelle::OnLoudnessMatch(int id) {
   // The parameter clamps the gain into its range; the Pre-Gain box, the host and the
   // parameter take it, and the member reads it back.
   StoreSetting(kPreGain, PushParamValue(kPreGain, gain));
-  ApplyPreGain();
+  ApplyPreGain(MatchName(id));
 }

@@ -5,6 +5,8 @@
 // Only a changed value restarts anything: every state and preset read hands each parameter to
 // the handler again, and a value that did not change must not throw the measurement away,
 // restart the engine or empty the limiter's delay line.
+#include <cstdio>
+
 #include "dsp/LoudnessLevels.h"
 #include "plugin/Korvanelle.h"
 
@@ -16,16 +18,16 @@ void Korvanelle::StoreAndRefresh(int index) {
 }
 
 void Korvanelle::OnPreGain(int index) {
-  if (StoreParam(index)) ApplyPreGain();
+  if (StoreParam(index)) ApplyPreGain("a pre-gain change");
 }
 
-void Korvanelle::ApplyPreGain() {
+void Korvanelle::ApplyPreGain(const char* reason) {
   mPreGainLinear = kv::DbToGain(mPreGain);
-  ResetMeasurement(false);
+  ResetMeasurement(false, reason);
 }
 
 void Korvanelle::OnChannelConfig(int index) {
-  if (StoreParam(index)) ResetMeasurement(false);
+  if (StoreParam(index)) ResetMeasurement(false, "a channel set-up change");
 }
 
 void Korvanelle::OnLimiterSetting(int index) {
@@ -41,6 +43,10 @@ void Korvanelle::OnMeasurementSetup(int index) {
   if (StoreParam(index)) {
     if (mLoudnessEngine) mLoudnessEngine->Init(mSampleRate, mSLIntWindow, mMLIntWindow, mGateMode);
     InitWeightingFilters();
+    // The engine's results start again (the history and the timer go on).
+    char reason[64];
+    std::snprintf(reason, sizeof reason, "a change of %s", GetParam(index)->NameText());
+    NoteMeasurementStart(reason);
   }
   // Captions, units and the dynamics bar follow the gating.
   if (index == kGate_mode) ApplyDisplaySettings();
@@ -48,7 +54,7 @@ void Korvanelle::OnMeasurementSetup(int index) {
 
 void Korvanelle::OnTimerMode(int index) {
   if (StoreParam(index)) {
-    ResetMeasurement(true);
+    ResetMeasurement(true, "a timer mode change");
   } else {
     ApplyDisplaySettings();
   }

@@ -3,12 +3,14 @@
 // The memory, the markers of stored records, the settings and the pre-gain stay; what the
 // editor shows of the new start is left as requests for its tick.
 #include <algorithm>
+#include <cstddef>
 #include <mutex>
 
 #include "plugin/Korvanelle.h"
 
-void Korvanelle::StartMeasurement(const MeasurementStart& start) {
+void Korvanelle::StartMeasurement(const MeasurementStart& start, const char* reason) {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+  NoteMeasurementStart(reason ? reason : start.occasion);
   if (start.dspSetup) RefreshLocalTimeOffset();
   mHistory.Clear();
   if (mLoudnessEngine) {
@@ -44,7 +46,21 @@ void Korvanelle::StartMeasurement(const MeasurementStart& start) {
   mEditorRequests.resetGraphView.store(true, std::memory_order_release);
 }
 
-void Korvanelle::ResetMeasurement(bool refresh) {
-  StartMeasurement(kStartOnResetCommand);
+void Korvanelle::NoteMeasurementStart(const char* reason) {
+  // Copied by hand: this runs on the audio thread too, where nothing may allocate or lock.
+  std::size_t n = 0;
+  for (; reason[n] != '\0' && n + 1 < sizeof mLastStartReason; ++n) mLastStartReason[n] = reason[n];
+  mLastStartReason[n] = '\0';
+  ++mMeasurementStarts;
+}
+
+long Korvanelle::MeasurementRestarts(const char** lastReason) {
+  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+  if (lastReason) *lastReason = mLastStartReason;
+  return mMeasurementStarts;
+}
+
+void Korvanelle::ResetMeasurement(bool refresh, const char* reason) {
+  StartMeasurement(kStartOnResetCommand, reason);
   if (refresh) mEditorRequests.refreshDisplay.store(true, std::memory_order_release);
 }

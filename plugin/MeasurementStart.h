@@ -14,7 +14,7 @@ enum class LimiterStart { kKeep, kDetectors, kInit };
 enum class WeightingStart { kKeep, kReset, kInit };
 
 struct MeasurementStart {
-  const char* occasion;
+  const char* occasion;   // in the words a host shows: "measured from 0:10.0, after <occasion>"
   EngineStart engine;
   LimiterStart limiter;
   WeightingStart weighting;
@@ -27,11 +27,11 @@ struct MeasurementStart {
 // clang-format off
 // occasion                 engine               limiter                 weighting                   alerts followNewest zeroTime dspSetup
 inline constexpr MeasurementStart kStartOnResetCommand =
-    {"reset",               EngineStart::kReset, LimiterStart::kDetectors, WeightingStart::kKeep,       true,  false,       true,    false};
+    {"Reset",               EngineStart::kReset, LimiterStart::kDetectors, WeightingStart::kKeep,       true,  false,       true,    false};
 inline constexpr MeasurementStart kStartOnDspSetup =
-    {"DSP set-up",          EngineStart::kInit,  LimiterStart::kInit,      WeightingStart::kInit,      false, false,       false,   true};
+    {"a new sample rate",   EngineStart::kInit,  LimiterStart::kInit,      WeightingStart::kInit,      false, false,       false,   true};
 inline constexpr MeasurementStart kStartOnTransportStart =
-    {"transport start",     EngineStart::kReset, LimiterStart::kKeep,      WeightingStart::kReset, false, true,        false,   false};
+    {"the transport's start",EngineStart::kReset, LimiterStart::kKeep,      WeightingStart::kReset, false, true,        false,   false};
 inline constexpr MeasurementStart kStartOnSynchronisedStart =
-    {"synchronised start",  EngineStart::kReset, LimiterStart::kKeep,      WeightingStart::kReset, true,  true,        false,   false};
+    {"a synchronised start",EngineStart::kReset, LimiterStart::kKeep,      WeightingStart::kReset, true,  true,        false,   false};
 // clang-format on

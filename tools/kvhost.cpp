@@ -265,7 +265,22 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
   kvhost::ScriptRunner runner(settings.script, in.Rate());
   kvtool::Progress progress("kvhost", in.Rate(), in.Frames());
   inst->PlayTransport();
+  // A start of the measurement after the first frame means the readings cover the audio
+  // from there on only; a start at frame 0 still covers all of it.
+  const char* reason = "";
+  long starts = inst->Process()->MeasurementRestarts(&reason);
+  auto noteRestarts = [&](long long at) {
+    const long now = inst->Process()->MeasurementRestarts(&reason);
+    if (now == starts) return;
+    if (at > 0) {
+      report->restarts += now - starts;
+      report->measuredFrom = at;
+      report->restartReason = reason ? reason : "";
+    }
+    starts = now;
+  };
   StepError failed = RunScriptLines(0, &runner, inst, windows);
+  noteRestarts(0);
   long long done = 0;
   double peak = 0.0;
   while (failed.empty()) {
@@ -277,6 +292,8 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     if (n == 0) break;
     for (std::size_t c = 0; c < channels; ++c) ip[c] = block[c].data();
     inst->Render(ip.data(), op.data(), n);
+    // A start on the audio thread (the transport's) comes at the block's start.
+    noteRestarts(done);
     for (std::size_t c = 0; c < channels; ++c)
       for (long f = 0; f < n; ++f) peak = std::max(peak, std::fabs(static_cast<double>(op[c][f])));
     if (!o.output.empty() && !sink.Write(op, n, &error)) return error;
@@ -289,6 +306,7 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     done += n;
     progress.Update(done);
     failed = RunScriptLines(done, &runner, inst, windows);
+    noteRestarts(done);
   }
   progress.Clear();
   if (!failed.empty()) return failed;

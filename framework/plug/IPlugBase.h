@@ -123,6 +123,13 @@ class IPlugBase {
   using ReadoutSink = void (*)(void* context, const char* name, const char* caption,
                                const char* text, const char* unit, bool shown);
   virtual void ReportReadouts(ReadoutSink /*sink*/, void* /*context*/) {}
+  // How many times the plug-in started what it measures anew since its construction, and why
+  // the last time, in a few words (a string that lives as long as the plug-in). A plug-in that
+  // measures nothing reports 0 and "". Any thread.
+  virtual long MeasurementRestarts(const char** lastReason) {
+    if (lastReason) *lastReason = "";
+    return 0;
+  }
   virtual void OnProcessAttached(ProcessInterface* /*process*/) {}
   virtual void SpareHook28() {}
   virtual double SpareQuery29() { return 0.0; }

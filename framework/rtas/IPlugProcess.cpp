@@ -150,6 +150,14 @@ bool IPlugProcess::EditorViewRect(short* top, short* left, short* bottom, short*
   return ok;
 }
 
+long IPlugProcess::MeasurementRestartCount(const char** lastReason) {
+  if (!mPlug) {
+    if (lastReason) *lastReason = "";
+    return 0;
+  }
+  return mPlug->MeasurementRestarts(lastReason);
+}
+
 void IPlugProcess::ReportEditorReadouts(hostlib::ReadoutSink sink, void* context) {
   if (mPlug && sink) mPlug->ReportReadouts(sink, context);
 }

@@ -96,6 +96,7 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   long ApplyChosenPreset(long index) override;
   // Why the last state read or preset choice failed ("" when it did not).
   const char* RestoreFailureText() override { return mRestoreFailure.c_str(); }
+  long MeasurementRestartCount(const char** lastReason) override;
 
   // The host value of a parameter's current value on its control; false without control.
   bool HostValueForParam(int controlIdx, const IParam& param, std::int32_t* hostValue) const;

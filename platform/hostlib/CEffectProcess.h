@@ -87,6 +87,10 @@ class CEffectProcess : public HostProcess {
   virtual void ReportPresets(PresetSink /*sink*/, void* /*context*/) {}
   virtual long ApplyChosenPreset(long /*index*/) { return kErrBadIndex; }
   virtual const char* RestoreFailureText() { return ""; }
+  virtual long MeasurementRestartCount(const char** lastReason) {
+    if (lastReason) *lastReason = "";
+    return 0;
+  }
 
   // ---- HostProcess face ----
   void SetHostCallbacks(HostCallbacks* callbacks) override { mCallbacks = callbacks; }
@@ -126,6 +130,9 @@ class CEffectProcess : public HostProcess {
   void ListPresets(PresetSink sink, void* context) override { ReportPresets(sink, context); }
   long ChoosePreset(long index) override { return ApplyChosenPreset(index); }
   const char* LastRestoreFailure() override { return RestoreFailureText(); }
+  long MeasurementRestarts(const char** lastReason) override {
+    return MeasurementRestartCount(lastReason);
+  }
 
  private:
   friend class CEffectTypeRTAS;

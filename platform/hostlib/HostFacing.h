@@ -218,6 +218,11 @@ class HostProcess {
   // process does not say). The real library has no such call; the stand-in offers it so that
   // a host can tell the user what a refused restore did.
   virtual const char* LastRestoreFailure() = 0;
+  // How many times the plug-in started its measurement anew since the process was created,
+  // and why the last time, in a few words ("" and 0 when it measures nothing or does not
+  // say). The real library has no such call; the stand-in offers it so that a host can tell
+  // which part of its audio the readings cover.
+  virtual long MeasurementRestarts(const char** lastReason) = 0;
 };
 
 class HostEffectType {

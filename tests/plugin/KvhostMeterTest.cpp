@@ -408,6 +408,47 @@ TEST(KvhostMeter, MatchILAfterTenSecondsPutsTheRestOnTheTarget) {
     const std::string last = JsonField(out, "last");
     EXPECT_NEAR(std::strtod(JsonField(last, "integrated").c_str(), nullptr), -23.0, 0.1) << offset;
     EXPECT_EQ(JsonField(last, "timerSeconds"), "9") << offset;
+    EXPECT_EQ(JsonField(out, "measuredFrom"),
+              "{\"seconds\":10,\"frame\":480000,\"after\":\"Match IL\",\"restarts\":1}")
+        << offset;
+  }
+  std::remove(wav.c_str());
+}
+
+// When the measurement starts anew during the run, the summary says from where its readings
+// cover the audio and what started it; a start at the first frame covers all of it.
+TEST(KvhostMeter, TheSummarySaysWhenAndWhyTheMeasurementStartedAnew) {
+  const std::string root = metertest::UseTempSettingsRoot();
+  const std::string wav = WriteSineWav("restarts", {{-23.0, 12.0}});
+  struct Case {
+    const char* script;
+    const char* line;  // "" when no restart is reported
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"set PreGain=-3\n", ""},
+      {"at 2.5\nclick 236 20\n", "  measured from 0:02.5, after Reset\n"},
+      {"at 10\nclick 21 409\n", "  measured from 0:10.0, after Match IL\n"},
+      {"at 4\nset PreGain=-6\n", "  measured from 0:04.0, after a pre-gain change\n"},
+      {"at 3\nset Gating mode=G8\n", "  measured from 0:03.0, after a change of Gating mode\n"},
+      {"set Sync=1\nstop\nat 1.5\nplay\n", "  measured from 0:01.5, after a synchronised start\n"},
+      {"at 1\nclick 236 20\nat 6\nclick 236 20\n",
+       "  measured from 0:06.0, after Reset (the measurement started anew 2 times)\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string script = root + "/restart-script.txt";
+    std::ofstream(script) << c.script;
+    std::string out;
+    const std::string cmd = "XDG_DATA_HOME='" + root + "' '" KVHOST_PATH "' --module '" KV_METER_MODULE
+                            "' " + kEbu + kEditorAt100 + " --script '" + script + "' '" + wav + "' 2>&1";
+    int rc = 0;
+    out = RunCommand(cmd, &rc);
+    ASSERT_EQ(rc, 0) << c.script << out.substr(0, 600);
+    if (*c.line) {
+      EXPECT_NE(out.find(c.line), std::string::npos) << c.script << out.substr(0, 900);
+    } else {
+      EXPECT_EQ(out.find("measured from"), std::string::npos) << c.script << out.substr(0, 900);
+    }
   }
   std::remove(wav.c_str());
 }
@@ -422,6 +463,7 @@ TEST(KvhostMeter, MatchOnSilenceLeavesThePreGain) {
   EXPECT_EQ(ControlNumber(out, "PreGain"), 0.0);
   // Nothing was reset either: the whole 12 s are in the history.
   EXPECT_EQ(JsonField(out, "records"), std::to_string(1 + (576000 - 512) / 4800));
+  EXPECT_EQ(JsonField(out, "measuredFrom"), "null");
   std::remove(wav.c_str());
 }
 

@@ -34,6 +34,23 @@ std::string Duration(double seconds) {
   return buf;
 }
 
+// A time into the audio as a user reads it: "0:10.0", "1:02:03.4".
+std::string TimeIntoAudio(double seconds) {
+  const long long tenths = std::llround(seconds * 10.0);
+  char buf[40];
+  if (tenths >= 36000) {
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%lld", tenths / 36000, tenths / 600 % 60,
+                  tenths / 10 % 60, tenths % 10);
+  } else {
+    std::snprintf(buf, sizeof buf, "%lld:%02lld.%lld", tenths / 600, tenths / 10 % 60, tenths % 10);
+  }
+  return buf;
+}
+
+double MeasuredFromSeconds(const RunReport& r) {
+  return r.rate > 0.0 ? static_cast<double>(r.measuredFrom) / r.rate : 0.0;
+}
+
 std::string Level(double v, const char* unit) {
   if (!IsValidLevel(v)) return "---";
   char buf[48];
@@ -93,6 +110,13 @@ std::string MeterSummary(const RunReport& r) {
                   "  pre-gain    %+.1f dB: every level reads %.1f dB %s than the audio alone\n",
                   preGain->plain, std::fabs(preGain->plain), preGain->plain > 0.0 ? "higher" : "lower");
     t += line;
+  }
+  // The readings cover the audio from the measurement's last start on.
+  if (r.restarts > 0) {
+    t += "  measured from " + TimeIntoAudio(MeasuredFromSeconds(r)) + ", after " + r.restartReason;
+    if (r.restarts > 1)
+      t += " (the measurement started anew " + std::to_string(r.restarts) + " times)";
+    t += "\n";
   }
   if (Text(r, "WFilter Mode") == "Off")
     t += "              (no frequency weighting: levels in dB, not loudness in LUFS; for EBU R128\n"
@@ -195,6 +219,14 @@ std::string ReportJson(const RunReport& r) {
   j += ",\"outputPeak\":" + JsonNumber(r.outputPeak);
   if (r.editorTicks >= 0) j += ",\"editorTicks\":" + std::to_string(r.editorTicks);
   j += ModeJson(r);
+  j += ",\"measuredFrom\":";
+  if (r.restarts > 0) {
+    j += "{\"seconds\":" + JsonNumber(MeasuredFromSeconds(r)) + ",\"frame\":" +
+         std::to_string(r.measuredFrom) + ",\"after\":" + JsonString(r.restartReason) +
+         ",\"restarts\":" + std::to_string(r.restarts) + "}";
+  } else {
+    j += "null";
+  }
   if (r.meter.valid) {
     j += ",\"records\":" + std::to_string(r.meter.history.size());
     j += ",\"storedRecords\":" + std::to_string(r.meter.stored.size());

@@ -36,6 +36,11 @@ struct RunReport {
   long chunkSize = -1;
   double outputPeak = 0.0;
   int editorTicks = -1;  // -1: the editor was not open during the run
+  // The measurement started anew during the run (a reset, a loudness match, a pre-gain
+  // change, the transport...): how often, at which frame the last time, and why.
+  long restarts = 0;
+  long long measuredFrom = 0;
+  std::string restartReason;
   std::vector<HostInstance::Readout> readouts;
   MeterReport meter;
   std::vector<ControlState> controls;
