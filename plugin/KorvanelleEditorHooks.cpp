@@ -4,9 +4,9 @@
 
 #include "controls/buttons/IBitmapControlExt.h"
 #include "controls/buttons/IRadioButtonsControl7_SVG1.h"
+#include "editor/styles/StyleIds.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
-#include "editor/styles/StyleIds.h"
 #include "framework/graphics/IPanelControl.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/ReadoutUnitTexts.h"
