@@ -34,17 +34,18 @@ void Korvanelle::ApplyDisplaySettings() {
                   mAlerts[kAlertPLRMin].mLevel, mAlerts[kAlertPSRMin].mLevel,
                   SettingInt(kScaleLabelMode_lm));
   const kveditor::GraphColors& fixed = look.mGraphColors;
-  IGraphControl::LineColors lines;
-  lines.mIL = fixed.mIL;
-  lines.mMemory = fixed.mMemory;
-  lines.mRange = fixed.mRange;
-  lines.mLimitLine = fixed.mLimitLine;
-  lines.mRatioHigh = fixed.mRatioHigh;
-  lines.mRatioLow = fixed.mRatioLow;
-  lines.mTarget = fixed.mTarget;
-  lines.mDialog = fixed.mDialog;
-  lines.mMarker = fixed.mMarker;
-  lines.mAlertLow = mGraphColor1.color;
-  lines.mAlertHigh = mGraphColor2.color;
+  const IGraphControl::LineColors lines = {
+      .mIL = fixed.mIL,
+      .mMemory = fixed.mMemory,
+      .mRange = fixed.mRange,
+      .mLimitLine = fixed.mLimitLine,
+      .mRatioHigh = fixed.mRatioHigh,
+      .mRatioLow = fixed.mRatioLow,
+      .mTarget = fixed.mTarget,
+      .mDialog = fixed.mDialog,
+      .mMarker = fixed.mMarker,
+      .mAlertLow = mGraphColor1.color,
+      .mAlertHigh = mGraphColor2.color,
+  };
   graph->SetZones(lmZones, lm.split, lines);
 }
