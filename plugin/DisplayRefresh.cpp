@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controls/graph/IGraphControl.h"
+#include "editor/styles/MeterLook.h"
 #include "editor/styles/ReadoutColorTargets.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/MeterLevels.h"
@@ -26,14 +27,25 @@ void Korvanelle::ApplyDisplaySettings() {
   const MeterLevels lm = OrderedMeterLevels(*this, kMaxVal_lm, refOffset);
   IColor lmZones[IMeterControl::kNumZones];
   MeterZoneColors(*this, kColor_MeterSplit1_lmc, lmZones);
-  graph->SetLabelStyle(mLmScaleColors[0], mLmScaleTextSize, mLmScaleColors[1], mLmScaleColors[2],
-                       mLmScaleColors[3], &loudnessUnit);
+  const kveditor::MeterLook& look = kveditor::kMeterLook;
+  graph->SetLabelStyle(look.mLmScaleColors[0], look.mLmScaleTextSize, look.mLmScaleColors[1],
+                       look.mLmScaleColors[2], look.mLmScaleColors[3], &loudnessUnit);
   graph->SetScale(refOffset, lm.max, lm.min, Setting(kLoudness_Target),
                   mAlerts[kAlertPLRMin].mLevel, mAlerts[kAlertPSRMin].mLevel,
                   SettingInt(kScaleLabelMode_lm));
-  const IGraphControl::LineColors lines = {mGraphColors[0],    mGraphColors[1],   mGraphColors[2],
-                                           mGraphColors[3],    mGraphColors[4],   mGraphColors[5],
-                                           mGraphColors[7],    mGraphColors[9],   mGraphColors[10],
-                                           mGraphColor1.color, mGraphColor2.color};
+  const kveditor::GraphColors& fixed = look.mGraphColors;
+  const IGraphControl::LineColors lines = {
+      .mIL = fixed.mIL,
+      .mMemory = fixed.mMemory,
+      .mRange = fixed.mRange,
+      .mLimitLine = fixed.mLimitLine,
+      .mRatioHigh = fixed.mRatioHigh,
+      .mRatioLow = fixed.mRatioLow,
+      .mTarget = fixed.mTarget,
+      .mDialog = fixed.mDialog,
+      .mMarker = fixed.mMarker,
+      .mAlertLow = mGraphColor1.color,
+      .mAlertHigh = mGraphColor2.color,
+  };
   graph->SetZones(lmZones, lm.split, lines);
 }

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "dsp/ChannelRouting.h"
-#include "framework/graphics/mac/IGraphicsMac.h"
+#include "framework/graphics/IGraphics.h"
 #include "plugin/KorvanelleIdentity.h"
 #include "plugin/MeterDefaultColors.h"
 #include "plugin/ParameterTable.h"
@@ -72,10 +72,12 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
 
   InitParams(*this);
 
-  // The editor: the base owns it from BindEditor on, and nothing that can fail comes between.
-  auto* editor = new IGraphicsMac(this, kEditorWidth, kEditorHeight, kEditorFps);
+  // The editor, made by the editor build: the base owns it from BindEditor on, and nothing that
+  // can fail comes between. Without a build there is no editor.
+  IGraphics* editor = mEditorBuild ? mEditorBuild->CreateEditor(this, kEditorWidth, kEditorHeight,
+                                                                kEditorFps, kBundleID)
+                                   : nullptr;
   BindEditor(editor);
-  editor->mBundleID = kBundleID;
 
   IPlugPathes::mOwner = this;
   CreateFolders();
@@ -100,9 +102,11 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
   mStyleSets.reserve(kNumStyleSets);
   for (int i = 0; i < kNumStyleSets; ++i) mStyleSets.push_back(std::make_unique<IStyleSet>());
   if (mEditorBuild) {
-    mEditorBuild->BuildControlStyles(this);
-    mEditorBuild->BuildEditorLayout(this, editor, 0);
+    mEditorBuild->BuildControlStyles(mStyleSets, [this](int param) {
+      return mColorRecords[static_cast<std::size_t>(param)].color;
+    });
   }
+  RunEditorBuild(editor, 0);
   // The meters, scales and the graph take their look and scale as the display refresh gives
   // it, and the graph its view settings.
   ApplyDisplaySettings();

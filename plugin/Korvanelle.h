@@ -18,10 +18,12 @@
 #include "plugin/ColorRecord.h"
 #include "editor/layout/ControlIndices.h"
 #include "editor/layout/EditorBuild.h"
+#include "editor/layout/PageLists.h"
 #include "plugin/EditorRequests.h"
 #include "plugin/ExportWorker.h"
 #include "plugin/HistoryTick.h"
 #include "plugin/MeasurementStart.h"
+#include "meter/EditorCommandIds.h"
 #include "meter/ParamIds.h"
 #include "history/HistoryList.h"
 
@@ -29,40 +31,6 @@ class Korvanelle;
 class IGraphics;
 class IControl;
 class FileSelection;
-
-// Editor commands share the number space of the parameter indices; 191, 192, 198, 203, 210,
-// 211 and 225 are neither.
-enum EditorCommandId {
-  kCmdResetMeasurement = 193,
-  kCmdExportCsv = 194,
-  kCmdPrepareCsvExport = 195,
-  kCmdExportLog = 196,
-  kCmdPrepareLogExport = 197,
-  kCmdSaveDefaultPreset = 199,
-  kCmdMatchIL = 200,
-  kCmdMatchSLMax = 201,
-  kCmdMatchMLMax = 202,
-  kCmdResetAlertsIL = 204,
-  kCmdResetAlertsSL = 205,
-  kCmdResetAlertsML = 206,
-  kCmdResetAlertsRange = 207,
-  kCmdResetAlertsPeak = 208,
-  kCmdResetAlertsPeakMeter = 209,
-  kCmdLoadReadoutColors = 212,
-  kCmdSaveReadoutColors = 213,
-  kCmdDefaultReadoutColors = 214,
-  kCmdLoadLmColors = 215,
-  kCmdSaveLmColors = 216,
-  kCmdDefaultLmColors = 217,
-  kCmdLoadPkColors = 218,
-  kCmdSavePkColors = 219,
-  kCmdDefaultPkColors = 220,
-  kCmdSetMarker = 221,
-  kCmdClearMarkers = 222,
-  kCmdStoreMemory = 223,
-  kCmdClearMemory = 224,
-  kCmdGraphMouseAction = 226,
-};
 
 // The settings folders: the plug-in folder, the product settings folder (user presets, the
 // exports' first folder) and its "RTAS" folder (the default preset file).
@@ -130,7 +98,7 @@ class Korvanelle : public IPlugRTAS,
   // The version every preset text and preset file carries.
   static constexpr const char* kPluginVersionText = "2.0.13";
 
-  // The editor build gives the editor its controls; with none the editor stays empty.
+  // The editor build makes the editor and its controls; with none there is no editor.
   explicit Korvanelle(const EditorBuild* editorBuild);
   ~Korvanelle() override;
 
@@ -193,6 +161,10 @@ class Korvanelle : public IPlugRTAS,
   int SettingInt(int paramIdx) const { return static_cast<int>(Setting(paramIdx)); }
 
   IGraphics* Editor() const;
+  // What the editor build reads and writes of this plug-in, pointing at its members.
+  EditorBuildTarget EditorTarget();
+  // Runs the editor build's layout in mode (EditorBuild.h) on editor; nothing without either.
+  void RunEditorBuild(IGraphics* editor, int mode);
   const IPlugGUIScale& GUIScale() const { return *this; }
 
   // ---- Host and block state ----
@@ -265,32 +237,6 @@ class Korvanelle : public IPlugRTAS,
   std::array<ColorRecord, kNumParams> mColorRecords{};
   ColorRecord mGraphColor1;  // the graph's Min alert ticks
   ColorRecord mGraphColor2;  // the graph's Max alert ticks
-
-  // ---- The meters' fixed look (no setting changes it) ----
-  static constexpr int kNumGraphColors = 11;
-  int mLmScaleTextSize = 10;
-  // Scale text, zero line, labelled ticks, unlabelled ticks.
-  IColor mLmScaleColors[4] = {IColor(255, 126, 129, 132), IColor(128, 126, 129, 132),
-                              IColor(64, 126, 129, 132), IColor(32, 126, 129, 132)};
-  IColor mLmCaptionColor = IColor(255, 126, 129, 132);
-  int mLmCaptionSize = 15;
-  int mLmValueSize = 13;
-  IColor mLmPeakLineColor = IColor(255, 255, 255, 255);
-  int mPkScaleTextSize = 10;
-  IColor mPkScaleColors[4] = {IColor(255, 126, 129, 132), IColor(128, 126, 129, 132),
-                              IColor(64, 126, 129, 132), IColor(32, 126, 129, 132)};
-  IColor mPkCaptionColor = IColor(255, 126, 129, 132);
-  int mPkCaptionSize = 12;
-  int mPkValueSize = 9;
-  IColor mPkPeakLineColor = IColor(255, 255, 255, 255);
-  // The history graph's fixed colours: [0] integrated-loudness line, [1] memory, [2] range
-  // band, [3] limit lines, [4] and [5] the ratio colours (also the dynamics bar's), [7] target
-  // line, [9] dialogue band, [10] markers; [6] and [8] are unused.
-  IColor mGraphColors[kNumGraphColors] = {
-      IColor(160, 255, 255, 255), IColor(255, 127, 127, 127), IColor(255, 127, 127, 127),
-      IColor(255, 127, 64, 32),   IColor(128, 128, 255, 64),  IColor(128, 255, 128, 64),
-      IColor(255, 228, 179, 27),  IColor(255, 0, 255, 0),     IColor(255, 255, 255, 0),
-      IColor(192, 255, 128, 255), IColor(255, 0, 255, 0)};
 
   // ---- Exports ----
   // The log summary and the CSV table of the measurement, queued for the export worker with a
@@ -390,20 +336,9 @@ class Korvanelle : public IPlugRTAS,
   std::string mPaths[6];
   int mGraphControlIdx = -1;
   int mTriggerControlIdx = -1;
-  // The controls of each view and set-up page, in build order; ShowSetupPageControls shows one
-  // list at a time.
-  enum PageListId {
-    kMeterViewList = 0,
-    kGraphViewList,
-    kMain1List,
-    kMain2List,
-    kAlerts1List,
-    kAlerts2List,
-    kGUI1List,
-    kGUI2List,
-    kMiscList,
-    kNumPageLists
-  };
+  // The controls of each view and set-up page, in build order (editor/layout/PageLists.h);
+  // ShowSetupPageControls shows one list at a time.
+  using enum PageListId;
   static constexpr int kNumSetupPages = kNumPageLists - kMain1List;
   std::vector<int> mSetupPageLists[kNumPageLists];
   IStyleSetList mStyleSets;

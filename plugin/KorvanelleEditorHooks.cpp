@@ -4,10 +4,48 @@
 
 #include "controls/buttons/IBitmapControlExt.h"
 #include "controls/buttons/IRadioButtonsControl7_SVG1.h"
+#include "editor/styles/StyleIds.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IPanelControl.h"
 #include "plugin/Korvanelle.h"
+#include "plugin/ReadoutUnitTexts.h"
+
+static_assert(kNumStyleIds == Korvanelle::kNumStyleSets, "one style id per style set");
+
+EditorBuildTarget Korvanelle::EditorTarget() {
+  EditorBuildTarget t;
+  t.owner = this;
+  t.scale = {mScaleX, mScaleY, mBaseWidth, mBaseHeight};
+  t.indices = &mControlIdx;
+  t.graphControlIdx = &mGraphControlIdx;
+  t.triggerControlIdx = &mTriggerControlIdx;
+  t.pageLists = mSetupPageLists;
+  t.styleSets = &mStyleSets;
+  t.textTemplates = mTextTemplates;
+  t.noValueText = mNoValueText;
+  t.productFolder = mProductFolder.c_str();
+  t.settingsFolder = mSettingsFolder.c_str();
+  t.factoryDefaultPreset = &mFactoryDefaultPreset;
+  t.history = &mHistory;
+  t.storedHistory = &mStoredHistory;
+  t.lock = &mPlugLock;
+  t.unitTexts = ReadoutUnitTextsOf(*this);
+  t.meterViewBuilt = [this] { SetUpMeterView(); };
+  return t;
+}
+
+void Korvanelle::RunEditorBuild(IGraphics* editor, int mode) {
+  if (!mEditorBuild || !editor) return;
+  if (mode == 0) {
+    // A full build starts the log export in the product folder unless a dialog chose one,
+    // and with no automatic export pending.
+    if (mLogExportPath.empty()) mLogExportPath = mProductFolder;
+    mAutoExportPending = false;
+  }
+  EditorBuildTarget target = EditorTarget();
+  mEditorBuild->BuildEditorLayout(target, editor, mode);
+}
 
 void Korvanelle::EditorSizeForScale(int* width, int* height) const {
   const double s = mScaleX;
@@ -81,7 +119,7 @@ void Korvanelle::RebuildGUI(int mode) {
   {
     // A full build deletes and re-creates the controls the audio block reaches.
     std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-    if (mEditorBuild) mEditorBuild->BuildEditorLayout(this, editor, mode);
+    RunEditorBuild(editor, mode);
     if (mode == 0) {
       // New meters and a new graph start with the controls' own defaults: they take the
       // settings' look and scale as at construction.

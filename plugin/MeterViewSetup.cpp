@@ -1,7 +1,7 @@
 // The meter view's set-up: the look, captions and scales of both meter scales, the SL and ML
-// bars, the dynamics bar and the ten channel bars, from the setting members and the fixed
-// meter look of the plug-in. The editor build runs it once the view exists; the display
-// refresh runs it after every display setting. The controls are only marked dirty.
+// bars, the dynamics bar and the ten channel bars, from the setting members and the meters'
+// fixed look (editor/styles/MeterLook.h). The editor build runs it once the view exists; the
+// display refresh runs it after every display setting. The controls are only marked dirty.
 #include <algorithm>
 #include <string>
 
@@ -9,6 +9,7 @@
 #include "controls/meters/IMeterControl.h"
 #include "controls/meters/IMeterScaleControl.h"
 #include "dsp/ChannelRouting.h"
+#include "editor/styles/MeterLook.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/MeterLevels.h"
 #include "plugin/ReadoutUnitTexts.h"
@@ -40,34 +41,36 @@ void Korvanelle::SetUpMeterView() {
   const IColor lmLed = mColorRecords[kColor_MeterPeakLED_lmc].color;
   const IColor pkLed = mColorRecords[kColor_MeterPeakLED_pkc].color;
   const int* meters = mControlIdx.mMeterControlIdx;
+  const kveditor::MeterLook& look = kveditor::kMeterLook;
 
   if (auto* scale = ControlAt<IMeterScaleControl>(*this, meters[ControlIndices::kLoudnessScale])) {
-    scale->SetLabelStyle(mLmScaleTextSize, mLmScaleColors[0], mLmScaleColors[1], mLmScaleColors[2],
-                         mLmScaleColors[3], &loudnessUnit);
+    scale->SetLabelStyle(look.mLmScaleTextSize, look.mLmScaleColors[0], look.mLmScaleColors[1],
+                         look.mLmScaleColors[2], look.mLmScaleColors[3], &loudnessUnit);
     scale->SetScale(refOffset, lm.max, lm.min, SettingInt(kScaleLabelMode_lm));
   }
   const std::string captions[] = {"SL", "ML"};
   for (int bar : {ControlIndices::kSLMeter, ControlIndices::kMLMeter}) {
     auto* meter = ControlAt<IMeterControl>(*this, meters[bar]);
     if (!meter) continue;
-    meter->SetLabelStyle(mLmCaptionColor, mLmCaptionSize,
-                         &captions[bar == ControlIndices::kSLMeter ? 0 : 1], mLmValueSize,
+    meter->SetLabelStyle(look.mLmCaptionColor, look.mLmCaptionSize,
+                         &captions[bar == ControlIndices::kSLMeter ? 0 : 1], look.mLmValueSize,
                          &noValue);
-    meter->SetColors(lmLed, lmZones, mLmPeakLineColor);
+    meter->SetColors(lmLed, lmZones, look.mLmPeakLineColor);
     meter->SetScale(refOffset, lm.max, lm.split, lm.min);
   }
   if (auto* dyna = ControlAt<IDynaMeterControl>(*this, meters[ControlIndices::kRangeBar])) {
     const std::string caption =
         UnitStringTable[kRangeCaptionBase +
                         std::clamp(SettingInt(kLRange_mode), 0, kNumRangeModes - 1)];
-    dyna->SetLabelStyle(mLmCaptionColor, mLmCaptionSize, &caption, mLmValueSize, &noValue);
-    dyna->SetColors(lmZones[IMeterControl::kNumZones - 1], mGraphColors[4], mGraphColors[5],
-                    mLmPeakLineColor);
+    dyna->SetLabelStyle(look.mLmCaptionColor, look.mLmCaptionSize, &caption, look.mLmValueSize,
+                        &noValue);
+    dyna->SetColors(lmZones[IMeterControl::kNumZones - 1], look.mGraphColors.mRatioHigh,
+                    look.mGraphColors.mRatioLow, look.mLmPeakLineColor);
     dyna->SetScale(refOffset, lm.max, lm.min);
   }
   if (auto* scale = ControlAt<IMeterScaleControl>(*this, meters[ControlIndices::kPeakScale])) {
-    scale->SetLabelStyle(mPkScaleTextSize, mPkScaleColors[0], mPkScaleColors[1], mPkScaleColors[2],
-                         mPkScaleColors[3], &peakUnit);
+    scale->SetLabelStyle(look.mPkScaleTextSize, look.mPkScaleColors[0], look.mPkScaleColors[1],
+                         look.mPkScaleColors[2], look.mPkScaleColors[3], &peakUnit);
     scale->SetScale(0.0, pk.max, pk.min, SettingInt(kScaleLabelMode_pk));
   }
   const int routing = std::clamp(mChannelRouting, 0, kNumRoutings - 1);
@@ -75,8 +78,9 @@ void Korvanelle::SetUpMeterView() {
     auto* meter = ControlAt<IMeterControl>(*this, meters[ControlIndices::kFirstPeakMeter + ch]);
     if (!meter) continue;
     const std::string caption = RoutingLabelTable[routing][ch];
-    meter->SetLabelStyle(mPkCaptionColor, mPkCaptionSize, &caption, mPkValueSize, &noValue);
-    meter->SetColors(pkLed, pkZones, mPkPeakLineColor);
+    meter->SetLabelStyle(look.mPkCaptionColor, look.mPkCaptionSize, &caption, look.mPkValueSize,
+                         &noValue);
+    meter->SetColors(pkLed, pkZones, look.mPkPeakLineColor);
     meter->SetScale(0.0, pk.max, pk.split, pk.min);
   }
 }

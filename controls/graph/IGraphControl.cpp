@@ -48,11 +48,19 @@ IGraphControl::IGraphControl(IPlugBase* plug, IRECT rect, int commandId, double 
   IColor zones[kNumZones];
   for (int k = 0; k < kNumZones; ++k)
     zones[k] = IColor(255, kDefaultZones[k][0], kDefaultZones[k][1], kDefaultZones[k][2]);
-  const LineColors lines = {IColor(160, 255, 255, 255), kGrey, kGrey, IColor(255, 127, 64, 32),
-                            IColor(128, 128, 255, 64), IColor(128, 255, 128, 64),
-                            IColor(255, 0, 255, 0), IColor(192, 255, 128, 255),
-                            IColor(255, 0, 255, 0), IColor(255, 0x23, 0x23, 0xDE),
-                            IColor(255, 0xDE, 0x23, 0x23)};
+  const LineColors lines = {
+      .mIL = IColor(160, 255, 255, 255),
+      .mMemory = kGrey,
+      .mRange = kGrey,
+      .mLimitLine = IColor(255, 127, 64, 32),
+      .mRatioHigh = IColor(128, 128, 255, 64),
+      .mRatioLow = IColor(128, 255, 128, 64),
+      .mTarget = IColor(255, 0, 255, 0),
+      .mDialog = IColor(192, 255, 128, 255),
+      .mMarker = IColor(255, 0, 255, 0),
+      .mAlertLow = IColor(255, 0x23, 0x23, 0xDE),
+      .mAlertHigh = IColor(255, 0xDE, 0x23, 0x23),
+  };
   SetZones(zones, kDefaultSplits, lines);
 }
 

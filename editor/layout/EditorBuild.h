@@ -1,18 +1,26 @@
 #pragma once
-// What the plug-in object asks of its editor build: the looks of the vector-drawn controls
-// (filled once, into the style sets the plug-in owns) and the layout that creates every control
-// of the editor and records their indices in the plug-in. The plug-in knows only this face; the
-// module hands it the build (editor/) when it creates the plug-in object.
-class Korvanelle;
+// What the plug-in object asks of its editor build: the editor back end, the looks of the
+// vector-drawn controls (filled once, into the style sets the plug-in owns) and the layout that
+// creates every control of the editor and records their indices in the plug-in's build target.
+// The plug-in knows only this face; the module hands it the build (editor/) when it creates
+// the plug-in object.
+#include "editor/layout/EditorBuildTarget.h"
+
 class IGraphics;
+class IPlugBase;
 
 class EditorBuild {
  public:
-  // Fills the plug-in's style sets (they must exist).
-  virtual void BuildControlStyles(Korvanelle* plug) const = 0;
+  // A new editor of width x height at fps frames a second for plug, which finds its images in
+  // the bundle bundleId; the caller binds it to plug, which owns it from then on.
+  virtual IGraphics* CreateEditor(IPlugBase* plug, int width, int height, int fps,
+                                  const char* bundleId) const = 0;
+  // Fills the style sets (they must exist), the readout colours from colorOf.
+  virtual void BuildControlStyles(IStyleSetList& sets, const ColorSettingLookup& colorOf) const = 0;
   // mode 0: builds every control anew (the page lists and indices are recorded again); mode 1:
-  // rescales the images and controls to the plug-in's GUI scale; any other mode: nothing.
-  virtual void BuildEditorLayout(Korvanelle* plug, IGraphics* graphics, int mode) const = 0;
+  // rescales the style sets, images and controls to the target's scale; any other mode: nothing.
+  virtual void BuildEditorLayout(EditorBuildTarget& target, IGraphics* graphics,
+                                 int mode) const = 0;
 
  protected:
   ~EditorBuild() = default;

@@ -1,10 +1,10 @@
 #include "editor/layout/EditorLayout.h"
 
+#include "editor/layout/EditorBuildTarget.h"
 #include "editor/layout/LayoutBuilder.h"
 #include "editor/views/Views.h"
 #include "controls/kit/StyleSet.h"
 #include "framework/graphics/IGraphics.h"
-#include "plugin/Korvanelle.h"
 
 namespace kveditor {
 
@@ -14,65 +14,65 @@ namespace {
 constexpr double kImageResolution = 3.0;
 const IColor kWhite(255, 255, 255, 255);
 
-void SetEditorScale(const Korvanelle* plug, IGraphics* graphics) {
+void SetEditorScale(const EditorScale& scale, IGraphics* graphics) {
   // The images loaded from here on carry the resolution of the stored images.
-  const IPlugGUIScale& scale = plug->GUIScale();
-  graphics->mScaleX = scale.mScaleX;
-  graphics->mScaleY = scale.mScaleY;
+  graphics->mScaleX = scale.scaleX;
+  graphics->mScaleY = scale.scaleY;
   graphics->mBitmapScaleX = kImageResolution;
   graphics->mBitmapScaleY = kImageResolution;
 }
 
-// The style sets, the editor's scale and every control brought to the plug-in's GUI scale; the
+// The style sets, the editor's scale and every control brought to the target's scale; the
 // sets first, since the controls' rescale may read them.
-void Rescale(Korvanelle* plug, IGraphics* graphics) {
-  const IPlugGUIScale& scale = plug->GUIScale();
-  for (auto& set : plug->mStyleSets) ScaleStyleSet(set.get(), scale.mScaleX, scale.mScaleY);
-  SetEditorScale(plug, graphics);
-  graphics->RescaleControls(static_cast<int>(scale.mBaseWidth), static_cast<int>(scale.mBaseHeight),
-                            scale.mScaleX, scale.mScaleY);
+void Rescale(EditorBuildTarget& target, IGraphics* graphics) {
+  const EditorScale& scale = target.scale;
+  if (target.styleSets)
+    for (auto& set : *target.styleSets) ScaleStyleSet(set.get(), scale.scaleX, scale.scaleY);
+  SetEditorScale(scale, graphics);
+  graphics->RescaleControls(static_cast<int>(scale.baseWidth), static_cast<int>(scale.baseHeight),
+                            scale.scaleX, scale.scaleY);
 }
 
 // The text styles of the colour pickers: white 12 for the entries (0 and 2), black bold 16 for
 // the captions (1, 3 and 5); template 4 keeps its default.
-void WriteTextTemplates(Korvanelle* plug) {
+void WriteTextTemplates(std::span<IText> t) {
   const IText entry(12, ColorWhite, "Verdana", IText::kStyleNormal, IText::kAlignCenter,
                     IText::kVAlignMiddle, IText::kQualityClearType);
   const IText caption(16, ColorBlack, "Verdana", IText::kStyleBold, IText::kAlignCenter,
                       IText::kVAlignMiddle, IText::kQualityClearType);
-  auto& t = plug->mTextTemplates;
-  t[0] = t[2] = entry;
-  t[1] = t[3] = t[5] = caption;
+  for (std::size_t i : {0, 2})
+    if (i < t.size()) t[i] = entry;
+  for (std::size_t i : {1, 3, 5})
+    if (i < t.size()) t[i] = caption;
 }
 
-// What precedes the first control: the export folder's default, empty page lists and
-// indices, the white background panel, mouse-over events and the editor's scale.
-void PrepareFullBuild(Korvanelle* plug, IGraphics* graphics) {
-  if (plug->mLogExportPath.empty()) plug->mLogExportPath = plug->mProductFolder;
-  for (auto& list : plug->mSetupPageLists) list.clear();
-  plug->mControlIdx = ControlIndices{};
-  plug->mGraphControlIdx = -1;
-  plug->mTriggerControlIdx = -1;
-  WriteTextTemplates(plug);
+// What precedes the first control: empty page lists and indices, the text templates, the
+// white background panel, mouse-over events and the editor's scale.
+void PrepareFullBuild(EditorBuildTarget& target, IGraphics* graphics) {
+  for (auto& list : target.pageLists) list.clear();
+  if (target.indices) *target.indices = ControlIndices{};
+  if (target.graphControlIdx) *target.graphControlIdx = -1;
+  if (target.triggerControlIdx) *target.triggerControlIdx = -1;
+  WriteTextTemplates(target.textTemplates);
   graphics->AddBackgroundPanel(&kWhite);
   graphics->mHandleMouseOver = true;
   graphics->PurgeScaledBitmaps();
-  SetEditorScale(plug, graphics);
+  SetEditorScale(target.scale, graphics);
 }
 
 }  // namespace
 
-void BuildEditorLayout(Korvanelle* plug, IGraphics* graphics, int mode) {
-  if (!plug || !graphics) return;
+void BuildEditorLayout(EditorBuildTarget& target, IGraphics* graphics, int mode) {
+  if (!target.owner || !graphics) return;
   if (mode == 1) {
     graphics->PurgeScaledBitmaps();
-    Rescale(plug, graphics);
+    Rescale(target, graphics);
     return;
   }
   if (mode != 0) return;
 
-  PrepareFullBuild(plug, graphics);
-  LayoutBuilder b(plug, graphics);
+  PrepareFullBuild(target, graphics);
+  LayoutBuilder b(target, graphics);
   BuildHeaderView(b);
   BuildReadoutPanelView(b);
   BuildLimiterStripView(b);
@@ -84,7 +84,7 @@ void BuildEditorLayout(Korvanelle* plug, IGraphics* graphics, int mode) {
   BuildSetupGUI1Page(b);
   BuildSetupGUI2Page(b);
   BuildSetupMiscPage(b);
-  Rescale(plug, graphics);
+  Rescale(target, graphics);
 }
 
 }  // namespace kveditor

@@ -57,7 +57,7 @@ const ImageFile* ImageFileOf(EditorImageId id) {
 }  // namespace
 
 IText LayoutBuilder::Template(int n) const {
-  const auto& t = mPlug->mTextTemplates;
+  const auto& t = mTarget.textTemplates;
   if (n < 0 || static_cast<std::size_t>(n) >= t.size()) return IText();
   return t[static_cast<std::size_t>(n)];
 }
@@ -66,11 +66,12 @@ IRECT EdgeRect(const LayoutRect& r) {
   return IRECT(r.left, r.top, r.left + r.width, r.top + r.height);
 }
 
-LayoutBuilder::LayoutBuilder(Korvanelle* plug, IGraphics* graphics)
-    : mPlug(plug), mGraphics(graphics), mUnitTexts(ReadoutUnitTextsOf(*plug)) {}
+LayoutBuilder::LayoutBuilder(EditorBuildTarget& target, IGraphics* graphics)
+    : mTarget(target), mGraphics(graphics) {}
 
 IStyleSet* LayoutBuilder::Style(int id) const {
-  const auto& sets = mPlug->mStyleSets;
+  if (!mTarget.styleSets) return nullptr;
+  const auto& sets = *mTarget.styleSets;
   return id >= 0 && static_cast<std::size_t>(id) < sets.size()
              ? sets[static_cast<std::size_t>(id)].get()
              : nullptr;
@@ -90,12 +91,12 @@ IImage LayoutBuilder::Image(EditorImageId id) {
 const char* LayoutBuilder::Text(const LayoutText& text) const {
   switch (text.source) {
     case TextSource::kLiteral: return text.literal;
-    case TextSource::kNoValue: return mPlug->mNoValueText;
-    case TextSource::kLoudnessUnit: return mUnitTexts.loudnessUnit;
-    case TextSource::kRangeUnit: return mUnitTexts.rangeUnit;
-    case TextSource::kPeakUnit: return mUnitTexts.peakUnit;
-    case TextSource::kRangeCaption: return mUnitTexts.rangeCaption;
-    case TextSource::kPeakCaption: return mUnitTexts.peakCaption;
+    case TextSource::kNoValue: return mTarget.noValueText.data();
+    case TextSource::kLoudnessUnit: return mTarget.unitTexts.loudnessUnit;
+    case TextSource::kRangeUnit: return mTarget.unitTexts.rangeUnit;
+    case TextSource::kPeakUnit: return mTarget.unitTexts.peakUnit;
+    case TextSource::kRangeCaption: return mTarget.unitTexts.rangeCaption;
+    case TextSource::kPeakCaption: return mTarget.unitTexts.peakCaption;
   }
   return nullptr;
 }
@@ -106,59 +107,60 @@ int LayoutBuilder::Add(IControl* control, const char* tooltip, int pageList) {
     if (IControl* c = mGraphics->GetControl(idx))
       c->mTooltip = std::string(tooltip).substr(0, kMaxTooltip);
   }
-  if (pageList >= 0 && pageList < Korvanelle::kNumPageLists)
-    mPlug->mSetupPageLists[pageList].push_back(idx);
+  if (pageList >= 0 && static_cast<std::size_t>(pageList) < mTarget.pageLists.size())
+    mTarget.pageLists[static_cast<std::size_t>(pageList)].push_back(idx);
   return idx;
 }
 
 IControl* LayoutBuilder::Make(const LayoutRow& row) {
+  IPlugBase* const plug = mTarget.owner;
   const IRECT rect = EdgeRect(row.rect);
   IStyleSet* style = Style(row.style);
   switch (row.role) {
-    case Role::kText: return new ITextControl_SVG1(mPlug, rect, style, Text(row.text));
-    case Role::kPanel: return new IBitmapControl_SVG1(mPlug, rect, style);
-    case Role::kClickArea: return new IControlClick(mPlug, rect, row.paramOrCommand);
+    case Role::kText: return new ITextControl_SVG1(plug, rect, style, Text(row.text));
+    case Role::kPanel: return new IBitmapControl_SVG1(plug, rect, style);
+    case Role::kClickArea: return new IControlClick(plug, rect, row.paramOrCommand);
     case Role::kPushButton:
-      return new IBitmapControlClickNew_SVG1(mPlug, rect, style, row.paramOrCommand);
-    case Role::kValueBox: return new IParameterButton_SVG1(mPlug, rect, row.paramOrCommand, style);
+      return new IBitmapControlClickNew_SVG1(plug, rect, style, row.paramOrCommand);
+    case Role::kValueBox: return new IParameterButton_SVG1(plug, rect, row.paramOrCommand, style);
     case Role::kSteppedValueBox:
-      return new IParameterButton_SVG1Stepped(mPlug, rect, row.paramOrCommand, style);
-    case Role::kSwitch: return new ISwitchControl_SVG1(mPlug, rect, row.paramOrCommand, style);
-    case Role::kBarMeter: return new IMeterControl(mPlug, rect, row.paramOrCommand, 0);
-    case Role::kRangeBar: return new IDynaMeterControl(mPlug, rect, 0);
-    case Role::kMeterScale: return new IMeterScaleControl(mPlug, rect, 0);
+      return new IParameterButton_SVG1Stepped(plug, rect, row.paramOrCommand, style);
+    case Role::kSwitch: return new ISwitchControl_SVG1(plug, rect, row.paramOrCommand, style);
+    case Role::kBarMeter: return new IMeterControl(plug, rect, row.paramOrCommand, 0);
+    case Role::kRangeBar: return new IDynaMeterControl(plug, rect, 0);
+    case Role::kMeterScale: return new IMeterScaleControl(plug, rect, 0);
     case Role::kImage: {
       const IImage image = Image(row.image);
-      return new IBitmapControlExt(mPlug, row.rect.left, row.rect.top, &image, 0);
+      return new IBitmapControlExt(plug, row.rect.left, row.rect.top, &image, 0);
     }
     case Role::kImageSwitch: {
       const IImage image = Image(row.image);
-      return new ISwitchControl_Ext(mPlug, row.rect.left, row.rect.top, row.paramOrCommand,
+      return new ISwitchControl_Ext(plug, row.rect.left, row.rect.top, row.paramOrCommand,
                                     &image, 0);
     }
     case Role::kLayoutSwitch: {
       const IImage image = Image(row.image);
-      return new ISwitchControl_Layout(mPlug, row.rect.left, row.rect.top, row.paramOrCommand,
+      return new ISwitchControl_Layout(plug, row.rect.left, row.rect.top, row.paramOrCommand,
                                        &image, 0);
     }
     case Role::kImageButton: {
       const IImage image = Image(row.image);
-      return new IBitmapControlClick(mPlug, row.rect.left, row.rect.top, &image,
+      return new IBitmapControlClick(plug, row.rect.left, row.rect.top, &image,
                                      row.paramOrCommand, 0);
     }
     case Role::kHistoryGraph:
-      return new IGraphControl(mPlug, rect, row.paramOrCommand, mPlug->GUIScale().mScaleX, 0,
-                               &mPlug->mHistory, &mPlug->mStoredHistory, &mPlug->mPlugLock);
-    case Role::kMenu: return new IMyPopupMenu_SVG1(mPlug, rect, row.paramOrCommand, style);
+      return new IGraphControl(plug, rect, row.paramOrCommand, mTarget.scale.scaleX, 0,
+                               mTarget.history, mTarget.storedHistory, mTarget.lock);
+    case Role::kMenu: return new IMyPopupMenu_SVG1(plug, rect, row.paramOrCommand, style);
     case Role::kColorPicker:
-      return new IColorPicker1(mPlug, rect, row.paramOrCommand, Template(row.entryTemplate),
+      return new IColorPicker1(plug, rect, row.paramOrCommand, Template(row.entryTemplate),
                                Template(row.captionTemplate), Text(row.text), 1,
                                kPickerCornerRadius);
     case Role::kFileButton:
       // The dialog starts in the product's settings folder (the desktop when there is none);
       // nothing is sent before it.
-      return new IFileSelectorControl_SVG(mPlug, rect, row.paramOrCommand, -1, style,
-                                          row.fileAction, mPlug->mProductFolder.c_str(),
+      return new IFileSelectorControl_SVG(plug, rect, row.paramOrCommand, -1, style,
+                                          row.fileAction, mTarget.productFolder,
                                           row.fileType);
   }
   return nullptr;
@@ -172,7 +174,9 @@ int LayoutBuilder::Build(const LayoutRow& row) {
     control->mMaxEntryLength = kValueEntryLength;
   }
   const int idx = Add(control, row.tooltip, row.pageList);
-  if (row.index) *row.index(*mPlug) = idx;
+  if (row.index) {
+    if (int* member = row.index(mTarget)) *member = idx;
+  }
   return idx;
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 // LayoutBuilder: turns layout rows into controls of the editor, in row order. For each row it
 // makes the control of the row's role with its style set, rectangle, parameter or command and
-// text, appends it to the editor (which owns it from then on), records its index in the row's
-// plug-in member, adds it to the row's page list and gives it the row's tooltip. Views add the
+// text, appends it to the editor (which owns it from then on), records its index where the
+// row's index member says in the build target, adds it to the row's page list and gives it the
+// row's tooltip. Views add the
 // few controls a row cannot describe through Add, which does the same bookkeeping.
 #include <span>
 
 #include "editor/layout/LayoutRow.h"
 #include "framework/graphics/IGraphicsStructs.h"
-#include "plugin/ReadoutUnitTexts.h"
 
 class IControl;
 class IGraphics;
@@ -25,8 +25,9 @@ class LayoutBuilder {
   // The corner radius of the colour pickers' swatches at GUI scale 1.0.
   static constexpr int kPickerCornerRadius = 2;
 
-  // The unit and caption texts are taken from the plug-in's settings now, once per build.
-  LayoutBuilder(Korvanelle* plug, IGraphics* graphics);
+  // The controls are made for the target's owner; its unit and caption texts are those of the
+  // settings at build time.
+  LayoutBuilder(EditorBuildTarget& target, IGraphics* graphics);
 
   // Makes the controls of the rows in order; returns the index of the last one (-1 for none).
   int Build(std::span<const LayoutRow> rows);
@@ -36,16 +37,18 @@ class LayoutBuilder {
   // as for a row. Returns the control's index.
   int Add(IControl* control, const char* tooltip = nullptr, int pageList = kNoPage);
 
-  // Style set id of the plug-in; none for an id that its list does not hold.
+  // Style set id of the target; none for an id that its list does not hold.
   IStyleSet* Style(int id) const;
   // An editor image, loaded at its first use in this build and reused after.
   IImage Image(EditorImageId id);
-  // Text template n of the plug-in (mTextTemplates); the default style for any other n.
+  // Text template n of the target; the default style for any other n.
   IText Template(int n) const;
   // The text of a row's text field.
   const char* Text(const LayoutText& text) const;
 
-  Korvanelle* Plug() const { return mPlug; }
+  // The plug-in the controls report to.
+  IPlugBase* Owner() const { return mTarget.owner; }
+  EditorBuildTarget& Target() const { return mTarget; }
   IGraphics* Graphics() const { return mGraphics; }
 
  private:
@@ -57,9 +60,8 @@ class LayoutBuilder {
   };
   static constexpr int kMaxImages = 16;
 
-  Korvanelle* mPlug;
+  EditorBuildTarget& mTarget;
   IGraphics* mGraphics;
-  ReadoutUnitTexts mUnitTexts;
   LoadedImage mImages[kMaxImages];
   int mImageCount = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // One row of an editor layout table: everything the builder needs to make one control, give it
-// its tooltip, put it on its page list and record its index in the plug-in. A view is a table
+// its tooltip, put it on its page list and record its index in the build target. A view is a table
 // of these rows plus, at most, a few lines of code for what a row cannot say.
 //
 //   {role, style id, rectangle, parameter or command, text, tooltip, page list, index member}
@@ -9,7 +9,9 @@
 // editor at GUI scale 1.0; the closing rescale brings them to the current scale.
 #include "editor/styles/StyleIds.h"
 #include "editor/layout/ControlIndices.h"
-#include "plugin/Korvanelle.h"
+#include "editor/layout/EditorBuildTarget.h"
+#include "meter/EditorCommandIds.h"
+#include "meter/ParamIds.h"
 
 namespace kveditor {
 
@@ -45,7 +47,7 @@ struct LayoutRect {
 // Texts that depend on the settings at build time, resolved by the builder.
 enum class TextSource {
   kLiteral,       // the row's literal text
-  kNoValue,       // the plug-in's text for a value not yet measured ("---")
+  kNoValue,       // the target's text for a value not yet measured ("---")
   kLoudnessUnit,  // "LUFS", "LKFS", "LU" ... by unit mode and reference offset
   kRangeUnit,
   kPeakUnit,      // "dBFS" or "dBTP" by peak mode
@@ -61,31 +63,31 @@ struct LayoutText {
   TextSource source = TextSource::kLiteral;
 };
 
-// The page lists of the plug-in (mSetupPageLists); kNoPage for a control on none.
+// The page lists of the target (PageListId); kNoPage for a control on none.
 inline constexpr int kNoPage = -1;
 
-// The plug-in member that receives a row's control index; null for none.
-using IndexMember = int* (*)(Korvanelle& plug);
+// Where the target receives a row's control index; null for none.
+using IndexMember = int* (*)(EditorBuildTarget& target);
 
-// A field of the plug-in's ControlIndices record.
+// A field of the target's ControlIndices record.
 template <int ControlIndices::*Field>
-int* Idx(Korvanelle& plug) {
-  return &(plug.mControlIdx.*Field);
+int* Idx(EditorBuildTarget& target) {
+  return &(target.indices->*Field);
 }
 // Entry N of the meter index list (ControlIndices::kSLMeter, ...).
 template <int N>
-int* MeterIdx(Korvanelle& plug) {
+int* MeterIdx(EditorBuildTarget& target) {
   static_assert(N >= 0 && N < ControlIndices::kNumMeters);
-  return &plug.mControlIdx.mMeterControlIdx[N];
+  return &target.indices->mMeterControlIdx[N];
 }
 // Slot N of the file selectors (ControlIndices::kCsvExportSelector, ...).
 template <int N>
-int* ExportSelectorIdx(Korvanelle& plug) {
+int* ExportSelectorIdx(EditorBuildTarget& target) {
   static_assert(N >= 0 && N < ControlIndices::kNumExportSelectors);
-  return &plug.mControlIdx.mExportSelectorIdx[N];
+  return &target.indices->mExportSelectorIdx[N];
 }
-inline int* GraphIdx(Korvanelle& plug) { return &plug.mGraphControlIdx; }
-inline int* TriggerIdx(Korvanelle& plug) { return &plug.mTriggerControlIdx; }
+inline int* GraphIdx(EditorBuildTarget& target) { return target.graphControlIdx; }
+inline int* TriggerIdx(EditorBuildTarget& target) { return target.triggerControlIdx; }
 
 // The editor's images by resource id (the files and frame counts are in LayoutBuilder.cpp);
 // every strip has its frames stacked vertically and is stored at three times its base size.
@@ -116,7 +118,7 @@ struct LayoutRow {
   int pageList = kNoPage;
   IndexMember index = nullptr;
   EditorImageId image = kNoImage;  // for the image roles only
-  // Role::kColorPicker: the plug-in's text templates (mTextTemplates) of the hex entry and of
+  // Role::kColorPicker: the target's text templates (textTemplates) of the hex entry and of
   // the caption. Role::kFileButton: the dialog (0 open, 1 save) and the file type offered.
   int entryTemplate = 0;
   int captionTemplate = 1;

@@ -1,7 +1,10 @@
 #include "editor/layout/MeterEditorBuild.h"
 
+#include <memory>
+
 #include "editor/layout/EditorLayout.h"
 #include "editor/styles/ControlStyles.h"
+#include "framework/graphics/mac/IGraphicsMac.h"
 
 namespace kveditor {
 
@@ -9,9 +12,17 @@ namespace {
 
 class MeterEditor final : public EditorBuild {
  public:
-  void BuildControlStyles(Korvanelle* plug) const override { kveditor::BuildControlStyles(plug); }
-  void BuildEditorLayout(Korvanelle* plug, IGraphics* graphics, int mode) const override {
-    kveditor::BuildEditorLayout(plug, graphics, mode);
+  IGraphics* CreateEditor(IPlugBase* plug, int width, int height, int fps,
+                          const char* bundleId) const override {
+    auto editor = std::make_unique<IGraphicsMac>(plug, width, height, fps);
+    editor->mBundleID = bundleId;
+    return editor.release();
+  }
+  void BuildControlStyles(IStyleSetList& sets, const ColorSettingLookup& colorOf) const override {
+    kveditor::BuildControlStyles(sets, colorOf);
+  }
+  void BuildEditorLayout(EditorBuildTarget& target, IGraphics* graphics, int mode) const override {
+    kveditor::BuildEditorLayout(target, graphics, mode);
   }
 };
 

@@ -12,7 +12,7 @@ namespace kveditor {
 
 namespace {
 
-constexpr int kList = Korvanelle::kGraphViewList;
+constexpr int kList = kGraphViewList;
 
 // Curve switch k of the column: 32 x 22 pixels every 24 pixels from y = 80.
 constexpr LayoutRow CurveSwitch(int k, int param, StyleId style, const char* tooltip) {
@@ -69,7 +69,7 @@ constexpr int kRunStopTop = 400;
 }  // namespace
 
 void BuildGraphView(LayoutBuilder& b) {
-  Korvanelle* plug = b.Plug();
+  IPlugBase* plug = b.Owner();
   b.Build(kPanelAndGraphRows);
   // The graph gets its scale, colours, span, curves, distribution and scrolling from the
   // plug-in's settings with the rest of the display (ApplyDisplaySettings and

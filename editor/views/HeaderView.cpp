@@ -107,11 +107,12 @@ void BuildHeaderView(LayoutBuilder& b) {
   for (int i = 0; i < ControlIndices::kNumOut; ++i) {
     const int param = kOut_IL + i;
     const LayoutRow row{Role::kValueBox, kStyleValueBox, {0, 0, 64, 24}, param};
-    b.Plug()->mControlIdx.mOutControlIdx[kOutEntryOfParam[i]] = b.Build(row);
+    b.Target().indices->mOutControlIdx[kOutEntryOfParam[i]] = b.Build(row);
     b.Graphics()->HideParamControls(param, true);
   }
 
-  Korvanelle* plug = b.Plug();
+  IPlugBase* plug = b.Owner();
+  EditorBuildTarget& target = b.Target();
   b.Build(kLogoRows);
   b.Add(new IMyHelpMenuExt(plug, EdgeRect(kInfoMenuRect), kManualLink, kVersionLink,
                            kToggleTooltips),
@@ -122,21 +123,20 @@ void BuildHeaderView(LayoutBuilder& b) {
 
   b.Build(kToolBarRows);
   b.Build(kTriggerRows);
-  b.Plug()->mAutoExportPending = false;
   b.Build(kWriteAndPreGainRows);
 
   for (const ExportButton& e : kExportButtons) {
     const IImage image = b.Image(e.image);
-    plug->mControlIdx.mExportSelectorIdx[e.selectorSlot] =
+    target.indices->mExportSelectorIdx[e.selectorSlot] =
         b.Add(new IFileSelectorControl_New(plug, EdgeRect(e.at), e.afterCommand, e.beforeCommand,
                                            &image, FileSelection::kSaveDialog,
-                                           plug->mSettingsFolder.c_str(), e.extension),
+                                           target.settingsFolder, e.extension),
               e.tooltip);
   }
 
   b.Add(new IPresetMenu_SVG1_New(plug, EdgeRect(kPresetMenuRect), b.Style(kStylePresetMenu),
-                                 kCmdSaveDefaultPreset, plug->mSettingsFolder.c_str(), "kvp",
-                                 kPresetLabelChars, &plug->mFactoryDefaultPreset),
+                                 kCmdSaveDefaultPreset, target.settingsFolder, "kvp",
+                                 kPresetLabelChars, target.factoryDefaultPreset),
         "Preset menu");
 }
 

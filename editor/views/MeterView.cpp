@@ -10,7 +10,7 @@ namespace kveditor {
 
 namespace {
 
-constexpr int kList = Korvanelle::kMeterViewList;
+constexpr int kList = kMeterViewList;
 constexpr int kPeak = ControlIndices::kFirstPeakMeter;
 
 // Channel peak bar k: 16 pixels wide, every 24 pixels from x = 544.
@@ -55,7 +55,7 @@ constexpr LayoutRow kMeterRows[] = {
 
 void BuildMeterView(LayoutBuilder& b) {
   b.Build(kMeterRows);
-  b.Plug()->SetUpMeterView();
+  if (b.Target().meterViewBuilt) b.Target().meterViewBuilt();
 }
 
 }  // namespace kveditor

@@ -130,13 +130,14 @@ constexpr LayoutRow kTextRows[] = {
 }  // namespace
 
 void BuildReadoutPanelView(LayoutBuilder& b) {
-  Korvanelle* plug = b.Plug();
+  EditorBuildTarget& target = b.Target();
   b.Build(kPanelRows);
   // The values show this text until they are first measured.
-  std::snprintf(plug->mNoValueText, sizeof plug->mNoValueText, "%s", "---");
+  if (!target.noValueText.empty())
+    std::snprintf(target.noValueText.data(), target.noValueText.size(), "%s", "---");
   b.Build(kTextRows);
   // The IL second value shows only in dialogue gating.
-  if (IControl* c = b.Graphics()->GetControl(plug->mControlIdx.mILSubValueControlIdx))
+  if (IControl* c = b.Graphics()->GetControl(target.indices->mILSubValueControlIdx))
     c->SetHidden(true);
 }
 

@@ -10,8 +10,8 @@ namespace kveditor {
 
 namespace {
 
-constexpr int kAlerts1 = Korvanelle::kAlerts1List;
-constexpr int kAlerts2 = Korvanelle::kAlerts2List;
+constexpr int kAlerts1 = kAlerts1List;
+constexpr int kAlerts2 = kAlerts2List;
 
 constexpr int kMinGroup = 352;
 constexpr int kMaxGroup = 592;

@@ -10,7 +10,7 @@ namespace kveditor {
 namespace {
 
 using CI = ControlIndices;
-constexpr int kGUI1 = Korvanelle::kGUI1List;
+constexpr int kGUI1 = kGUI1List;
 constexpr const char* kSchemeType = "mcls";
 // The pickers' hex entry and caption styles.
 constexpr int kEntryTemplate = 0;

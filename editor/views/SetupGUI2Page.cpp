@@ -10,7 +10,7 @@ namespace kveditor {
 namespace {
 
 using CI = ControlIndices;
-constexpr int kGUI2 = Korvanelle::kGUI2List;
+constexpr int kGUI2 = kGUI2List;
 constexpr const char* kSchemeType = "gcls";
 constexpr int kEntryTemplate = 2;
 constexpr int kCaptionTemplate = 5;

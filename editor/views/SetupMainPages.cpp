@@ -9,8 +9,8 @@ namespace kveditor {
 
 namespace {
 
-constexpr int kMain1 = Korvanelle::kMain1List;
-constexpr int kMain2 = Korvanelle::kMain2List;
+constexpr int kMain1 = kMain1List;
+constexpr int kMain2 = kMain2List;
 
 // Section s: caption; column c: label and control.
 constexpr LayoutRect Caption(int s) { return {344, 76 + 88 * s, kPageCaptionWidth, 15}; }

@@ -9,7 +9,7 @@ namespace kveditor {
 
 namespace {
 
-constexpr int kMisc = Korvanelle::kMiscList;
+constexpr int kMisc = kMiscList;
 
 constexpr LayoutRect MenuLabel(int c) { return {348 + 80 * c, 105, 64, 12}; }
 constexpr LayoutRect MenuField(int c) { return {348 + 80 * c, 120, 64, 24}; }

@@ -16,8 +16,8 @@ constexpr StyleId kTabStyles[IRadioButtonsControl7_SVG1::kNumStyles] = {
 void BuildSetupTabsView(LayoutBuilder& b) {
   IStyleSet* styles[IRadioButtonsControl7_SVG1::kNumStyles];
   for (int i = 0; i < IRadioButtonsControl7_SVG1::kNumStyles; ++i) styles[i] = b.Style(kTabStyles[i]);
-  b.Plug()->mControlIdx.mSetupTabsControlIdx = b.Add(
-      new IRadioButtonsControl7_SVG1(b.Plug(), EdgeRect({320, 372, 448, 24}), kSetupPage, styles));
+  b.Target().indices->mSetupTabsControlIdx = b.Add(
+      new IRadioButtonsControl7_SVG1(b.Owner(), EdgeRect({320, 372, 448, 24}), kSetupPage, styles));
 }
 
 }  // namespace kveditor

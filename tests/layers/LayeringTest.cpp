@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,15 +65,6 @@ const std::pair<const char*, std::vector<const char*>> kAllowed[] = {
     {"dsp",                 {}},
 };
 
-// Includes that still run upwards, each until the code it names moves: the editor's layout
-// and styles read the plug-in object's settings, which stay in plugin/ until the meter and the
-// editor's controller have rooms of their own. No new entry belongs here.
-const std::pair<const char*, const char*> kKnownUpward[] = {
-    {"editor/layout/EditorLayout.cpp",      "plugin/Korvanelle.h"},
-    {"editor/layout/LayoutRow.h",           "plugin/Korvanelle.h"},
-    {"editor/layout/LayoutBuilder.h",       "plugin/ReadoutUnitTexts.h"},
-    {"editor/styles/ControlStyles.cpp",     "plugin/Korvanelle.h"},
-};
 // clang-format on
 
 // The layer of a path relative to the root, or "" when no layer holds it.
@@ -100,12 +90,6 @@ bool Allowed(const std::string& from, const std::string& to) {
     for (const char* t : targets)
       if (std::string(t) == "*" || to == t) return true;
   }
-  return false;
-}
-
-bool KnownUpward(const std::string& file, const std::string& target) {
-  for (const auto& [f, t] : kKnownUpward)
-    if (file == f && target == t) return true;
   return false;
 }
 
@@ -142,7 +126,6 @@ TEST(LayeringTest, EveryIncludeFollowsTheLayersDirection) {
   const fs::path root = KV_SOURCE_DIR;
   const std::vector<Include> includes = ReadIncludes(root);
   ASSERT_GT(includes.size(), 1000u) << "the tree's includes were not found under " << root;
-  std::set<std::pair<std::string, std::string>> upwardSeen;
   for (const Include& inc : includes) {
     const std::string from = LayerOf(inc.file);
     const std::string to = LayerOf(inc.target);
@@ -154,16 +137,9 @@ TEST(LayeringTest, EveryIncludeFollowsTheLayersDirection) {
       continue;
     }
     if (Allowed(from, to)) continue;
-    if (KnownUpward(inc.file, inc.target)) {
-      upwardSeen.insert({inc.file, inc.target});
-      continue;
-    }
     ADD_FAILURE() << inc.file << ":" << inc.line << " includes " << inc.target << ": " << from
                   << " may not include " << to;
   }
-  // An entry of the known list that no longer occurs goes from the list.
-  for (const auto& [f, t] : kKnownUpward)
-    EXPECT_TRUE(upwardSeen.count({f, t})) << f << " no longer includes " << t << ": drop the entry";
 }
 
 // The direction is checked, not only listed: a few arrows against it, each refused.
@@ -173,6 +149,8 @@ TEST(LayeringTest, TheTableRefusesTheArrowsAgainstTheDirection) {
       {"history/HistoryList.h", "controls/graph/IGraphControl.h"},
       {"controls/graph/IGraphControl.h", "editor/layout/EditorLayout.h"},
       {"controls/graph/IGraphControl.h", "plugin/Korvanelle.h"},
+      {"editor/layout/LayoutRow.h", "plugin/Korvanelle.h"},
+      {"editor/styles/ControlStyles.cpp", "plugin/ReadoutUnitTexts.h"},
       {"controls/graph/IGraphControl.h", "meter/ParamIds.h"},
       {"meter/ParamIds.h", "controls/graph/IGraphControl.h"},
       {"meter/ParamIds.h", "editor/layout/EditorLayout.h"},

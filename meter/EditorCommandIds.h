@@ -1,0 +1,35 @@
+#pragma once
+// The commands the editor's controls send to the plug-in besides parameter changes. They share
+// the number space of the parameter indices (meter/ParamIds.h); 191, 192, 198, 203, 210, 211
+// and 225 are neither.
+enum EditorCommandId {
+  kCmdResetMeasurement = 193,
+  kCmdExportCsv = 194,
+  kCmdPrepareCsvExport = 195,
+  kCmdExportLog = 196,
+  kCmdPrepareLogExport = 197,
+  kCmdSaveDefaultPreset = 199,
+  kCmdMatchIL = 200,
+  kCmdMatchSLMax = 201,
+  kCmdMatchMLMax = 202,
+  kCmdResetAlertsIL = 204,
+  kCmdResetAlertsSL = 205,
+  kCmdResetAlertsML = 206,
+  kCmdResetAlertsRange = 207,
+  kCmdResetAlertsPeak = 208,
+  kCmdResetAlertsPeakMeter = 209,
+  kCmdLoadReadoutColors = 212,
+  kCmdSaveReadoutColors = 213,
+  kCmdDefaultReadoutColors = 214,
+  kCmdLoadLmColors = 215,
+  kCmdSaveLmColors = 216,
+  kCmdDefaultLmColors = 217,
+  kCmdLoadPkColors = 218,
+  kCmdSavePkColors = 219,
+  kCmdDefaultPkColors = 220,
+  kCmdSetMarker = 221,
+  kCmdClearMarkers = 222,
+  kCmdStoreMemory = 223,
+  kCmdClearMemory = 224,
+  kCmdGraphMouseAction = 226,
+};
