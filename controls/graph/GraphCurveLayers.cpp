@@ -90,23 +90,35 @@ void IGraphControl::FinishCurves() {
   mWorkers->Wait();
   mCurvesPending = false;
   const int W = mPlotRect.W(), H = mPlotRect.H();
-  auto over = [](cairo_surface_t* under, std::initializer_list<cairo_surface_t*> layers) {
-    cairo_t* cr = cairo_create(under);
-    for (cairo_surface_t* layer : layers) {
-      cairo_set_source_surface(cr, layer, 0, 0);
-      cairo_paint(cr);
-    }
-    cairo_destroy(cr);
-    ConvertCairoSurface(under);
-  };
-  auto plot = [&](GraphSurfaces::Slot slot) { return mSurfaces.Kept(slot, W, H); };
-  over(plot(GraphSurfaces::kBands),
-       {plot(GraphSurfaces::kSecondCurve), plot(GraphSurfaces::kMemoryCurve),
-        plot(GraphSurfaces::kMainArea), plot(GraphSurfaces::kMainStroke)});
+  // Each layer over the bands only where it has ink: elsewhere it is transparent, and "over"
+  // leaves the pixels beneath.
+  using Rows = GraphSurfaces::Rows;
+  Rows inked = mSurfaces.Inked(GraphSurfaces::kBands);
+  cairo_surface_t* bands = mSurfaces.Kept(GraphSurfaces::kBands, W, H);
+  cairo_t* cr = cairo_create(bands);
+  for (const GraphSurfaces::Slot slot : {GraphSurfaces::kSecondCurve, GraphSurfaces::kMemoryCurve,
+                                         GraphSurfaces::kMainArea, GraphSurfaces::kMainStroke}) {
+    const Rows rows = mSurfaces.Inked(slot);
+    if (rows.Empty()) continue;
+    inked = inked.Union(rows);
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, rows.top, W, rows.bottom - rows.top);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, mSurfaces.Kept(slot, W, H), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  ConvertCairoRows(bands, inked.top, inked.bottom);
+  mSurfaces.SetInked(GraphSurfaces::kBands, inked);
   if (mCurvesStrip) {
     const int dw = mDistRect.W(), dh = mDistRect.H();
-    over(mSurfaces.Kept(GraphSurfaces::kStripArea, dw, dh),
-         {mSurfaces.Kept(GraphSurfaces::kStripOutline, dw, dh)});
+    cairo_surface_t* area = mSurfaces.Kept(GraphSurfaces::kStripArea, dw, dh);
+    cairo_t* strip = cairo_create(area);
+    cairo_set_source_surface(strip, mSurfaces.Kept(GraphSurfaces::kStripOutline, dw, dh), 0, 0);
+    cairo_paint(strip);
+    cairo_destroy(strip);
+    ConvertCairoSurface(area);
   }
   mCurvesKept = true;
 }
@@ -114,19 +126,24 @@ void IGraphControl::FinishCurves() {
 void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
   const int W = mPlotRect.W(), H = mPlotRect.H();
   const double s = mGuiScale;
-  cairo_surface_t* surface = mSurfaces.Kept(kLayerSlots[layer], W, H);
+  const GraphSurfaces::Slot slot = kLayerSlots[layer];
+  cairo_surface_t* surface = mSurfaces.Kept(slot, W, H);
   switch (layer) {
     case kBandsLayer: {
-      GraphSurfaces::Clear(surface);
-      Ctx c(surface, 0.0, false);
-      DrawBands(c.cr, w);
+      mSurfaces.ClearInked(slot);
+      {
+        Ctx c(surface, 0.0, false);
+        DrawBands(c.cr, w);
+      }
+      mSurfaces.FindInked(slot);
       break;
     }
     case kSecondLayer:
     case kMemoryLayer:
     case kAreaLayer:
     case kStrokeLayer:
-      DrawCurveLayer(surface, w, layer);
+      mSurfaces.ClearInked(slot);
+      if (DrawCurveLayer(surface, w, layer)) mSurfaces.FindInked(slot);
       break;
     case kStripLayer: {
       const int dw = mDistRect.W(), dh = mDistRect.H();
@@ -145,7 +162,7 @@ void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
   }
 }
 
-void IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWindow& w,
+bool IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWindow& w,
                                    int layer) {
   // How each curve layer looks: line width at 100 % and its least, whether it is the memory
   // curve, filled down to the plot bottom rather than stroked, and its colour: the memory
@@ -162,7 +179,6 @@ void IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWind
       {kAreaLayer, 1.0, 1.0, false, true, true, 0},
       {kStrokeLayer, 3.0, 2.0, false, false, true, 96},
   };
-  GraphSurfaces::Clear(surface);
   const Look* look = nullptr;
   for (const Look& l : kLooks)
     if (l.layer == layer) look = &l;
@@ -170,7 +186,7 @@ void IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWind
   const bool shown = layer == kSecondLayer  ? mShowSL && mShowML
                      : layer == kMemoryLayer ? mShowMemory && haveMain
                                              : haveMain;
-  if (!look || !shown) return;
+  if (!look || !shown) return false;
   Ctx c(surface, std::max(look->width * mGuiScale, look->leastWidth), true);
   // Curves of many steep segments cost the default rasteriser several times as much; the fast
   // one keeps their edges smooth at these widths.
@@ -191,6 +207,7 @@ void IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWind
     cairo_fill(c.cr);
   else
     cairo_stroke(c.cr);
+  return true;
 }
 
 void IGraphControl::WalkCurve(cairo_t* cr, const GraphViewWindow& w, bool momentary, bool area,

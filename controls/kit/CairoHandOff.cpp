@@ -1,5 +1,8 @@
 #include "controls/kit/CairoHandOff.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "framework/graphics/IGraphics.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/CairoPixels.h"
@@ -26,6 +29,35 @@ bool ConvertCairoSurface(cairo_surface_t* surface) {
                           cairo_image_surface_get_height(surface),
                           cairo_image_surface_get_stride(surface));
   return true;
+}
+
+bool ConvertCairoRows(cairo_surface_t* surface, int top, int bottom) {
+  if (!surface) return false;
+  cairo_surface_flush(surface);
+  unsigned char* data = SurfacePixels(surface, nullptr);
+  if (!data) return false;
+  top = std::max(top, 0);
+  bottom = std::min(bottom, cairo_image_surface_get_height(surface));
+  if (top >= bottom) return true;
+  const int stride = cairo_image_surface_get_stride(surface);
+  kvimg::ConvertCairoRows(data + static_cast<std::ptrdiff_t>(top) * stride,
+                          cairo_image_surface_get_width(surface), bottom - top, stride);
+  return true;
+}
+
+bool BlitConvertedRows(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest, int top,
+                       int bottom) {
+  if (!graphics || !dest) return true;
+  unsigned char* data = SurfacePixels(surface, dest);
+  if (!data) return true;
+  top = std::max(top, 0);
+  bottom = std::min(bottom, dest->H());
+  if (top >= bottom) return true;
+  kvimg::WrapBitmap wrap(reinterpret_cast<kvimg::Pixel*>(data), dest->W(), dest->H(),
+                         cairo_image_surface_get_stride(surface) / 4);
+  IImage image(&wrap);
+  IRECT at(dest->left, dest->top + top, dest->right, dest->top + bottom);
+  return graphics->DrawBitmapRegion(&image, &at, 0, top, nullptr);
 }
 
 bool BlitConvertedSurface(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest) {

@@ -21,3 +21,8 @@ bool BlitCairoSurface(const IShapeStyle* style, IGraphics* graphics, cairo_surfa
 // when it holds no ARGB32 pixels), BlitConvertedSurface composites such a surface at dest.
 bool ConvertCairoSurface(cairo_surface_t* surface);
 bool BlitConvertedSurface(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest);
+// The same for the rows [top, bottom) of the surface alone (cut to the surface), for a surface
+// known to be transparent elsewhere: the pixels are those of the whole surface's.
+bool ConvertCairoRows(cairo_surface_t* surface, int top, int bottom);
+bool BlitConvertedRows(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest, int top,
+                       int bottom);
