@@ -7,14 +7,22 @@
 // change reuses the composited surfaces.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "controls/graph/GraphCairo.h"
 #include "controls/graph/GraphColours.h"
 #include "controls/graph/GraphWorkers.h"
 #include "controls/graph/IGraphControl.h"
 #include "controls/kit/CairoHandOff.h"
+#include "platform/imaging/CairoPixels.h"
 
 namespace {
 
@@ -42,6 +50,56 @@ enum Layer { kBandsLayer, kSecondLayer, kMemoryLayer, kAreaLayer, kStrokeLayer, 
 constexpr GraphSurfaces::Slot kLayerSlots[kNumLayers] = {
     GraphSurfaces::kBands,    GraphSurfaces::kSecondCurve, GraphSurfaces::kMemoryCurve,
     GraphSurfaces::kMainArea, GraphSurfaces::kMainStroke,  GraphSurfaces::kStripArea};
+
+// a x b / 255, rounded as cairo's compositing rounds it.
+inline unsigned Mul255(unsigned a, unsigned b) {
+  const unsigned t = a * b + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// A row of cairo's premultiplied words (alpha the top byte) "over" another, with the rounding
+// and saturation of cairo's own "over": a transparent word leaves the pixel beneath, an opaque
+// one replaces it.
+void OverCairoRow(std::uint32_t* d, const std::uint32_t* s, int w) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+  auto lanes = [&](__m128i dd, __m128i ss) {
+    __m128i a = _mm_shufflelo_epi16(ss, 0xFF);
+    a = _mm_shufflehi_epi16(a, 0xFF);
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(dd, _mm_sub_epi16(c255, a)), c128);
+    return _mm_add_epi16(ss, _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
+  };
+  for (; x + 4 <= w; x += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, zero)) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), alphaMask)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
+      continue;
+    }
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+    const __m128i lo = lanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
+    const __m128i hi = lanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; x < w; ++x) {
+    const std::uint32_t p = s[x];
+    if (p == 0) continue;
+    const unsigned inv = 255 - (p >> 24);
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const unsigned c = ((p >> shift) & 0xFFu) + Mul255((d[x] >> shift) & 0xFFu, inv);
+      out |= std::min(c, 255u) << shift;
+    }
+    d[x] = out;
+  }
+}
+
+// Rows of the composite a job of the compositing takes at most.
+constexpr int kCompositeRows = 64;
 
 int WorkerThreads() {
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
@@ -91,25 +149,55 @@ void IGraphControl::FinishCurves() {
   mCurvesPending = false;
   const int W = mPlotRect.W(), H = mPlotRect.H();
   // Each layer over the bands only where it has ink: elsewhere it is transparent, and "over"
-  // leaves the pixels beneath.
+  // leaves the pixels beneath. The rows are composited and converted to the editor's byte
+  // order in bands of rows on the workers.
   using Rows = GraphSurfaces::Rows;
+  constexpr GraphSurfaces::Slot kOver[] = {GraphSurfaces::kSecondCurve, GraphSurfaces::kMemoryCurve,
+                                           GraphSurfaces::kMainArea, GraphSurfaces::kMainStroke};
   Rows inked = mSurfaces.Inked(GraphSurfaces::kBands);
-  cairo_surface_t* bands = mSurfaces.Kept(GraphSurfaces::kBands, W, H);
-  cairo_t* cr = cairo_create(bands);
-  for (const GraphSurfaces::Slot slot : {GraphSurfaces::kSecondCurve, GraphSurfaces::kMemoryCurve,
-                                         GraphSurfaces::kMainArea, GraphSurfaces::kMainStroke}) {
+  struct Source {
+    const unsigned char* data;
+    int stride;
+    Rows rows;
+  };
+  Source sources[std::size(kOver)];
+  int nSources = 0;
+  for (const GraphSurfaces::Slot slot : kOver) {
     const Rows rows = mSurfaces.Inked(slot);
     if (rows.Empty()) continue;
+    cairo_surface_t* layer = mSurfaces.Kept(slot, W, H);
+    cairo_surface_flush(layer);
+    sources[nSources++] = {cairo_image_surface_get_data(layer),
+                           cairo_image_surface_get_stride(layer), rows};
     inked = inked.Union(rows);
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, rows.top, W, rows.bottom - rows.top);
-    cairo_clip(cr);
-    cairo_set_source_surface(cr, mSurfaces.Kept(slot, W, H), 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
   }
-  cairo_destroy(cr);
-  ConvertCairoRows(bands, inked.top, inked.bottom);
+  cairo_surface_t* bands = mSurfaces.Kept(GraphSurfaces::kBands, W, H);
+  cairo_surface_flush(bands);
+  unsigned char* under = cairo_image_surface_get_data(bands);
+  const int stride = cairo_image_surface_get_stride(bands);
+  inked = Rows{std::max(inked.top, 0), std::min(inked.bottom, H)};
+  if (under && !inked.Empty()) {
+    auto composite = [&](int job) {
+      const int top = inked.top + job * kCompositeRows;
+      const int bottom = std::min(top + kCompositeRows, inked.bottom);
+      for (int y = top; y < bottom; ++y) {
+        auto* d = reinterpret_cast<std::uint32_t*>(under + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int k = 0; k < nSources; ++k) {
+          const Source& src = sources[k];
+          if (!src.data || y < src.rows.top || y >= src.rows.bottom) continue;
+          OverCairoRow(d,
+                       reinterpret_cast<const std::uint32_t*>(
+                           src.data + static_cast<std::ptrdiff_t>(y) * src.stride),
+                       W);
+        }
+      }
+      kvimg::ConvertCairoRows(under + static_cast<std::ptrdiff_t>(top) * stride, W, bottom - top,
+                              stride);
+    };
+    const int jobs = (inked.bottom - inked.top + kCompositeRows - 1) / kCompositeRows;
+    mWorkers->Start(jobs, composite);
+    mWorkers->Wait();
+  }
   mSurfaces.SetInked(GraphSurfaces::kBands, inked);
   if (mCurvesStrip) {
     const int dw = mDistRect.W(), dh = mDistRect.H();
