@@ -4,6 +4,8 @@
 // a shape at alpha 80 shows 80/255 of its colour over what lies beneath.
 #include <cairo.h>
 
+#include <cstdint>
+
 #include "framework/graphics/IGraphicsStructs.h"
 
 class IGraphics;
@@ -26,3 +28,8 @@ bool BlitConvertedSurface(IGraphics* graphics, cairo_surface_t* surface, const I
 bool ConvertCairoRows(cairo_surface_t* surface, int top, int bottom);
 bool BlitConvertedRows(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest, int top,
                        int bottom);
+
+// A row of width of cairo's premultiplied words (alpha the top byte) composited "over" the row
+// under, in place, with the rounding and saturation of cairo's own "over": a transparent word
+// leaves the pixel beneath, an opaque one replaces it.
+void OverCairoRow(std::uint32_t* under, const std::uint32_t* over, int width);
