@@ -43,16 +43,43 @@ double ValueOf(const HistoryRecord& r, bool momentary) {
 // The layers in compositing order; the distribution strip last.
 enum Layer { kBandsLayer, kSecondLayer, kMemoryLayer, kAreaLayer, kStrokeLayer, kStripLayer, kNumLayers };
 
-constexpr GraphSurfaces::Slot kLayerSlots[kNumLayers] = {
-    GraphSurfaces::kBands,    GraphSurfaces::kSecondCurve, GraphSurfaces::kMemoryCurve,
-    GraphSurfaces::kMainArea, GraphSurfaces::kMainStroke,  GraphSurfaces::kStripArea};
+// The jobs of a frame, the longest first. The three curve layers that cost the most are drawn
+// in two halves of the plot's rows, each clipped to its half and into a surface of its own, so
+// that no job takes much longer than the others; the distribution strip, when shown, is last.
+enum Half { kWhole, kUpper, kLower };
+struct Job {
+  Layer layer;
+  Half half;
+  GraphSurfaces::Slot slot;
+};
+constexpr Job kJobs[] = {
+    {kStrokeLayer, kUpper, GraphSurfaces::kMainStroke},
+    {kStrokeLayer, kLower, GraphSurfaces::kMainStrokeLow},
+    {kAreaLayer, kUpper, GraphSurfaces::kMainArea},
+    {kAreaLayer, kLower, GraphSurfaces::kMainAreaLow},
+    {kSecondLayer, kUpper, GraphSurfaces::kSecondCurve},
+    {kSecondLayer, kLower, GraphSurfaces::kSecondCurveLow},
+    {kBandsLayer, kWhole, GraphSurfaces::kBands},
+    {kMemoryLayer, kWhole, GraphSurfaces::kMemoryCurve},
+    {kStripLayer, kWhole, GraphSurfaces::kStripArea},
+};
+constexpr int kNumJobs = static_cast<int>(std::size(kJobs));
+
+// The rows of a plot of h rows a job draws.
+GraphSurfaces::Rows RowsOf(Half half, int h) {
+  switch (half) {
+    case kUpper: return {0, h / 2};
+    case kLower: return {h / 2, h};
+    default: return {0, h};
+  }
+}
 
 // Rows of the composite a job of the compositing takes at most.
 constexpr int kCompositeRows = 64;
 
 int WorkerThreads() {
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores - 1, 0, kNumLayers - 1);
+  return std::clamp(cores - 1, 0, kNumJobs - 1);
 }
 
 }  // namespace
@@ -76,19 +103,19 @@ void IGraphControl::StartCurves(const GraphViewWindow& w) {
   mCurvesKept = false;
   const int W = mPlotRect.W(), H = mPlotRect.H();
   const bool strip = mDistributionMode > 0 && mDistRect.W() > 0;
-  for (int k = 0; k < kStripLayer; ++k)
-    if (!mSurfaces.Sized(kLayerSlots[k], W, H)) return;
-  int layers = kStripLayer;
+  for (const Job& job : kJobs)
+    if (job.layer != kStripLayer && !mSurfaces.Sized(job.slot, W, H)) return;
+  int jobs = kNumJobs - 1;
   if (strip) {
     const int dw = mDistRect.W(), dh = mDistRect.H();
     if (mSurfaces.Sized(GraphSurfaces::kStripArea, dw, dh) &&
         mSurfaces.Sized(GraphSurfaces::kStripOutline, dw, dh))
-      layers = kNumLayers;
+      jobs = kNumJobs;
   }
-  mCurvesStrip = layers == kNumLayers;
+  mCurvesStrip = jobs == kNumJobs;
   mCurvesAnySegment = AnySegment(w);
   if (!mWorkers) mWorkers = std::make_unique<GraphWorkers>(WorkerThreads());
-  mWorkers->Start(layers, [this, w](int layer) { DrawLayer(layer, w); });
+  mWorkers->Start(jobs, [this, w](int job) { DrawLayer(job, w); });
   mCurvesPending = true;
 }
 
@@ -101,8 +128,11 @@ void IGraphControl::FinishCurves() {
   // leaves the pixels beneath. The rows are composited and converted to the editor's byte
   // order in bands of rows on the workers.
   using Rows = GraphSurfaces::Rows;
-  constexpr GraphSurfaces::Slot kOver[] = {GraphSurfaces::kSecondCurve, GraphSurfaces::kMemoryCurve,
-                                           GraphSurfaces::kMainArea, GraphSurfaces::kMainStroke};
+  // The halves of a layer hold ink in rows of their own: each row takes one of them.
+  constexpr GraphSurfaces::Slot kOver[] = {
+      GraphSurfaces::kSecondCurve, GraphSurfaces::kSecondCurveLow, GraphSurfaces::kMemoryCurve,
+      GraphSurfaces::kMainArea,    GraphSurfaces::kMainAreaLow,    GraphSurfaces::kMainStroke,
+      GraphSurfaces::kMainStrokeLow};
   Rows inked = mSurfaces.Inked(GraphSurfaces::kBands);
   struct Source {
     const unsigned char* data;
@@ -160,12 +190,13 @@ void IGraphControl::FinishCurves() {
   mCurvesKept = true;
 }
 
-void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
+void IGraphControl::DrawLayer(int job, const GraphViewWindow& w) {
   const int W = mPlotRect.W(), H = mPlotRect.H();
   const double s = mGuiScale;
-  const GraphSurfaces::Slot slot = kLayerSlots[layer];
+  const Job& j = kJobs[job];
+  const GraphSurfaces::Slot slot = j.slot;
   cairo_surface_t* surface = mSurfaces.Kept(slot, W, H);
-  switch (layer) {
+  switch (j.layer) {
     case kBandsLayer: {
       mSurfaces.ClearInked(slot);
       {
@@ -180,7 +211,7 @@ void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
     case kAreaLayer:
     case kStrokeLayer:
       mSurfaces.ClearInked(slot);
-      if (DrawCurveLayer(surface, w, layer)) mSurfaces.FindInked(slot);
+      if (DrawCurveLayer(surface, w, j.layer, RowsOf(j.half, H))) mSurfaces.FindInked(slot);
       break;
     case kStripLayer: {
       const int dw = mDistRect.W(), dh = mDistRect.H();
@@ -199,8 +230,8 @@ void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
   }
 }
 
-bool IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWindow& w,
-                                   int layer) {
+bool IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWindow& w, int layer,
+                                   GraphSurfaces::Rows rows) {
   // How each curve layer looks: line width at 100 % and its least, whether it is the memory
   // curve, filled down to the plot bottom rather than stroked, and its colour: the memory
   // colour, or the zone colours with their alpha raised by zoneAlpha.
@@ -228,6 +259,11 @@ bool IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWind
   // Curves of many steep segments cost the default rasteriser several times as much; the fast
   // one keeps their edges smooth at these widths.
   cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_FAST);
+  // Whole rows: the pixels inside are those of drawing the curve unclipped.
+  if (rows.top > 0 || rows.bottom < mPlotRect.H()) {
+    cairo_rectangle(c.cr, 0, rows.top, mPlotRect.W(), rows.bottom - rows.top);
+    cairo_clip(c.cr);
+  }
   // The second curve is ML under SL; the main curve shows ML only without SL.
   WalkCurve(c.cr, w, layer == kSecondLayer || !mShowSL, look->area, look->memory);
   cairo_pattern_t* zones =

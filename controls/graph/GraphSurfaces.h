@@ -18,6 +18,11 @@ class GraphSurfaces {
     kBands,         // S5
     kStripOutline,  // S6
     kStripArea,     // S7
+    // The lower halves of the rows of the second curve, the main area and the main stroke,
+    // drawn apart from the upper ones (in the slots above) by jobs of their own.
+    kSecondCurveLow,
+    kMainAreaLow,
+    kMainStrokeLow,
     kNumSlots
   };
 

@@ -329,11 +329,12 @@ class IGraphControl : public IControl {
   // Waits for the layers started and composites each group into its bottom surface (kBands,
   // kStripArea), in the editor's byte order.
   void FinishCurves();
-  // One layer's job (the Layer order of the layers' file).
-  void DrawLayer(int layer, const GraphViewWindow& w);
-  // The second curve, memory curve, area or stroke layer into its cleared surface; false when
-  // the layer is not shown (the surface stays clear).
-  bool DrawCurveLayer(cairo_surface_t* surface, const GraphViewWindow& w, int layer);
+  // One job of a frame's layers (the job table of the layers' file).
+  void DrawLayer(int job, const GraphViewWindow& w);
+  // The second curve, memory curve, area or stroke layer, within the given rows of the plot,
+  // into its cleared surface; false when the layer is not shown (the surface stays clear).
+  bool DrawCurveLayer(cairo_surface_t* surface, const GraphViewWindow& w, int layer,
+                      GraphSurfaces::Rows rows);
   // The path of the main curve (ML when momentary, else SL), of its area or of the memory
   // curve over the window.
   void WalkCurve(cairo_t* cr, const GraphViewWindow& w, bool momentary, bool area,
