@@ -7,7 +7,10 @@
 // change reuses the composited surfaces.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <thread>
 
 #include "controls/graph/GraphCairo.h"
@@ -15,6 +18,7 @@
 #include "controls/graph/GraphWorkers.h"
 #include "controls/graph/IGraphControl.h"
 #include "controls/kit/CairoHandOff.h"
+#include "platform/imaging/CairoPixels.h"
 
 namespace {
 
@@ -39,13 +43,43 @@ double ValueOf(const HistoryRecord& r, bool momentary) {
 // The layers in compositing order; the distribution strip last.
 enum Layer { kBandsLayer, kSecondLayer, kMemoryLayer, kAreaLayer, kStrokeLayer, kStripLayer, kNumLayers };
 
-constexpr GraphSurfaces::Slot kLayerSlots[kNumLayers] = {
-    GraphSurfaces::kBands,    GraphSurfaces::kSecondCurve, GraphSurfaces::kMemoryCurve,
-    GraphSurfaces::kMainArea, GraphSurfaces::kMainStroke,  GraphSurfaces::kStripArea};
+// The jobs of a frame, the longest first. The three curve layers that cost the most are drawn
+// in two halves of the plot's rows, each clipped to its half and into a surface of its own, so
+// that no job takes much longer than the others; the distribution strip, when shown, is last.
+enum Half { kWhole, kUpper, kLower };
+struct Job {
+  Layer layer;
+  Half half;
+  GraphSurfaces::Slot slot;
+};
+constexpr Job kJobs[] = {
+    {kStrokeLayer, kUpper, GraphSurfaces::kMainStroke},
+    {kStrokeLayer, kLower, GraphSurfaces::kMainStrokeLow},
+    {kAreaLayer, kUpper, GraphSurfaces::kMainArea},
+    {kAreaLayer, kLower, GraphSurfaces::kMainAreaLow},
+    {kSecondLayer, kUpper, GraphSurfaces::kSecondCurve},
+    {kSecondLayer, kLower, GraphSurfaces::kSecondCurveLow},
+    {kBandsLayer, kWhole, GraphSurfaces::kBands},
+    {kMemoryLayer, kWhole, GraphSurfaces::kMemoryCurve},
+    {kStripLayer, kWhole, GraphSurfaces::kStripArea},
+};
+constexpr int kNumJobs = static_cast<int>(std::size(kJobs));
+
+// The rows of a plot of h rows a job draws.
+GraphSurfaces::Rows RowsOf(Half half, int h) {
+  switch (half) {
+    case kUpper: return {0, h / 2};
+    case kLower: return {h / 2, h};
+    default: return {0, h};
+  }
+}
+
+// Rows of the composite a job of the compositing takes at most.
+constexpr int kCompositeRows = 64;
 
 int WorkerThreads() {
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores - 1, 0, kNumLayers - 1);
+  return std::clamp(cores - 1, 0, kNumJobs - 1);
 }
 
 }  // namespace
@@ -69,19 +103,19 @@ void IGraphControl::StartCurves(const GraphViewWindow& w) {
   mCurvesKept = false;
   const int W = mPlotRect.W(), H = mPlotRect.H();
   const bool strip = mDistributionMode > 0 && mDistRect.W() > 0;
-  for (int k = 0; k < kStripLayer; ++k)
-    if (!mSurfaces.Sized(kLayerSlots[k], W, H)) return;
-  int layers = kStripLayer;
+  for (const Job& job : kJobs)
+    if (job.layer != kStripLayer && !mSurfaces.Sized(job.slot, W, H)) return;
+  int jobs = kNumJobs - 1;
   if (strip) {
     const int dw = mDistRect.W(), dh = mDistRect.H();
     if (mSurfaces.Sized(GraphSurfaces::kStripArea, dw, dh) &&
         mSurfaces.Sized(GraphSurfaces::kStripOutline, dw, dh))
-      layers = kNumLayers;
+      jobs = kNumJobs;
   }
-  mCurvesStrip = layers == kNumLayers;
+  mCurvesStrip = jobs == kNumJobs;
   mCurvesAnySegment = AnySegment(w);
   if (!mWorkers) mWorkers = std::make_unique<GraphWorkers>(WorkerThreads());
-  mWorkers->Start(layers, [this, w](int layer) { DrawLayer(layer, w); });
+  mWorkers->Start(jobs, [this, w](int job) { DrawLayer(job, w); });
   mCurvesPending = true;
 }
 
@@ -90,43 +124,94 @@ void IGraphControl::FinishCurves() {
   mWorkers->Wait();
   mCurvesPending = false;
   const int W = mPlotRect.W(), H = mPlotRect.H();
-  auto over = [](cairo_surface_t* under, std::initializer_list<cairo_surface_t*> layers) {
-    cairo_t* cr = cairo_create(under);
-    for (cairo_surface_t* layer : layers) {
-      cairo_set_source_surface(cr, layer, 0, 0);
-      cairo_paint(cr);
-    }
-    cairo_destroy(cr);
-    ConvertCairoSurface(under);
+  // Each layer over the bands only where it has ink: elsewhere it is transparent, and "over"
+  // leaves the pixels beneath. The rows are composited and converted to the editor's byte
+  // order in bands of rows on the workers.
+  using Rows = GraphSurfaces::Rows;
+  // The halves of a layer hold ink in rows of their own: each row takes one of them.
+  constexpr GraphSurfaces::Slot kOver[] = {
+      GraphSurfaces::kSecondCurve, GraphSurfaces::kSecondCurveLow, GraphSurfaces::kMemoryCurve,
+      GraphSurfaces::kMainArea,    GraphSurfaces::kMainAreaLow,    GraphSurfaces::kMainStroke,
+      GraphSurfaces::kMainStrokeLow};
+  Rows inked = mSurfaces.Inked(GraphSurfaces::kBands);
+  struct Source {
+    const unsigned char* data;
+    int stride;
+    Rows rows;
   };
-  auto plot = [&](GraphSurfaces::Slot slot) { return mSurfaces.Kept(slot, W, H); };
-  over(plot(GraphSurfaces::kBands),
-       {plot(GraphSurfaces::kSecondCurve), plot(GraphSurfaces::kMemoryCurve),
-        plot(GraphSurfaces::kMainArea), plot(GraphSurfaces::kMainStroke)});
+  Source sources[std::size(kOver)];
+  int nSources = 0;
+  for (const GraphSurfaces::Slot slot : kOver) {
+    const Rows rows = mSurfaces.Inked(slot);
+    if (rows.Empty()) continue;
+    cairo_surface_t* layer = mSurfaces.Kept(slot, W, H);
+    cairo_surface_flush(layer);
+    sources[nSources++] = {cairo_image_surface_get_data(layer),
+                           cairo_image_surface_get_stride(layer), rows};
+    inked = inked.Union(rows);
+  }
+  cairo_surface_t* bands = mSurfaces.Kept(GraphSurfaces::kBands, W, H);
+  cairo_surface_flush(bands);
+  unsigned char* under = cairo_image_surface_get_data(bands);
+  const int stride = cairo_image_surface_get_stride(bands);
+  inked = Rows{std::max(inked.top, 0), std::min(inked.bottom, H)};
+  if (under && !inked.Empty()) {
+    auto composite = [&](int job) {
+      const int top = inked.top + job * kCompositeRows;
+      const int bottom = std::min(top + kCompositeRows, inked.bottom);
+      for (int y = top; y < bottom; ++y) {
+        auto* d = reinterpret_cast<std::uint32_t*>(under + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int k = 0; k < nSources; ++k) {
+          const Source& src = sources[k];
+          if (!src.data || y < src.rows.top || y >= src.rows.bottom) continue;
+          OverCairoRow(d,
+                       reinterpret_cast<const std::uint32_t*>(
+                           src.data + static_cast<std::ptrdiff_t>(y) * src.stride),
+                       W);
+        }
+      }
+      kvimg::ConvertCairoRows(under + static_cast<std::ptrdiff_t>(top) * stride, W, bottom - top,
+                              stride);
+    };
+    const int jobs = (inked.bottom - inked.top + kCompositeRows - 1) / kCompositeRows;
+    mWorkers->Start(jobs, composite);
+    mWorkers->Wait();
+  }
+  mSurfaces.SetInked(GraphSurfaces::kBands, inked);
   if (mCurvesStrip) {
     const int dw = mDistRect.W(), dh = mDistRect.H();
-    over(mSurfaces.Kept(GraphSurfaces::kStripArea, dw, dh),
-         {mSurfaces.Kept(GraphSurfaces::kStripOutline, dw, dh)});
+    cairo_surface_t* area = mSurfaces.Kept(GraphSurfaces::kStripArea, dw, dh);
+    cairo_t* strip = cairo_create(area);
+    cairo_set_source_surface(strip, mSurfaces.Kept(GraphSurfaces::kStripOutline, dw, dh), 0, 0);
+    cairo_paint(strip);
+    cairo_destroy(strip);
+    ConvertCairoSurface(area);
   }
   mCurvesKept = true;
 }
 
-void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
+void IGraphControl::DrawLayer(int job, const GraphViewWindow& w) {
   const int W = mPlotRect.W(), H = mPlotRect.H();
   const double s = mGuiScale;
-  cairo_surface_t* surface = mSurfaces.Kept(kLayerSlots[layer], W, H);
-  switch (layer) {
+  const Job& j = kJobs[job];
+  const GraphSurfaces::Slot slot = j.slot;
+  cairo_surface_t* surface = mSurfaces.Kept(slot, W, H);
+  switch (j.layer) {
     case kBandsLayer: {
-      GraphSurfaces::Clear(surface);
-      Ctx c(surface, 0.0, false);
-      DrawBands(c.cr, w);
+      mSurfaces.ClearInked(slot);
+      {
+        Ctx c(surface, 0.0, false);
+        DrawBands(c.cr, w);
+      }
+      mSurfaces.FindInked(slot);
       break;
     }
     case kSecondLayer:
     case kMemoryLayer:
     case kAreaLayer:
     case kStrokeLayer:
-      DrawCurveLayer(surface, w, layer);
+      mSurfaces.ClearInked(slot);
+      if (DrawCurveLayer(surface, w, j.layer, RowsOf(j.half, H))) mSurfaces.FindInked(slot);
       break;
     case kStripLayer: {
       const int dw = mDistRect.W(), dh = mDistRect.H();
@@ -145,8 +230,8 @@ void IGraphControl::DrawLayer(int layer, const GraphViewWindow& w) {
   }
 }
 
-void IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWindow& w,
-                                   int layer) {
+bool IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWindow& w, int layer,
+                                   GraphSurfaces::Rows rows) {
   // How each curve layer looks: line width at 100 % and its least, whether it is the memory
   // curve, filled down to the plot bottom rather than stroked, and its colour: the memory
   // colour, or the zone colours with their alpha raised by zoneAlpha.
@@ -162,7 +247,6 @@ void IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWind
       {kAreaLayer, 1.0, 1.0, false, true, true, 0},
       {kStrokeLayer, 3.0, 2.0, false, false, true, 96},
   };
-  GraphSurfaces::Clear(surface);
   const Look* look = nullptr;
   for (const Look& l : kLooks)
     if (l.layer == layer) look = &l;
@@ -170,11 +254,16 @@ void IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWind
   const bool shown = layer == kSecondLayer  ? mShowSL && mShowML
                      : layer == kMemoryLayer ? mShowMemory && haveMain
                                              : haveMain;
-  if (!look || !shown) return;
+  if (!look || !shown) return false;
   Ctx c(surface, std::max(look->width * mGuiScale, look->leastWidth), true);
   // Curves of many steep segments cost the default rasteriser several times as much; the fast
   // one keeps their edges smooth at these widths.
   cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_FAST);
+  // Whole rows: the pixels inside are those of drawing the curve unclipped.
+  if (rows.top > 0 || rows.bottom < mPlotRect.H()) {
+    cairo_rectangle(c.cr, 0, rows.top, mPlotRect.W(), rows.bottom - rows.top);
+    cairo_clip(c.cr);
+  }
   // The second curve is ML under SL; the main curve shows ML only without SL.
   WalkCurve(c.cr, w, layer == kSecondLayer || !mShowSL, look->area, look->memory);
   cairo_pattern_t* zones =
@@ -191,6 +280,7 @@ void IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWind
     cairo_fill(c.cr);
   else
     cairo_stroke(c.cr);
+  return true;
 }
 
 void IGraphControl::WalkCurve(cairo_t* cr, const GraphViewWindow& w, bool momentary, bool area,

@@ -228,7 +228,10 @@ void IGraphControl::DrawCurves(IGraphics* g, const GraphViewWindow& w) {
   if (!mCurvesKept) return;
   if (strip) g->DrawRect(&mFrameColor, &mDistRect, &mBlend);
   IRECT plot = mPlotRect;
-  BlitConvertedSurface(g, mSurfaces.Kept(GraphSurfaces::kBands, plot.W(), plot.H()), &plot);
+  // The rows without ink are transparent: only the inked ones change the editor's pixels.
+  const GraphSurfaces::Rows inked = mSurfaces.Inked(GraphSurfaces::kBands);
+  BlitConvertedRows(g, mSurfaces.Kept(GraphSurfaces::kBands, plot.W(), plot.H()), &plot,
+                    inked.top, inked.bottom);
   if (strip && mCurvesStrip) {
     IRECT dist = mDistRect;
     BlitConvertedSurface(g, mSurfaces.Kept(GraphSurfaces::kStripArea, dist.W(), dist.H()), &dist);

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "controls/graph/GraphColours.h"
 #include "controls/graph/IGraphControl.h"
 #include "framework/graphics/IGraphics.h"
+#include "platform/imaging/Bitmap.h"
 
 namespace {
 
@@ -251,13 +253,118 @@ void IGraphControl::DrawReadoutBox(IGraphics* g, const GraphViewWindow& w) {
   }
 }
 
+namespace {
+
+// Copies area's pixels of the back buffer into kept (keep) or back from it.
+void CopyPixels(kvimg::Bitmap* b, const IRECT& area, std::vector<uint32_t>& kept, bool keep) {
+  const std::size_t w = static_cast<std::size_t>(area.W());
+  kept.resize(w * static_cast<std::size_t>(area.H()));
+  for (int y = area.top; y < area.bottom; ++y) {
+    kvimg::Pixel* row = b->Row(y) + area.left;
+    uint32_t* k = kept.data() + static_cast<std::size_t>(y - area.top) * w;
+    if (keep)
+      std::memcpy(k, row, w * sizeof(uint32_t));
+    else
+      std::memcpy(row, k, w * sizeof(uint32_t));
+  }
+}
+
+bool SamePixels(const kvimg::Bitmap* b, const IRECT& area, const std::vector<uint32_t>& kept) {
+  const std::size_t w = static_cast<std::size_t>(area.W());
+  if (kept.size() != w * static_cast<std::size_t>(area.H())) return false;
+  for (int y = area.top; y < area.bottom; ++y) {
+    if (std::memcmp(b->Row(y) + area.left,
+                    kept.data() + static_cast<std::size_t>(y - area.top) * w,
+                    w * sizeof(uint32_t)) != 0)
+      return false;
+  }
+  return true;
+}
+
+bool Contains(const IRECT& outer, const IRECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+}  // namespace
+
 void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
-  g->DrawRect(&mFrameColor, &mOverviewRect, &mBlend);
   const int oL = mOverviewRect.left, oT = mOverviewRect.top;
   const int oR = mOverviewRect.right, oB = mOverviewRect.bottom;
   const int count = mFrame.history.Count();
   int N = mFrame.scroll != 0 ? count : std::min(mFrame.frozenEnd, count);
   N -= N % w.step;
+  const int mark = std::max(static_cast<int>(mLabelSizeScaled / 10.0), 1);
+  // What the strip may touch: its rectangle, and the ticks and markers of its last column,
+  // which reach mark pixels right of it.
+  const IRECT area(oL, oT, oR + mark + 1, oB);
+  kvimg::Bitmap* b = g->GetDrawBitmap();
+  const bool keepable = b && !area.Empty() && Contains(g->mDrawRECT, area) &&
+                        Contains(IRECT(0, 0, b->Width(), b->Height()), area);
+  OverviewInputs in;
+  in.n = N;
+  in.step = w.step;
+  in.mark = mark;
+  in.plotLeft = mPlotRect.left;
+  in.historyRevision = mFrame.historyRevision;
+  in.generation = mSettingsGeneration;
+  in.strip = mOverviewRect;
+  in.shown = {mShowAlertRange, mShowAlertLM, mShowAlertPeak, mShowPLR, mShowPSR, mShowSL, mShowML};
+  in.levels = {mRefOffset, mMidLevel, mPLRMinLevel, mPSRMinLevel, mMinLevel, mRange};
+  in.colors = mColors;
+  in.frame = mFrameColor;
+  in.blendMethod = mBlend.mMethod;
+  in.blendWeight = mBlend.mWeight;
+  KeptOverview& k = mKeptOverview;
+  // The strip draws within area alone, so that what it drew can be kept whole (records out of
+  // time order would reach far outside it).
+  const IRECT clip = g->mDrawRECT;
+  g->mDrawRECT = clip.Intersect(area);
+  if (keepable && k.kept && k.area == area && k.inputs == in && SamePixels(b, area, k.under)) {
+    CopyPixels(b, area, k.drawn, false);
+  } else {
+    k.kept = false;
+    if (keepable) CopyPixels(b, area, k.under, true);
+    DrawOverviewStrip(g, w, N);
+    if (keepable) {
+      CopyPixels(b, area, k.drawn, true);
+      k.area = area;
+      k.inputs = in;
+      k.kept = true;
+    }
+  }
+  g->mDrawRECT = clip;
+  if (N <= 0 || count == 0) return;
+  const int64_t t0 = Sum(0).time;
+  const double total = static_cast<double>(Sum(N - 1).time - t0);
+  auto xo = [&](int64_t t) {
+    const double q = (static_cast<double>(t - t0)) / total;
+    const double dx = (oR - oL) * q;
+    if (!(dx > -1e8)) return oL - 100000;
+    if (!(dx < 1e8)) return oR + 100000;
+    return oL + static_cast<int>(dx);
+  };
+  // The window box: the records the plot shows.
+  int x1 = oL, x2 = oR;
+  if (total != 0.0) {
+    const int xs = xo(Sum(std::min(w.start, N - 1)).time);
+    x1 = xs < oL ? oL : std::min(xs, oR);
+    if (mFrame.scroll != 1) {
+      x2 = w.end >= 1 ? std::clamp(xo(Sum(w.end - 1).time), oL, oR) : oR;
+    }
+  }
+  const IRECT box(x1, std::min(oT, oB), x2, std::max(oT, oB));
+  IColor fill = mGridColor;
+  fill.A = 64;
+  g->FillRectArea(&fill, &box, &mBlend);
+  g->DrawRect(&mGridColor, &box, &mBlend);
+}
+
+void IGraphControl::DrawOverviewStrip(IGraphics* g, const GraphViewWindow& w, int N) {
+  g->DrawRect(&mFrameColor, &mOverviewRect, &mBlend);
+  const int oL = mOverviewRect.left, oT = mOverviewRect.top;
+  const int oR = mOverviewRect.right, oB = mOverviewRect.bottom;
+  const int count = mFrame.history.Count();
   if (N <= 0 || count == 0) return;
   const int64_t t0 = Sum(0).time;
   const double total = static_cast<double>(Sum(N - 1).time - t0);
@@ -373,18 +480,4 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
       g->DrawLineF(&mColors.mMemory, xa, ya, xb, yb, &mBlend, true);
     }
   }
-  // The window box: the records the plot shows.
-  int x1 = oL, x2 = oR;
-  if (total != 0.0) {
-    const int xs = xo(Sum(std::min(w.start, N - 1)).time);
-    x1 = xs < oL ? oL : std::min(xs, oR);
-    if (mFrame.scroll != 1) {
-      x2 = w.end >= 1 ? std::clamp(xo(Sum(w.end - 1).time), oL, oR) : oR;
-    }
-  }
-  const IRECT box(x1, std::min(oT, oB), x2, std::max(oT, oB));
-  IColor fill = mGridColor;
-  fill.A = 64;
-  g->FillRectArea(&fill, &box, &mBlend);
-  g->DrawRect(&mGridColor, &box, &mBlend);
 }

@@ -229,6 +229,31 @@ class IGraphControl : public IControl {
   HistorySummary mMemorySummary;
   std::vector<uint16_t> mOverviewColumns;  // flags per overview column, one frame's
 
+  // The overview strip but its window box changes only with the records and the settings: its
+  // pixels are kept with the pixels it was drawn over, and put back while both are the same.
+  struct OverviewInputs {
+    int n = 0, step = 0, mark = 0, plotLeft = 0;
+    unsigned historyRevision = 0, generation = 0;
+    IRECT strip;
+    std::array<int, 7> shown{};
+    std::array<double, 6> levels{};  // NaN never equals, so it always draws anew
+    LineColors colors;
+    IColor frame;
+    int blendMethod = 0;
+    float blendWeight = 0.0f;
+    bool operator==(const OverviewInputs&) const = default;
+  };
+  struct KeptOverview {
+    OverviewInputs inputs;
+    IRECT area;  // the back-buffer pixels the strip may touch
+    std::vector<uint32_t> under;  // area's pixels before the strip was drawn, row by row
+    std::vector<uint32_t> drawn;  // and after
+    bool kept = false;
+  };
+  KeptOverview mKeptOverview;
+  // The strip's frame, markers, bands, ticks and curve (without the window box).
+  void DrawOverviewStrip(IGraphics* g, const GraphViewWindow& w, int n);
+
   // Everything the zone background and the curve surfaces are drawn from: a frame whose inputs
   // equal those of the surfaces kept composites them again instead of drawing them.
   struct ZoneInputs {
@@ -304,10 +329,12 @@ class IGraphControl : public IControl {
   // Waits for the layers started and composites each group into its bottom surface (kBands,
   // kStripArea), in the editor's byte order.
   void FinishCurves();
-  // One layer's job (the Layer order of the layers' file).
-  void DrawLayer(int layer, const GraphViewWindow& w);
-  // The second curve, memory curve, area or stroke layer into its cleared surface.
-  void DrawCurveLayer(cairo_surface_t* surface, const GraphViewWindow& w, int layer);
+  // One job of a frame's layers (the job table of the layers' file).
+  void DrawLayer(int job, const GraphViewWindow& w);
+  // The second curve, memory curve, area or stroke layer, within the given rows of the plot,
+  // into its cleared surface; false when the layer is not shown (the surface stays clear).
+  bool DrawCurveLayer(cairo_surface_t* surface, const GraphViewWindow& w, int layer,
+                      GraphSurfaces::Rows rows);
   // The path of the main curve (ML when momentary, else SL), of its area or of the memory
   // curve over the window.
   void WalkCurve(cairo_t* cr, const GraphViewWindow& w, bool momentary, bool area,

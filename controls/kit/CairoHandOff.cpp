@@ -1,10 +1,23 @@
 #include "controls/kit/CairoHandOff.h"
 
+#include <algorithm>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/graphics/IGraphics.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/CairoPixels.h"
 
 namespace {
+// a x b / 255, rounded as cairo's compositing rounds it.
+inline unsigned Mul255(unsigned a, unsigned b) {
+  const unsigned t = a * b + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
 // The surface's pixels when it is a usable ARGB32 image of dest's size (or any size without a
 // dest); null otherwise.
 unsigned char* SurfacePixels(cairo_surface_t* surface, const IRECT* dest) {
@@ -28,6 +41,35 @@ bool ConvertCairoSurface(cairo_surface_t* surface) {
   return true;
 }
 
+bool ConvertCairoRows(cairo_surface_t* surface, int top, int bottom) {
+  if (!surface) return false;
+  cairo_surface_flush(surface);
+  unsigned char* data = SurfacePixels(surface, nullptr);
+  if (!data) return false;
+  top = std::max(top, 0);
+  bottom = std::min(bottom, cairo_image_surface_get_height(surface));
+  if (top >= bottom) return true;
+  const int stride = cairo_image_surface_get_stride(surface);
+  kvimg::ConvertCairoRows(data + static_cast<std::ptrdiff_t>(top) * stride,
+                          cairo_image_surface_get_width(surface), bottom - top, stride);
+  return true;
+}
+
+bool BlitConvertedRows(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest, int top,
+                       int bottom) {
+  if (!graphics || !dest) return true;
+  unsigned char* data = SurfacePixels(surface, dest);
+  if (!data) return true;
+  top = std::max(top, 0);
+  bottom = std::min(bottom, dest->H());
+  if (top >= bottom) return true;
+  kvimg::WrapBitmap wrap(reinterpret_cast<kvimg::Pixel*>(data), dest->W(), dest->H(),
+                         cairo_image_surface_get_stride(surface) / 4);
+  IImage image(&wrap);
+  IRECT at(dest->left, dest->top + top, dest->right, dest->top + bottom);
+  return graphics->DrawBitmapRegion(&image, &at, 0, top, nullptr);
+}
+
 bool BlitConvertedSurface(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest) {
   if (!graphics || !dest) return true;
   unsigned char* data = SurfacePixels(surface, dest);
@@ -46,4 +88,42 @@ bool BlitCairoSurface(const IShapeStyle* /*style*/, IGraphics* graphics, cairo_s
   if (!graphics || !dest || !SurfacePixels(surface, dest)) return true;
   ConvertCairoSurface(surface);
   return BlitConvertedSurface(graphics, surface, dest);
+}
+
+void OverCairoRow(std::uint32_t* d, const std::uint32_t* s, int w) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+  auto lanes = [&](__m128i dd, __m128i ss) {
+    __m128i a = _mm_shufflelo_epi16(ss, 0xFF);
+    a = _mm_shufflehi_epi16(a, 0xFF);
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(dd, _mm_sub_epi16(c255, a)), c128);
+    return _mm_add_epi16(ss, _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
+  };
+  for (; x + 4 <= w; x += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, zero)) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), alphaMask)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
+      continue;
+    }
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+    const __m128i lo = lanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
+    const __m128i hi = lanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; x < w; ++x) {
+    const std::uint32_t p = s[x];
+    if (p == 0) continue;
+    const unsigned inv = 255 - (p >> 24);
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const unsigned c = ((p >> shift) & 0xFFu) + Mul255((d[x] >> shift) & 0xFFu, inv);
+      out |= std::min(c, 255u) << shift;
+    }
+    d[x] = out;
+  }
 }

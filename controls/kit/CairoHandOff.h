@@ -4,6 +4,8 @@
 // a shape at alpha 80 shows 80/255 of its colour over what lies beneath.
 #include <cairo.h>
 
+#include <cstdint>
+
 #include "framework/graphics/IGraphicsStructs.h"
 
 class IGraphics;
@@ -21,3 +23,13 @@ bool BlitCairoSurface(const IShapeStyle* style, IGraphics* graphics, cairo_surfa
 // when it holds no ARGB32 pixels), BlitConvertedSurface composites such a surface at dest.
 bool ConvertCairoSurface(cairo_surface_t* surface);
 bool BlitConvertedSurface(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest);
+// The same for the rows [top, bottom) of the surface alone (cut to the surface), for a surface
+// known to be transparent elsewhere: the pixels are those of the whole surface's.
+bool ConvertCairoRows(cairo_surface_t* surface, int top, int bottom);
+bool BlitConvertedRows(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest, int top,
+                       int bottom);
+
+// A row of width of cairo's premultiplied words (alpha the top byte) composited "over" the row
+// under, in place, with the rounding and saturation of cairo's own "over": a transparent word
+// leaves the pixel beneath, an opaque one replaces it.
+void OverCairoRow(std::uint32_t* under, const std::uint32_t* over, int width);

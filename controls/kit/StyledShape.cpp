@@ -137,36 +137,84 @@ IRECT VisiblePart(const IShapeStyle& s, const IGraphics& g, const IRECT& dest) {
                std::min(dest.right, area.right), std::min(dest.bottom, area.bottom));
 }
 
-// A transparent ARGB32 surface of w x h over pixels of a buffer kept for the drawing thread:
-// large surfaces made afresh on every paint cost more in fresh memory than in drawing. The
-// surface is the caller's to destroy; the next call reuses the pixels.
-cairo_surface_t* ClearedSurface(int w, int h) {
-  thread_local std::vector<std::uint32_t> pixels;
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
-  if (stride <= 0 || h <= 0 || h > kvimg::MemBitmap::kMaxSide ||
-      static_cast<long>(stride / 4) * h > kvimg::MemBitmap::kMaxPixels)
-    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);  // its own error status
-  const std::size_t words = static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(h);
-  if (pixels.size() < words) pixels.resize(words);
-  std::fill(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(words), 0u);
-  return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
-                                             CAIRO_FORMAT_ARGB32, w, h, stride);
+// What a shape's surface is rendered from: the entry's drawing fields and the sizes of the
+// control rectangle and of the surface (not where they stand: the surface is the same pixels
+// wherever it is composited).
+struct ShapeKey {
+  int kind, cornerRadius, frameWidth, shadowDx, shadowDy;
+  bool frameOn, shadowOn, shadowBlur;
+  IColor fill, frame, shadow;
+  double scaleX, scaleY;
+  int rectLeft, rectTop, rectRight, rectBottom;  // the entry's own rectangle
+  int w, h, surfaceW, surfaceH;
+  bool operator==(const ShapeKey&) const = default;
+};
+
+ShapeKey KeyOf(const IShapeStyle& s, const IRECT& rect, const IRECT& dest) {
+  return ShapeKey{s.mKind,       s.mCornerRadius, s.mFrameWidth, s.mShadowDx,  s.mShadowDy,
+                  s.mFrameOn,    s.mShadowOn,     s.mShadowBlur, s.mFillColor, s.mFrameColor,
+                  s.mShadowColor, s.mScaleX,      s.mScaleY,     s.mRect.left, s.mRect.top,
+                  s.mRect.right, s.mRect.bottom,  rect.W(),      rect.H(),     dest.W(),
+                  dest.H()};
 }
 
-void DrawShape(IShapeStyle& s, IGraphics& g, const IRECT& rect) {
-  const IRECT dest = ShapeSurfaceRect(s, rect);
-  if (dest.W() <= 0 || dest.H() <= 0) return;
-  const IRECT part = VisiblePart(s, g, dest);
-  if (part.W() <= 0 || part.H() <= 0) return;
-  cairo_surface_t* surface = ClearedSurface(part.W(), part.H());
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return;
+// The rendered surfaces of the shapes drawn lately, in the editor's byte order, for the
+// drawing thread: a panel is drawn again on every paint that reaches it (a meter refresh paints
+// the bars' panel a dozen times a second), and rendering, clearing and converting its surface
+// each time cost more than compositing it. Shapes are few; the pixels kept are bounded.
+class KeptShapes {
+ public:
+  struct Shape {
+    ShapeKey key;
+    std::vector<kvimg::Pixel> pixels;  // surfaceW x surfaceH
+  };
+
+  static KeptShapes& ForThisThread() {
+    thread_local KeptShapes kept;
+    return kept;
   }
+
+  // The shape's pixels for key, rendered by render into a cleared surface when not kept.
+  template <class Render>
+  const Shape* Find(const ShapeKey& key, Render&& render) {
+    for (Shape& k : mShapes)
+      if (k.key == key) return &k;
+    const std::size_t w = static_cast<std::size_t>(key.surfaceW);
+    const std::size_t h = static_cast<std::size_t>(key.surfaceH);
+    if (key.surfaceH > kvimg::MemBitmap::kMaxSide ||
+        static_cast<long>(w * h) > kvimg::MemBitmap::kMaxPixels)
+      return nullptr;
+    if (mPixels + w * h > kMaxPixelsKept || mShapes.size() >= kMaxShapes) {
+      mShapes.clear();
+      mPixels = 0;
+    }
+    Shape shape{key, std::vector<kvimg::Pixel>(w * h, 0u)};
+    const int stride = static_cast<int>(w * sizeof(kvimg::Pixel));
+    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, key.surfaceW) != stride) return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(shape.pixels.data()), CAIRO_FORMAT_ARGB32, key.surfaceW,
+        key.surfaceH, stride);
+    const bool made = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    if (made) {
+      render(surface);
+      ConvertCairoSurface(surface);
+    }
+    cairo_surface_destroy(surface);
+    if (!made) return nullptr;
+    mPixels += w * h;
+    mShapes.push_back(std::move(shape));
+    return &mShapes.back();
+  }
+
+ private:
+  static constexpr std::size_t kMaxShapes = 256;
+  static constexpr std::size_t kMaxPixelsKept = 16u << 20;  // 64 MB
+  std::vector<Shape> mShapes;
+  std::size_t mPixels = 0;
+};
+
+void RenderShape(IShapeStyle& s, cairo_surface_t* surface, const IRECT& rect) {
   cairo_t* cr = cairo_create(surface);
-  // Surface coordinates of the whole surface, moved by whole pixels: the pixels of the part are
-  // those of the whole.
-  cairo_translate(cr, dest.left - part.left, dest.top - part.top);
   const int w = rect.W(), h = rect.H();
   switch (s.mKind) {
     case kShapeRect:
@@ -176,8 +224,21 @@ void DrawShape(IShapeStyle& s, IGraphics& g, const IRECT& rect) {
     default: break;
   }
   cairo_destroy(cr);
-  BlitCairoSurface(&s, &g, surface, &part);
-  cairo_surface_destroy(surface);
+}
+
+void DrawShape(IShapeStyle& s, IGraphics& g, const IRECT& rect) {
+  const IRECT dest = ShapeSurfaceRect(s, rect);
+  if (dest.W() <= 0 || dest.H() <= 0) return;
+  const IRECT part = VisiblePart(s, g, dest);
+  if (part.W() <= 0 || part.H() <= 0) return;
+  // The whole surface is rendered once and kept; a paint composites the part it reaches.
+  const KeptShapes::Shape* shape = KeptShapes::ForThisThread().Find(
+      KeyOf(s, rect, dest), [&](cairo_surface_t* surface) { RenderShape(s, surface, rect); });
+  if (!shape) return;
+  kvimg::WrapBitmap wrap(const_cast<kvimg::Pixel*>(shape->pixels.data()), dest.W(), dest.H());
+  IImage image(&wrap);
+  IRECT at = part;
+  g.DrawBitmapRegion(&image, &at, part.left - dest.left, part.top - dest.top, nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include "controls/kit/TextPlacement.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "framework/graphics/IGraphics.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Font.h"
+#include "platform/imaging/PixelWord.h"
 
 IRECT TextBand(const IRECT& rect, int size, int vAlign) {
   const int L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
@@ -64,6 +70,90 @@ IRECT Measured(IGraphics* graphics, IText* style, const char* text) {
   return block;
 }
 
+// The rows text drawn with style into a band of bandHeight rows inks, relative to the band's
+// top: the line box says where the lines go, but a glyph's rendered pixels may reach a row past
+// it (descenders at small sizes). Found by drawing the text once on a scratch bitmap; kept per
+// font, band height, placement and text, since labels are drawn again and again.
+class InkRows {
+ public:
+  struct Rows {
+    int top = 0;
+    int bottom = 0;  // one past the last inked row; top == bottom: no ink
+  };
+
+  Rows Of(IGraphics* graphics, IText* style, const char* text, int bandHeight) {
+    std::string key(style->mFontName, strnlen(style->mFontName, IText::kFontNameBytes));
+    key += '\0';
+    key += std::to_string(style->mSize) + ',' + std::to_string(style->mStyle) + ',' +
+           std::to_string(style->mQuality) + ',' + std::to_string(style->mVAlign) + ',' +
+           std::to_string(bandHeight) + ',';
+    key += text;
+    if (auto found = mKnown.find(key); found != mKnown.end()) return found->second;
+    const Rows rows = Draw(graphics, style, text, bandHeight);
+    if (mKnown.size() >= kMaxKept) mKnown.clear();
+    mKnown.emplace(std::move(key), rows);
+    return rows;
+  }
+
+  static InkRows& ForThisThread() {
+    thread_local InkRows rows;
+    return rows;
+  }
+
+ private:
+  // Coverage from which a pixel counts as ink: the faintest anti-aliased fringe does not.
+  static constexpr int kInkCoverage = 40;
+  static constexpr std::size_t kMaxKept = 4096;
+
+  Rows Draw(IGraphics* graphics, IText* style, const char* text, int bandHeight) {
+    kvimg::Font* font = style->mCachedFont ? style->mCachedFont : graphics->CacheFont(style);
+    Rows rows;
+    IRECT block;
+    if (!font || !graphics->MeasureTextBlock(style, text, &block)) return rows;
+    // Room for glyphs that reach past the line box on either side.
+    const int pad = std::max(4, style->mSize);
+    if (!mScratch.Resize(block.W() + 2 * pad, std::max(bandHeight, block.H()) + 2 * pad))
+      return rows;
+    int flags = kvimg::kTextNoClip;
+    if (style->mVAlign == IText::kVAlignMiddle)
+      flags |= kvimg::kTextVCenter;
+    else if (style->mVAlign == IText::kVAlignBottom)
+      flags |= kvimg::kTextBottom;
+    const kvimg::Pixel colour = font->TextColour();
+    font->SetTextColour(kvimg::MakeWord(255, 255, 255, 255));
+    kvimg::TextRect r{pad, pad, pad + block.W(), pad + bandHeight};
+    font->DrawString(&mScratch, text, -1, &r, flags);
+    font->SetTextColour(colour);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < mScratch.Height(); ++y) {
+      const kvimg::Pixel* row = mScratch.Row(y);
+      for (int x = 0; x < mScratch.Width(); ++x) {
+        if (kvimg::WordA(row[x]) >= kInkCoverage) {
+          if (top < 0) top = y;
+          bottom = y + 1;
+          break;
+        }
+      }
+    }
+    if (top >= 0) rows = Rows{top - pad, bottom - pad};
+    return rows;
+  }
+
+  kvimg::MemBitmap mScratch;
+  std::unordered_map<std::string, Rows> mKnown;
+};
+
+// Whether text drawn with style fits: its width in the width available, its line height in the
+// room's, and its ink rows, placed in band, inside the room.
+bool Fits(IGraphics* graphics, IText* style, const char* text, const IRECT& band,
+          const IRECT& room, int width) {
+  const IRECT b = Measured(graphics, style, text);
+  if (b.W() > width || b.H() > room.H()) return false;
+  const InkRows::Rows ink = InkRows::ForThisThread().Of(graphics, style, text, band.H());
+  return ink.top == ink.bottom ||
+         (band.top + ink.top >= room.top && band.top + ink.bottom <= room.bottom);
+}
+
 }  // namespace
 
 IText* FittedTextStyle(IGraphics* graphics, IText* style, const char* text, const IRECT& band,
@@ -73,7 +163,7 @@ IText* FittedTextStyle(IGraphics* graphics, IText* style, const char* text, cons
   const int height = room.H();
   const IRECT block = Measured(graphics, style, text);
   if (width <= 0 || height <= 0 || block.W() <= 0 || block.H() <= 0) return style;
-  if (block.W() <= width && block.H() <= height) return style;
+  if (Fits(graphics, style, text, band, room, width)) return style;
   *fitted = *style;
   // Widths and line heights grow with the size: start from the proportional size and step down
   // to one that fits.
@@ -84,8 +174,7 @@ IText* FittedTextStyle(IGraphics* graphics, IText* style, const char* text, cons
   for (; size > smallest; --size) {
     fitted->mSize = size;
     fitted->mCachedFont = nullptr;
-    const IRECT b = Measured(graphics, fitted, text);
-    if (b.W() <= width && b.H() <= height) break;
+    if (Fits(graphics, fitted, text, band, room, width)) break;
   }
   fitted->mSize = size;
   fitted->mCachedFont = nullptr;

@@ -1,5 +1,6 @@
 // The drawing side of the editor: image and font caches, primitives and text.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "framework/graphics/IGraphics.h"
@@ -181,8 +182,18 @@ bool IGraphics::DrawLine(const IColor* colour, float x1, float y1, float x2, flo
   // alpha is not applied twice.
   IColor opaque = *colour;
   opaque.A = 255;
-  kvimg::DrawLine(mDrawBitmap.get(), cut(x1), cut(y1), cut(x2), cut(y2), ColorWord(opaque),
-                  static_cast<float>(std::clamp(colour->A, 0, 255)) / 255.0f,
+  const int ax = cut(x1), ay = cut(y1), bx = cut(x2), by = cut(y2);
+  const float opacity = static_cast<float>(std::clamp(colour->A, 0, 255)) / 255.0f;
+  // An axis-parallel line (with or without anti-aliasing the same pixels: every pixel from one
+  // end to the other, both included) is the one-pixel rectangle it covers, filled a row at a
+  // time rather than plotted pixel by pixel: grid lines span the whole graph.
+  if (ax == bx || ay == by) {
+    kvimg::FillRect(mDrawBitmap.get(), std::min(ax, bx), std::min(ay, by), std::abs(bx - ax) + 1,
+                    std::abs(by - ay) + 1, ColorWord(opaque), opacity, BlendModeWord(blend),
+                    &clip);
+    return true;
+  }
+  kvimg::DrawLine(mDrawBitmap.get(), ax, ay, bx, by, ColorWord(opaque), opacity,
                   BlendModeWord(blend), antiAlias, &clip);
   return true;
 }

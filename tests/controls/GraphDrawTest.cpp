@@ -274,7 +274,12 @@ TEST(GraphDrawTest, KeptCurvesGiveWayToWhatChanged) {
   // the one a graph drawing everything anew gives, and the change shows.
   DrawFixture kept, fresh;
   for (DrawFixture* d : {&kept, &fresh}) {
-    for (int i = 0; i < 3000; ++i) d->history.Append(At(i, -30.0 + 8.0 * std::sin(i / 40.0)));
+    for (int i = 0; i < 3000; ++i) {
+      HistoryRecord r = At(i, -30.0 + 8.0 * std::sin(i / 40.0));
+      r.alertFlags[5] = i % 400 < 20;  // SL Max now and then: ticks in the plot and overview
+      r.plr = 12.0 + 5.0 * std::sin(i / 50.0);
+      d->history.Append(r);
+    }
     d->graph->SetTimeScale(7);  // ten records a segment
     d->graph->SetDistributionMode(2);
   }
@@ -309,6 +314,8 @@ TEST(GraphDrawTest, KeptCurvesGiveWayToWhatChanged) {
       {"another scale", true,
        [](DrawFixture& d) { d.graph->SetScale(0.0, -10.0, -50.0, -23.0, 12.0, 12.0, 0); }},
       {"another distribution", true, [](DrawFixture& d) { d.graph->SetDistributionMode(3); }},
+      {"the LM alert ticks off", true, [](DrawFixture& d) { d.graph->mShowAlertLM = 0; }},
+      {"the PLR band off", true, [](DrawFixture& d) { d.graph->mShowPLR = 0; }},
       {"stopped and moved back", true,
        [](DrawFixture& d) {
          d.graph->SetScroll(0);
@@ -321,13 +328,52 @@ TEST(GraphDrawTest, KeptCurvesGiveWayToWhatChanged) {
     c.apply(kept);
     c.apply(fresh);
     kept.f.PaintAll();
-    fresh.graph->mCurvesKept = fresh.graph->mZonesKept = false;
+    fresh.graph->mCurvesKept = fresh.graph->mZonesKept = fresh.graph->mKeptOverview.kept = false;
     fresh.f.PaintAll();
     const std::vector<kvimg::Pixel> now = Pixels(kept.f);
     EXPECT_EQ(now, Pixels(fresh.f)) << c.what;
     EXPECT_EQ(now != before, c.shows) << c.what;
     before = now;
   }
+}
+
+TEST(GraphDrawTest, KeptOverviewFollowsWhatLiesBeneathIt) {
+  // The overview strip is kept with the pixels it was drawn over: drawn again over other pixels
+  // (what lies beneath the graph repainted), it gives the picture of drawing it anew there,
+  // and a paint that reaches only part of it draws that part as a whole paint does.
+  DrawFixture kept, fresh;
+  for (DrawFixture* d : {&kept, &fresh}) {
+    FillTricky(d->history, d->memory, 6000);
+    d->graph->SetTimeScale(7);
+    d->f.PaintAll();
+  }
+  IGraphics* gk = kept.f.graphics;
+  const IRECT all(0, 0, gk->Width(), gk->Height());
+  const IRECT strip = kept.graph->mOverviewRect;
+  std::vector<kvimg::Pixel> before = Pixels(kept.f);
+  for (const IColor& beneath : {IColor(255, 40, 60, 80), IColor(255, 200, 10, 10)}) {
+    for (DrawFixture* d : {&kept, &fresh}) {
+      IGraphics* g = d->f.graphics;
+      g->mDrawRECT = all;
+      g->FillRectArea(&beneath, &all);
+      d->graph->mKeptOverview.kept = d->graph->mKeptOverview.kept && d == &kept;
+      d->graph->Draw(g);
+    }
+    const std::vector<kvimg::Pixel> now = Pixels(kept.f);
+    EXPECT_EQ(now, Pixels(fresh.f));
+    EXPECT_NE(now, before);
+    before = now;
+  }
+  // A paint of the strip's left half only, after its records changed.
+  for (DrawFixture* d : {&kept, &fresh}) {
+    d->history.At(10)->alertFlags[5] = 1;
+    d->history.At(20)->marked = 1;
+    d->graph->mKeptOverview.kept = d->graph->mKeptOverview.kept && d == &kept;
+    IRECT half(strip.left, strip.top, strip.left + strip.W() / 2, strip.bottom);
+    d->f.graphics->mDrawRECT = half;
+    d->graph->Draw(d->f.graphics);
+  }
+  EXPECT_EQ(Pixels(kept.f), Pixels(fresh.f));
 }
 
 TEST(GraphDrawTest, AHistoryLooksAsReviewed) {

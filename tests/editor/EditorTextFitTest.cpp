@@ -1,5 +1,5 @@
 // Every text the editor's controls draw stays inside the control's rectangle: each view and
-// set-up page, full and compact, at 50 %, 100 % and 300 %, every visible control drawn on its
+// set-up page, full and compact, at 50 %, 75 %, 100 % and 300 %, every visible control drawn on its
 // own, and the ink of each of its texts (drawn again alone, opaque, on a clear bitmap) found
 // within the control's rectangle (and the label column beside it where a control keeps one).
 #include <gtest/gtest.h>
@@ -114,7 +114,7 @@ struct Case {
 std::vector<Case> Cases() {
   std::vector<Case> all;
   for (const View& v : kViews)
-    for (const char* s : {"50%", "100%", "300%"}) all.push_back({v, s});
+    for (const char* s : {"50%", "75%", "100%", "300%"}) all.push_back({v, s});
   return all;
 }
 

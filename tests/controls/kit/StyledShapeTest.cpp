@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "tests/support/KitCanvas.h"
 #include "controls/kit/StyleSet.h"
@@ -139,6 +141,54 @@ TEST(StyledShapeTest, APartialRepaintGivesThePixelsOfAFullOneThere) {
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < 120; ++x)
       ASSERT_EQ(part.At(x, y), area.Contains(x, y) ? full.At(x, y) : kBlack) << x << "," << y;
+}
+
+namespace {
+
+std::vector<Pixel> PixelsOf(const KitCanvas& c) {
+  std::vector<Pixel> all;
+  for (int y = 0; y < c.Buffer().Height(); ++y)
+    for (int x = 0; x < c.Buffer().Width(); ++x) all.push_back(c.At(x, y));
+  return all;
+}
+
+}  // namespace
+
+TEST(StyledShapeTest, AShapeDrawnAgainShowsEveryChangeOfItsLookAndItsPlace) {
+  // A shape's rendered surface is kept for the paints that follow; drawn again after one of its
+  // drawing fields or its rectangle changed, it gives the pixels a first drawing gives (drawn on
+  // a thread of its own, which has kept nothing), and the change shows.
+  struct Change {
+    const char* what;
+    void (*apply)(IShapeStyle&, IRECT&);
+  };
+  const Change changes[] = {
+      {"fill colour", [](IShapeStyle& s, IRECT&) { s.mFillColor = IColor(255, 10, 200, 30); }},
+      {"outline width", [](IShapeStyle& s, IRECT&) { s.mFrameWidth = 3; }},
+      {"outline colour", [](IShapeStyle& s, IRECT&) { s.mFrameColor = kRed; }},
+      {"corner radius", [](IShapeStyle& s, IRECT&) { s.mCornerRadius = 12; }},
+      {"shadow offset", [](IShapeStyle& s, IRECT&) { s.mShadowDx = 3; }},
+      {"shadow colour", [](IShapeStyle& s, IRECT&) { s.mShadowColor = kGreen; }},
+      {"shadow off", [](IShapeStyle& s, IRECT&) { s.mShadowOn = false; }},
+      {"outline off", [](IShapeStyle& s, IRECT&) { s.mFrameOn = false; }},
+      {"shadow blurred", [](IShapeStyle& s, IRECT&) { s.mShadowBlur = true; }},
+      {"scale", [](IShapeStyle& s, IRECT&) { s.mScaleX = s.mScaleY = 1.5; }},
+      {"rectangle size", [](IShapeStyle&, IRECT& r) { r.right -= 9; }},
+      {"rectangle place",
+       [](IShapeStyle&, IRECT& r) { r = IRECT(r.left + 5, r.top + 3, r.right + 5, r.bottom + 3); }},
+      {"kind", [](IShapeStyle& s, IRECT&) { s.mKind = kShapeRoundFrame; }},
+  };
+  for (const Change& c : changes) {
+    IShapeStyle s = RoundRect(IColor(220, 168, 173, 177), 5, true, 1, true);
+    IRECT rect(13, 7, 97, 51);
+    KitCanvas before(130, 90), kept(130, 90), first(130, 90);
+    before.Paint([&](IGraphics* g) { DrawStyledShape(&s, g, rect); });
+    c.apply(s, rect);
+    kept.Paint([&](IGraphics* g) { DrawStyledShape(&s, g, rect); });
+    std::thread([&] { first.Paint([&](IGraphics* g) { DrawStyledShape(&s, g, rect); }); }).join();
+    EXPECT_EQ(PixelsOf(kept), PixelsOf(first)) << c.what;
+    EXPECT_NE(PixelsOf(kept), PixelsOf(before)) << c.what;
+  }
 }
 
 TEST(StyledShapeTest, DegenerateRectanglesAndUnknownKindsDrawNothing) {

@@ -1,0 +1,65 @@
+// The row-wise "over" of cairo's premultiplied words gives the words cairo's own "over" gives:
+// rows of clear, opaque and translucent pixels, in runs and mixed, and of lengths around the
+// four-pixel groups, composited both ways and compared.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "controls/kit/CairoHandOff.h"
+
+namespace {
+
+// A premultiplied word (its colour bytes at most its alpha) of the given alpha.
+std::uint32_t Premultiplied(std::mt19937& rng, unsigned alpha) {
+  std::uniform_int_distribution<unsigned> byte(0, alpha);
+  return alpha << 24 | byte(rng) << 16 | byte(rng) << 8 | byte(rng);
+}
+
+std::vector<std::uint32_t> CairoOver(const std::vector<std::uint32_t>& under,
+                                     const std::vector<std::uint32_t>& over, int width) {
+  std::vector<std::uint32_t> out = under;
+  const int stride = width * 4;
+  cairo_surface_t* dst = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(out.data()), CAIRO_FORMAT_ARGB32, width, 1, stride);
+  cairo_surface_t* src = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(over.data())),
+      CAIRO_FORMAT_ARGB32, width, 1, stride);
+  cairo_t* cr = cairo_create(dst);
+  cairo_set_source_surface(cr, src, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(dst);
+  cairo_surface_destroy(src);
+  cairo_surface_destroy(dst);
+  return out;
+}
+
+}  // namespace
+
+TEST(CairoOverRowTest, GivesTheWordsOfCairosOwnOver) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> kind(0, 5);
+  std::uniform_int_distribution<unsigned> alpha(1, 254);
+  for (const int width : {1, 3, 4, 5, 8, 13, 64, 301}) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<std::uint32_t> under(static_cast<std::size_t>(width));
+      std::vector<std::uint32_t> over(static_cast<std::size_t>(width));
+      for (int x = 0; x < width; ++x) {
+        under[static_cast<std::size_t>(x)] = Premultiplied(rng, kind(rng) == 0 ? 255 : alpha(rng));
+        // Runs of clear and opaque words as well as translucent ones.
+        switch ((x / 4 + round) % 3 == 0 ? kind(rng) % 2 : kind(rng)) {
+          case 0: over[static_cast<std::size_t>(x)] = 0; break;
+          case 1: over[static_cast<std::size_t>(x)] = Premultiplied(rng, 255); break;
+          default: over[static_cast<std::size_t>(x)] = Premultiplied(rng, alpha(rng)); break;
+        }
+      }
+      const std::vector<std::uint32_t> expected = CairoOver(under, over, width);
+      OverCairoRow(under.data(), over.data(), width);
+      ASSERT_EQ(under, expected) << "width " << width << ", round " << round;
+    }
+  }
+}
