@@ -143,3 +143,35 @@ TEST(PaintBoundsTest, SeparateDirtyAreasArePaintedApartAndWhatLiesBetweenIsLeftA
     for (int x = 0; x < 200; ++x)
       ASSERT_EQ(f.graphics->mScreen.At(x, y), whole.graphics->mScreen.At(x, y)) << x << "," << y;
 }
+
+// Dirty areas that overlap or touch are one area: what lies beneath them is drawn once in the
+// pass, not once per area. Areas apart stay apart (the test above).
+TEST(PaintBoundsTest, OverlappingAndTouchingDirtyAreasArePaintedOnce) {
+  struct Case {
+    const char* what;
+    IRECT a, b;
+    IRECT blit;
+  };
+  const Case cases[] = {
+      {"overlapping", IRECT(10, 10, 40, 30), IRECT(30, 20, 60, 40), IRECT(10, 10, 60, 40)},
+      {"touching edges", IRECT(10, 10, 40, 30), IRECT(40, 10, 70, 30), IRECT(10, 10, 70, 30)},
+      {"one inside the other", IRECT(10, 10, 70, 50), IRECT(20, 20, 30, 30), IRECT(10, 10, 70, 50)},
+  };
+  for (const Case& c : cases) {
+    EditorFixture f;
+    const IColor bg(255, 30, 32, 36);
+    f.graphics->AddBackgroundPanel(&bg);
+    ProbeControl* beneath = f.Add(IRECT(0, 0, 100, 60));
+    ProbeControl* a = f.Add(c.a);
+    ProbeControl* b = f.Add(c.b);
+    f.graphics->Tick();
+    a->MarkDirty(false);
+    b->MarkDirty(false);
+    const int draws = beneath->mDraws;
+    f.graphics->mBlits.clear();
+    ASSERT_TRUE(f.graphics->Tick()) << c.what;
+    EXPECT_EQ(beneath->mDraws, draws + 1) << c.what;
+    ASSERT_EQ(f.graphics->mBlits.size(), 1u) << c.what;
+    EXPECT_EQ(f.graphics->mBlits[0], c.blit) << c.what;
+  }
+}
