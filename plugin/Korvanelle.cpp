@@ -9,7 +9,7 @@
 #include "framework/graphics/mac/IGraphicsMac.h"
 #include "plugin/KorvanelleIdentity.h"
 #include "plugin/MeterDefaultColors.h"
-#include "plugin/ParameterTable.h"
+#include "meter/ParameterTable.h"
 
 namespace {
 
@@ -36,14 +36,8 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
     : IPlugRTAS(kNumParams, kNumParams, kvmeter::kChannelConfigText, 1, kvmeter::kProductName, "",
                 kvmeter::kMakerName, kVersionPacked, static_cast<int>(kvmeter::kPlugInCode),
                 static_cast<int>(kvmeter::kMakerCode), 0, true, true, false, 0),
+      Meter(static_cast<IPlugBase&>(*this)),
       mEditorBuild(editorBuild) {
-  // Step 3: cleared meter objects and alert records.
-  for (auto& f : mWeightingFilters) f.Reset();
-  mPassBuffers.assign(static_cast<size_t>(kNumChannels + 2) * kFramesPerPass, 0.0);
-  for (auto& a : mAlerts) {
-    a = AlertTrigger{};
-    a.mLevel = -144.0;
-  }
   mStateIsXML = true;
   SetVendorNameVersion(kvmeter::kMakerName, kvmeter::kProductName, kPluginVersionText);
   mNumInputs = NInChannels();
@@ -113,6 +107,7 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
   // The requests the set-up left for the editor, applied to the new controls.
   ApplyEditorRequests();
   mAutoExportFolder.reserve(kvexport::ExportWorker::kFolderCapacity);
+  mFallbackExportFolder = &mProductFolder;
   mExportWorker = std::make_unique<kvexport::ExportWorker>(mHistory.Capacity());
 }
 

@@ -19,7 +19,7 @@
 #include "controls/graph/IGraphControl.h"
 #include "framework/plug/IPlugStructs.h"
 #include "plugin/Korvanelle.h"
-#include "plugin/LevelRules.h"
+#include "meter/LevelRules.h"
 #include "plugin/ReadoutUnitTexts.h"
 
 using kvmeter::AmplitudeLevel;
@@ -189,10 +189,11 @@ void Korvanelle::ReadTimerTransport(ITransportInfo* info) {
 
 namespace {
 
-// What every step of the readout refresh reads: the plug-in, the engine, the recorded indices,
-// the validity of the results and the display settings.
+// What every step of the readout refresh reads: the plug-in, the meter's snapshot and its
+// readings, the recorded indices, the validity of the results and the display settings.
 struct ReadoutPass {
   Korvanelle& k;
+  const MeterSnapshot& s;
   const LoudnessReadings& e;
   const ControlIndices& c;
   Validity valid;
@@ -203,10 +204,10 @@ struct ReadoutPass {
 
 // The timer's fields in the timer mode: elapsed measurement, the host's time code, or the time
 // of day.
-TimerFields ReadTimer(Korvanelle& k) {
+TimerFields ReadTimer(Korvanelle& k, const MeterSnapshot& s) {
   TimerFields timer;
-  switch (k.mTimerMode) {
-    case 0: timer = FromClock(k.mClock); break;
+  switch (s.timerMode) {
+    case 0: timer = FromClock(s.elapsedClock); break;
     case 1: {
       // The idle refresh asks the host before it takes the plug-in mutex; a direct call asks
       // here.
@@ -266,8 +267,8 @@ void UpdateIntegratedReadout(const ReadoutPass& r) {
     panel->MarkDirty(true);
   }
   FormatAlertCount(text, kTextCapacity,
-                   r.dialogue ? AlertCount(k.mAlerts[kAlertILDialMax], k.mAlerts[kAlertILDialMin])
-                              : AlertCount(k.mAlerts[kAlertILMax], k.mAlerts[kAlertILMin]));
+                   r.dialogue ? AlertCount(r.s.alerts[kAlertILDialMax], r.s.alerts[kAlertILDialMin])
+                              : AlertCount(r.s.alerts[kAlertILMax], r.s.alerts[kAlertILMin]));
   k.SetControlText(c.mILAlertCountControlIdx, text);
 }
 
@@ -281,7 +282,7 @@ void UpdateShortTermReadout(const ReadoutPass& r) {
                          kReadoutFloor, r.valid.shortTerm, nullptr, 1);
   k.FormatMeterValueText(c.mSLMaxControlIdx, Shown(e.shortTermMax.value), r.refOffset,
                          kReadoutFloor, r.valid.shortTerm, "Max", 1);
-  FormatAlertCount(text, kTextCapacity, AlertCount(k.mAlerts[kAlertSLMax], k.mAlerts[kAlertSLMin]));
+  FormatAlertCount(text, kTextCapacity, AlertCount(r.s.alerts[kAlertSLMax], r.s.alerts[kAlertSLMin]));
   k.SetControlText(c.mSLAlertCountControlIdx, text);
 }
 
@@ -347,23 +348,25 @@ void UpdatePeakReadout(const ReadoutPass& r) {
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   char text[kTextCapacity];
-  if (k.mTruePeakMode == 1) {
+  if (r.s.truePeakMode == 1) {
     k.FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.truePeakMax), 0.0,
                            kReadoutFloor, true, nullptr, 1);
-    FormatAlertCount(text, kTextCapacity, k.mAlerts[kAlertTPMax].mCount);
+    FormatAlertCount(text, kTextCapacity, r.s.alerts[kAlertTPMax].mCount);
   } else {
     k.FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.samplePeakMax), 0.0,
                            kReadoutFloor, true, nullptr, 1);
-    FormatAlertCount(text, kTextCapacity, k.mAlerts[kAlertPeakMax].mCount);
+    FormatAlertCount(text, kTextCapacity, r.s.alerts[kAlertPeakMax].mCount);
   }
   k.SetControlText(c.mPeakAlertCountControlIdx, text);
 }
 
-// The readout LEDs, in the order IL, SL, ML, Range, Peak.
+// The readout LEDs, in the order IL, SL, ML, Range, Peak. Which alerts and whether they are
+// armed come from the snapshot; an LED that shows a fired "On" alert latches the meter's own
+// record, so the LEDs are given the records themselves.
 void UpdateReadoutLeds(const ReadoutPass& r) {
   Korvanelle& k = r.k;
   const ControlIndices& c = r.c;
-  auto armed = [&k](int a, int b) { return k.mAlerts[a].mMode > 0 || k.mAlerts[b].mMode > 0; };
+  auto armed = [&r](int a, int b) { return r.s.alerts[a].mMode > 0 || r.s.alerts[b].mMode > 0; };
   if (!r.dialogue) {
     k.SetAlertIndicator(c.mILLedControlIdx, &k.mAlerts[kAlertILMin], &k.mAlerts[kAlertILMax],
                         armed(kAlertILMin, kAlertILMax) && r.valid.loudness);
@@ -395,22 +398,25 @@ void UpdateReadoutLeds(const ReadoutPass& r) {
     default: break;
   }
   k.SetSingleAlertIndicator(c.mPeakLedControlIdx,
-                            &k.mAlerts[k.mTruePeakMode == 1 ? kAlertTPMax : kAlertPeakMax], true);
+                            &k.mAlerts[r.s.truePeakMode == 1 ? kAlertTPMax : kAlertPeakMax], true);
 }
 
 }  // namespace
 
-void Korvanelle::UpdateReadouts(bool measuring) {
-  if (!mLoudnessEngine) return;
-  const LoudnessReadings readings = mLoudnessEngine->Readings();
+void Korvanelle::UpdateReadouts(bool measuring) { UpdateReadouts(TakeSnapshot(), measuring); }
+
+void Korvanelle::UpdateReadouts(const MeterSnapshot& snapshot, bool measuring) {
+  if (!snapshot.engineReady) return;
+  const LoudnessReadings& readings = snapshot.readings;
   const ReadoutPass pass{*this,
+                         snapshot,
                          readings,
                          mControlIdx,
                          ValidityOf(readings),
-                         mSettingValues[kRefOffset],
-                         readings.dialogue,
-                         static_cast<int>(mSettingValues[kLRange_mode])};
-  const TimerFields timer = ReadTimer(*this);
+                         snapshot.refOffset,
+                         snapshot.Dialogue(),
+                         snapshot.rangeMode};
+  const TimerFields timer = ReadTimer(*this, snapshot);
   UpdateIntegratedReadout(pass);
   UpdateShortTermReadout(pass);
   UpdateMomentaryReadout(pass);

@@ -8,7 +8,7 @@
 // and matching it would raise the output by the whole pre-gain range.
 #include "dsp/LoudnessLevels.h"
 #include "plugin/Korvanelle.h"
-#include "plugin/LevelRules.h"
+#include "meter/LevelRules.h"
 
 namespace {
 

@@ -58,7 +58,3 @@ void Korvanelle::OnEnableLimiter(int index) {
   StoreParam(index);
   ApplyLatencyRule();
 }
-
-void Korvanelle::ApplyLatencyRule() {
-  mLatency = mEnableLimiter != 0 ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
-}

@@ -124,15 +124,6 @@ void Korvanelle::MarkGraphDirty() {
   if (IGraphControl* graph = GraphOf(*this)) graph->MarkDirty(true);
 }
 
-void Korvanelle::FollowNewestRecord() {
-  // The member and the parameter at once; the graph at the editor's next tick, the host at the
-  // next refresh of the parameters.
-  mGraphScroll = 1;
-  mSettingValues[kGraph_Scroll] = 1.0;
-  if (IParam* p = GetParam(kGraph_Scroll)) p->mValue = 1.0;
-  mEditorRequests.followNewest.store(true, std::memory_order_release);
-}
-
 void Korvanelle::ApplyEditorRequests() {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
   IGraphControl* graph = GraphOf(*this);

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <mutex>
 
-#include "plugin/Korvanelle.h"
+#include "framework/plug/IPlugBase.h"
+#include "meter/Meter.h"
 
-void Korvanelle::StartMeasurement(const MeasurementStart& start) {
-  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+void Meter::StartMeasurement(const MeasurementStart& start) {
+  std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
   if (start.dspSetup) RefreshLocalTimeOffset();
   mHistory.Clear();
   if (mLoudnessEngine) {
@@ -44,7 +45,7 @@ void Korvanelle::StartMeasurement(const MeasurementStart& start) {
   mEditorRequests.resetGraphView.store(true, std::memory_order_release);
 }
 
-void Korvanelle::ResetMeasurement(bool refresh) {
+void Meter::ResetMeasurement(bool refresh) {
   StartMeasurement(kStartOnResetCommand);
   if (refresh) mEditorRequests.refreshDisplay.store(true, std::memory_order_release);
 }
