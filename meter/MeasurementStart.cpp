@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "dsp/LoudnessLevels.h"
 #include "framework/plug/IPlugBase.h"
 #include "meter/Meter.h"
 
@@ -48,4 +49,11 @@ void Meter::StartMeasurement(const MeasurementStart& start) {
 void Meter::ResetMeasurement(bool refresh) {
   StartMeasurement(kStartOnResetCommand);
   if (refresh) mEditorRequests.refreshDisplay.store(true, std::memory_order_release);
+}
+
+void Meter::ReinitDsp() { StartMeasurement(kStartOnDspSetup); }
+
+void Meter::ApplyPreGain() {
+  mPreGainLinear = kv::DbToGain(mPreGain);
+  ResetMeasurement(false);
 }

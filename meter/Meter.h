@@ -26,6 +26,7 @@
 #include "meter/MeterSnapshot.h"
 #include "meter/ParamIds.h"
 
+class IByteBuffer;
 class IPlugBase;
 
 class Meter {
@@ -52,12 +53,23 @@ class Meter {
   // again, the time readout shows zero and the graph's view goes back to the start; with
   // refresh, the display refresh follows.
   void ResetMeasurement(bool refresh = false);
+  // A new measurement set up for the sample rate and settings (the DSP set-up's occasion).
+  void ReinitDsp();
   // Everything the editor shows of the measurement, for the gate mode in use, copied under the
   // plug-in mutex in time independent of the history's length.
   MeterSnapshot TakeSnapshot() const;
   // One block of the host's audio (the audio thread, under the plug-in mutex): the transport
   // followed, the inputs measured (Play on) or passed unchanged, the ticks and the clock.
   void ProcessBlock(double** inputs, double** outputs, int nFrames);
+
+  // ---- The state chunk's history section (MeterState.cpp) ----
+  // Appends the history section's content (version, the running and the stored list) under
+  // the caller's hold of the plug-in mutex; false when the chunk cannot take it (it may have
+  // grown part of the way: the caller takes the chunk back).
+  bool AppendHistorySection(IByteBuffer* chunk) const;
+  // Takes the lists a state read brought in place of both histories (both or neither); the
+  // caller's lists then hold the old records.
+  void AdoptHistories(HistoryList& history, HistoryList& stored);
 
   // ---- Host and block state ----
   double mSampleRate = 44100.0;
@@ -156,6 +168,10 @@ class Meter {
   // Told of every value StoreSetting stored (the owner keeps its colours beside the values).
   virtual void OnSettingStored(int /*paramIdx*/, double /*value*/) {}
 
+  // The pre-gain member as linear gain, and a new measurement (its level changed).
+  void ApplyPreGain();
+  // An alert's record takes mode, level and period from its parameters and starts afresh.
+  void SetupAlert(int alert);
   void ConfigureLimiter();
   void InitWeightingFilters();
   void ComputeTickPeriods();

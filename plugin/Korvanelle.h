@@ -1,7 +1,8 @@
 #pragma once
-// Korvanelle: the meter's plug-in object. It keeps every setting beside its parameter, owns the
-// meter objects, the history, the alert records, the colours and the editor's style sets, and
-// runs the block processing on the host's audio thread under the plug-in mutex.
+// Korvanelle: the meter's plug-in object, the framework subclass that wires the meter (Meter:
+// settings, engine, history, alerts, block processing, exports) to the host and the editor. It
+// runs the parameter handler and the editor commands, keeps the colours and the editor's style
+// sets, and refreshes the editor from the meter's snapshot.
 #include <array>
 #include <atomic>
 #include <memory>
@@ -140,7 +141,6 @@ class Korvanelle : public IPlugRTAS,
   void SetVendorNameVersion(const std::string& vendor, const std::string& product,
                             const std::string& version);
   void InitDefaultColors();
-  void ReinitDsp();
   void UpdateLatencyForHost(int latency);
   // Runs the parameter-change handler for every parameter, so that every setting member,
   // alert record and colour equals its parameter.
@@ -343,11 +343,8 @@ class Korvanelle : public IPlugRTAS,
   void OnMeasurementSetup(int index);
   void OnTimerMode(int index);
   void OnEnableLimiter(int index);
-  // The pre-gain member as linear gain, and a new measurement (its level changed).
-  void ApplyPreGain();
   // Alert settings.
   void OnAlertSetting(int index);
-  void SetupAlert(int alert);
   // Editor view settings.
   void OnGUIScale(int index);
   void OnGUILayout(int index);

@@ -30,8 +30,6 @@ void Korvanelle::Reset() {
   mNumOutputs = NOutChannels();
 }
 
-void Korvanelle::ReinitDsp() { StartMeasurement(kStartOnDspSetup); }
-
 void Korvanelle::OnTransportStateChange(bool started) {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
   if (QueryHostId() != kTransportRestartHost || !started || mSync != 1) return;

@@ -19,11 +19,6 @@ void Korvanelle::OnPreGain(int index) {
   if (StoreParam(index)) ApplyPreGain();
 }
 
-void Korvanelle::ApplyPreGain() {
-  mPreGainLinear = kv::DbToGain(mPreGain);
-  ResetMeasurement(false);
-}
-
 void Korvanelle::OnChannelConfig(int index) {
   if (StoreParam(index)) ResetMeasurement(false);
 }
