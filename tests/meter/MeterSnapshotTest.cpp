@@ -26,10 +26,12 @@ TEST(MeterSnapshot, BeforeAnyAudioNothingIsValid) {
   EXPECT_EQ(s.elapsedClock[0], 0.0);
 }
 
-// A 1 kHz tone at -23 dBFS on both channels reads -23 LUFS in every window; the dialogue gate
-// finds no speech in it, so its integrated loudness stays invalid while the programme's reads.
+// A 1 kHz tone at -23 dBFS on both channels reads -23 in every window, unweighted (dB) as
+// K-weighted (LUFS: the weighting's calibration tone); the dialogue gate finds no speech in it,
+// so its integrated loudness stays invalid while the programme's reads.
 struct GateCase {
   int gateMode;
+  int weighting;  // "WFilter Mode": 0 off, 1 Leq(K)
   bool dialogue;
   bool integratedValid;
 };
@@ -40,6 +42,7 @@ TEST_P(MeterSnapshotGate, ASineReadsItsLevelForTheGateInUse) {
   const GateCase c = GetParam();
   MeterPlug m;
   m.StoreSetting(kGate_mode, c.gateMode);
+  m.StoreSetting(kWFilterMode, c.weighting);
   m.StartMeasurement(kStartOnDspSetup);
   m.FeedSine(-23.0, 10.0);
   const MeterSnapshot s = m.TakeSnapshot();
@@ -63,9 +66,10 @@ TEST_P(MeterSnapshotGate, ASineReadsItsLevelForTheGateInUse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gates, MeterSnapshotGate,
-                         ::testing::Values(GateCase{kGateOff, false, true},
-                                           GateCase{kGateG10, false, true},
-                                           GateCase{kGateDialog, true, false}));
+                         ::testing::Values(GateCase{kGateOff, 0, false, true},
+                                           GateCase{kGateG8, 1, false, true},
+                                           GateCase{kGateG10, 1, false, true},
+                                           GateCase{kGateDialog, 1, true, false}));
 
 TEST(MeterSnapshot, CarriesTheSettingsThatDecideTheDisplay) {
   MeterPlug m;
