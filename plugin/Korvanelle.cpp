@@ -36,7 +36,7 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
     : IPlugRTAS(kNumParams, kNumParams, kvmeter::kChannelConfigText, 1, kvmeter::kProductName, "",
                 kvmeter::kMakerName, kVersionPacked, static_cast<int>(kvmeter::kPlugInCode),
                 static_cast<int>(kvmeter::kMakerCode), 0, true, true, false, 0),
-      Meter(static_cast<IPlugBase&>(*this)),
+      EditorController(static_cast<IPlugBase&>(*this)),
       mEditorBuild(editorBuild) {
   mStateIsXML = true;
   SetVendorNameVersion(kvmeter::kMakerName, kvmeter::kProductName, kPluginVersionText);
@@ -122,15 +122,6 @@ Korvanelle::~Korvanelle() {
   mHistory.Clear();
 }
 
-IGraphics* Korvanelle::Editor() const { return dynamic_cast<IGraphics*>(GetGUI()); }
-
-void Korvanelle::SetVendorNameVersion(const std::string& vendor, const std::string& product,
-                                      const std::string& version) {
-  mVendor = vendor;
-  mPluginName = product;
-  mPluginVersion = version;
-}
-
 void Korvanelle::InitDefaultColors() {
   auto set = [this](int param, const char* text) {
     mColorRecords[param].color = ColorFromHexString(text);
@@ -148,4 +139,11 @@ void Korvanelle::InitDefaultColors() {
     set(bg + 1, "#A7A8AC");
     set(bg + 2, "#1E1E1E");
   }
+}
+
+void Korvanelle::SetVendorNameVersion(const std::string& vendor, const std::string& product,
+                                      const std::string& version) {
+  mVendor = vendor;
+  mPluginName = product;
+  mPluginVersion = version;
 }

@@ -15,6 +15,7 @@
 #include "editor/layout/ControlIndices.h"
 #include "editor/layout/EditorBuild.h"
 #include "meter/Meter.h"
+#include "plugin/controller/EditorController.h"
 #include "meter/ParamIds.h"
 
 class Korvanelle;
@@ -113,7 +114,7 @@ class Korvanelle : public IPlugRTAS,
                    public IPlugPathes,
                    public IPlugPresetmanager,
                    protected IPlugGUIScale,
-                   public Meter {
+                   public EditorController {
  public:
   static constexpr int kNumStyleSets = 110;
   static constexpr int kEditorWidth = 832;
@@ -168,7 +169,6 @@ class Korvanelle : public IPlugRTAS,
   // caller reads the value back. Returns the parameter's value afterwards.
   double PushParamValue(int paramIdx, double value);
 
-  IGraphics* Editor() const;
   const IPlugGUIScale& GUIScale() const { return *this; }
 
   // ---- Host and editor state (the meter's own is in Meter) ----
@@ -225,9 +225,6 @@ class Korvanelle : public IPlugRTAS,
   void PushColorBlock(int firstParam, int lastParam, int panelIdx, int secondPanelIdx);
 
   // ---- Editor-related ----
-  // The editor's control at controlIdx; nullptr without an editor or for an index outside its
-  // list (the editor may be closed or rebuilt at another scale).
-  IControl* EditorControl(int controlIdx) const;
   // The file selector recorded in slot (ControlIndices::ExportSelector); nullptr when it is not
   // placed or the editor is closed.
   FileSelection* ExportSelector(int slot) const;
@@ -236,33 +233,8 @@ class Korvanelle : public IPlugRTAS,
   // Marks the history graph for a redraw (no-op without it).
   void MarkGraphDirty();
 
-  // ---- Editor refresh (readouts, meters, indicators, "OUT:" outputs, editor hooks) ----
+  // ---- Editor refresh (the readouts, bars and outputs are the controller's) and hooks ----
   void UpdateUnitLabels();
-  // Sets the text of the control at controlIdx from a measured value: "---" when not valid,
-  // "-inf" below floor, else value - offset with decimals digits and a sign, and the unit.
-  void FormatMeterValueText(int controlIdx, double value, double offset, double floor, bool valid,
-                            const char* unit, int decimals);
-  // Replaces the text of the text control at controlIdx when it differs (marking it dirty);
-  // false for an index that is no text control of the editor.
-  bool SetControlText(int controlIdx, const char* text);
-  // Shows or hides the control at controlIdx (no-op for an index outside the editor's list).
-  void SetControlHidden(int controlIdx, bool hidden);
-  // The readouts from the meter's snapshot (taken here, or the refresh's own); the time text
-  // follows only while measuring.
-  void UpdateReadouts(bool measuring);
-  void UpdateReadouts(const MeterSnapshot& snapshot, bool measuring);
-  // The host's transport as the time-code timer reads it (a call into the host: never made
-  // while the plug-in mutex is held by the idle refresh).
-  void ReadTimerTransport(ITransportInfo* info);
-  const ITransportInfo* mIdleTransport = nullptr;  // set by the idle refresh around its readouts
-  // The bars and the range bar from the meter's snapshot (taken here, or the refresh's own).
-  void UpdateMeterControls();
-  void UpdateMeterControls(const MeterSnapshot& snapshot);
-  void SetAlertIndicator(int controlIdx, AlertTrigger* minAlert, AlertTrigger* maxAlert,
-                         bool enabled);
-  // One readout LED from a single alert; the LED is left alone where the rule leaves it.
-  void SetSingleAlertIndicator(int controlIdx, AlertTrigger* alert, bool valid);
-  void WriteOutputParams();
   void OnEditorOpened() override;
   void OnEditorClosed() override {}
   void OnEditorIdle() override;
@@ -275,10 +247,7 @@ class Korvanelle : public IPlugRTAS,
   void EditorSizeForScale(int* width, int* height) const;
   // Every readout's caption, value and unit texts as the editor holds them.
   void ReportReadouts(ReadoutSink sink, void* context) override;
-  ControlIndices mControlIdx;
-  char mNoValueText[20] = "---";
   std::string mPaths[6];
-  int mGraphControlIdx = -1;
   int mTriggerControlIdx = -1;
   // The controls of each view and set-up page, in build order; ShowSetupPageControls shows one
   // list at a time.
@@ -318,8 +287,6 @@ class Korvanelle : public IPlugRTAS,
  protected:
   // Stores the parameter's current value; true when the member changed.
   bool StoreParam(int paramIdx);
-  // The redraw request of the control at controlIdx (no-op without it).
-  void RequestRedraw(int controlIdx);
 
   // ---- The parameter-change handler's actions, one per row of its dispatch table ----
   // A run of indices first..last that share one action.

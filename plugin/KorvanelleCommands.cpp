@@ -34,12 +34,6 @@ const AlertReset kAlertResets[] = {
 
 }  // namespace
 
-IControl* Korvanelle::EditorControl(int controlIdx) const {
-  IGraphics* editor = Editor();
-  if (!editor || controlIdx < 0 || controlIdx >= editor->NControls()) return nullptr;
-  return editor->GetControl(controlIdx);
-}
-
 bool Korvanelle::UserGesture() const {
   const IGraphics* editor = Editor();
   return editor && editor->mUserGesture;

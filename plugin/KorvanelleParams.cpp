@@ -119,9 +119,3 @@ double Korvanelle::PushParamValue(int paramIdx, double value) {
   return param->mValue;
 }
 
-void Korvanelle::RequestRedraw(int controlIdx) {
-  if (IControl* c = EditorControl(controlIdx)) {
-    c->mRedraw = true;
-    c->MarkDirty(false);
-  }
-}

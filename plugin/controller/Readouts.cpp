@@ -1,5 +1,4 @@
-// The numeric readouts of the editor: captions and unit texts from the settings, and the value
-// texts, the timer, the alert counts and the readout LEDs from the measurement. Runs on the
+// The numeric readouts of the editor: the value texts, the timer, the alert counts and the readout LEDs from the measurement. Runs on the
 // editor's thread; the idle refresh and the parameter-change handler hold the plug-in mutex
 // around these calls, so nothing here locks.
 //
@@ -18,9 +17,9 @@
 #include "controls/buttons/ITextControl_SVG1.h"
 #include "controls/graph/IGraphControl.h"
 #include "framework/plug/IPlugStructs.h"
-#include "plugin/Korvanelle.h"
+#include "framework/plug/IPlugBase.h"
+#include "plugin/controller/EditorController.h"
 #include "meter/LevelRules.h"
-#include "plugin/ReadoutUnitTexts.h"
 
 using kvmeter::AmplitudeLevel;
 using kvmeter::Round1;
@@ -121,70 +120,31 @@ TimerFields FromClock(const double clock[3]) {
 
 }  // namespace
 
-bool Korvanelle::SetControlText(int controlIdx, const char* text) {
+bool EditorController::SetControlText(int controlIdx, const char* text) {
   auto* control = dynamic_cast<ITextControl_SVG1*>(EditorControl(controlIdx));
   if (!control) return false;
   control->SetText(text);
   return true;
 }
 
-void Korvanelle::SetControlHidden(int controlIdx, bool hidden) {
+void EditorController::SetControlHidden(int controlIdx, bool hidden) {
   if (IControl* control = EditorControl(controlIdx)) control->SetHidden(hidden);
 }
 
-void Korvanelle::FormatMeterValueText(int controlIdx, double value, double offset, double floor,
+void EditorController::FormatMeterValueText(int controlIdx, double value, double offset, double floor,
                                       bool valid, const char* unit, int decimals) {
   char text[kTextCapacity];
   FormatValue(text, kTextCapacity, value, offset, floor, valid, unit, decimals, mNoValueText);
   SetControlText(controlIdx, text);
 }
 
-void Korvanelle::UpdateUnitLabels() {
-  const ControlIndices& c = mControlIdx;
-  const ReadoutUnitTexts texts = ReadoutUnitTextsOf(*this);
-  const char* loudnessUnit = texts.loudnessUnit;
-  const char* peakUnit = texts.peakUnit;
-  const bool dialogue = mGateMode == kGateDialog;
-  const bool lraMode = std::clamp(static_cast<int>(mSettingValues[kLRange_mode]), 0, 2) == 0;
-
-  SetControlText(c.mSLCaptionControlIdx, "Short Term (SL)");
-  SetControlText(c.mTimeCaptionControlIdx, "Time");
-  // The range caption names the dialogue statistics in dialogue gating.
-  SetControlText(c.mRangeCaptionControlIdx, texts.rangeCaption);
-  SetControlText(c.mPeakCaptionControlIdx, texts.peakCaption);
-  SetControlText(c.mCeilingUnitControlIdx, peakUnit);
-  SetControlText(c.mILUnitControlIdx, loudnessUnit);
-  SetControlText(c.mSLUnitControlIdx, loudnessUnit);
-  SetControlText(c.mRangeUnitControlIdx, texts.rangeUnit);
-  SetControlText(c.mPeakUnitControlIdx, peakUnit);
-
-  if (!dialogue) {
-    SetControlText(c.mILCaptionControlIdx, "Integrated (IL)");
-    SetControlHidden(c.mILSubValueControlIdx, true);
-    SetControlText(c.mMLCaptionControlIdx, "Momentary (ML)");
-    SetControlText(c.mMLUnitControlIdx, loudnessUnit);
-    SetControlHidden(c.mMLMaxControlIdx, false);
-    SetControlHidden(c.mDialogFrameControlIdx, true);
-  } else {
-    SetControlText(c.mILCaptionControlIdx, "IL DIAL");
-    SetControlHidden(c.mILSubValueControlIdx, false);
-    SetControlText(c.mMLCaptionControlIdx, "DIAL Percentage");
-    SetControlText(c.mMLUnitControlIdx, "%");
-    SetControlHidden(c.mMLMaxControlIdx, true);
-    SetControlHidden(c.mDialogFrameControlIdx, false);
-  }
-
-  SetControlHidden(c.mRangeLowControlIdx, !lraMode);
-  SetControlHidden(c.mRangeHighControlIdx, !lraMode);
-}
-
-void Korvanelle::ReadTimerTransport(ITransportInfo* info) {
+void EditorController::ReadTimerTransport(ITransportInfo* info) {
   info->mTempo = 120.0;
   info->mSamplePos = info->mQuarterNotePos = -1.0;
   info->mLastBar = info->mCycleStart = info->mCycleEnd = -1.0;
   info->mNumerator = info->mDenominator = 4;
   info->mTransportIsRunning = info->mTransportLoopEnabled = false;
-  QueryTransportInfo(info);
+  mPlug.QueryTransportInfo(info);
 }
 
 namespace {
@@ -192,7 +152,7 @@ namespace {
 // What every step of the readout refresh reads: the plug-in, the meter's snapshot and its
 // readings, the recorded indices, the validity of the results and the display settings.
 struct ReadoutPass {
-  Korvanelle& k;
+  EditorController& k;
   const MeterSnapshot& s;
   const LoudnessReadings& e;
   const ControlIndices& c;
@@ -204,7 +164,7 @@ struct ReadoutPass {
 
 // The timer's fields in the timer mode: elapsed measurement, the host's time code, or the time
 // of day.
-TimerFields ReadTimer(Korvanelle& k, const MeterSnapshot& s) {
+TimerFields ReadTimer(EditorController& k, const MeterSnapshot& s) {
   TimerFields timer;
   switch (s.timerMode) {
     case 0: timer = FromClock(s.elapsedClock); break;
@@ -249,7 +209,7 @@ TimerFields ReadTimer(Korvanelle& k, const MeterSnapshot& s) {
 // The IL value (the dialogue-gated loudness in dialogue gating, with the programme IL beside
 // it) and its alert count.
 void UpdateIntegratedReadout(const ReadoutPass& r) {
-  Korvanelle& k = r.k;
+  EditorController& k = r.k;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   char text[kTextCapacity];
@@ -274,7 +234,7 @@ void UpdateIntegratedReadout(const ReadoutPass& r) {
 
 // The short-term loudness, its maximum and alert count.
 void UpdateShortTermReadout(const ReadoutPass& r) {
-  Korvanelle& k = r.k;
+  EditorController& k = r.k;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   char text[kTextCapacity];
@@ -288,7 +248,7 @@ void UpdateShortTermReadout(const ReadoutPass& r) {
 
 // The momentary loudness and its maximum; in dialogue gating the share of speech blocks.
 void UpdateMomentaryReadout(const ReadoutPass& r) {
-  Korvanelle& k = r.k;
+  EditorController& k = r.k;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   if (!r.dialogue) {
@@ -304,7 +264,7 @@ void UpdateMomentaryReadout(const ReadoutPass& r) {
 
 // The range block by range mode: PSR, PLR or the loudness range with its levels.
 void UpdateRangeReadout(const ReadoutPass& r) {
-  Korvanelle& k = r.k;
+  EditorController& k = r.k;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   switch (r.rangeMode) {
@@ -344,7 +304,7 @@ void UpdateRangeReadout(const ReadoutPass& r) {
 
 // The peak block: the peak reads from the first refresh on (silence: "-inf").
 void UpdatePeakReadout(const ReadoutPass& r) {
-  Korvanelle& k = r.k;
+  EditorController& k = r.k;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   char text[kTextCapacity];
@@ -364,7 +324,7 @@ void UpdatePeakReadout(const ReadoutPass& r) {
 // armed come from the snapshot; an LED that shows a fired "On" alert latches the meter's own
 // record, so the LEDs are given the records themselves.
 void UpdateReadoutLeds(const ReadoutPass& r) {
-  Korvanelle& k = r.k;
+  EditorController& k = r.k;
   const ControlIndices& c = r.c;
   auto armed = [&r](int a, int b) { return r.s.alerts[a].mMode > 0 || r.s.alerts[b].mMode > 0; };
   if (!r.dialogue) {
@@ -403,9 +363,9 @@ void UpdateReadoutLeds(const ReadoutPass& r) {
 
 }  // namespace
 
-void Korvanelle::UpdateReadouts(bool measuring) { UpdateReadouts(TakeSnapshot(), measuring); }
+void EditorController::UpdateReadouts(bool measuring) { UpdateReadouts(TakeSnapshot(), measuring); }
 
-void Korvanelle::UpdateReadouts(const MeterSnapshot& snapshot, bool measuring) {
+void EditorController::UpdateReadouts(const MeterSnapshot& snapshot, bool measuring) {
   if (!snapshot.engineReady) return;
   const LoudnessReadings& readings = snapshot.readings;
   const ReadoutPass pass{*this,

@@ -5,7 +5,9 @@
 #include <mutex>
 
 #include "framework/graphics/IGraphics.h"
-#include "plugin/Korvanelle.h"
+#include "framework/plug/IParam.h"
+#include "framework/plug/IPlugBase.h"
+#include "plugin/controller/EditorController.h"
 #include "meter/LevelRules.h"
 
 namespace {
@@ -24,12 +26,12 @@ struct OutWrite {
 
 }  // namespace
 
-void Korvanelle::WriteOutputParams() {
+void EditorController::WriteOutputParams() {
   OutWrite writes[ControlIndices::kNumOut];
   int count = 0;
   {
     // The measurement is read, and the parameters set, between two audio blocks.
-    std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+    std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
     const MeterSnapshot snapshot = TakeSnapshot();
     if (!snapshot.engineReady) return;
     const LoudnessReadings& e = snapshot.readings;
@@ -41,7 +43,7 @@ void Korvanelle::WriteOutputParams() {
     auto put = [&](int param, int entry, double v) {
       // A value that is not finite leaves its parameter as it was.
       if (!std::isfinite(v)) return;
-      IParam* p = GetParam(param);
+      IParam* p = mPlug.GetParam(param);
       if (!p) return;
       p->mValue = std::clamp(v, p->mMin, p->mMax);
       writes[count++] = OutWrite{param, entry, p->ToNormalized(v)};
@@ -83,6 +85,6 @@ void Korvanelle::WriteOutputParams() {
     if (editor && EditorControl(mControlIdx.mOutControlIdx[w.entry])) {
       editor->SetControlValueFromPlug(mControlIdx.mOutControlIdx[w.entry], w.normalized);
     }
-    NotifyHostParamValue(w.param, w.normalized);
+    mPlug.NotifyHostParamValue(w.param, w.normalized);
   }
 }

@@ -12,7 +12,7 @@
 #include "controls/meters/IDynaMeterControl.h"
 #include "controls/meters/IMeterControl.h"
 #include "framework/graphics/IGraphics.h"
-#include "plugin/Korvanelle.h"
+#include "plugin/controller/EditorController.h"
 #include "meter/LevelRules.h"
 
 using kvmeter::AmplitudeLevel;
@@ -45,9 +45,9 @@ void SetLoudnessMeter(IMeterControl* meter, const LoudnessReading& level,
 
 }  // namespace
 
-void Korvanelle::UpdateMeterControls() { UpdateMeterControls(TakeSnapshot()); }
+void EditorController::UpdateMeterControls() { UpdateMeterControls(TakeSnapshot()); }
 
-void Korvanelle::UpdateMeterControls(const MeterSnapshot& snapshot) {
+void EditorController::UpdateMeterControls(const MeterSnapshot& snapshot) {
   const int* meters = mControlIdx.mMeterControlIdx;
   auto* sl = dynamic_cast<IMeterControl*>(EditorControl(meters[ControlIndices::kSLMeter]));
   if (!sl || !snapshot.engineReady) return;
@@ -104,7 +104,7 @@ void Korvanelle::UpdateMeterControls(const MeterSnapshot& snapshot) {
   }
 }
 
-void Korvanelle::SetAlertIndicator(int controlIdx, AlertTrigger* minAlert, AlertTrigger* maxAlert,
+void EditorController::SetAlertIndicator(int controlIdx, AlertTrigger* minAlert, AlertTrigger* maxAlert,
                                    bool enabled) {
   if (!minAlert || !maxAlert) return;
   if (!dynamic_cast<IBitmapControlExt*>(EditorControl(controlIdx))) return;
@@ -143,7 +143,7 @@ void Korvanelle::SetAlertIndicator(int controlIdx, AlertTrigger* minAlert, Alert
   Editor()->SetControlValueFromPlug(controlIdx, led);
 }
 
-void Korvanelle::SetSingleAlertIndicator(int controlIdx, AlertTrigger* alert, bool valid) {
+void EditorController::SetSingleAlertIndicator(int controlIdx, AlertTrigger* alert, bool valid) {
   if (!alert) return;
   if (!dynamic_cast<IBitmapControlExt*>(EditorControl(controlIdx))) return;
   double led = kLedOff;
