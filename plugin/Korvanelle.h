@@ -157,9 +157,6 @@ class Korvanelle : public IPlugRTAS,
   // the SL and ML bars, the dynamics bar and the ten channel bars (captions, colours and
   // scale). The editor build runs it after building the view, the display refresh every time.
   void SetUpMeterView();
-  // The history graph's view settings from the setting members: time scale, the twelve curve
-  // flags, distribution mode and scrolling (after the editor build made the graph).
-  void ApplyGraphViewSettings();
   // While the user edits a level in the editor: keeps value strictly inside (lower, upper) by
   // at least margin by correcting the parameter itself; returns the value to use. Changes made
   // any other way are returned unchanged.
@@ -230,8 +227,6 @@ class Korvanelle : public IPlugRTAS,
   FileSelection* ExportSelector(int slot) const;
   // True while the editor handles a mouse gesture of the user.
   bool UserGesture() const;
-  // Marks the history graph for a redraw (no-op without it).
-  void MarkGraphDirty();
 
   // ---- Editor refresh (the readouts, bars and outputs are the controller's) and hooks ----
   void UpdateUnitLabels();

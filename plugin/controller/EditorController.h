@@ -7,6 +7,7 @@
 #include "meter/Meter.h"
 
 class IControl;
+class IGraphControl;
 class IGraphics;
 class IPlugBase;
 struct ITransportInfo;
@@ -44,6 +45,17 @@ class EditorController : public Meter {
   // One readout LED from a single alert; the LED is left alone where the rule leaves it.
   void SetSingleAlertIndicator(int controlIdx, AlertTrigger* alert, bool valid);
   void WriteOutputParams();
+
+  // ---- The history graph (GraphView.cpp) ----
+  // The graph control; nullptr while the editor has none.
+  IGraphControl* Graph() const;
+  // The history graph's view settings from the setting members: time scale, the twelve curve
+  // flags, distribution mode and scrolling (after the editor build made the graph).
+  void ApplyGraphViewSettings();
+  // The graph's copy of one curve flag from its setting member, and the graph's redraw.
+  void ShowGraphCurveFlag(int param);
+  // Marks the history graph for a redraw (no-op without it).
+  void MarkGraphDirty();
 
   ControlIndices mControlIdx;
   char mNoValueText[20] = "---";
