@@ -221,13 +221,6 @@ class Korvanelle : public IPlugRTAS,
   // colour pickers and the host, redraws the block's panels and refreshes the display.
   void PushColorBlock(int firstParam, int lastParam, int panelIdx, int secondPanelIdx);
 
-  // ---- Editor-related ----
-  // The file selector recorded in slot (ControlIndices::ExportSelector); nullptr when it is not
-  // placed or the editor is closed.
-  FileSelection* ExportSelector(int slot) const;
-  // True while the editor handles a mouse gesture of the user.
-  bool UserGesture() const;
-
   // ---- Editor refresh (the readouts, bars and outputs are the controller's) and hooks ----
   void UpdateUnitLabels();
   void OnEditorOpened() override;

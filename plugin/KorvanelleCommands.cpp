@@ -34,11 +34,6 @@ const AlertReset kAlertResets[] = {
 
 }  // namespace
 
-bool Korvanelle::UserGesture() const {
-  const IGraphics* editor = Editor();
-  return editor && editor->mUserGesture;
-}
-
 void Korvanelle::OnResetCommand(int) { ResetMeasurement(false); }
 
 void Korvanelle::OnSaveDefaultPreset(int) {

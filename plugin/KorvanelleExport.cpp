@@ -39,11 +39,6 @@ void Korvanelle::OnDecimalFormat(int index) {
   }
 }
 
-FileSelection* Korvanelle::ExportSelector(int slot) const {
-  if (slot < 0 || slot >= ControlIndices::kNumExportSelectors) return nullptr;
-  return dynamic_cast<FileSelection*>(EditorControl(mControlIdx.mExportSelectorIdx[slot]));
-}
-
 void Korvanelle::OnExportCommand(int id) {
   const bool csv = id == kCmdExportCsv || id == kCmdPrepareCsvExport;
   FileSelection* selector = ExportSelector(csv ? ControlIndices::kCsvExportSelector

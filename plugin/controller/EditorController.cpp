@@ -1,6 +1,7 @@
 // The editor's controls as the controller reaches them: by index, in the editor's list.
 #include "plugin/controller/EditorController.h"
 
+#include "controls/pickers/FileSelection.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/plug/IPlugBase.h"
@@ -18,4 +19,14 @@ void EditorController::RequestRedraw(int controlIdx) {
     c->mRedraw = true;
     c->MarkDirty(false);
   }
+}
+
+bool EditorController::UserGesture() const {
+  const IGraphics* editor = Editor();
+  return editor && editor->mUserGesture;
+}
+
+FileSelection* EditorController::ExportSelector(int slot) const {
+  if (slot < 0 || slot >= ControlIndices::kNumExportSelectors) return nullptr;
+  return dynamic_cast<FileSelection*>(EditorControl(mControlIdx.mExportSelectorIdx[slot]));
 }

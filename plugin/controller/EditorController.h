@@ -6,6 +6,7 @@
 #include "editor/layout/ControlIndices.h"
 #include "meter/Meter.h"
 
+class FileSelection;
 class IControl;
 class IGraphControl;
 class IGraphics;
@@ -21,6 +22,11 @@ class EditorController : public Meter {
   // The editor's control at controlIdx; nullptr without an editor or for an index outside its
   // list (the editor may be closed or rebuilt at another scale).
   IControl* EditorControl(int controlIdx) const;
+  // The file selector recorded in slot (ControlIndices::ExportSelector); nullptr when it is not
+  // placed or the editor is closed.
+  FileSelection* ExportSelector(int slot) const;
+  // True while the editor handles a mouse gesture of the user.
+  bool UserGesture() const;
   // Sets the text of the control at controlIdx from a measured value: "---" when not valid,
   // "-inf" below floor, else value - offset with decimals digits and a sign, and the unit.
   void FormatMeterValueText(int controlIdx, double value, double offset, double floor, bool valid,
