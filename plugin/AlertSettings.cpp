@@ -40,21 +40,6 @@ const AlertGroup* GroupOf(int alert) {
 
 }  // namespace
 
-void Korvanelle::SetupAlert(int alert) {
-  // Mode, level and period as their parameters hold them now, whichever of them changed; a
-  // parameter that holds no number leaves its field as it was.
-  const int modeParam = kAlertSpecs[alert].modeParam;
-  for (int p = modeParam; p < modeParam + 3; ++p) {
-    const IParam* param = GetParam(p);
-    if (param && std::isfinite(param->mValue)) StoreSetting(p, param->mValue);
-  }
-  AlertTrigger& a = mAlerts[alert];
-  a.mMode = static_cast<uint32_t>(SettingInt(modeParam));
-  a.mLevel = Setting(modeParam + 1);
-  a.mPeriod = Setting(modeParam + 2);
-  a.Reset();
-}
-
 void Korvanelle::OnAlertSetting(int index) {
   const AlertGroup* group = GroupOf(AlertOfParam(index));
   if (!group) return;

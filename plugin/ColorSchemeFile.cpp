@@ -6,7 +6,7 @@
 
 #include "controls/kit/ColorFromHexString.h"
 #include "platform/files/RegularFile.h"
-#include "plugin/MeasurementExport.h"
+#include "meter/MeasurementExport.h"
 
 namespace kvscheme {
 namespace {

@@ -49,3 +49,42 @@ void Korvanelle::ApplyDisplaySettings() {
   };
   graph->SetZones(lmZones, lm.split, lines);
 }
+
+void Korvanelle::UpdateUnitLabels() {
+  const ControlIndices& c = mControlIdx;
+  const ReadoutUnitTexts texts = ReadoutUnitTextsOf(*this);
+  const char* loudnessUnit = texts.loudnessUnit;
+  const char* peakUnit = texts.peakUnit;
+  const bool dialogue = mGateMode == kGateDialog;
+  const bool lraMode = std::clamp(static_cast<int>(mSettingValues[kLRange_mode]), 0, 2) == 0;
+
+  SetControlText(c.mSLCaptionControlIdx, "Short Term (SL)");
+  SetControlText(c.mTimeCaptionControlIdx, "Time");
+  // The range caption names the dialogue statistics in dialogue gating.
+  SetControlText(c.mRangeCaptionControlIdx, texts.rangeCaption);
+  SetControlText(c.mPeakCaptionControlIdx, texts.peakCaption);
+  SetControlText(c.mCeilingUnitControlIdx, peakUnit);
+  SetControlText(c.mILUnitControlIdx, loudnessUnit);
+  SetControlText(c.mSLUnitControlIdx, loudnessUnit);
+  SetControlText(c.mRangeUnitControlIdx, texts.rangeUnit);
+  SetControlText(c.mPeakUnitControlIdx, peakUnit);
+
+  if (!dialogue) {
+    SetControlText(c.mILCaptionControlIdx, "Integrated (IL)");
+    SetControlHidden(c.mILSubValueControlIdx, true);
+    SetControlText(c.mMLCaptionControlIdx, "Momentary (ML)");
+    SetControlText(c.mMLUnitControlIdx, loudnessUnit);
+    SetControlHidden(c.mMLMaxControlIdx, false);
+    SetControlHidden(c.mDialogFrameControlIdx, true);
+  } else {
+    SetControlText(c.mILCaptionControlIdx, "IL DIAL");
+    SetControlHidden(c.mILSubValueControlIdx, false);
+    SetControlText(c.mMLCaptionControlIdx, "DIAL Percentage");
+    SetControlText(c.mMLUnitControlIdx, "%");
+    SetControlHidden(c.mMLMaxControlIdx, true);
+    SetControlHidden(c.mDialogFrameControlIdx, false);
+  }
+
+  SetControlHidden(c.mRangeLowControlIdx, !lraMode);
+  SetControlHidden(c.mRangeHighControlIdx, !lraMode);
+}

@@ -9,7 +9,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "plugin/KorvanelleIdentity.h"
 #include "plugin/MeterDefaultColors.h"
-#include "plugin/ParameterTable.h"
+#include "meter/ParameterTable.h"
 
 namespace {
 
@@ -36,14 +36,8 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
     : IPlugRTAS(kNumParams, kNumParams, kvmeter::kChannelConfigText, 1, kvmeter::kProductName, "",
                 kvmeter::kMakerName, kVersionPacked, static_cast<int>(kvmeter::kPlugInCode),
                 static_cast<int>(kvmeter::kMakerCode), 0, true, true, false, 0),
+      EditorController(static_cast<IPlugBase&>(*this)),
       mEditorBuild(editorBuild) {
-  // Step 3: cleared meter objects and alert records.
-  for (auto& f : mWeightingFilters) f.Reset();
-  mPassBuffers.assign(static_cast<size_t>(kNumChannels + 2) * kFramesPerPass, 0.0);
-  for (auto& a : mAlerts) {
-    a = AlertTrigger{};
-    a.mLevel = -144.0;
-  }
   mStateIsXML = true;
   SetVendorNameVersion(kvmeter::kMakerName, kvmeter::kProductName, kPluginVersionText);
   mNumInputs = NInChannels();
@@ -117,6 +111,7 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
   // The requests the set-up left for the editor, applied to the new controls.
   ApplyEditorRequests();
   mAutoExportFolder.reserve(kvexport::ExportWorker::kFolderCapacity);
+  mFallbackExportFolder = &mProductFolder;
   mExportWorker = std::make_unique<kvexport::ExportWorker>(mHistory.Capacity());
 }
 
@@ -129,15 +124,6 @@ Korvanelle::~Korvanelle() {
   DeleteStyleSets(mStyleSets);
   mStoredHistory.Clear();
   mHistory.Clear();
-}
-
-IGraphics* Korvanelle::Editor() const { return dynamic_cast<IGraphics*>(GetGUI()); }
-
-void Korvanelle::SetVendorNameVersion(const std::string& vendor, const std::string& product,
-                                      const std::string& version) {
-  mVendor = vendor;
-  mPluginName = product;
-  mPluginVersion = version;
 }
 
 void Korvanelle::InitDefaultColors() {
@@ -157,4 +143,11 @@ void Korvanelle::InitDefaultColors() {
     set(bg + 1, "#A7A8AC");
     set(bg + 2, "#1E1E1E");
   }
+}
+
+void Korvanelle::SetVendorNameVersion(const std::string& vendor, const std::string& product,
+                                      const std::string& version) {
+  mVendor = vendor;
+  mPluginName = product;
+  mPluginVersion = version;
 }

@@ -9,7 +9,7 @@
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
-#include "plugin/ParameterTable.h"
+#include "meter/ParameterTable.h"
 
 namespace {
 
@@ -33,17 +33,6 @@ const AlertReset kAlertResets[] = {
 // clang-format on
 
 }  // namespace
-
-IControl* Korvanelle::EditorControl(int controlIdx) const {
-  IGraphics* editor = Editor();
-  if (!editor || controlIdx < 0 || controlIdx >= editor->NControls()) return nullptr;
-  return editor->GetControl(controlIdx);
-}
-
-bool Korvanelle::UserGesture() const {
-  const IGraphics* editor = Editor();
-  return editor && editor->mUserGesture;
-}
 
 void Korvanelle::OnResetCommand(int) { ResetMeasurement(false); }
 

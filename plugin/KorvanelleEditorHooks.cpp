@@ -98,10 +98,12 @@ void Korvanelle::OnEditorIdle() {
     std::lock_guard<std::recursive_mutex> lock(mPlugLock);
     if (mGUIUpdatePending) {
       mGUIUpdatePending = false;
+      // One snapshot of the meter for every readout, bar and indicator of this refresh.
+      const MeterSnapshot snapshot = TakeSnapshot();
       mIdleTransport = &transport;
-      UpdateReadouts(mMeasuring);
+      UpdateReadouts(snapshot, snapshot.measuring);
       mIdleTransport = nullptr;
-      UpdateMeterControls();
+      UpdateMeterControls(snapshot);
     }
     if (mAutomationPending && mWriteAutomationData != 0) {
       mAutomationPending = false;

@@ -10,75 +10,12 @@
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
-#include "plugin/ParameterTable.h"
+#include "meter/ParameterTable.h"
 
-namespace {
-
-// The named setting members the core reads, each mirroring its parameter: ints hold the
-// truncated value, doubles the clamped value.
-struct SettingMember {
-  int param;
-  int Korvanelle::*intMember;
-  double Korvanelle::*doubleMember;
-};
-constexpr SettingMember IntSetting(int param, int Korvanelle::*member) { return {param, member, nullptr}; }
-constexpr SettingMember DoubleSetting(int param, double Korvanelle::*member) {
-  return {param, nullptr, member};
-}
-
-constexpr SettingMember kSettingMembers[] = {
-    IntSetting(kGUIScale, &Korvanelle::mGUIScaleIdx),
-    IntSetting(kGUILayout, &Korvanelle::mGUILayout),
-    IntSetting(kSync, &Korvanelle::mSync),
-    IntSetting(kPlay, &Korvanelle::mPlay),
-    IntSetting(kWriteAutomationData, &Korvanelle::mWriteAutomationData),
-    DoubleSetting(kPreGain, &Korvanelle::mPreGain),
-    IntSetting(kDisplayMode, &Korvanelle::mDisplayMode),
-    IntSetting(kSetupPage, &Korvanelle::mSetupPage),
-    IntSetting(kGraph_Scroll, &Korvanelle::mGraphScroll),
-    IntSetting(kChannelConfig, &Korvanelle::mChannelConfig),
-    IntSetting(kChannelRouting, &Korvanelle::mChannelRouting),
-    IntSetting(kUnitMode, &Korvanelle::mUnitMode),
-    DoubleSetting(kPeak_Limit, &Korvanelle::mPeakLimit),
-    IntSetting(kGate_mode, &Korvanelle::mGateMode),
-    DoubleSetting(kSL_IntWindow, &Korvanelle::mSLIntWindow),
-    DoubleSetting(kML_IntWindow, &Korvanelle::mMLIntWindow),
-    IntSetting(kWFilterMode, &Korvanelle::mWFilterMode),
-    DoubleSetting(kWFilterLCFreq, &Korvanelle::mWFilterLCFreq),
-    IntSetting(kWFilterLCSlope, &Korvanelle::mWFilterLCSlope),
-    DoubleSetting(kWFilterHCFreq, &Korvanelle::mWFilterHCFreq),
-    IntSetting(kWFilterHCSlope, &Korvanelle::mWFilterHCSlope),
-    IntSetting(kTruePeak_mode, &Korvanelle::mTruePeakMode),
-    IntSetting(kTimer_mode, &Korvanelle::mTimerMode),
-    IntSetting(kAutoExportLogCSV, &Korvanelle::mAutoExportLogCSV),
-    IntSetting(kEnableLimiter, &Korvanelle::mEnableLimiter),
-};
-
-}  // namespace
-
-void Korvanelle::StoreSetting(int idx, double value) {
+void Korvanelle::OnSettingStored(int idx, double value) {
   const ParamSpec* entry = ParamSpecAt(idx);
-  if (!entry || entry->kind == ParamSpec::kNone || entry->output) return;
-  if (entry->kind == ParamSpec::kDouble) {
-    value = ParamDoubleFromValue(idx, value);
-  } else {
-    value = ParamIntFromValue(idx, value);
-  }
-  mSettingValues[static_cast<std::size_t>(idx)] = value;
-  const int iv = static_cast<int>(value);
-  if (entry->IsColor()) mColorRecords[static_cast<std::size_t>(idx)] = ColorRecord::FromPacked(iv);
-  if (const int alert = AlertOfParam(idx); alert >= 0) {
-    AlertTrigger& a = mAlerts[alert];
-    const int offset = idx - kAlertSpecs[alert].modeParam;
-    if (offset == 0) a.mMode = static_cast<uint32_t>(iv);
-    if (offset == 1) a.mLevel = value;
-    if (offset == 2) a.mPeriod = value;
-  }
-  for (const SettingMember& m : kSettingMembers) {
-    if (m.param != idx) continue;
-    if (m.intMember) this->*m.intMember = iv;
-    if (m.doubleMember) this->*m.doubleMember = value;
-    break;
+  if (entry && entry->IsColor()) {
+    mColorRecords[static_cast<std::size_t>(idx)] = ColorRecord::FromPacked(static_cast<int>(value));
   }
 }
 
@@ -182,9 +119,3 @@ double Korvanelle::PushParamValue(int paramIdx, double value) {
   return param->mValue;
 }
 
-void Korvanelle::RequestRedraw(int controlIdx) {
-  if (IControl* c = EditorControl(controlIdx)) {
-    c->mRedraw = true;
-    c->MarkDirty(false);
-  }
-}

@@ -8,7 +8,7 @@
 
 #include "framework/graphics/mac/IGraphicsMac.h"
 #include "plugin/KorvanelleIdentity.h"
-#include "plugin/FactoryPresetTable.h"
+#include "meter/FactoryPresetTable.h"
 #include "plugin/Korvanelle.h"
 
 namespace {

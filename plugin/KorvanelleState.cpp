@@ -1,9 +1,7 @@
 // Korvanelle: the state chunk (every parameter and both measurement histories) and the preset
 // makers, whose records hold the same layout with an empty history section. The layout and its
-// reader are in history/StateChunkLayout.h.
-//
-// A list of fewer than four records is stored as count 0: a measurement shorter than four
-// history ticks is not kept.
+// reader are in history/StateChunkLayout.h; the meter writes and adopts the history section
+// (meter/MeterState.cpp).
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -19,10 +17,6 @@ namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 constexpr std::uint32_t kChunkVersion = kStateChunkVersion;
-constexpr std::uint32_t kHistoryVersion = kStateHistoryVersion;
-// Lists shorter than this are written as count 0.
-constexpr int kMinStoredRecords = 4;
-constexpr int kRecordBytes = static_cast<int>(HistoryImage::kSize);
 
 bool PutWord(IByteBuffer* chunk, std::uint32_t v) { return chunk->Put(v); }
 
@@ -30,19 +24,6 @@ bool PutWord(IByteBuffer* chunk, std::uint32_t v) { return chunk->Put(v); }
 void PatchWord(IByteBuffer* chunk, int pos, std::uint32_t v) {
   std::uint8_t* p = chunk->Data() + pos;
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// Appends one list as its count and record images; a list of fewer than four records as count 0.
-bool PutHistoryList(IByteBuffer* chunk, const HistoryList& list) {
-  const int n = list.Count();
-  if (n < kMinStoredRecords) return chunk->Put(std::int32_t{0});
-  if (!chunk->Put(static_cast<std::int32_t>(n))) return false;
-  std::uint8_t image[HistoryImage::kSize];
-  for (int i = 0; i < n; ++i) {
-    EncodeHistoryRecord(*list.At(i), image);
-    if (!chunk->Append(image, kRecordBytes)) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -68,19 +49,7 @@ bool Korvanelle::SaveState(IByteBuffer* chunk) {
     const int historyLengthPos = chunk->Size();
     ok = ok && PutWord(chunk, 0);
     const int historyStart = chunk->Size();
-    if (ok) {
-      // One reservation for the whole history section and the end, instead of repeated growth
-      // through hundreds of MB of records.
-      const auto stored = [](const HistoryList& l) {
-        return l.Count() >= kMinStoredRecords ? static_cast<long long>(l.Count()) : 0LL;
-      };
-      const long long need = static_cast<long long>(chunk->Size()) + 12 + 8 +
-                             static_cast<long long>(kRecordBytes) *
-                                 (stored(mHistory) + stored(mStoredHistory));
-      if (need <= INT_MAX) chunk->Reserve(static_cast<int>(need));
-    }
-    ok = ok && PutWord(chunk, kHistoryVersion) && PutHistoryList(chunk, mHistory) &&
-         PutHistoryList(chunk, mStoredHistory);
+    ok = ok && AppendHistorySection(chunk);
     if (ok)
       PatchWord(chunk, historyLengthPos, static_cast<std::uint32_t>(chunk->Size() - historyStart));
     ok = ok && PutWord(chunk, kStateTagEnd) && PutWord(chunk, 0);
@@ -126,11 +95,7 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
   }
   // The parameters first (their handler may restart the measurement), then the histories.
   ApplyParamSection(params);
-  // The old records leave with the temporaries. Both lists change or neither: should the
-  // stored copy refuse the exchange, the running history gets its records back.
-  if (read.history == HistoryRestore::kRestored && mHistory.Swap(history) &&
-      !mStoredHistory.Swap(stored))
-    mHistory.Swap(history);
+  if (read.history == HistoryRestore::kRestored) AdoptHistories(history, stored);
   NoteRestore(true, "");
   return read.result;
 }

@@ -8,7 +8,7 @@
 // and matching it would raise the output by the whole pre-gain range.
 #include "dsp/LoudnessLevels.h"
 #include "plugin/Korvanelle.h"
-#include "plugin/LevelRules.h"
+#include "meter/LevelRules.h"
 
 namespace {
 
@@ -52,8 +52,10 @@ Measured MeasuredFor(int id, const LoudnessReadings& e) {
 
 void Korvanelle::OnLoudnessMatch(int id) {
   // The buttons send on a click; the ids arriving any other way do nothing.
-  if (!UserGesture() || !mLoudnessEngine) return;
-  const Measured m = MeasuredFor(id, mLoudnessEngine->Readings());
+  if (!UserGesture()) return;
+  const MeterSnapshot snapshot = TakeSnapshot();
+  if (!snapshot.engineReady) return;
+  const Measured m = MeasuredFor(id, snapshot.readings);
   if (!m.valid || !(m.lufs > kLowestMatchedLufs)) return;
   const double gain = Setting(kLoudness_Target) - (m.lufs - mPreGain);
   // The parameter clamps the gain into its range; the Pre-Gain box, the host and the

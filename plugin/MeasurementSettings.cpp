@@ -21,11 +21,6 @@ void Korvanelle::OnPreGain(int index) {
   if (StoreParam(index)) ApplyPreGain("a pre-gain change");
 }
 
-void Korvanelle::ApplyPreGain(const char* reason) {
-  mPreGainLinear = kv::DbToGain(mPreGain);
-  ResetMeasurement(false, reason);
-}
-
 void Korvanelle::OnChannelConfig(int index) {
   if (StoreParam(index)) ResetMeasurement(false, "a channel set-up change");
 }
@@ -63,8 +58,4 @@ void Korvanelle::OnTimerMode(int index) {
 void Korvanelle::OnEnableLimiter(int index) {
   StoreParam(index);
   ApplyLatencyRule();
-}
-
-void Korvanelle::ApplyLatencyRule() {
-  mLatency = mEnableLimiter != 0 ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "plugin/Korvanelle.h"
-#include "plugin/ParameterTable.h"
+#include "meter/ParameterTable.h"
 
 namespace {
 

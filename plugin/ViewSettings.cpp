@@ -16,31 +16,6 @@ namespace {
 constexpr double kGUIScaleFactors[] = {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 2.75, 3.0};
 constexpr int kNumGUIScales = static_cast<int>(std::size(kGUIScaleFactors));
 
-// The graph's copy of each curve flag.
-struct CurveFlag {
-  int param;
-  int IGraphControl::*member;
-};
-// clang-format off
-constexpr CurveFlag kCurveFlags[] = {
-    {kGraph_IL,             &IGraphControl::mShowIL},
-    {kGraph_SL,             &IGraphControl::mShowSL},
-    {kGraph_ML,             &IGraphControl::mShowML},
-    {kGraph_LRA,            &IGraphControl::mShowLRA},
-    {kGraph_AlertLM,        &IGraphControl::mShowAlertLM},
-    {kGraph_AlertPeak,      &IGraphControl::mShowAlertPeak},
-    {kGraph_LoudnessTarget, &IGraphControl::mShowLoudnessTarget},
-    {kGraph_AlertRange,     &IGraphControl::mShowAlertRange},
-    {kGraph_DialogPresence, &IGraphControl::mShowDialogPresence},
-    {kGraph_Store,          &IGraphControl::mShowMemory},
-    {kGraph_PLR,            &IGraphControl::mShowPLR},
-    {kGraph_PSR,            &IGraphControl::mShowPSR},
-};
-// clang-format on
-
-IGraphControl* GraphOf(const Korvanelle& k) {
-  return dynamic_cast<IGraphControl*>(k.EditorControl(k.mGraphControlIdx));
-}
 
 }  // namespace
 
@@ -82,28 +57,23 @@ void Korvanelle::OnSetupPage(int index) {
 
 void Korvanelle::OnGraphTimescale(int index) {
   StoreParam(index);
-  if (IGraphControl* graph = GraphOf(*this)) graph->SetTimeScale(SettingInt(index));
+  if (IGraphControl* graph = Graph()) graph->SetTimeScale(SettingInt(index));
 }
 
 void Korvanelle::OnGraphScroll(int index) {
   StoreParam(index);
   // Stopping freezes the view at the newest record.
-  if (IGraphControl* graph = GraphOf(*this)) graph->SetScroll(mGraphScroll);
+  if (IGraphControl* graph = Graph()) graph->SetScroll(mGraphScroll);
 }
 
 void Korvanelle::OnGraphCurveFlag(int index) {
   StoreParam(index);
-  IGraphControl* graph = GraphOf(*this);
-  if (!graph) return;
-  for (const CurveFlag& flag : kCurveFlags) {
-    if (flag.param == index) graph->*flag.member = SettingInt(index);
-  }
-  graph->MarkDirty(true);
+  ShowGraphCurveFlag(index);
 }
 
 void Korvanelle::OnDistributionMode(int index) {
   StoreParam(index);
-  if (IGraphControl* graph = GraphOf(*this)) graph->SetDistributionMode(SettingInt(index));
+  if (IGraphControl* graph = Graph()) graph->SetDistributionMode(SettingInt(index));
 }
 
 void Korvanelle::OnTrigger(int index) {
@@ -111,31 +81,9 @@ void Korvanelle::OnTrigger(int index) {
   RunAutoExport();
 }
 
-void Korvanelle::ApplyGraphViewSettings() {
-  IGraphControl* graph = GraphOf(*this);
-  if (!graph) return;
-  graph->SetTimeScale(SettingInt(kGraph_Timescale));
-  for (const CurveFlag& flag : kCurveFlags) graph->*flag.member = SettingInt(flag.param);
-  graph->SetDistributionMode(SettingInt(kDistribution_mode));
-  graph->SetScroll(mGraphScroll);
-}
-
-void Korvanelle::MarkGraphDirty() {
-  if (IGraphControl* graph = GraphOf(*this)) graph->MarkDirty(true);
-}
-
-void Korvanelle::FollowNewestRecord() {
-  // The member and the parameter at once; the graph at the editor's next tick, the host at the
-  // next refresh of the parameters.
-  mGraphScroll = 1;
-  mSettingValues[kGraph_Scroll] = 1.0;
-  if (IParam* p = GetParam(kGraph_Scroll)) p->mValue = 1.0;
-  mEditorRequests.followNewest.store(true, std::memory_order_release);
-}
-
 void Korvanelle::ApplyEditorRequests() {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-  IGraphControl* graph = GraphOf(*this);
+  IGraphControl* graph = Graph();
   if (EditorRequests::Take(mEditorRequests.resetGraphView) && graph) graph->ResetView();
   if (EditorRequests::Take(mEditorRequests.followNewest) && graph) graph->SetScroll(mGraphScroll);
   if (EditorRequests::Take(mEditorRequests.zeroTimeReadout)) {

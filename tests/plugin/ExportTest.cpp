@@ -20,8 +20,8 @@
 
 #include "controls/pickers/IFileSelectorControl_SVG.h"
 #include "platform/wsys/Services.h"
-#include "plugin/ExportWorker.h"
-#include "plugin/MeasurementExport.h"
+#include "meter/ExportWorker.h"
+#include "meter/MeasurementExport.h"
 #include "tests/plugin/MeterTestUtil.h"
 
 using metertest::MakeMeter;

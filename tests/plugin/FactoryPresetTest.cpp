@@ -13,7 +13,7 @@
 
 #include "framework/plug/XmlGuard.h"
 #include "controls/buttons/ITextControl_SVG1.h"
-#include "plugin/FactoryPresetTable.h"
+#include "meter/FactoryPresetTable.h"
 #include "tests/plugin/MeterTestUtil.h"
 
 using metertest::SetParam;

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "plugin/ParameterTable.h"
+#include "meter/ParameterTable.h"
 #include "tests/plugin/MeterTestUtil.h"
 
 using metertest::HeldMouse;

@@ -16,7 +16,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "platform/wsys/Paths.h"
 #include "modules/korvanelle/KorvanelleModule.h"
-#include "plugin/ParameterTable.h"
+#include "meter/ParameterTable.h"
 
 namespace metertest {
 

@@ -1,4 +1,4 @@
-#include "plugin/ExportWorker.h"
+#include "meter/ExportWorker.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/HistoryTick.h"
+#include "meter/HistoryTick.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +8,8 @@
 
 #include "framework/plug/IPlugBase.h"
 #include "history/HistoryRecordCheck.h"
-#include "plugin/AlertRecords.h"
-#include "plugin/LevelRules.h"
+#include "meter/AlertRecords.h"
+#include "meter/LevelRules.h"
 
 using kvmeter::AmplitudeLevel;
 using kvmeter::Round1;

@@ -1,4 +1,4 @@
-#include "plugin/FactoryPresetTable.h"
+#include "meter/FactoryPresetTable.h"
 
 #include <array>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "meter/ParamIds.h"
-#include "plugin/ParameterTable.h"
+#include "meter/ParameterTable.h"
 
 namespace {
 

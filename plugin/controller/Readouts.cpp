@@ -1,5 +1,4 @@
-// The numeric readouts of the editor: captions and unit texts from the settings, and the value
-// texts, the timer, the alert counts and the readout LEDs from the measurement. Runs on the
+// The numeric readouts of the editor: the value texts, the timer, the alert counts and the readout LEDs from the measurement. Runs on the
 // editor's thread; the idle refresh and the parameter-change handler hold the plug-in mutex
 // around these calls, so nothing here locks.
 //
@@ -18,9 +17,9 @@
 #include "controls/buttons/ITextControl_SVG1.h"
 #include "controls/graph/IGraphControl.h"
 #include "framework/plug/IPlugStructs.h"
-#include "plugin/Korvanelle.h"
-#include "plugin/LevelRules.h"
-#include "plugin/ReadoutUnitTexts.h"
+#include "framework/plug/IPlugBase.h"
+#include "plugin/controller/EditorController.h"
+#include "meter/LevelRules.h"
 
 using kvmeter::AmplitudeLevel;
 using kvmeter::Round1;
@@ -121,78 +120,40 @@ TimerFields FromClock(const double clock[3]) {
 
 }  // namespace
 
-bool Korvanelle::SetControlText(int controlIdx, const char* text) {
+bool EditorController::SetControlText(int controlIdx, const char* text) {
   auto* control = dynamic_cast<ITextControl_SVG1*>(EditorControl(controlIdx));
   if (!control) return false;
   control->SetText(text);
   return true;
 }
 
-void Korvanelle::SetControlHidden(int controlIdx, bool hidden) {
+void EditorController::SetControlHidden(int controlIdx, bool hidden) {
   if (IControl* control = EditorControl(controlIdx)) control->SetHidden(hidden);
 }
 
-void Korvanelle::FormatMeterValueText(int controlIdx, double value, double offset, double floor,
+void EditorController::FormatMeterValueText(int controlIdx, double value, double offset, double floor,
                                       bool valid, const char* unit, int decimals) {
   char text[kTextCapacity];
   FormatValue(text, kTextCapacity, value, offset, floor, valid, unit, decimals, mNoValueText);
   SetControlText(controlIdx, text);
 }
 
-void Korvanelle::UpdateUnitLabels() {
-  const ControlIndices& c = mControlIdx;
-  const ReadoutUnitTexts texts = ReadoutUnitTextsOf(*this);
-  const char* loudnessUnit = texts.loudnessUnit;
-  const char* peakUnit = texts.peakUnit;
-  const bool dialogue = mGateMode == kGateDialog;
-  const bool lraMode = std::clamp(static_cast<int>(mSettingValues[kLRange_mode]), 0, 2) == 0;
-
-  SetControlText(c.mSLCaptionControlIdx, "Short Term (SL)");
-  SetControlText(c.mTimeCaptionControlIdx, "Time");
-  // The range caption names the dialogue statistics in dialogue gating.
-  SetControlText(c.mRangeCaptionControlIdx, texts.rangeCaption);
-  SetControlText(c.mPeakCaptionControlIdx, texts.peakCaption);
-  SetControlText(c.mCeilingUnitControlIdx, peakUnit);
-  SetControlText(c.mILUnitControlIdx, loudnessUnit);
-  SetControlText(c.mSLUnitControlIdx, loudnessUnit);
-  SetControlText(c.mRangeUnitControlIdx, texts.rangeUnit);
-  SetControlText(c.mPeakUnitControlIdx, peakUnit);
-
-  if (!dialogue) {
-    SetControlText(c.mILCaptionControlIdx, "Integrated (IL)");
-    SetControlHidden(c.mILSubValueControlIdx, true);
-    SetControlText(c.mMLCaptionControlIdx, "Momentary (ML)");
-    SetControlText(c.mMLUnitControlIdx, loudnessUnit);
-    SetControlHidden(c.mMLMaxControlIdx, false);
-    SetControlHidden(c.mDialogFrameControlIdx, true);
-  } else {
-    SetControlText(c.mILCaptionControlIdx, "IL DIAL");
-    SetControlHidden(c.mILSubValueControlIdx, false);
-    SetControlText(c.mMLCaptionControlIdx, "DIAL Percentage");
-    SetControlText(c.mMLUnitControlIdx, "%");
-    SetControlHidden(c.mMLMaxControlIdx, true);
-    SetControlHidden(c.mDialogFrameControlIdx, false);
-  }
-
-  SetControlHidden(c.mRangeLowControlIdx, !lraMode);
-  SetControlHidden(c.mRangeHighControlIdx, !lraMode);
-}
-
-void Korvanelle::ReadTimerTransport(ITransportInfo* info) {
+void EditorController::ReadTimerTransport(ITransportInfo* info) {
   info->mTempo = 120.0;
   info->mSamplePos = info->mQuarterNotePos = -1.0;
   info->mLastBar = info->mCycleStart = info->mCycleEnd = -1.0;
   info->mNumerator = info->mDenominator = 4;
   info->mTransportIsRunning = info->mTransportLoopEnabled = false;
-  QueryTransportInfo(info);
+  mPlug.QueryTransportInfo(info);
 }
 
 namespace {
 
-// What every step of the readout refresh reads: the plug-in, the engine, the recorded indices,
-// the validity of the results and the display settings.
+// What every step of the readout refresh reads: the plug-in, the meter's snapshot and its
+// readings, the recorded indices, the validity of the results and the display settings.
 struct ReadoutPass {
-  Korvanelle& k;
+  EditorController& k;
+  const MeterSnapshot& s;
   const LoudnessReadings& e;
   const ControlIndices& c;
   Validity valid;
@@ -203,10 +164,10 @@ struct ReadoutPass {
 
 // The timer's fields in the timer mode: elapsed measurement, the host's time code, or the time
 // of day.
-TimerFields ReadTimer(Korvanelle& k) {
+TimerFields ReadTimer(EditorController& k, const MeterSnapshot& s) {
   TimerFields timer;
-  switch (k.mTimerMode) {
-    case 0: timer = FromClock(k.mClock); break;
+  switch (s.timerMode) {
+    case 0: timer = FromClock(s.elapsedClock); break;
     case 1: {
       // The idle refresh asks the host before it takes the plug-in mutex; a direct call asks
       // here.
@@ -248,7 +209,7 @@ TimerFields ReadTimer(Korvanelle& k) {
 // The IL value (the dialogue-gated loudness in dialogue gating, with the programme IL beside
 // it) and its alert count.
 void UpdateIntegratedReadout(const ReadoutPass& r) {
-  Korvanelle& k = r.k;
+  EditorController& k = r.k;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   char text[kTextCapacity];
@@ -266,14 +227,14 @@ void UpdateIntegratedReadout(const ReadoutPass& r) {
     panel->MarkDirty(true);
   }
   FormatAlertCount(text, kTextCapacity,
-                   r.dialogue ? AlertCount(k.mAlerts[kAlertILDialMax], k.mAlerts[kAlertILDialMin])
-                              : AlertCount(k.mAlerts[kAlertILMax], k.mAlerts[kAlertILMin]));
+                   r.dialogue ? AlertCount(r.s.alerts[kAlertILDialMax], r.s.alerts[kAlertILDialMin])
+                              : AlertCount(r.s.alerts[kAlertILMax], r.s.alerts[kAlertILMin]));
   k.SetControlText(c.mILAlertCountControlIdx, text);
 }
 
 // The short-term loudness, its maximum and alert count.
 void UpdateShortTermReadout(const ReadoutPass& r) {
-  Korvanelle& k = r.k;
+  EditorController& k = r.k;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   char text[kTextCapacity];
@@ -281,13 +242,13 @@ void UpdateShortTermReadout(const ReadoutPass& r) {
                          kReadoutFloor, r.valid.shortTerm, nullptr, 1);
   k.FormatMeterValueText(c.mSLMaxControlIdx, Shown(e.shortTermMax.value), r.refOffset,
                          kReadoutFloor, r.valid.shortTerm, "Max", 1);
-  FormatAlertCount(text, kTextCapacity, AlertCount(k.mAlerts[kAlertSLMax], k.mAlerts[kAlertSLMin]));
+  FormatAlertCount(text, kTextCapacity, AlertCount(r.s.alerts[kAlertSLMax], r.s.alerts[kAlertSLMin]));
   k.SetControlText(c.mSLAlertCountControlIdx, text);
 }
 
 // The momentary loudness and its maximum; in dialogue gating the share of speech blocks.
 void UpdateMomentaryReadout(const ReadoutPass& r) {
-  Korvanelle& k = r.k;
+  EditorController& k = r.k;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   if (!r.dialogue) {
@@ -303,7 +264,7 @@ void UpdateMomentaryReadout(const ReadoutPass& r) {
 
 // The range block by range mode: PSR, PLR or the loudness range with its levels.
 void UpdateRangeReadout(const ReadoutPass& r) {
-  Korvanelle& k = r.k;
+  EditorController& k = r.k;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   switch (r.rangeMode) {
@@ -343,27 +304,29 @@ void UpdateRangeReadout(const ReadoutPass& r) {
 
 // The peak block: the peak reads from the first refresh on (silence: "-inf").
 void UpdatePeakReadout(const ReadoutPass& r) {
-  Korvanelle& k = r.k;
+  EditorController& k = r.k;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   char text[kTextCapacity];
-  if (k.mTruePeakMode == 1) {
+  if (r.s.truePeakMode == 1) {
     k.FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.truePeakMax), 0.0,
                            kReadoutFloor, true, nullptr, 1);
-    FormatAlertCount(text, kTextCapacity, k.mAlerts[kAlertTPMax].mCount);
+    FormatAlertCount(text, kTextCapacity, r.s.alerts[kAlertTPMax].mCount);
   } else {
     k.FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.samplePeakMax), 0.0,
                            kReadoutFloor, true, nullptr, 1);
-    FormatAlertCount(text, kTextCapacity, k.mAlerts[kAlertPeakMax].mCount);
+    FormatAlertCount(text, kTextCapacity, r.s.alerts[kAlertPeakMax].mCount);
   }
   k.SetControlText(c.mPeakAlertCountControlIdx, text);
 }
 
-// The readout LEDs, in the order IL, SL, ML, Range, Peak.
+// The readout LEDs, in the order IL, SL, ML, Range, Peak. Which alerts and whether they are
+// armed come from the snapshot; an LED that shows a fired "On" alert latches the meter's own
+// record, so the LEDs are given the records themselves.
 void UpdateReadoutLeds(const ReadoutPass& r) {
-  Korvanelle& k = r.k;
+  EditorController& k = r.k;
   const ControlIndices& c = r.c;
-  auto armed = [&k](int a, int b) { return k.mAlerts[a].mMode > 0 || k.mAlerts[b].mMode > 0; };
+  auto armed = [&r](int a, int b) { return r.s.alerts[a].mMode > 0 || r.s.alerts[b].mMode > 0; };
   if (!r.dialogue) {
     k.SetAlertIndicator(c.mILLedControlIdx, &k.mAlerts[kAlertILMin], &k.mAlerts[kAlertILMax],
                         armed(kAlertILMin, kAlertILMax) && r.valid.loudness);
@@ -395,22 +358,25 @@ void UpdateReadoutLeds(const ReadoutPass& r) {
     default: break;
   }
   k.SetSingleAlertIndicator(c.mPeakLedControlIdx,
-                            &k.mAlerts[k.mTruePeakMode == 1 ? kAlertTPMax : kAlertPeakMax], true);
+                            &k.mAlerts[r.s.truePeakMode == 1 ? kAlertTPMax : kAlertPeakMax], true);
 }
 
 }  // namespace
 
-void Korvanelle::UpdateReadouts(bool measuring) {
-  if (!mLoudnessEngine) return;
-  const LoudnessReadings readings = mLoudnessEngine->Readings();
+void EditorController::UpdateReadouts(bool measuring) { UpdateReadouts(TakeSnapshot(), measuring); }
+
+void EditorController::UpdateReadouts(const MeterSnapshot& snapshot, bool measuring) {
+  if (!snapshot.engineReady) return;
+  const LoudnessReadings& readings = snapshot.readings;
   const ReadoutPass pass{*this,
+                         snapshot,
                          readings,
                          mControlIdx,
                          ValidityOf(readings),
-                         mSettingValues[kRefOffset],
-                         readings.dialogue,
-                         static_cast<int>(mSettingValues[kLRange_mode])};
-  const TimerFields timer = ReadTimer(*this);
+                         snapshot.refOffset,
+                         snapshot.Dialogue(),
+                         snapshot.rangeMode};
+  const TimerFields timer = ReadTimer(*this, snapshot);
   UpdateIntegratedReadout(pass);
   UpdateShortTermReadout(pass);
   UpdateMomentaryReadout(pass);

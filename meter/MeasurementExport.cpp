@@ -1,4 +1,4 @@
-#include "plugin/MeasurementExport.h"
+#include "meter/MeasurementExport.h"
 
 #include <sys/stat.h>
 

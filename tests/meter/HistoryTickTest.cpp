@@ -10,9 +10,9 @@
 
 #include "dsp/ChannelRouting.h"
 #include "dsp/LoudnessEngine.h"
-#include "plugin/AlertRecords.h"
-#include "plugin/HistoryTick.h"
-#include "plugin/LevelRules.h"
+#include "meter/AlertRecords.h"
+#include "meter/HistoryTick.h"
+#include "meter/LevelRules.h"
 #include "tests/support/CoreTestPlug.h"
 
 namespace {

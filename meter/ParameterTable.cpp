@@ -1,12 +1,12 @@
-#include "plugin/ParameterTable.h"
+#include "meter/ParameterTable.h"
 
 #include <cmath>
 
 #include "dsp/ChannelRouting.h"
 #include "framework/plug/IParam.h"
 #include "framework/plug/IPlugBase.h"
-#include "plugin/ColorRecord.h"
-#include "plugin/SettingsKeys.h"
+#include "meter/PackedColor.h"
+#include "meter/SettingsKeys.h"
 
 namespace {
 
@@ -358,6 +358,14 @@ constexpr int CountUserSettings() {
 }
 static_assert(CountUserSettings() == kNumSettingsKeys);
 
+constexpr bool ColorDefaultsWellFormed() {
+  for (const ParamSpec& p : kParameterTable) {
+    if (p.defaultColor != nullptr && !kvmeter::IsColorText(p.defaultColor)) return false;
+  }
+  return true;
+}
+static_assert(ColorDefaultsWellFormed(), "every colour default must read \"#RRGGBB\"");
+
 double ClampToRange(const ParamSpec& p, double v) {
   if (std::isnan(v)) return ParamDefaultValue(p.index);
   if (v < p.minValue) return p.minValue;
@@ -374,7 +382,7 @@ const ParamSpec* ParamSpecAt(int index) {
 double ParamDefaultValue(int index) {
   const ParamSpec* p = ParamSpecAt(index);
   if (!p) return 0.0;
-  return p->IsColor() ? ColorRecord::FromText(p->defaultColor).packed : p->defaultValue;
+  return p->IsColor() ? kvmeter::PackedColorOfText(p->defaultColor) : p->defaultValue;
 }
 
 int ParamIntFromValue(int index, double value) {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "dsp/AlertTrigger.h"
-#include "plugin/AlertRecords.h"
+#include "meter/AlertRecords.h"
 #include "history/HistoryList.h"
 #include "meter/ParamIds.h"
 

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <mutex>
 
-#include "plugin/Korvanelle.h"
+#include "dsp/LoudnessLevels.h"
+#include "framework/plug/IPlugBase.h"
+#include "meter/Meter.h"
 
-void Korvanelle::StartMeasurement(const MeasurementStart& start, const char* reason) {
-  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+void Meter::StartMeasurement(const MeasurementStart& start, const char* reason) {
+  std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
   NoteMeasurementStart(reason ? reason : start.occasion);
   if (start.dspSetup) RefreshLocalTimeOffset();
   mHistory.Clear();
@@ -46,7 +48,7 @@ void Korvanelle::StartMeasurement(const MeasurementStart& start, const char* rea
   mEditorRequests.resetGraphView.store(true, std::memory_order_release);
 }
 
-void Korvanelle::NoteMeasurementStart(const char* reason) {
+void Meter::NoteMeasurementStart(const char* reason) {
   // Copied by hand: this runs on the audio thread too, where nothing may allocate or lock.
   std::size_t n = 0;
   for (; reason[n] != '\0' && n + 1 < sizeof mLastStartReason; ++n) mLastStartReason[n] = reason[n];
@@ -54,13 +56,20 @@ void Korvanelle::NoteMeasurementStart(const char* reason) {
   ++mMeasurementStarts;
 }
 
-long Korvanelle::MeasurementRestarts(const char** lastReason) {
-  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+long Meter::MeasurementStarts(const char** lastReason) const {
+  std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
   if (lastReason) *lastReason = mLastStartReason;
   return mMeasurementStarts;
 }
 
-void Korvanelle::ResetMeasurement(bool refresh, const char* reason) {
+void Meter::ResetMeasurement(bool refresh, const char* reason) {
   StartMeasurement(kStartOnResetCommand, reason);
   if (refresh) mEditorRequests.refreshDisplay.store(true, std::memory_order_release);
+}
+
+void Meter::ReinitDsp() { StartMeasurement(kStartOnDspSetup); }
+
+void Meter::ApplyPreGain(const char* reason) {
+  mPreGainLinear = kv::DbToGain(mPreGain);
+  ResetMeasurement(false, reason);
 }

@@ -1,4 +1,4 @@
-#include "plugin/SettingsKeys.h"
+#include "meter/SettingsKeys.h"
 
 #include "meter/ParamIds.h"
 

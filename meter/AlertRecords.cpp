@@ -1,8 +1,8 @@
-#include "plugin/AlertRecords.h"
+#include "meter/AlertRecords.h"
 
 #include "dsp/GateMode.h"
 #include "meter/ParamIds.h"
-#include "plugin/ParameterTable.h"
+#include "meter/ParameterTable.h"
 
 namespace {
 constexpr uint32_t kBelow = 0;

@@ -5,8 +5,10 @@
 #include <mutex>
 
 #include "framework/graphics/IGraphics.h"
-#include "plugin/Korvanelle.h"
-#include "plugin/LevelRules.h"
+#include "framework/plug/IParam.h"
+#include "framework/plug/IPlugBase.h"
+#include "plugin/controller/EditorController.h"
+#include "meter/LevelRules.h"
 
 namespace {
 
@@ -24,22 +26,24 @@ struct OutWrite {
 
 }  // namespace
 
-void Korvanelle::WriteOutputParams() {
+void EditorController::WriteOutputParams() {
   OutWrite writes[ControlIndices::kNumOut];
   int count = 0;
   {
     // The measurement is read, and the parameters set, between two audio blocks.
-    std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-    if (!mLoudnessEngine) return;
-    const LoudnessReadings e = mLoudnessEngine->Readings();
-    const double offset = mSettingValues[kRefOffset];
-    const int peakMode = mTruePeakMode;
+    std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
+    const MeterSnapshot snapshot = TakeSnapshot();
+    if (!snapshot.engineReady) return;
+    const LoudnessReadings& e = snapshot.readings;
+    const AlertTrigger* alerts = snapshot.alerts;
+    const double offset = snapshot.refOffset;
+    const int peakMode = snapshot.truePeakMode;
     const bool peakModeKnown = peakMode == 0 || peakMode == 1;
 
     auto put = [&](int param, int entry, double v) {
       // A value that is not finite leaves its parameter as it was.
       if (!std::isfinite(v)) return;
-      IParam* p = GetParam(param);
+      IParam* p = mPlug.GetParam(param);
       if (!p) return;
       p->mValue = std::clamp(v, p->mMin, p->mMax);
       writes[count++] = OutWrite{param, entry, p->ToNormalized(v)};
@@ -65,11 +69,11 @@ void Korvanelle::WriteOutputParams() {
     if (peakModeKnown) {
       put(kOut_PeakTP_Max, 13, AmplitudeLevel(peakMode == 1 ? e.truePeakMax : e.samplePeakMax));
     }
-    put(kOut_IL_Max_Alert, 14, mAlerts[kAlertILMax].mActive ? 1.0 : 0.0);
-    put(kOut_SL_Max_Alert, 15, mAlerts[kAlertSLMax].mActive ? 1.0 : 0.0);
-    put(kOut_ML_Max_Alert, 16, mAlerts[kAlertMLMax].mActive ? 1.0 : 0.0);
+    put(kOut_IL_Max_Alert, 14, alerts[kAlertILMax].mActive ? 1.0 : 0.0);
+    put(kOut_SL_Max_Alert, 15, alerts[kAlertSLMax].mActive ? 1.0 : 0.0);
+    put(kOut_ML_Max_Alert, 16, alerts[kAlertMLMax].mActive ? 1.0 : 0.0);
     if (peakModeKnown) {
-      const AlertTrigger& a = mAlerts[peakMode == 1 ? kAlertTPMax : kAlertPeakMax];
+      const AlertTrigger& a = alerts[peakMode == 1 ? kAlertTPMax : kAlertPeakMax];
       put(kOut_PeakTP_Max_Alert, 17, a.mActive ? 1.0 : 0.0);
     }
   }
@@ -81,6 +85,6 @@ void Korvanelle::WriteOutputParams() {
     if (editor && EditorControl(mControlIdx.mOutControlIdx[w.entry])) {
       editor->SetControlValueFromPlug(mControlIdx.mOutControlIdx[w.entry], w.normalized);
     }
-    NotifyHostParamValue(w.param, w.normalized);
+    mPlug.NotifyHostParamValue(w.param, w.normalized);
   }
 }

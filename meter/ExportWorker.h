@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/MeasurementExport.h"
+#include "meter/MeasurementExport.h"
 
 namespace kvexport {
 

@@ -9,8 +9,8 @@
 
 #include "dsp/ChannelRouting.h"
 #include "framework/plug/IParam.h"
-#include "plugin/ParameterTable.h"
-#include "plugin/SettingsKeys.h"
+#include "meter/ParameterTable.h"
+#include "meter/SettingsKeys.h"
 #include "tests/support/CoreTestPlug.h"
 
 namespace {
@@ -30,7 +30,7 @@ struct Expected {
 };
 
 const Expected kExpected[] = {
-#include "tests/plugin/ExpectedParams.inc"
+#include "tests/meter/ExpectedParams.inc"
 };
 static_assert(std::size(kExpected) == kNumParams);
 

@@ -1,7 +1,7 @@
 // The bar meters, the range bar and the readout LEDs of the editor. The idle refresh calls
-// these with the plug-in mutex held: they read the engine's results and the alert records the
-// audio block writes, and they set the latched flags of the alert records, which the
-// parameter-change handler clears under the same mutex. Nothing here locks.
+// these with the plug-in mutex held: the bars read the meter's snapshot, and the LEDs set the
+// latched flags of the alert records, which the parameter-change handler clears under the same
+// mutex. Nothing here locks but the snapshot of a direct call.
 //
 // Every control is looked up by its recorded index and must be of the expected class; any
 // other control at that index is left alone. A level that is not a number never reaches a
@@ -12,8 +12,8 @@
 #include "controls/meters/IDynaMeterControl.h"
 #include "controls/meters/IMeterControl.h"
 #include "framework/graphics/IGraphics.h"
-#include "plugin/Korvanelle.h"
-#include "plugin/LevelRules.h"
+#include "plugin/controller/EditorController.h"
+#include "meter/LevelRules.h"
 
 using kvmeter::AmplitudeLevel;
 using kvmeter::Shown;
@@ -45,31 +45,34 @@ void SetLoudnessMeter(IMeterControl* meter, const LoudnessReading& level,
 
 }  // namespace
 
-void Korvanelle::UpdateMeterControls() {
+void EditorController::UpdateMeterControls() { UpdateMeterControls(TakeSnapshot()); }
+
+void EditorController::UpdateMeterControls(const MeterSnapshot& snapshot) {
   const int* meters = mControlIdx.mMeterControlIdx;
   auto* sl = dynamic_cast<IMeterControl*>(EditorControl(meters[ControlIndices::kSLMeter]));
-  if (!sl || !mLoudnessEngine) return;
-  const LoudnessReadings e = mLoudnessEngine->Readings();
+  if (!sl || !snapshot.engineReady) return;
+  const LoudnessReadings& e = snapshot.readings;
+  const AlertTrigger* alerts = snapshot.alerts;
 
-  SetLoudnessMeter(sl, e.shortTerm, e.shortTermMax, mAlerts[kAlertSLMax]);
+  SetLoudnessMeter(sl, e.shortTerm, e.shortTermMax, alerts[kAlertSLMax]);
   SetLoudnessMeter(dynamic_cast<IMeterControl*>(EditorControl(meters[ControlIndices::kMLMeter])),
-                   e.momentary, e.momentaryMax, mAlerts[kAlertMLMax]);
+                   e.momentary, e.momentaryMax, alerts[kAlertMLMax]);
 
   // The range bar: the loudness range as a band, or PLR / PSR as a band around the maximum
   // short-term loudness. No reference offset applies to the bars.
   if (auto* bar =
           dynamic_cast<IDynaMeterControl*>(EditorControl(meters[ControlIndices::kRangeBar]))) {
-    const int rangeMode = static_cast<int>(mSettingValues[kLRange_mode]);
+    const int rangeMode = snapshot.rangeMode;
     double low = 0.0, high = 0.0, alertLevel = 0.0;
     bool known = true;
     switch (rangeMode) {
       case IDynaMeterControl::kModePLR:
         low = ShownPLR(e.plr);
-        alertLevel = mAlerts[kAlertPLRMin].mLevel;
+        alertLevel = alerts[kAlertPLRMin].mLevel;
         break;
       case IDynaMeterControl::kModePSR:
         low = Round1(e.psr);
-        alertLevel = mAlerts[kAlertPSRMin].mLevel;
+        alertLevel = alerts[kAlertPSRMin].mLevel;
         break;
       case IDynaMeterControl::kModeRange:
         low = Round1(e.rangeLow.value);
@@ -87,7 +90,7 @@ void Korvanelle::UpdateMeterControls() {
 
   // The ten channel peak meters with their hold markers; the over lamp lights while the armed
   // peak alert's level is exceeded by the channel's peak maximum.
-  const AlertTrigger& peakAlert = mAlerts[mTruePeakMode != 0 ? kAlertTPMax : kAlertPeakMax];
+  const AlertTrigger& peakAlert = alerts[snapshot.truePeakMode != 0 ? kAlertTPMax : kAlertPeakMax];
   const bool armed = peakAlert.mMode > 0;
   const double limit = peakAlert.mLevel;
   for (int k = 0; k < kNumChannels; ++k) {
@@ -101,7 +104,7 @@ void Korvanelle::UpdateMeterControls() {
   }
 }
 
-void Korvanelle::SetAlertIndicator(int controlIdx, AlertTrigger* minAlert, AlertTrigger* maxAlert,
+void EditorController::SetAlertIndicator(int controlIdx, AlertTrigger* minAlert, AlertTrigger* maxAlert,
                                    bool enabled) {
   if (!minAlert || !maxAlert) return;
   if (!dynamic_cast<IBitmapControlExt*>(EditorControl(controlIdx))) return;
@@ -140,7 +143,7 @@ void Korvanelle::SetAlertIndicator(int controlIdx, AlertTrigger* minAlert, Alert
   Editor()->SetControlValueFromPlug(controlIdx, led);
 }
 
-void Korvanelle::SetSingleAlertIndicator(int controlIdx, AlertTrigger* alert, bool valid) {
+void EditorController::SetSingleAlertIndicator(int controlIdx, AlertTrigger* alert, bool valid) {
   if (!alert) return;
   if (!dynamic_cast<IBitmapControlExt*>(EditorControl(controlIdx))) return;
   double led = kLedOff;

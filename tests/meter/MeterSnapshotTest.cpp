@@ -1,0 +1,129 @@
+// The meter run without an editor: a known tone through the block processing, and what its
+// snapshot gives the editor for each gate mode.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "dsp/GateMode.h"
+#include "meter/LevelRules.h"
+#include "tests/meter/MeterPlug.h"
+
+namespace {
+
+using kvmeter::AmplitudeLevel;
+using kvmeter::Shown;
+
+TEST(MeterSnapshot, BeforeAnyAudioNothingIsValid) {
+  MeterPlug m;
+  const MeterSnapshot s = m.TakeSnapshot();
+  EXPECT_TRUE(s.engineReady);
+  EXPECT_EQ(s.historyCount, 0);
+  EXPECT_FALSE(s.readings.integrated.valid);
+  EXPECT_FALSE(s.readings.programmeIntegrated.valid);
+  EXPECT_FALSE(s.readings.shortTerm.valid);
+  EXPECT_FALSE(s.readings.momentary.valid);
+  EXPECT_FALSE(s.readings.range.valid);
+  EXPECT_EQ(s.elapsedClock[0], 0.0);
+}
+
+// A 1 kHz tone at -23 dBFS on both channels reads -23 in every window, unweighted (dB) as
+// K-weighted (LUFS: the weighting's calibration tone); the dialogue gate finds no speech in it,
+// so its integrated loudness stays invalid while the programme's reads.
+struct GateCase {
+  int gateMode;
+  int weighting;  // "WFilter Mode": 0 off, 1 Leq(K)
+  bool dialogue;
+  bool integratedValid;
+};
+
+class MeterSnapshotGate : public ::testing::TestWithParam<GateCase> {};
+
+TEST_P(MeterSnapshotGate, ASineReadsItsLevelForTheGateInUse) {
+  const GateCase c = GetParam();
+  MeterPlug m;
+  m.StoreSetting(kGate_mode, c.gateMode);
+  m.StoreSetting(kWFilterMode, c.weighting);
+  m.StartMeasurement(kStartOnDspSetup);
+  m.FeedSine(-23.0, 10.0);
+  const MeterSnapshot s = m.TakeSnapshot();
+  EXPECT_EQ(s.Dialogue(), c.dialogue);
+  EXPECT_EQ(s.gateMode, c.gateMode);
+  EXPECT_TRUE(s.measuring);
+  EXPECT_EQ(s.readings.integrated.valid, c.integratedValid);
+  if (c.integratedValid) {
+    EXPECT_NEAR(Shown(s.readings.integrated.value), -23.0, 0.1);
+  }
+  ASSERT_TRUE(s.readings.programmeIntegrated.valid);
+  EXPECT_NEAR(Shown(s.readings.programmeIntegrated.value), -23.0, 0.1);
+  ASSERT_TRUE(s.readings.shortTerm.valid);
+  EXPECT_NEAR(Shown(s.readings.shortTerm.value), -23.0, 0.1);
+  ASSERT_TRUE(s.readings.momentary.valid);
+  EXPECT_NEAR(Shown(s.readings.momentary.value), -23.0, 0.1);
+  EXPECT_NEAR(AmplitudeLevel(s.readings.samplePeakMax), -23.0, 0.05);
+  // 10 s of audio: the clock and one record per 100 ms.
+  EXPECT_NEAR(s.elapsedClock[0], 10.0, 0.011);
+  EXPECT_NEAR(s.historyCount, 100, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, MeterSnapshotGate,
+                         ::testing::Values(GateCase{kGateOff, 0, false, true},
+                                           GateCase{kGateG8, 1, false, true},
+                                           GateCase{kGateG10, 1, false, true},
+                                           GateCase{kGateDialog, 1, true, false}));
+
+TEST(MeterSnapshot, CarriesTheSettingsThatDecideTheDisplay) {
+  MeterPlug m;
+  m.StoreSetting(kRefOffset, -5.0);
+  m.StoreSetting(kLRange_mode, 2);
+  m.StoreSetting(kTruePeak_mode, 1);
+  m.StoreSetting(kTimer_mode, 2);
+  const MeterSnapshot s = m.TakeSnapshot();
+  EXPECT_EQ(s.refOffset, -5.0);
+  EXPECT_EQ(s.rangeMode, 2);
+  EXPECT_EQ(s.truePeakMode, 1);
+  EXPECT_EQ(s.timerMode, 2);
+}
+
+TEST(MeterSnapshot, AnAlertAboveItsLevelCountsAndShows) {
+  MeterPlug m;
+  m.StoreSetting(kAlertSpecs[kAlertSLMax].modeParam, AlertTrigger::kOn);
+  m.StoreSetting(kAlertSpecs[kAlertSLMax].modeParam + 1, -30.0);
+  m.FeedSine(-23.0, 6.0);
+  const MeterSnapshot s = m.TakeSnapshot();
+  EXPECT_EQ(s.alerts[kAlertSLMax].mMode, AlertTrigger::kOn);
+  EXPECT_EQ(s.alerts[kAlertSLMax].mLevel, -30.0);
+  EXPECT_TRUE(s.alerts[kAlertSLMax].mActive != 0);
+  EXPECT_GE(s.alerts[kAlertSLMax].mCount, 1);
+  EXPECT_EQ(s.alerts[kAlertSLMin].mCount, 0);
+}
+
+TEST(MeterStart, TheResetCommandStartsAfreshAndLeavesRequestsForTheEditor) {
+  MeterPlug m;
+  m.FeedSine(-23.0, 3.0);
+  EXPECT_EQ(EditorRequests::Take(m.mEditorRequests.resetGraphView), true);  // the DSP set-up's
+  m.ResetMeasurement(true);
+  const MeterSnapshot s = m.TakeSnapshot();
+  EXPECT_EQ(s.historyCount, 0);
+  EXPECT_EQ(s.elapsedClock[0], 0.0);
+  EXPECT_FALSE(s.readings.programmeIntegrated.valid);
+  EXPECT_FALSE(s.readings.shortTerm.valid);
+  EXPECT_TRUE(EditorRequests::Take(m.mEditorRequests.resetGraphView));
+  EXPECT_TRUE(EditorRequests::Take(m.mEditorRequests.zeroTimeReadout));
+  EXPECT_TRUE(EditorRequests::Take(m.mEditorRequests.refreshDisplay));
+  EXPECT_FALSE(EditorRequests::Take(m.mEditorRequests.followNewest));
+}
+
+TEST(MeterProcess, WithoutPlayTheAudioPassesUnmeasured) {
+  MeterPlug m;
+  m.StoreSetting(kPlay, 0.0);
+  m.FeedSine(-6.0, 1.0);
+  EXPECT_EQ(m.out0, m.lastIn);
+  EXPECT_EQ(m.out1, m.lastIn);
+  const MeterSnapshot s = m.TakeSnapshot();
+  EXPECT_FALSE(s.measuring);
+  EXPECT_EQ(s.historyCount, 0);
+  EXPECT_FALSE(s.readings.momentary.valid);
+  EXPECT_EQ(s.elapsedClock[0], 0.0);
+}
+
+}  // namespace

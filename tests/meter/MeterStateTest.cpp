@@ -1,0 +1,76 @@
+// The meter's history section of the state chunk: both lists as record images after the
+// section's version, a list of fewer than four records as count 0, and the adoption of the
+// lists a state read brought.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "framework/plug/IByteBuffer.h"
+#include "history/StateChunkLayout.h"
+#include "tests/meter/MeterPlug.h"
+
+namespace {
+
+std::uint32_t WordAt(const IByteBuffer& b, int pos) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(b.Data()[pos + i]) << (8 * i);
+  return v;
+}
+
+HistoryRecord RecordWithShortTerm(double shortTerm) {
+  HistoryRecord r;
+  r.shortTerm = shortTerm;
+  return r;
+}
+
+struct SectionCase {
+  int running;
+  int stored;
+  int runningWritten;  // the count as written
+  int storedWritten;
+};
+
+class MeterHistorySection : public ::testing::TestWithParam<SectionCase> {};
+
+TEST_P(MeterHistorySection, ListsShorterThanFourAreWrittenAsNone) {
+  const SectionCase c = GetParam();
+  MeterPlug m;
+  for (int i = 0; i < c.running; ++i) ASSERT_TRUE(m.mHistory.Append(RecordWithShortTerm(-20.0 - i)));
+  for (int i = 0; i < c.stored; ++i) ASSERT_TRUE(m.mStoredHistory.Append(RecordWithShortTerm(-30.0)));
+  IByteBuffer chunk;
+  ASSERT_TRUE(m.AppendHistorySection(&chunk));
+  const int image = static_cast<int>(HistoryImage::kSize);
+  ASSERT_EQ(chunk.Size(), 4 + 4 + image * c.runningWritten + 4 + image * c.storedWritten);
+  EXPECT_EQ(WordAt(chunk, 0), kStateHistoryVersion);
+  EXPECT_EQ(static_cast<int>(WordAt(chunk, 4)), c.runningWritten);
+  EXPECT_EQ(static_cast<int>(WordAt(chunk, 8 + image * c.runningWritten)), c.storedWritten);
+  // The running list's records in their order.
+  for (int i = 0; i < c.runningWritten; ++i) {
+    HistoryRecord r;
+    DecodeHistoryRecord(chunk.Data() + 8 + image * i, &r);
+    EXPECT_EQ(r.shortTerm, -20.0 - i);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, MeterHistorySection,
+                         ::testing::Values(SectionCase{0, 0, 0, 0}, SectionCase{3, 4, 0, 4},
+                                           SectionCase{4, 3, 4, 0}, SectionCase{6, 5, 6, 5}));
+
+TEST(MeterHistoryAdoption, BothListsTakeTheRestoredRecords) {
+  MeterPlug m;
+  ASSERT_TRUE(m.mHistory.Append(RecordWithShortTerm(-1.0)));
+  HistoryList history(m.mHistory.Capacity());
+  HistoryList stored(m.mStoredHistory.Capacity());
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(history.Append(RecordWithShortTerm(-10.0)));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(stored.Append(RecordWithShortTerm(-11.0)));
+  m.AdoptHistories(history, stored);
+  EXPECT_EQ(m.mHistory.Count(), 5);
+  EXPECT_EQ(m.mStoredHistory.Count(), 2);
+  EXPECT_EQ(m.mHistory.At(0)->shortTerm, -10.0);
+  // The old running record left with the caller's list.
+  ASSERT_EQ(history.Count(), 1);
+  EXPECT_EQ(history.At(0)->shortTerm, -1.0);
+}
+
+}  // namespace
