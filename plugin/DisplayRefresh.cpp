@@ -7,16 +7,18 @@
 
 #include "controls/graph/IGraphControl.h"
 #include "editor/styles/MeterLook.h"
-#include "editor/styles/ReadoutColorTargets.h"
+#include "editor/layout/EditorBuild.h"
 #include "plugin/Korvanelle.h"
 #include "plugin/MeterLevels.h"
 #include "plugin/ReadoutUnitTexts.h"
 
 void Korvanelle::ApplyDisplaySettings() {
   UpdateUnitLabels();
-  kveditor::ApplyReadoutColors(mStyleSets, [this](int param) {
-    return mColorRecords[static_cast<std::size_t>(param)].color;
-  });
+  if (mEditorBuild) {
+    mEditorBuild->ApplyReadoutColors(mStyleSets, [this](int param) {
+      return mColorRecords[static_cast<std::size_t>(param)].color;
+    });
+  }
   SetUpMeterView();
 
   auto* graph = dynamic_cast<IGraphControl*>(EditorControl(mGraphControlIdx));

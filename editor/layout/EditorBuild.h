@@ -17,6 +17,9 @@ class EditorBuild {
                                   const char* bundleId) const = 0;
   // Fills the style sets (they must exist), the readout colours from colorOf.
   virtual void BuildControlStyles(IStyleSetList& sets, const ColorSettingLookup& colorOf) const = 0;
+  // Sets the readouts' colours in the style sets (filled before) from colorOf again, after a
+  // colour setting changed.
+  virtual void ApplyReadoutColors(IStyleSetList& sets, const ColorSettingLookup& colorOf) const = 0;
   // mode 0: builds every control anew (the page lists and indices are recorded again); mode 1:
   // rescales the style sets, images and controls to the target's scale; any other mode: nothing.
   virtual void BuildEditorLayout(EditorBuildTarget& target, IGraphics* graphics,

@@ -4,6 +4,7 @@
 
 #include "editor/layout/EditorLayout.h"
 #include "editor/styles/ControlStyles.h"
+#include "editor/styles/ReadoutColorTargets.h"
 #include "framework/graphics/mac/IGraphicsMac.h"
 
 namespace kveditor {
@@ -20,6 +21,9 @@ class MeterEditor final : public EditorBuild {
   }
   void BuildControlStyles(IStyleSetList& sets, const ColorSettingLookup& colorOf) const override {
     kveditor::BuildControlStyles(sets, colorOf);
+  }
+  void ApplyReadoutColors(IStyleSetList& sets, const ColorSettingLookup& colorOf) const override {
+    kveditor::ApplyReadoutColors(sets, colorOf);
   }
   void BuildEditorLayout(EditorBuildTarget& target, IGraphics* graphics, int mode) const override {
     kveditor::BuildEditorLayout(target, graphics, mode);

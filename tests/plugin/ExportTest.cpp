@@ -18,12 +18,16 @@
 #include <regex>
 #include <sstream>
 
-#include "controls/pickers/IFileSelectorControl_SVG.h"
-#include "platform/wsys/Services.h"
 #include "meter/ExportWorker.h"
 #include "meter/MeasurementExport.h"
+#include "tests/plugin/ExportTestUtil.h"
 #include "tests/plugin/MeterTestUtil.h"
 
+using exporttest::ExportedFiles;
+using exporttest::ExportTest;
+using exporttest::RecordA;
+using exporttest::RecordB;
+using exporttest::StampNow;
 using metertest::MakeMeter;
 using metertest::ReadFile;
 using metertest::SetParam;
@@ -40,87 +44,6 @@ std::string CrLf(std::initializer_list<const char*> lines) {
     text += "\r\n";
   }
   return text;
-}
-
-class ExportTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
-
-  void SetUp() override {
-    dir_ = (fs::temp_directory_path() /
-            ("kv-export-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-               .string();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    k_ = MakeMeter(2, 48000.0);
-  }
-  void TearDown() override {
-    k_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  std::string Path(const char* name) const { return dir_ + "/" + name; }
-
-  // Every CSV column switch off except those given.
-  void Columns(std::initializer_list<int> on) {
-    for (int p = kCSVExport_IL; p <= kCSVExport_DIALPRESENT; ++p) SetParam(*k_, p, 0.0);
-    for (int p : on) SetParam(*k_, p, 1.0);
-  }
-
-  std::string dir_;
-  std::unique_ptr<Korvanelle> k_;
-};
-
-// Two records with distinct values in every field the CSV reads.
-HistoryRecord RecordA() {
-  HistoryRecord r;
-  r.timerHours = 0;
-  r.timerMinutes = 1;
-  r.timerSeconds = 23;
-  r.timerTenths = 4;
-  r.integrated = -23.1;
-  r.integratedLevelGated = -24.2;
-  r.shortTerm = -22.8;
-  r.momentary = -21.9;
-  r.range = 7.3;
-  r.rangeProgramme = 8.4;
-  r.plr = 12.6;
-  r.psr = 9.1;
-  r.truePeak = -1.2;
-  r.peak = -1.5;
-  r.shortTermMax = -20.5;
-  r.momentaryMax = -18.2;
-  r.rangeLow = -30.2;
-  r.rangeHigh = -22.9;
-  r.truePeakMax = -0.7;
-  r.peakMax = -0.9;
-  for (int f : {0, 3, 5, 8, 11, 13}) r.alertFlags[f] = 1;
-  r.marked = 1;
-  r.dialogPresent = 0;
-  return r;
-}
-
-HistoryRecord RecordB() {
-  HistoryRecord r;
-  r.timerHours = 1;
-  r.timerMinutes = 2;
-  r.timerSeconds = 3;
-  r.timerTenths = 5;
-  r.integrated = r.integratedLevelGated = r.shortTerm = r.momentary = -143.3;  // silence
-  r.truePeak = r.peak = -144.0;
-  r.shortTermMax = -20.0;
-  r.momentaryMax = -17.6;
-  r.rangeLow = -31.0;
-  r.rangeHigh = -21.4;
-  r.truePeakMax = -0.3;
-  r.peakMax = -0.5;
-  for (int f : {1, 2, 4, 9, 10, 12}) r.alertFlags[f] = 1;
-  r.alertFlags[6] = 7;  // any non-zero byte is an active flag
-  r.marked = 0;
-  r.dialogPresent = 1;
-  return r;
 }
 
 TEST_F(ExportTest, EmptyHistoryWritesNoDataInBothFiles) {
@@ -585,34 +508,6 @@ TEST_F(ExportTest, TimeStampAndFileNames) {
             "/a/b/Korvanelle-LMData-20210129-143005.csv");
 }
 
-// The local time stamp now, formatted independently of the exports.
-std::string StampNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof(text), "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
-// The files of a folder as (log stamps, csv stamps); fails on any other file.
-void ExportedFiles(const std::string& dir, std::vector<std::string>* logs,
-                   std::vector<std::string>* csvs, const char* ignore = nullptr) {
-  static const std::regex kLog("Korvanelle-Log-(\\d{8}-\\d{6})\\.log");
-  static const std::regex kCsv("Korvanelle-LMData-(\\d{8}-\\d{6})\\.csv");
-  for (const auto& e : fs::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    std::smatch m;
-    if (std::regex_match(name, m, kLog)) {
-      logs->push_back(m[1]);
-    } else if (std::regex_match(name, m, kCsv)) {
-      csvs->push_back(m[1]);
-    } else if (!ignore || name != ignore) {
-      ADD_FAILURE() << "unexpected file " << name;
-    }
-  }
-}
-
 TEST_F(ExportTest, AutoExportWritesBothFilesAndClearsRequest) {
   Columns({kCSVExport_IL});
   SetParam(*k_, kUnitMode, 1.0);
@@ -668,64 +563,6 @@ TEST_F(ExportTest, AutoExportThroughTriggerParameter) {
   k_->WaitForExports();
   EXPECT_TRUE(fs::is_empty(dir_));
   EXPECT_FALSE(k_->mAutoExportPending);
-}
-
-// The export commands of the two selectors, with the dialog's answer put into the selector as
-// the platform's dialog leaves it; the automatic export follows the last confirmed log dialog.
-TEST_F(ExportTest, ExportCommandsAndTheAutomaticExportFolder) {
-  IGraphics* editor = k_->Editor();
-  ASSERT_NE(editor, nullptr);
-  auto* log = new IFileSelectorControl_SVG(k_.get(), IRECT(0, 0, 10, 10), kCmdExportLog,
-                                           kCmdPrepareLogExport, nullptr, 1, "", "log");
-  auto* csv = new IFileSelectorControl_SVG(k_.get(), IRECT(0, 0, 10, 10), kCmdExportCsv,
-                                           kCmdPrepareCsvExport, nullptr, 1, "", "csv");
-  k_->mControlIdx.mExportSelectorIdx[ControlIndices::kLogExportSelector] = editor->AppendControl(log);
-  k_->mControlIdx.mExportSelectorIdx[ControlIndices::kCsvExportSelector] = editor->AppendControl(csv);
-  k_->mHistory.Append(RecordA());
-
-  // The prepare commands propose time-stamped names without folder or extension.
-  const std::string before = StampNow();
-  k_->HandleParamChange(kCmdPrepareLogExport);
-  k_->HandleParamChange(kCmdPrepareCsvExport);
-  const std::string after = StampNow();
-  static const std::regex kLogName("Korvanelle-Log-(\\d{8}-\\d{6})");
-  static const std::regex kCsvName("Korvanelle-LMData-(\\d{8}-\\d{6})");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(log->mFileName, m, kLogName)) << log->mFileName;
-  EXPECT_LE(before, m[1].str());
-  EXPECT_LE(m[1].str(), after);
-  EXPECT_TRUE(std::regex_match(csv->mFileName, kCsvName)) << csv->mFileName;
-
-  // Confirmed dialogs: each file is written as chosen, an existing one replaced.
-  fs::create_directories(dir_ + "/chosen");
-  const std::string chosenLog = dir_ + "/chosen/run1.log";
-  const std::string chosenCsv = dir_ + "/run1.csv";
-  std::ofstream(chosenCsv) << "old";
-  log->mFileName = chosenLog;
-  log->mDirectory = dir_ + "/chosen/";
-  csv->mFileName = chosenCsv;
-  csv->mDirectory = dir_ + "/";
-  k_->HandleParamChange(kCmdExportLog);
-  k_->HandleParamChange(kCmdExportCsv);
-  k_->WaitForExports();
-  EXPECT_EQ(k_->mLogExportPath, chosenLog);
-  EXPECT_EQ(k_->mCsvExportPath, chosenCsv);
-  EXPECT_EQ(ReadFile(chosenLog).rfind("--- Korvanelle LogFile", 0), 0u);
-  EXPECT_EQ(ReadFile(chosenCsv).rfind("Time,", 0), 0u);
-
-  // The automatic export goes into the chosen log's folder, also after a cancelled dialog,
-  // which writes nothing and empties the path.
-  log->mFileName.clear();
-  k_->HandleParamChange(kCmdExportLog);
-  EXPECT_TRUE(k_->mLogExportPath.empty());
-  k_->mAutoExportPending = true;
-  k_->RunAutoExport();
-  k_->WaitForExports();
-  std::vector<std::string> logs, csvs;
-  ExportedFiles(dir_ + "/chosen", &logs, &csvs, "run1.log");
-  EXPECT_EQ(logs.size(), 1u);
-  EXPECT_EQ(csvs.size(), 1u);
-  EXPECT_TRUE(k_->TakeExportFailures().empty());
 }
 
 // Before any log dialog the automatic export writes into the settings folder.
@@ -824,59 +661,6 @@ TEST_F(ExportTest, AutoExportNamesOfOneSecondNeverReplaceAFile) {
   EXPECT_TRUE(kvexport::WriteJobFile(job, kvexport::FileKind::kLog).ok);
   EXPECT_EQ(ReadFile(first), "kept");
   EXPECT_TRUE(fs::exists(dir_ + "/Korvanelle-Log-20210129-143005-4.log"));
-}
-
-// Failures are told: the folder that is no folder, the root, a file that cannot be created;
-// the dialog export and the automatic export both reach the editor's next refresh.
-TEST_F(ExportTest, ExportFailuresAreReportedAndLeaveNoFile) {
-  kvexport::ExportJob job(100);
-  job.automatic = true;
-  std::ofstream(Path("plain")) << "x";
-  const struct {
-    std::string folder;
-    const char* reason;
-  } folders[] = {{Path("plain"), "Not a directory"},
-                 {Path("missing"), "No such file or directory"},
-                 {"/", "no export folder"},
-                 {"", "no export folder"}};
-  for (const auto& f : folders) {
-    SCOPED_TRACE(f.folder);
-    job.folder = f.folder;
-    const kvexport::WriteOutcome r = kvexport::WriteJobFile(job, kvexport::FileKind::kCsv);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.reason, f.reason);
-  }
-  EXPECT_EQ(ReadFile(Path("plain")), "x");
-
-  k_->mHistory.Append(RecordA());
-  k_->WriteCsvFile(dir_ + "/missing/run.csv");
-  k_->mAutoExportFolder = Path("plain");
-  k_->mAutoExportPending = true;
-  k_->RunAutoExport();
-  k_->WaitForExports();
-  const std::vector<std::string> failures = k_->TakeExportFailures();
-  ASSERT_EQ(failures.size(), 3u);
-  EXPECT_EQ(failures[0], "The export of the CSV file failed: " + dir_ +
-                             "/missing/run.csv: No such file or directory");
-  EXPECT_NE(failures[1].find("The automatic export of the log file failed: " + Path("plain") +
-                             "/Korvanelle-Log-"),
-            std::string::npos);
-  EXPECT_NE(failures[1].find(": Not a directory"), std::string::npos);
-  EXPECT_NE(failures[2].find("automatic export of the CSV file failed"), std::string::npos);
-  EXPECT_TRUE(k_->TakeExportFailures().empty());
-  EXPECT_FALSE(fs::exists(dir_ + "/missing"));
-
-  // The editor's refresh shows a failure as an alert with the path and the reason, once.
-  wsys::SystemServices().Reset();
-  k_->WriteLogFile(dir_ + "/missing/run.log");
-  k_->WaitForExports();
-  k_->OnEditorIdle();
-  k_->OnEditorIdle();
-  const auto& alerts = wsys::SystemServices().mAlerts;
-  ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0].header, "Export");
-  EXPECT_EQ(alerts[0].message, "The export of the log file failed: " + dir_ +
-                                   "/missing/run.log: No such file or directory");
 }
 
 // A write that fails part way removes the partial file and says why.

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "framework/plug/XmlGuard.h"
-#include "controls/buttons/ITextControl_SVG1.h"
 #include "meter/FactoryPresetTable.h"
 #include "tests/plugin/MeterTestUtil.h"
 
@@ -277,26 +276,6 @@ TEST_F(FactoryPresetTest, ApplyingWithThePresetFlagChangesOnlyUserSettings) {
   EXPECT_EQ(k->GetParam(kLMChannelCalcMode)->mValue, Enum(kLMChannelCalcMode, "Sum"));
   EXPECT_EQ(k->GetParam(kIL_AbsGate)->mValue, -70.0);
   EXPECT_EQ(k->GetParam(kOverVal_lm)->mValue, -21.0);
-}
-
-TEST_F(FactoryPresetTest, AnAppliedPresetMeasuresTheSineAsItsSettingsSay) {
-  struct Case {
-    int preset;
-    const char* il;  // the IL readout after 10 s of the -23 dBFS sine
-  };
-  const Case cases[] = {{7, "-23.0"}, {8, "+1.0"}, {45, "-23.0"}, {46, "+0.0"}};
-  for (const Case& c : cases) {
-    auto k = metertest::MakeMeter(2, 48000.0);
-    SCOPED_TRACE(k->PresetNameAt(c.preset));
-    ASSERT_TRUE(k->ApplyPreset(c.preset, true));
-    long t = 0;
-    metertest::FeedSine(*k, 10.0, &t);
-    k->UpdateReadouts(true);
-    const auto* text = dynamic_cast<ITextControl_SVG1*>(
-        k->EditorControl(k->mControlIdx.mILValueControlIdx));
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->mStr, c.il);
-  }
 }
 
 }  // namespace

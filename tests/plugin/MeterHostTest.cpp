@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "controls/graph/IGraphControl.h"
 #include "tests/plugin/MeterTestUtil.h"
 
 using metertest::Buffers;
@@ -170,30 +169,6 @@ TEST_F(MeterHostTest, AudioBlocksDoNotWaitForASlowExportWriter) {
   EXPECT_EQ(std::count(three.csvLines.begin(), three.csvLines.end(), 1 + firstRun), 1);
   std::error_code ec;
   std::filesystem::remove_all(exports, ec);
-}
-
-// A graph stopped during one run follows the newest record again when the next run starts,
-// as its scroll parameter says.
-TEST_F(MeterHostTest, SynchronisedStartSetsTheGraphScrollingAgain) {
-  TransportMeter k;
-  metertest::SetUpStereo(k);
-  SetParam(k, kSync, 1);
-  Buffers b(2, 480);
-  k.mRunning = true;
-  for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  SetParam(k, kGraph_Scroll, 0);
-  auto* graph = dynamic_cast<IGraphControl*>(k.EditorControl(k.mGraphControlIdx));
-  ASSERT_NE(graph, nullptr);
-  ASSERT_EQ(graph->mScroll, 0);
-  k.mRunning = false;
-  k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  k.mRunning = true;
-  k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  EXPECT_EQ(k.GetParam(kGraph_Scroll)->mValue, 1.0);
-  // The audio thread leaves the graph to the editor's tick.
-  EXPECT_EQ(graph->mScroll, 0);
-  k.OnEditorIdle();
-  EXPECT_EQ(graph->mScroll, 1);
 }
 
 TEST_F(MeterHostTest, LatencyGoesToTheHostAtOnceOnlyForTheNamedHosts) {

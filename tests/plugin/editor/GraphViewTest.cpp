@@ -10,7 +10,9 @@
 #include "framework/graphics/IGraphics.h"
 #include "tests/plugin/MeterTestUtil.h"
 
+using metertest::Buffers;
 using metertest::SetParam;
+using metertest::TransportMeter;
 
 namespace {
 
@@ -28,6 +30,36 @@ class GraphViewTest : public ::testing::Test {
   std::unique_ptr<metertest::HostedMeter> k;
   IGraphControl* graph = nullptr;
 };
+
+// A graph stopped during one run follows the newest record again when the next run starts,
+// as its scroll parameter says.
+// Under a host's transport, with a settings root of its own.
+class GraphViewTransportTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
+};
+
+TEST_F(GraphViewTransportTest, SynchronisedStartSetsTheGraphScrollingAgain) {
+  TransportMeter k;
+  metertest::SetUpStereo(k);
+  SetParam(k, kSync, 1);
+  Buffers b(2, 480);
+  k.mRunning = true;
+  for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  SetParam(k, kGraph_Scroll, 0);
+  auto* graph = dynamic_cast<IGraphControl*>(k.EditorControl(k.mGraphControlIdx));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_EQ(graph->mScroll, 0);
+  k.mRunning = false;
+  k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  k.mRunning = true;
+  k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  EXPECT_EQ(k.GetParam(kGraph_Scroll)->mValue, 1.0);
+  // The audio thread leaves the graph to the editor's tick.
+  EXPECT_EQ(graph->mScroll, 0);
+  k.OnEditorIdle();
+  EXPECT_EQ(graph->mScroll, 1);
+}
 
 }  // namespace
 

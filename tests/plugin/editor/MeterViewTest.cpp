@@ -154,7 +154,7 @@ TEST_F(MeterViewTest, LooksAsReviewedWithLevelsInEveryBar) {
   c.inkShare = 0.05;
   c.inkAllowance = 255.0;
   reftest::ExpectRegionLikeReference(*g->GetDrawBitmap(), view, "meter_view.png",
-                                     std::string(KV_SOURCE_DIR) + "/tests/plugin/golden/meter_view.png", c);
+                                     std::string(KV_SOURCE_DIR) + "/tests/plugin/editor/golden/meter_view.png", c);
 }
 
 }  // namespace

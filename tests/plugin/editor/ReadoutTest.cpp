@@ -536,4 +536,24 @@ TEST_F(ReadoutTest, NumbersUseAPointInAnyLocale) {
   unsetenv("LOCPATH");
 }
 
+TEST_F(ReadoutTest, AnAppliedFactoryPresetMeasuresTheSineAsItsSettingsSay) {
+  struct Case {
+    int preset;
+    const char* il;  // the IL readout after 10 s of the -23 dBFS sine
+  };
+  const Case cases[] = {{7, "-23.0"}, {8, "+1.0"}, {45, "-23.0"}, {46, "+0.0"}};
+  for (const Case& c : cases) {
+    auto k = metertest::MakeMeter(2, 48000.0);
+    SCOPED_TRACE(k->PresetNameAt(c.preset));
+    ASSERT_TRUE(k->ApplyPreset(c.preset, true));
+    long t = 0;
+    metertest::FeedSine(*k, 10.0, &t);
+    k->UpdateReadouts(true);
+    const auto* text = dynamic_cast<ITextControl_SVG1*>(
+        k->EditorControl(k->mControlIdx.mILValueControlIdx));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->mStr, c.il);
+  }
+}
+
 }  // namespace
