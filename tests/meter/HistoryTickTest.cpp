@@ -121,9 +121,10 @@ TEST_F(TickFixture, StereoSineAtMinus23) {
   EXPECT_NEAR(r.truePeak, -23.0, 0.15);
   EXPECT_EQ(r.range, 0.0);
   // The since-tick maxima restart after the tick; the overall maxima stay.
-  EXPECT_EQ(engine.mFramePeakMaxOut, 0.0);
-  EXPECT_EQ(engine.LargestTruePeakHoldOut(), 0.0);
-  EXPECT_GT(engine.mFramePeakMax, 0.0);
+  const LoudnessReadings after = engine.Readings();
+  EXPECT_EQ(after.samplePeakSinceTick, 0.0);
+  EXPECT_EQ(after.truePeakSinceTick, 0.0);
+  EXPECT_GT(after.samplePeakMax, 0.0);
   ASSERT_TRUE(RunHistoryTick(Input()));
   EXPECT_EQ(history.At(1)->peak, -144.0);
   EXPECT_EQ(history.At(1)->peakMax, -23.0);
@@ -191,11 +192,12 @@ TEST_F(TickFixture, TimecodeTimer) {
   }
 }
 
-// Which alerts a tick updates, by gate mode and what the engine holds.
+// Which alerts a tick updates, by gate mode and which readings are valid: the integrated
+// loudness and the range of the gating in use, and the programme's.
 TEST_F(TickFixture, AlertsAreUpdatedOnlyWhenTheirConditionHolds) {
   struct Case {
     int gateMode;
-    bool integrator, dialog, range, dialogRange;
+    bool programmeIntegrated, integrated, programmeRange, range;
     std::vector<int> updated;
   };
   const std::vector<int> always = {kAlertILMax, kAlertSLMin, kAlertSLMax, kAlertMLMin,
@@ -205,12 +207,15 @@ TEST_F(TickFixture, AlertsAreUpdatedOnlyWhenTheirConditionHolds) {
     v.insert(v.end(), extra.begin(), extra.end());
     return v;
   };
+  // Outside dialogue gating the readings of the gating in use are the programme's.
   const Case cases[] = {
       {0, false, false, false, false, with({})},
-      {0, true, false, false, false, with({kAlertILMin, kAlertPLRMin, kAlertDialogMin})},
-      {2, false, false, true, false, with({kAlertLRAMin})},
-      // Not dialogue gating: the dialogue alerts never move, whatever the gate holds.
-      {1, false, true, false, true, with({})},
+      {0, true, true, false, false, with({kAlertILMin, kAlertPLRMin, kAlertDialogMin})},
+      {2, false, false, true, true, with({kAlertLRAMin})},
+      // Not dialogue gating: the dialogue alerts never move.
+      {1, false, false, false, false, with({})},
+      {1, true, true, true, true,
+       with({kAlertILMin, kAlertPLRMin, kAlertDialogMin, kAlertLRAMin})},
       {3, false, false, false, false, with({kAlertILDialMax})},
       {3, true, false, false, false, with({kAlertILDialMax, kAlertILMin})},
       {3, false, true, false, false,
@@ -218,13 +223,16 @@ TEST_F(TickFixture, AlertsAreUpdatedOnlyWhenTheirConditionHolds) {
       {3, false, false, true, true, with({kAlertILDialMax, kAlertLRAMin, kAlertLRADialMin})},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "gate " << c.gateMode << " integrator " << c.integrator
-                                    << " dialog " << c.dialog << " range " << c.range);
-    engine.Init(48000.0, 3000.0, 400.0, c.gateMode);
-    engine.mIntegrator.mBlockCount = c.integrator ? 1 : 0;
-    engine.mDialogGate.mBlockPos = c.dialog ? 1 : 0;
-    engine.mRange.mBlockCount = c.range ? 1 : 0;
-    engine.mDialogRange.mBlockCount = c.dialogRange ? 1 : 0;
+    SCOPED_TRACE(testing::Message() << "gate " << c.gateMode << " programme IL "
+                                    << c.programmeIntegrated << " IL " << c.integrated
+                                    << " programme range " << c.programmeRange << " range "
+                                    << c.range);
+    LoudnessReadings readings;
+    readings.dialogue = c.gateMode == kGateDialog;
+    readings.programmeIntegrated = {-20.691, c.programmeIntegrated};
+    readings.integrated = {-20.691, c.integrated};
+    readings.programmeRange = {5.0, c.programmeRange};
+    readings.range = {5.0, c.range};
     // Every alert on, with a level that every value is beyond.
     for (int i = 0; i < kNumAlerts; ++i) {
       alerts[i].Reset();
@@ -232,7 +240,9 @@ TEST_F(TickFixture, AlertsAreUpdatedOnlyWhenTheirConditionHolds) {
       alerts[i].mPeriod = 0.0;
       alerts[i].mLevel = kAlertSpecs[i].direction == 1 ? -1000.0 : 1000.0;
     }
-    RunHistoryTick(Input(c.gateMode));
+    HistoryRecord record;
+    FillMeasurements(readings, c.gateMode, 0, &record);
+    UpdateAlerts(readings, record, alerts);
     for (int i = 0; i < kNumAlerts; ++i) {
       const bool expected = std::find(c.updated.begin(), c.updated.end(), i) != c.updated.end();
       EXPECT_EQ(alerts[i].mCount, expected ? 1 : 0) << "alert " << i;
@@ -241,19 +251,24 @@ TEST_F(TickFixture, AlertsAreUpdatedOnlyWhenTheirConditionHolds) {
 }
 
 TEST_F(TickFixture, DialogueGatingShowsTheDialogueValuesAndAlerts) {
-  engine.Init(48000.0, 3000.0, 400.0, 3);
-  engine.mIntegrator.mIntegrated = -20.691;
-  engine.mDialogGate.mGatedPower = kv::LevelDbToPower(-30.0);
-  engine.mRange.mRangeLU = 8.04;
-  engine.mDialogRange.mRangeLU = 4.06;
-  engine.mDialogRange.mLowLevel = -35.04;
-  engine.mDialogRange.mHighLevel = -30.96;
+  // Under the dialogue gate the readings of the gating in use are the dialogue's (engine LUFS,
+  // LU and dB); no gate holds a block yet.
+  LoudnessReadings readings;
+  readings.dialogue = true;
+  readings.programmeIntegrated = {-20.691, false};
+  readings.integrated = {-30.691, false};
+  readings.programmeRange = {8.04, false};
+  readings.range = {4.06, false};
+  readings.rangeLow = {-35.04, false};
+  readings.rangeHigh = {-30.96, false};
   alerts[kAlertILDialMax].mMode = AlertTrigger::kOn;
   alerts[kAlertILDialMax].mLevel = -40.0;  // the dialogue level -30 is above it
   alerts[kAlertILMax].mMode = AlertTrigger::kOn;
   alerts[kAlertILMax].mLevel = -10.0;      // the programme level -20 is not
-  ASSERT_TRUE(RunHistoryTick(Input(3)));
-  const HistoryRecord& r = *history.At(0);
+  HistoryRecord r;
+  FillMeasurements(readings, 3, 0, &r);
+  UpdateAlerts(readings, r, alerts);
+  WriteAlertFlags(alerts, 3, r.alertFlags);
   EXPECT_EQ(r.gateMode, 3);
   EXPECT_EQ(r.integrated, -30.0);
   EXPECT_EQ(r.integratedLevelGated, -20.0);
@@ -311,11 +326,13 @@ TEST_F(TickFixture, FullHistoryAppendsNothingButAlertsGoOn) {
   in.history = &small;
   EXPECT_TRUE(RunHistoryTick(in));
   EXPECT_TRUE(RunHistoryTick(in));
-  engine.mFramePeakMaxOut = 0.5;
+  FeedSine(0.5, 0.01);  // a peak since the last tick
+  ASSERT_GT(engine.Readings().samplePeakSinceTick, 0.0);
   EXPECT_FALSE(RunHistoryTick(in));
   EXPECT_EQ(small.Count(), 2);
   EXPECT_EQ(alerts[kAlertSLMin].mCount, 3);
-  EXPECT_EQ(engine.mFramePeakMaxOut, 0.0);
+  // The since-tick maxima restart even though no record was appended.
+  EXPECT_EQ(engine.Readings().samplePeakSinceTick, 0.0);
 }
 
 // Records over a run of blocks: the counter is tested once per block, the first measuring block

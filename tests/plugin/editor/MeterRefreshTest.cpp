@@ -42,7 +42,14 @@ class MeterRefreshTest : public ::testing::Test {
     return dynamic_cast<IDynaMeterControl*>(
         k->EditorControl(k->mControlIdx.mMeterControlIdx[ControlIndices::kRangeBar]));
   }
-  LoudnessEngine& E() { return *k->mLoudnessEngine; }
+  // The meter's snapshot as the idle refresh takes it, for the test to set readings in.
+  MeterSnapshot Snap() const { return k->TakeSnapshot(); }
+  // The same with the integrated loudness of the gating in use valid.
+  MeterSnapshot SnapWithLoudness() const {
+    MeterSnapshot s = Snap();
+    s.readings.integrated = s.readings.programmeIntegrated = {-23.691, true};
+    return s;
+  }
 
   std::unique_ptr<Korvanelle> k;
   int ledIdx = -1;
@@ -100,12 +107,11 @@ TEST_F(MeterRefreshTest, QuietProgrammeLatchesTheLowerAlertUntilCleared) {
   AlertTrigger& max = k->mAlerts[kAlertILMax];
   min.mMode = kModeOn;
   max.mMode = kModeAuto;
-  E().mIntegrator.mBlockCount = 1;  // loudness valid
-  min.mActive = 1;                  // programme too quiet
-  k->UpdateReadouts(true);
+  min.mActive = 1;  // programme too quiet
+  k->UpdateReadouts(SnapWithLoudness(), true);
   EXPECT_DOUBLE_EQ(Led(), kLow);
   min.mActive = 0;  // the level rises again
-  k->UpdateReadouts(true);
+  k->UpdateReadouts(SnapWithLoudness(), true);
   EXPECT_DOUBLE_EQ(Led(), kLow);
   EXPECT_TRUE(min.mLatched);
   // The alert reset command clears the records: armed and clear again.
@@ -113,7 +119,7 @@ TEST_F(MeterRefreshTest, QuietProgrammeLatchesTheLowerAlertUntilCleared) {
   k->HandleParamChange(kCmdResetAlertsIL);
   k->Editor()->mUserGesture = false;
   EXPECT_FALSE(min.mLatched);
-  k->UpdateReadouts(true);
+  k->UpdateReadouts(SnapWithLoudness(), true);
   EXPECT_DOUBLE_EQ(Led(), kArmed);
 }
 
@@ -156,16 +162,18 @@ TEST_F(MeterRefreshTest, IndicatorOnAnotherClassOrOutsideTheListIsSkipped) {
 }
 
 TEST_F(MeterRefreshTest, LoudnessMetersAndRangeBar) {
-  E().mShortTerm.mMeanPower = std::pow(10.0, -2.3);  // -23.0
-  E().mShortTerm.mMaxPower = std::pow(10.0, -1.84);  // -18.4
-  E().mMomentary.mMeanPower = std::pow(10.0, -3.0);
-  E().mMomentary.mMaxPower = std::pow(10.0, -1.5);
-  k->mAlerts[kAlertSLMax].mActive = 1;
-  k->mSettingValues[kRefOffset] = -23.0;  // the meters take no offset
-  k->mSettingValues[kLRange_mode] = 1;
-  k->mAlerts[kAlertPLRMin].mLevel = 8.0;
-  E().mPLR = 12.3;
-  k->UpdateMeterControls();
+  // Engine LUFS: the mean power's 10 log10 less 0.691; the window has produced no mean yet.
+  MeterSnapshot s = Snap();
+  s.readings.shortTerm = {-23.691, false};     // power 10^-2.3: -23.0
+  s.readings.shortTermMax = {-19.091, false};  // power 10^-1.84: -18.4
+  s.readings.momentary = {-30.691, false};
+  s.readings.momentaryMax = {-15.691, false};
+  s.alerts[kAlertSLMax].mActive = 1;
+  s.refOffset = -23.0;  // the meters take no offset
+  s.rangeMode = 1;
+  s.alerts[kAlertPLRMin].mLevel = 8.0;
+  s.readings.plr = 12.3;
+  k->UpdateMeterControls(s);
   const IMeterControl* sl = Meter(ControlIndices::kSLMeter);
   const IMeterControl* ml = Meter(ControlIndices::kMLMeter);
   ASSERT_NE(sl, nullptr);
@@ -188,28 +196,29 @@ TEST_F(MeterRefreshTest, LoudnessMetersAndRangeBar) {
   EXPECT_EQ(bar->mMode, 1);
   EXPECT_FALSE(bar->mValid);  // the short-term window has produced no mean yet
 
-  E().mShortTerm.mValid = 1;
-  k->mSettingValues[kLRange_mode] = 2;
-  k->mAlerts[kAlertPSRMin].mLevel = 6.0;
-  E().mPSR = 8.26;
-  k->UpdateMeterControls();
+  s.readings.shortTerm.valid = s.readings.shortTermMax.valid = true;
+  s.rangeMode = 2;
+  s.alerts[kAlertPSRMin].mLevel = 6.0;
+  s.readings.psr = 8.26;
+  k->UpdateMeterControls(s);
   EXPECT_DOUBLE_EQ(bar->mLow, 8.3);
   EXPECT_DOUBLE_EQ(bar->mTarget, 6.0);
   EXPECT_EQ(bar->mMode, 2);
   EXPECT_TRUE(bar->mValid);
 
-  k->mSettingValues[kLRange_mode] = 0;
-  E().mRange.mLowLevel = -30.04;
-  E().mRange.mHighLevel = -22.75;
-  E().mDialogRange.mLowLevel = -40.0;
-  E().mDialogRange.mHighLevel = -35.0;
-  k->UpdateMeterControls();
+  s.rangeMode = 0;
+  s.readings.rangeLow = s.readings.programmeRangeLow = {-30.04, false};
+  s.readings.rangeHigh = s.readings.programmeRangeHigh = {-22.75, false};
+  k->UpdateMeterControls(s);
   EXPECT_DOUBLE_EQ(bar->mLow, -30.0);
   EXPECT_DOUBLE_EQ(bar->mHigh, -22.7);
   EXPECT_DOUBLE_EQ(bar->mTarget, 0.0);
   EXPECT_EQ(bar->mMode, 0);
-  E().mGateMode = kGateDialog;
-  k->UpdateMeterControls();
+  // Dialogue gating: the dialogue range's levels.
+  s.readings.dialogue = true;
+  s.readings.rangeLow = {-40.0, false};
+  s.readings.rangeHigh = {-35.0, false};
+  k->UpdateMeterControls(s);
   EXPECT_DOUBLE_EQ(bar->mLow, -40.0);
   EXPECT_DOUBLE_EQ(bar->mHigh, -35.0);
 }
@@ -218,13 +227,14 @@ TEST_F(MeterRefreshTest, PeakMetersAndOverIndicatorPerChannel) {
   SetParam(*k, kTruePeak_mode, TextIndex(kTruePeak_mode, "True Peak"));
   SetParam(*k, kTP_Max_Mode, TextIndex(kTP_Max_Mode, "Auto"));
   SetParam(*k, kTP_Max_Level, -1.0);
-  PeakBallistics& b = E().mPeakMeters[1];
-  b.mPeakMax = std::pow(10.0, -0.5 / 20.0);
-  b.mLevel = std::pow(10.0, -6.0 / 20.0);
-  b.mLevelMax = std::pow(10.0, -0.5 / 20.0);
-  b.mHeld = std::pow(10.0, -2.0 / 20.0);
-  E().mPeakMeters[0].mPeakMax = std::pow(10.0, -1.5 / 20.0);
-  k->UpdateMeterControls();
+  MeterSnapshot s = Snap();
+  ChannelPeakReading& b = s.readings.channels[1];
+  b.peakMax = std::pow(10.0, -0.5 / 20.0);
+  b.level = std::pow(10.0, -6.0 / 20.0);
+  b.levelMax = std::pow(10.0, -0.5 / 20.0);
+  b.held = std::pow(10.0, -2.0 / 20.0);
+  s.readings.channels[0].peakMax = std::pow(10.0, -1.5 / 20.0);
+  k->UpdateMeterControls(s);
   for (int ch = 0; ch < Korvanelle::kNumChannels; ++ch) {
     const IMeterControl* m = Meter(ControlIndices::kFirstPeakMeter + ch);
     ASSERT_NE(m, nullptr) << ch;
@@ -241,14 +251,17 @@ TEST_F(MeterRefreshTest, PeakMetersAndOverIndicatorPerChannel) {
   EXPECT_DOUBLE_EQ(m->mHoldLevel, -2.0);
 
   // The sample-peak alert is the one that counts in sample-peak mode.
-  k->mTruePeakMode = 0;
-  k->mAlerts[kAlertPeakMax].mMode = kModeOn;
-  k->mAlerts[kAlertPeakMax].mLevel = -2.0;
-  k->UpdateMeterControls();
+  s.truePeakMode = 0;
+  s.alerts[kAlertPeakMax].mMode = kModeOn;
+  s.alerts[kAlertPeakMax].mLevel = -2.0;
+  k->UpdateMeterControls(s);
   EXPECT_DOUBLE_EQ(Meter(ControlIndices::kFirstPeakMeter)->mOver, 1.0);
-  k->mTruePeakMode = 1;
   SetParam(*k, kTP_Max_Mode, TextIndex(kTP_Max_Mode, "Off"));
-  k->UpdateMeterControls();
+  const LoudnessReadings peaks = s.readings;
+  s = Snap();  // with the alert just switched off
+  ASSERT_EQ(s.truePeakMode, 1);
+  s.readings = peaks;
+  k->UpdateMeterControls(s);
   for (int ch = 0; ch < Korvanelle::kNumChannels; ++ch) {
     EXPECT_DOUBLE_EQ(Meter(ControlIndices::kFirstPeakMeter + ch)->mOver, 0.0) << ch;
   }
@@ -257,16 +270,19 @@ TEST_F(MeterRefreshTest, PeakMetersAndOverIndicatorPerChannel) {
 TEST_F(MeterRefreshTest, NoNumberReachesAMeter) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  E().mShortTerm.mMeanPower = inf;
-  E().mShortTerm.mMaxPower = nan;
-  E().mMomentary.mMeanPower = inf;
-  E().mPeakMeters[0].mLevel = inf;
-  E().mPeakMeters[0].mHeld = nan;
-  E().mPeakMeters[0].mPeakMax = inf;
-  k->mSettingValues[kLRange_mode] = 1;
-  E().mPLR = nan;
-  k->mAlerts[kAlertPLRMin].mLevel = inf;
-  k->UpdateMeterControls();
+  MeterSnapshot s = Snap();
+  s.readings.shortTerm = {inf, true};
+  s.readings.shortTermMax = {nan, true};
+  s.readings.momentary = {inf, true};
+  s.readings.momentaryMax = {-inf, true};
+  s.readings.channels[0].level = inf;
+  s.readings.channels[0].levelMax = -inf;
+  s.readings.channels[0].held = nan;
+  s.readings.channels[0].peakMax = inf;
+  s.rangeMode = 1;
+  s.readings.plr = nan;
+  s.alerts[kAlertPLRMin].mLevel = inf;
+  k->UpdateMeterControls(s);
   auto finite = [](const IMeterControl* m) {
     return std::isfinite(m->mLevel) && std::isfinite(m->mPeakLevel) && std::isfinite(m->mHoldLevel);
   };
@@ -280,15 +296,16 @@ TEST_F(MeterRefreshTest, NoNumberReachesAMeter) {
 }
 
 TEST_F(MeterRefreshTest, WithoutTheShortTermMeterNothingIsUpdated) {
-  E().mMomentary.mMeanPower = 0.01;
-  E().mPeakMeters[0].mLevel = 0.5;
+  MeterSnapshot s = Snap();
+  s.readings.momentary = {-20.691, true};  // power 0.01
+  s.readings.channels[0].level = 0.5;
   k->mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter] = k->Editor()->NControls();
-  k->UpdateMeterControls();
+  k->UpdateMeterControls(s);
   EXPECT_DOUBLE_EQ(Meter(ControlIndices::kMLMeter)->mLevel, IMeterControl::kNoLevelDb);
   EXPECT_DOUBLE_EQ(Meter(ControlIndices::kFirstPeakMeter)->mLevel, IMeterControl::kNoLevelDb);
   // A short-term meter slot that holds another kind of control counts as missing too.
   k->mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter] = k->mControlIdx.mILValueControlIdx;
-  k->UpdateMeterControls();
+  k->UpdateMeterControls(s);
   EXPECT_DOUBLE_EQ(Meter(ControlIndices::kMLMeter)->mLevel, IMeterControl::kNoLevelDb);
 }
 

@@ -1,6 +1,7 @@
 // The readout texts of the editor: value formatting, captions and units, and the refresh from
-// the measurement. The meter's own editor is used, with the controls its layout records; the
-// engine's results are set as plain fields where a known state is wanted.
+// the measurement. The meter's own editor is used, with the controls its layout records; where a
+// known state is wanted the refresh is given a snapshot whose readings and display settings the
+// test sets.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,13 +58,11 @@ class ReadoutTest : public ::testing::Test {
     return k->Editor()->AppendControl(
         new ITextControl_SVG1(k.get(), IRECT(0, 0, 40, 10), nullptr, text));
   }
-  LoudnessEngine& E() { return *k->mLoudnessEngine; }
+  // The meter's snapshot as the idle refresh takes it, for the test to set readings in.
+  MeterSnapshot Snap() const { return k->TakeSnapshot(); }
 
   std::unique_ptr<Korvanelle> k;
 };
-
-// Power of a level as the meter shows it (10 log10 P).
-double PowerOf(double shownDb) { return std::pow(10.0, shownDb / 10.0); }
 
 TEST_F(ReadoutTest, FormatsValueTexts) {
   struct Case {
@@ -121,11 +120,12 @@ TEST_F(ReadoutTest, UnchangedTextMarksNothingDirty) {
   EXPECT_FALSE(t->mDirty);
 
   // A steady measurement: a second refresh repaints no text.
-  E().mShortTerm.mValid = 1;
-  E().mShortTerm.mMeanPower = PowerOf(-20.0);
-  k->UpdateReadouts(true);
+  MeterSnapshot s = Snap();
+  s.readings.shortTerm = {-20.691, true};
+  s.readings.shortTermMax = {-144.0, true};
+  k->UpdateReadouts(s, true);
   for (int i = 0; i < k->Editor()->NControls(); ++i) k->Editor()->GetControl(i)->mDirty = false;
-  k->UpdateReadouts(true);
+  k->UpdateReadouts(s, true);
   for (int i = 0; i < k->Editor()->NControls(); ++i) {
     if (auto* text = dynamic_cast<ITextControl_SVG1*>(k->Editor()->GetControl(i))) {
       EXPECT_FALSE(text->mDirty) << "control " << i << " \"" << text->mStr << "\"";
@@ -264,17 +264,18 @@ TEST_F(ReadoutTest, SilenceAndFreshMeasurement) {
 
 TEST_F(ReadoutTest, IntegratedLoudnessWithOffsetAndRounding) {
   const ControlIndices& c = k->mControlIdx;
-  E().mIntegrator.mBlockCount = 1;
-  E().mIntegrator.mIntegrated = -23.741;  // shown -23.05: halves go up
-  k->UpdateReadouts(true);
+  MeterSnapshot s = Snap();
+  // Engine LUFS -23.741 shows -23.05: halves go up.
+  s.readings.integrated = s.readings.programmeIntegrated = {-23.741, true};
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(c.mILValueControlIdx), "-23.0");
 
-  E().mIntegrator.mIntegrated = -23.691;  // shown -23.0
   SetParam(*k, kUnitMode, TextIndex(kUnitMode, "LU"));
   SetParam(*k, kRefOffset, -23.0);
-  E().mIntegrator.mBlockCount = 1;  // the offset change restarted the measurement
-  E().mIntegrator.mIntegrated = -23.691;
-  k->UpdateReadouts(true);
+  s = Snap();  // with the offset just set
+  ASSERT_DOUBLE_EQ(s.refOffset, -23.0);
+  s.readings.integrated = s.readings.programmeIntegrated = {-23.691, true};  // shown -23.0
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(c.mILValueControlIdx), "+0.0");
   EXPECT_EQ(TextOf(c.mILUnitControlIdx), "LU");
   SetParam(*k, kRefOffset, 0.0);
@@ -284,21 +285,21 @@ TEST_F(ReadoutTest, IntegratedLoudnessWithOffsetAndRounding) {
 TEST_F(ReadoutTest, DialogueGating) {
   SetParam(*k, kGate_mode, TextIndex(kGate_mode, "Dial"));
   k->UpdateUnitLabels();
-  ASSERT_EQ(E().mGateMode, static_cast<uint32_t>(kGateDialog));
+  MeterSnapshot s = Snap();
+  ASSERT_TRUE(s.readings.dialogue);
   const ControlIndices& c = k->mControlIdx;
-  E().mIntegrator.mBlockCount = 5;
-  E().mIntegrator.mIntegrated = -20.691;
-  E().mDialogGate.mBlocksSeen = 100;
-  E().mDialogGate.mSpeechBlocks = 57;
-  k->UpdateReadouts(true);
+  // The programme gate holds blocks, the dialogue gate none yet: its share is known.
+  s.readings.programmeIntegrated = {-20.691, true};
+  s.readings.integrated = {-144.0, false};
+  s.readings.dialogPercentage = 57.0;
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(c.mILValueControlIdx), "---");  // no speech block yet
   EXPECT_EQ(TextOf(c.mILSubValueControlIdx), "-20.0 IL");
   EXPECT_EQ(TextOf(c.mMLValueControlIdx), "---");
 
-  E().mDialogGate.mBlockPos = 3;
-  E().mDialogGate.mGatedPower = PowerOf(-24.0);
-  E().mDialogPresent = 1;
-  k->UpdateReadouts(true);
+  s.readings.integrated = {-24.691, true};
+  s.readings.dialogPresent = true;
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(c.mILValueControlIdx), "-24.0");
   EXPECT_EQ(TextOf(c.mMLValueControlIdx), "57 ");
   EXPECT_EQ(TextOf(c.mMLUnitControlIdx), "%");
@@ -307,11 +308,14 @@ TEST_F(ReadoutTest, DialogueGating) {
   ASSERT_NE(panel, nullptr);
   EXPECT_DOUBLE_EQ(panel->mValue, 1.0);
 
-  // A ring that has just wrapped still holds its speech blocks.
-  E().mDialogGate.mBlockPos = 0;
-  E().mDialogGate.mFull = 1;
-  k->UpdateReadouts(true);
-  EXPECT_EQ(TextOf(c.mILValueControlIdx), "-24.0");
+  // The dialogue reading turning invalid again (a restarted measurement) clears the texts
+  // it decides.
+  s.readings.integrated = {-144.0, false};
+  s.readings.dialogPresent = false;
+  k->UpdateReadouts(s, true);
+  EXPECT_EQ(TextOf(c.mILValueControlIdx), "---");
+  EXPECT_EQ(TextOf(c.mMLValueControlIdx), "---");
+  EXPECT_DOUBLE_EQ(panel->mValue, 0.0);
 }
 
 TEST_F(ReadoutTest, AlertCountsAreCappedAt999) {
@@ -324,13 +328,15 @@ TEST_F(ReadoutTest, AlertCountsAreCappedAt999) {
   k->mAlerts[kAlertTPMax].mCount = 2147483647;
   k->mAlerts[kAlertILDialMax].mCount = 2147483647;  // the sum must not overflow
   k->mAlerts[kAlertILDialMin].mCount = 2147483647;
-  k->UpdateReadouts(true);
+  MeterSnapshot s = Snap();  // with the counts just set
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(c.mILAlertCountControlIdx), " 999");
   EXPECT_EQ(TextOf(c.mSLAlertCountControlIdx), " 7");
   EXPECT_EQ(TextOf(c.mPeakAlertCountControlIdx), " 12");
-  k->mTruePeakMode = 1;
-  k->mGateMode = 3;
-  k->UpdateReadouts(true);
+  s.truePeakMode = 1;
+  s.gateMode = kGateDialog;  // the dialogue counts
+  s.readings.dialogue = true;
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(c.mPeakAlertCountControlIdx), " 999");
   EXPECT_EQ(TextOf(c.mILAlertCountControlIdx), " 999");
 }
@@ -343,7 +349,8 @@ TEST_F(ReadoutTest, RangeBlockByMode) {
     const char* value;
     const char* second;
   };
-  E().mShortTerm.mValid = 1;
+  MeterSnapshot s = Snap();
+  s.readings.shortTerm = s.readings.shortTermMax = {-144.0, true};
   const Case cases[] = {
       {"PLR", -144.0, 0.0, 0.0, "-inf", "+0.0 PSR"},  // right after a reset
       {"PLR", 0.0, 8.26, 0.0, "-0.7", "+8.3 PSR"},
@@ -351,77 +358,80 @@ TEST_F(ReadoutTest, RangeBlockByMode) {
       {"PSR", 0.0, 9.04, 6.95, "+9.0", "+7.0 Min"},
   };
   for (const Case& t : cases) {
-    k->mSettingValues[kLRange_mode] = TextIndex(kLRange_mode, t.mode);
-    E().mPLR = t.plr;
-    E().mPSR = t.psr;
-    E().mPSRMin = t.psrMin;
-    k->UpdateReadouts(true);
+    s.rangeMode = TextIndex(kLRange_mode, t.mode);
+    s.readings.plr = t.plr;
+    s.readings.psr = t.psr;
+    s.readings.psrMin = t.psrMin;
+    k->UpdateReadouts(s, true);
     EXPECT_EQ(TextOf(c.mRangeValueControlIdx), t.value) << t.mode << " " << t.plr;
     EXPECT_EQ(TextOf(c.mRangeSubValueControlIdx), t.second) << t.mode << " " << t.plr;
   }
 
   // LRA: the statistics of the engine's gating; the levels take the reference offset.
-  k->mSettingValues[kLRange_mode] = 0;
-  E().mPSR = 5.0;
-  k->UpdateReadouts(true);
+  s.rangeMode = 0;
+  s.readings.psr = 5.0;
+  s.readings.range = s.readings.programmeRange = {0.0, false};
+  s.readings.rangeLow = s.readings.programmeRangeLow = {0.0, false};
+  s.readings.rangeHigh = s.readings.programmeRangeHigh = {0.0, false};
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(c.mRangeValueControlIdx), "---");
   EXPECT_EQ(TextOf(c.mRangeLowControlIdx), "---");
-  E().mRange.mBlockCount = 10;
-  E().mRange.mRangeLU = 7.25;
-  E().mRange.mLowLevel = -30.04;
-  E().mRange.mHighLevel = -22.75;
-  k->mSettingValues[kRefOffset] = -23.0;
-  k->UpdateReadouts(true);
+  s.readings.range = s.readings.programmeRange = {7.25, true};
+  s.readings.rangeLow = s.readings.programmeRangeLow = {-30.04, true};
+  s.readings.rangeHigh = s.readings.programmeRangeHigh = {-22.75, true};
+  s.refOffset = -23.0;
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(c.mRangeValueControlIdx), "+7.3");
   EXPECT_EQ(TextOf(c.mRangeLowControlIdx), "-7.0");
   EXPECT_EQ(TextOf(c.mRangeHighControlIdx), "+0.3");
   EXPECT_EQ(TextOf(c.mRangeSubValueControlIdx), "+5.0 PSR");
 
   // Dialogue gating: the dialogue LRA, with the programme LRA beside it.
-  k->mGateMode = 3;
-  E().mGateMode = kGateDialog;
-  E().mDialogRange.mBlockCount = 1;
-  E().mDialogRange.mRangeLU = 4.0;
-  k->UpdateReadouts(true);
+  s.gateMode = kGateDialog;
+  s.readings.dialogue = true;
+  s.readings.range = {4.0, true};
+  s.readings.rangeLow = s.readings.rangeHigh = {0.0, true};
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(c.mRangeValueControlIdx), "+4.0");
   EXPECT_EQ(TextOf(c.mRangeSubValueControlIdx), "+7.3 LRA");
 }
 
 TEST_F(ReadoutTest, PeakReadoutByMode) {
   const ControlIndices& c = k->mControlIdx;
-  E().mFramePeakMax = std::pow(10.0, -6.0 / 20.0);
-  E().mTruePeak[3].mPeakHold = std::pow(10.0, -1.04 / 20.0);
-  E().mTruePeak[7].mPeakHold = std::pow(10.0, -3.0 / 20.0);
-  k->mTruePeakMode = 0;
-  k->UpdateReadouts(true);
+  MeterSnapshot s = Snap();
+  s.readings.samplePeakMax = std::pow(10.0, -6.0 / 20.0);
+  s.readings.truePeakMax = std::pow(10.0, -1.04 / 20.0);
+  s.truePeakMode = 0;
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(c.mPeakValueControlIdx), "-6.0");
-  k->mTruePeakMode = 1;
-  k->UpdateReadouts(true);
+  s.truePeakMode = 1;
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(c.mPeakValueControlIdx), "-1.0");
-  E().mTruePeak[3].mPeakHold = 1.5;
-  k->UpdateReadouts(true);
+  s.readings.truePeakMax = 1.5;
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(c.mPeakValueControlIdx), "+3.5");
 }
 
 TEST_F(ReadoutTest, ElapsedTimerFollowsOnlyWhileMeasuring) {
   const int idx = k->mControlIdx.mTimeValueControlIdx;
-  k->mTimerMode = 0;
-  k->mClock[0] = 5.5;
-  k->mClock[1] = 1.0;
-  k->mClock[2] = 0.0;
-  k->UpdateReadouts(true);
+  MeterSnapshot s = Snap();
+  s.timerMode = 0;
+  s.elapsedClock[0] = 5.5;
+  s.elapsedClock[1] = 1.0;
+  s.elapsedClock[2] = 0.0;
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(idx), " 00:01:05.5");
-  k->mClock[0] = 7.25;
-  k->mClock[2] = 12.0;
-  k->UpdateReadouts(false);
+  s.elapsedClock[0] = 7.25;
+  s.elapsedClock[2] = 12.0;
+  k->UpdateReadouts(s, false);
   EXPECT_EQ(TextOf(idx), " 00:01:05.5");
-  k->UpdateReadouts(true);
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(idx), " 12:01:07.2");
   // A damaged clock still gives a short, well-formed text.
-  k->mClock[0] = kNaN;
-  k->mClock[1] = -5.0;
-  k->mClock[2] = 1e300;
-  k->UpdateReadouts(true);
+  s.elapsedClock[0] = kNaN;
+  s.elapsedClock[1] = -5.0;
+  s.elapsedClock[2] = 1e300;
+  k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(idx), " 2147483647:00:00.0");
 }
 
@@ -467,8 +477,9 @@ TEST_F(ReadoutTest, TimecodeTimerFromTheHostPosition) {
 }
 
 TEST_F(ReadoutTest, SystemTimerShowsTheTimeOfDay) {
-  k->mTimerMode = 2;
-  k->UpdateReadouts(true);
+  MeterSnapshot snapshot = Snap();
+  snapshot.timerMode = 2;
+  k->UpdateReadouts(snapshot, true);
   const std::string s = TextOf(k->mControlIdx.mTimeValueControlIdx);
   EXPECT_TRUE(std::regex_match(s, std::regex(" ([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]\\.[0-9]")))
       << s;
@@ -477,24 +488,25 @@ TEST_F(ReadoutTest, SystemTimerShowsTheTimeOfDay) {
 TEST_F(ReadoutTest, ReadoutLedsFollowTheirAlerts) {
   const ControlIndices& c = k->mControlIdx;
   auto led = [&](int idx) { return k->EditorControl(idx)->mValue; };
-  E().mShortTerm.mValid = 1;
-  E().mMomentary.mValid = 1;
   k->mAlerts[kAlertSLMax].mMode = AlertTrigger::kAuto;
   k->mAlerts[kAlertSLMax].mActive = 1;
   k->mAlerts[kAlertPeakMax].mMode = AlertTrigger::kOn;
   k->mAlerts[kAlertPeakMax].mActive = 1;
   k->mAlerts[kAlertPSRMin].mMode = AlertTrigger::kAuto;
-  k->mSettingValues[kLRange_mode] = 2;
   k->mAlerts[kAlertILMin].mMode = AlertTrigger::kAuto;  // armed, but nothing valid yet
-  k->UpdateReadouts(true);
+  MeterSnapshot s = Snap();  // with the alerts just set
+  s.rangeMode = 2;
+  s.readings.shortTerm = s.readings.shortTermMax = {-144.0, true};
+  s.readings.momentary = s.readings.momentaryMax = {-144.0, true};
+  k->UpdateReadouts(s, true);
   EXPECT_DOUBLE_EQ(led(c.mSLLedControlIdx), 1.0 / 3.0);
   EXPECT_DOUBLE_EQ(led(c.mPeakLedControlIdx), 1.0 / 3.0);
   EXPECT_TRUE(k->mAlerts[kAlertPeakMax].mLatched);
   EXPECT_DOUBLE_EQ(led(c.mRangeLedControlIdx), 2.0 / 3.0);
   EXPECT_DOUBLE_EQ(led(c.mILLedControlIdx), 0.0);
   EXPECT_DOUBLE_EQ(led(c.mMLLedControlIdx), 0.0);
-  E().mIntegrator.mBlockCount = 1;
-  k->UpdateReadouts(true);
+  s.readings.integrated = s.readings.programmeIntegrated = {-144.0, true};
+  k->UpdateReadouts(s, true);
   EXPECT_DOUBLE_EQ(led(c.mILLedControlIdx), 2.0 / 3.0);
   // The history graph is marked for its repaint at every refresh.
   IControl* graph = k->EditorControl(k->mGraphControlIdx);
@@ -502,7 +514,7 @@ TEST_F(ReadoutTest, ReadoutLedsFollowTheirAlerts) {
   IControl* panel = k->EditorControl(c.mILPanelControlIdx);
   ASSERT_NE(panel, nullptr);
   graph->mDirty = panel->mDirty = false;
-  k->UpdateReadouts(true);
+  k->UpdateReadouts(s, true);
   EXPECT_TRUE(graph->mDirty);
   EXPECT_TRUE(panel->mDirty);
 }
