@@ -16,7 +16,7 @@ namespace {
 constexpr int kFrames = 512;
 constexpr int kChannels = 2;
 
-Korvanelle& Meter() {
+Korvanelle& FuzzedMeter() {
   static Korvanelle* meter = [] {
     // The settings folders (and anything an export would write) in a folder of this run.
     std::string root = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
@@ -42,7 +42,7 @@ void CheckRecords(const HistoryList& list) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 22)) return 0;
-  Korvanelle& k = Meter();
+  Korvanelle& k = FuzzedMeter();
   // The block processing adds a record every few inputs: the lists stay small.
   if (k.mHistory.Count() > 2000) k.mHistory.Clear();
 
