@@ -66,20 +66,18 @@ int Korvanelle::LoadReadoutColorScheme(const char* path) {
   return LoadGroup(*this, path, kvscheme::kReadoutTag, kReadoutSchemeColors);
 }
 
-void Korvanelle::PushColorBlock(int firstParam, int lastParam, int panelIdx, int secondPanelIdx) {
+void Korvanelle::PushColorBlock(int firstParam, int lastParam, ColorPanels panels) {
   for (int p = firstParam; p <= lastParam; ++p) {
     // The colour picker, the host and the parameter take the colour; the member follows.
     StoreSetting(p, PushParamValue(p, PackColor(mColorRecords[static_cast<std::size_t>(p)].color)));
   }
-  RequestRedraw(panelIdx);
-  RequestRedraw(secondPanelIdx);
+  RedrawColorPanels(panels);
   ApplyDisplaySettings();
 }
 
 void Korvanelle::OnDefaultReadoutColors(int) {
   InitDefaultColors();
-  PushColorBlock(kColor_RVC11, kColor_Text_Peakc, mControlIdx.mGUI2PanelIdx,
-                 mControlIdx.mReadoutPanelControlIdx);
+  PushColorBlock(kColor_RVC11, kColor_Text_Peakc, ColorPanels::kReadoutColors);
 }
 
 void Korvanelle::OnColorSchemeCommand(int id) {
@@ -94,20 +92,19 @@ void Korvanelle::OnColorSchemeCommand(int id) {
   };
   const Scheme schemes[] = {
       {kCmdLoadReadoutColors, kCmdSaveReadoutColors, kCmdDefaultReadoutColors,
-       ControlIndices::kReadoutLoadSelector, ControlIndices::kReadoutSaveSelector,
+       kReadoutLoadSelector, kReadoutSaveSelector,
        &mReadoutSchemePath, kColor_RVC11, kColor_Text_Peakc,
        &Korvanelle::LoadReadoutColorScheme, &Korvanelle::SaveReadoutColorScheme},
-      {kCmdLoadLmColors, kCmdSaveLmColors, kCmdDefaultLmColors, ControlIndices::kLmLoadSelector,
-       ControlIndices::kLmSaveSelector, &mMeterSchemePath, kColor_MeterPeakLED_lmc,
+      {kCmdLoadLmColors, kCmdSaveLmColors, kCmdDefaultLmColors, kLmLoadSelector,
+       kLmSaveSelector, &mMeterSchemePath, kColor_MeterPeakLED_lmc,
        kColor_MeterSplit5_lmc, &Korvanelle::LoadLmColorScheme, &Korvanelle::SaveLmColorScheme},
-      {kCmdLoadPkColors, kCmdSavePkColors, kCmdDefaultPkColors, ControlIndices::kPkLoadSelector,
-       ControlIndices::kPkSaveSelector, &mMeterSchemePath, kColor_MeterPeakLED_pkc,
+      {kCmdLoadPkColors, kCmdSavePkColors, kCmdDefaultPkColors, kPkLoadSelector,
+       kPkSaveSelector, &mMeterSchemePath, kColor_MeterPeakLED_pkc,
        kColor_MeterSplit5_pkc, &Korvanelle::LoadPkColorScheme, &Korvanelle::SavePkColorScheme},
   };
   for (const Scheme& s : schemes) {
     const bool readouts = s.firstParam == kColor_RVC11;
-    const int panel = readouts ? mControlIdx.mGUI2PanelIdx : mControlIdx.mGUI1PanelIdx;
-    const int secondPanel = readouts ? mControlIdx.mReadoutPanelControlIdx : -1;
+    const ColorPanels panels = readouts ? ColorPanels::kReadoutColors : ColorPanels::kMeterColors;
     if (id == s.def) {
       if (readouts) {
         OnDefaultReadoutColors(id);
@@ -117,7 +114,7 @@ void Korvanelle::OnColorSchemeCommand(int id) {
         if (c.param >= s.firstParam && c.param <= s.lastParam)
           mColorRecords[static_cast<std::size_t>(c.param)].color = ColorFromHexString(c.text);
       }
-      PushColorBlock(s.firstParam, s.lastParam, panel, secondPanel);
+      PushColorBlock(s.firstParam, s.lastParam, panels);
       return;
     }
     if (id != s.load && id != s.save) continue;
@@ -129,7 +126,7 @@ void Korvanelle::OnColorSchemeCommand(int id) {
       return;
     }
     (this->*s.loader)(s.path->c_str());
-    PushColorBlock(s.firstParam, s.lastParam, panel, secondPanel);
+    PushColorBlock(s.firstParam, s.lastParam, panels);
     return;
   }
 }

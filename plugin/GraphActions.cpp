@@ -4,7 +4,6 @@
 // editor so that every control, the host and the parameter agree.
 #include <cmath>
 
-#include "controls/graph/IGraphControl.h"
 #include "plugin/Korvanelle.h"
 
 namespace {
@@ -50,18 +49,17 @@ double WholeDb(double level) { return std::floor(level + 0.5); }
 }  // namespace
 
 void Korvanelle::OnGraphMouseAction(int) {
-  auto* graph = dynamic_cast<IGraphControl*>(EditorControl(mGraphControlIdx));
-  const int code = graph ? graph->mActionCode : kActionNone;
+  const int code = GraphActionCode();
   if (code == kActionNone) return;
   bool rangeStepped = false;
   if (code == kActionStopScroll) {
     StoreSetting(kGraph_Scroll, PushParamValue(kGraph_Scroll, 0.0));
     // Stopped, the view freezes at the newest record.
-    graph->SetScroll(mGraphScroll);
+    ShowGraphScroll();
   } else if (code == kActionTimeUp || code == kActionTimeDown) {
     const int step = code == kActionTimeUp ? 1 : -1;
     StoreSetting(kGraph_Timescale, PushParamValue(kGraph_Timescale, SettingInt(kGraph_Timescale) + step));
-    graph->SetTimeScale(SettingInt(kGraph_Timescale));
+    ShowGraphTimeScale();
   }
   for (const RangeStep& r : kRangeSteps) {
     if (r.code != code) continue;

@@ -18,10 +18,6 @@ constexpr const char* kBundleID = "com.Brindlecor.rtas.Korvanelle";
 
 }  // namespace
 
-const char* const Korvanelle::UnitStringTable[19] = {
-    "dB", "LU", "LK", "FS", "", "TP", "dB", "LU", "LK", "FS",
-    "", "Peak Max", "TruePeak Max", "LRA", "PLR", "PSR", "LRA DIAL", "PLR DIAL", "PSR DIAL"};
-
 // ---- Factory ----
 
 Korvanelle* CreateKorvanelle(const EditorBuild* editorBuild) {
@@ -36,8 +32,7 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
     : IPlugRTAS(kNumParams, kNumParams, kvmeter::kChannelConfigText, 1, kvmeter::kProductName, "",
                 kvmeter::kMakerName, kVersionPacked, static_cast<int>(kvmeter::kPlugInCode),
                 static_cast<int>(kvmeter::kMakerCode), 0, true, true, false, 0),
-      EditorController(static_cast<IPlugBase&>(*this)),
-      mEditorBuild(editorBuild) {
+      EditorController(static_cast<IPlugBase&>(*this), editorBuild) {
   mStateIsXML = true;
   SetVendorNameVersion(kvmeter::kMakerName, kvmeter::kProductName, kPluginVersionText);
   mNumInputs = NInChannels();

@@ -1,24 +1,20 @@
 #pragma once
 // Korvanelle: the meter's plug-in object, the framework subclass that wires the meter (Meter:
-// settings, engine, history, alerts, block processing, exports) to the host and the editor. It
-// runs the parameter handler and the editor commands, keeps the colours and the editor's style
-// sets, and refreshes the editor from the meter's snapshot.
+// settings, engine, history, alerts, block processing, exports) and the editor's controller
+// (EditorController: every control by index) to the host. It runs the parameter handler and
+// the editor commands, the editor's hooks, presets and state.
 #include <array>
 #include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "controls/kit/StyleSet.h"
-#include "framework/rtas/IPlugRTAS.h"
-#include "plugin/ColorRecord.h"
-#include "editor/layout/ControlIndices.h"
 #include "editor/layout/EditorBuild.h"
-#include "editor/layout/PageLists.h"
+#include "framework/rtas/IPlugRTAS.h"
 #include "meter/EditorCommandIds.h"
 #include "meter/Meter.h"
-#include "plugin/controller/EditorController.h"
 #include "meter/ParamIds.h"
+#include "plugin/controller/EditorController.h"
 
 class Korvanelle;
 class IGraphics;
@@ -84,7 +80,6 @@ class Korvanelle : public IPlugRTAS,
                    protected IPlugGUIScale,
                    public EditorController {
  public:
-  static constexpr int kNumStyleSets = 110;
   static constexpr int kEditorWidth = 832;
   static constexpr int kEditorHeight = 446;
   static constexpr int kEditorFps = 60;
@@ -117,14 +112,6 @@ class Korvanelle : public IPlugRTAS,
   // Applies what the measurement left for the editor (EditorRequests.h): the editor's tick,
   // and the main thread's parameter changes on their way out.
   void ApplyEditorRequests();
-  // The display refresh: unit texts, readout colours, both meter scales, the loudness bars,
-  // the dynamics bar, the channel bars and the history graph's scale, zones and labels, all
-  // from the setting members. Controls are only marked dirty.
-  void ApplyDisplaySettings();
-  // The meter view's set-up from the current settings: both scales (label style and range),
-  // the SL and ML bars, the dynamics bar and the ten channel bars (captions, colours and
-  // scale). The editor build runs it after building the view, the display refresh every time.
-  void SetUpMeterView();
   // While the user edits a level in the editor: keeps value strictly inside (lower, upper) by
   // at least margin by correcting the parameter itself; returns the value to use. Changes made
   // any other way are returned unchanged.
@@ -147,12 +134,6 @@ class Korvanelle : public IPlugRTAS,
   // ---- Host and editor state (the meter's own is in Meter) ----
   bool mInParamChange = false;
   double mCompactWidthFactor = 304.0 / 832.0;
-  static const char* const UnitStringTable[19];
-
-  // ---- Colours (each colour setting's value is in mSettingValues as well) ----
-  std::array<ColorRecord, kNumParams> mColorRecords{};
-  ColorRecord mGraphColor1;  // the graph's Min alert ticks
-  ColorRecord mGraphColor2;  // the graph's Max alert ticks
 
   // ---- Exports (the meter queues them: Meter) ----
   // ---- Colour schemes ----
@@ -169,33 +150,20 @@ class Korvanelle : public IPlugRTAS,
   std::string mReadoutSchemePath, mMeterSchemePath;
   // Pushes the colours of the parameters firstParam .. lastParam into the parameters, the
   // colour pickers and the host, redraws the block's panels and refreshes the display.
-  void PushColorBlock(int firstParam, int lastParam, int panelIdx, int secondPanelIdx);
+  void PushColorBlock(int firstParam, int lastParam, ColorPanels panels);
 
-  // ---- Editor refresh (the readouts, bars and outputs are the controller's) and hooks ----
-  void UpdateUnitLabels();
+  // ---- Editor hooks (the refresh of the controls is the controller's) ----
   void OnEditorOpened() override;
   void OnEditorClosed() override {}
   void OnEditorIdle() override;
   void RebuildGUI(int mode) override;
-  void ShowSetupPageControls();
-  // True for an index of the editor's list that a view or page list may show and hide: not
-  // the background panel, the background image or the tab row.
-  bool IsPageListControl(int controlIdx) const;
   // The editor size for the current GUI scale and layout.
   void EditorSizeForScale(int* width, int* height) const;
   // Every readout's caption, value and unit texts as the editor holds them.
-  void ReportReadouts(ReadoutSink sink, void* context) override;
+  void ReportReadouts(ReadoutSink sink, void* context) override {
+    ReportReadoutTexts(sink, context);
+  }
   std::string mPaths[6];
-  int mTriggerControlIdx = -1;
-  // The controls of each view and set-up page, in build order (editor/layout/PageLists.h);
-  // ShowSetupPageControls shows one list at a time.
-  using enum PageListId;
-  static constexpr int kNumSetupPages = kNumPageLists - kMain1List;
-  std::vector<int> mSetupPageLists[kNumPageLists];
-  IStyleSetList mStyleSets;
-  // Text styles of the editor's colour pickers, written by the full build (0, 1, 2, 3 and 5).
-  std::array<IText, 6> mTextTemplates{};
-  const EditorBuild* mEditorBuild = nullptr;  // not owned: the module's, lives for the process
 
   // ---- State and presets (KorvanelleState.cpp) ----
   // (The chunk's tags are in plugin/StateChunkLayout.h, shared with the tools that read it.)
@@ -264,9 +232,6 @@ class Korvanelle : public IPlugRTAS,
   void OnMarkerOrMemory(int id);
   void OnGraphMouseAction(int id);
   void ApplyGUIScale();
-
-  // Keeps the colour record of a colour setting beside its value.
-  void OnSettingStored(int paramIdx, double value) override;
 };
 
 // The plug-in factory; constructions are serialised by a process-wide recursive mutex. The

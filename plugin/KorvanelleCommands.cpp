@@ -5,7 +5,6 @@
 #include <mutex>
 #include <string>
 
-#include "controls/graph/IGraphControl.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
@@ -55,9 +54,8 @@ void Korvanelle::OnAlertReset(int id) {
 }
 
 void Korvanelle::OnMarkerOrMemory(int id) {
-  auto* graph = dynamic_cast<IGraphControl*>(EditorControl(mGraphControlIdx));
   // The list the graph shows; the running history without a graph.
-  HistoryList& shown = graph && graph->mHistoryList ? *graph->mHistoryList : mHistory;
+  HistoryList& shown = ShownHistory();
   switch (id) {
     case kCmdSetMarker:
       if (HistoryRecord* newest = shown.Newest()) {

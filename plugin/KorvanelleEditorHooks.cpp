@@ -1,37 +1,22 @@
-// The editor hooks of the plug-in object: first opening, the idle refresh on the editor's
-// timer, rebuilds after a resize, and the choice of view or set-up page.
+// The editor hooks of the plug-in object: the editor build's target, first opening, the idle
+// refresh on the editor's timer, and rebuilds after a resize.
 #include <mutex>
 
-#include "controls/buttons/IBitmapControlExt.h"
-#include "controls/buttons/IRadioButtonsControl7_SVG1.h"
-#include "editor/styles/StyleIds.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
-#include "framework/graphics/IPanelControl.h"
 #include "plugin/Korvanelle.h"
-#include "plugin/ReadoutUnitTexts.h"
-
-static_assert(kNumStyleIds == Korvanelle::kNumStyleSets, "one style id per style set");
 
 EditorBuildTarget Korvanelle::EditorTarget() {
   EditorBuildTarget t;
   t.owner = this;
   t.scale = {mScaleX, mScaleY, mBaseWidth, mBaseHeight};
-  t.indices = &mControlIdx;
-  t.graphControlIdx = &mGraphControlIdx;
-  t.triggerControlIdx = &mTriggerControlIdx;
-  t.pageLists = mSetupPageLists;
-  t.styleSets = &mStyleSets;
-  t.textTemplates = mTextTemplates;
-  t.noValueText = mNoValueText;
   t.productFolder = mProductFolder.c_str();
   t.settingsFolder = mSettingsFolder.c_str();
   t.factoryDefaultPreset = &mFactoryDefaultPreset;
   t.history = &mHistory;
   t.storedHistory = &mStoredHistory;
   t.lock = &mPlugLock;
-  t.unitTexts = ReadoutUnitTextsOf(*this);
-  t.meterViewBuilt = [this] { SetUpMeterView(); };
+  FillEditorTarget(t);
   return t;
 }
 
@@ -132,42 +117,4 @@ void Korvanelle::RebuildGUI(int mode) {
     ShowSetupPageControls();
   }
   RefreshParamControls();
-}
-
-bool Korvanelle::IsPageListControl(int controlIdx) const {
-  // The background panel, the background image and the tab row stay whatever a list says.
-  IControl* c = EditorControl(controlIdx);
-  return c && controlIdx != 0 && controlIdx != mControlIdx.mBackgroundControlIdx &&
-         controlIdx != mControlIdx.mSetupTabsControlIdx && !dynamic_cast<IPanelControl*>(c);
-}
-
-void Korvanelle::ShowSetupPageControls() {
-  // Each recorded index is checked against the editor's list and the class it must name, and
-  // a page list's entries against the controls no list may hide: a stale or damaged index
-  // touches nothing.
-  IControl* image = EditorControl(mControlIdx.mBackgroundControlIdx);
-  if (auto* background = dynamic_cast<IBitmapControlExt*>(image)) background->MarkDirty(true);
-  auto* tabs =
-      dynamic_cast<IRadioButtonsControl7_SVG1*>(EditorControl(mControlIdx.mSetupTabsControlIdx));
-  if (tabs && tabs->mParamIdx != kSetupPage) tabs = nullptr;
-  auto showList = [this](const std::vector<int>& list, bool shown) {
-    for (int idx : list) {
-      if (IsPageListControl(idx)) EditorControl(idx)->SetHidden(!shown);
-    }
-  };
-  showList(mSetupPageLists[kMeterViewList], false);
-  showList(mSetupPageLists[kGraphViewList], false);
-  if (tabs) tabs->SetHidden(true);
-  for (int page = 0; page < kNumSetupPages; ++page)
-    showList(mSetupPageLists[kMain1List + page], false);
-  if (static_cast<int>(mSettingValues[kSetup]) != 0) {
-    if (tabs) tabs->SetHidden(false);
-    if (mSetupPage >= 0 && mSetupPage < kNumSetupPages) {
-      showList(mSetupPageLists[kMain1List + mSetupPage], true);
-    }
-  } else if (mDisplayMode != 0) {
-    showList(mSetupPageLists[kGraphViewList], true);
-  } else {
-    showList(mSetupPageLists[kMeterViewList], true);
-  }
 }

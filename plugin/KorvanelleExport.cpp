@@ -31,18 +31,12 @@ void Korvanelle::OnDecimalFormat(int index) {
   for (IParam::DisplayText& t : separator->mDisplayTexts) {
     if (t.mValue == 0) t.mText = text;
   }
-  if (IGraphics* editor = Editor()) {
-    for (int i = 0; i < editor->NControls(); ++i) {
-      IControl* c = editor->GetControl(i);
-      if (c && c->mParamIdx == kExport_CSVSeparator) RequestRedraw(i);
-    }
-  }
+  RedrawControlsOf(kExport_CSVSeparator);
 }
 
 void Korvanelle::OnExportCommand(int id) {
   const bool csv = id == kCmdExportCsv || id == kCmdPrepareCsvExport;
-  FileSelection* selector = ExportSelector(csv ? ControlIndices::kCsvExportSelector
-                                               : ControlIndices::kLogExportSelector);
+  FileSelection* selector = ExportSelector(csv ? kCsvExportSelector : kLogExportSelector);
   if (id == kCmdPrepareCsvExport || id == kCmdPrepareLogExport) {
     // The save dialog proposes a time-stamped name, without folder or extension.
     if (selector) {

@@ -12,13 +12,6 @@
 #include "plugin/Korvanelle.h"
 #include "meter/ParameterTable.h"
 
-void Korvanelle::OnSettingStored(int idx, double value) {
-  const ParamSpec* entry = ParamSpecAt(idx);
-  if (entry && entry->IsColor()) {
-    mColorRecords[static_cast<std::size_t>(idx)] = ColorRecord::FromPacked(static_cast<int>(value));
-  }
-}
-
 bool Korvanelle::StoreParam(int idx) {
   const IParam* param = GetParam(idx);
   if (!param) return false;

@@ -60,13 +60,12 @@ void Korvanelle::OnMeterLevel(int index) {
 
 void Korvanelle::OnMeterColor(int index) {
   StoreParam(index);
-  RequestRedraw(mControlIdx.mGUI1PanelIdx);
+  RedrawColorPanels(ColorPanels::kMeterColors);
   ApplyDisplaySettings();
 }
 
 void Korvanelle::OnReadoutColor(int index) {
   StoreParam(index);
-  RequestRedraw(mControlIdx.mGUI2PanelIdx);
-  RequestRedraw(mControlIdx.mReadoutPanelControlIdx);
+  RedrawColorPanels(ColorPanels::kReadoutColors);
   ApplyDisplaySettings();
 }

@@ -3,11 +3,8 @@
 // distribution), and the automatic export trigger. The export settings are only stored.
 #include <algorithm>
 
-#include <cstdio>
 #include <mutex>
 
-#include "controls/graph/IGraphControl.h"
-#include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
 
 namespace {
@@ -43,11 +40,7 @@ void Korvanelle::OnGUILayout(int index) {
 
 void Korvanelle::OnTooltips(int index) {
   StoreParam(index);
-  IGraphics* editor = Editor();
-  if (!editor) return;
-  // Tooltips need mouse-over events; turning them off leaves those alone.
-  editor->mEnableTooltips = SettingInt(index) != 0;
-  if (editor->mEnableTooltips) editor->mHandleMouseOver = true;
+  ShowTooltips(SettingInt(index) != 0);
 }
 
 void Korvanelle::OnSetupPage(int index) {
@@ -57,13 +50,12 @@ void Korvanelle::OnSetupPage(int index) {
 
 void Korvanelle::OnGraphTimescale(int index) {
   StoreParam(index);
-  if (IGraphControl* graph = Graph()) graph->SetTimeScale(SettingInt(index));
+  ShowGraphTimeScale();
 }
 
 void Korvanelle::OnGraphScroll(int index) {
   StoreParam(index);
-  // Stopping freezes the view at the newest record.
-  if (IGraphControl* graph = Graph()) graph->SetScroll(mGraphScroll);
+  ShowGraphScroll();
 }
 
 void Korvanelle::OnGraphCurveFlag(int index) {
@@ -73,7 +65,7 @@ void Korvanelle::OnGraphCurveFlag(int index) {
 
 void Korvanelle::OnDistributionMode(int index) {
   StoreParam(index);
-  if (IGraphControl* graph = Graph()) graph->SetDistributionMode(SettingInt(index));
+  ShowGraphDistribution();
 }
 
 void Korvanelle::OnTrigger(int index) {
@@ -83,14 +75,8 @@ void Korvanelle::OnTrigger(int index) {
 
 void Korvanelle::ApplyEditorRequests() {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-  IGraphControl* graph = Graph();
-  if (EditorRequests::Take(mEditorRequests.resetGraphView) && graph) graph->ResetView();
-  if (EditorRequests::Take(mEditorRequests.followNewest) && graph) graph->SetScroll(mGraphScroll);
-  if (EditorRequests::Take(mEditorRequests.zeroTimeReadout)) {
-    char zero[20];
-    std::snprintf(zero, sizeof zero, " %02d:%02d:%02d.%01d", 0, 0, 0, 0);
-    SetControlText(mControlIdx.mTimeValueControlIdx, zero);
-    RequestRedraw(mControlIdx.mReadoutPanelControlIdx);
-  }
+  if (EditorRequests::Take(mEditorRequests.resetGraphView)) ResetGraphView();
+  if (EditorRequests::Take(mEditorRequests.followNewest)) ShowGraphScroll();
+  if (EditorRequests::Take(mEditorRequests.zeroTimeReadout)) ShowZeroTime();
   if (EditorRequests::Take(mEditorRequests.refreshDisplay)) ApplyDisplaySettings();
 }

@@ -1,6 +1,7 @@
 // The history graph as the controller sets it up: its view settings from the setting members,
-// one curve flag, and its redraw.
+// one curve flag, the gesture it reports, the list it shows, and its redraw.
 #include "controls/graph/IGraphControl.h"
+#include "history/HistoryList.h"
 #include "plugin/controller/EditorController.h"
 
 namespace {
@@ -53,4 +54,31 @@ void EditorController::ApplyGraphViewSettings() {
 
 void EditorController::MarkGraphDirty() {
   if (IGraphControl* graph = Graph()) graph->MarkDirty(true);
+}
+
+void EditorController::ShowGraphTimeScale() {
+  if (IGraphControl* graph = Graph()) graph->SetTimeScale(SettingInt(kGraph_Timescale));
+}
+
+void EditorController::ShowGraphScroll() {
+  // Stopping freezes the view at the newest record.
+  if (IGraphControl* graph = Graph()) graph->SetScroll(mGraphScroll);
+}
+
+void EditorController::ShowGraphDistribution() {
+  if (IGraphControl* graph = Graph()) graph->SetDistributionMode(SettingInt(kDistribution_mode));
+}
+
+void EditorController::ResetGraphView() {
+  if (IGraphControl* graph = Graph()) graph->ResetView();
+}
+
+int EditorController::GraphActionCode() const {
+  const IGraphControl* graph = Graph();
+  return graph ? graph->mActionCode : 0;
+}
+
+HistoryList& EditorController::ShownHistory() {
+  IGraphControl* graph = Graph();
+  return graph && graph->mHistoryList ? *graph->mHistoryList : mHistory;
 }

@@ -26,6 +26,7 @@ struct Layer {
 const Layer kLayers[] = {
     {"tools",              {"tools", "modules", "fuzz", "bench", "tests"}},
     {"plugin",             {"plugin"}},
+    {"plugin/controller",  {"plugin/controller"}},
     {"editor",             {"editor"}},
     {"meter",              {"meter"}},
     {"controls",           {"controls"}},
@@ -44,9 +45,11 @@ const Layer kLayers[] = {
 // The arrows a layer may follow besides its own; "*" any layer.
 const std::pair<const char*, std::vector<const char*>> kAllowed[] = {
     {"tools",               {"*"}},
-    {"plugin",              {"editor", "meter", "controls", "history", "framework/rtas", "framework/graphics",
-                             "framework/plug", "platform/hostlib", "platform/wsys",
-                             "platform/imaging", "platform/files", "dsp"}},
+    {"plugin",              {"plugin/controller", "editor", "meter", "controls", "history", "framework/rtas",
+                             "framework/graphics", "framework/plug", "platform/hostlib",
+                             "platform/wsys", "platform/imaging", "platform/files", "dsp"}},
+    {"plugin/controller",   {"editor", "meter", "controls", "history", "framework/graphics",
+                             "framework/plug", "platform/wsys", "platform/imaging", "dsp"}},
     {"editor",              {"meter", "controls", "history", "framework/graphics", "framework/plug",
                              "platform/wsys", "platform/imaging", "dsp"}},
     {"meter",               {"history", "framework/plug", "dsp"}},
@@ -150,7 +153,7 @@ TEST(LayeringTest, TheTableRefusesTheArrowsAgainstTheDirection) {
       {"controls/graph/IGraphControl.h", "editor/layout/EditorLayout.h"},
       {"controls/graph/IGraphControl.h", "plugin/Korvanelle.h"},
       {"editor/layout/LayoutRow.h", "plugin/Korvanelle.h"},
-      {"editor/styles/ControlStyles.cpp", "plugin/ReadoutUnitTexts.h"},
+      {"editor/styles/ControlStyles.cpp", "plugin/controller/ReadoutUnitTexts.h"},
       {"controls/graph/IGraphControl.h", "meter/ParamIds.h"},
       {"meter/ParamIds.h", "controls/graph/IGraphControl.h"},
       {"meter/ParamIds.h", "editor/layout/EditorLayout.h"},
@@ -158,11 +161,37 @@ TEST(LayeringTest, TheTableRefusesTheArrowsAgainstTheDirection) {
       {"framework/graphics/IGraphics.h", "framework/rtas/IPlugRTAS.h"},
       {"platform/imaging/Png.h", "platform/wsys/Window.h"},
       {"plugin/Korvanelle.h", "tools/host/HostScript.h"},
+      {"plugin/controller/EditorController.h", "plugin/Korvanelle.h"},
+      {"plugin/controller/Readouts.cpp", "framework/rtas/IPlugRTAS.h"},
+      {"meter/Meter.h", "plugin/controller/EditorController.h"},
   };
   for (const auto& [file, target] : refused)
     EXPECT_FALSE(Allowed(LayerOf(file), LayerOf(target))) << file << " -> " << target;
   EXPECT_TRUE(Allowed(LayerOf("plugin/Korvanelle.h"), LayerOf("editor/layout/EditorLayout.h")));
+  EXPECT_TRUE(Allowed(LayerOf("plugin/Korvanelle.h"), LayerOf("plugin/controller/EditorController.h")));
   EXPECT_TRUE(Allowed(LayerOf("tools/kvhost.cpp"), LayerOf("plugin/Korvanelle.h")));
+}
+
+// The editor's controls are known by their indices and classes in the editor's controller
+// alone: the rest of plugin/ asks the controller by name.
+TEST(LayeringTest, OnlyTheControllerKnowsTheControls) {
+  const fs::path root = KV_SOURCE_DIR;
+  static const std::regex kControlUse(
+      R"re(ControlIdx|ControlIndices|EditorControl\(|SetControlText\(|SetControlHidden\(|RequestRedraw\(|dynamic_cast<I)re");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(root / "plugin")) {
+    const std::string ext = e.path().extension().string();
+    if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+    ++files;
+    std::ifstream in(e.path());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      if (std::regex_search(line, kControlUse))
+        ADD_FAILURE() << "plugin/" << e.path().filename().string() << ":" << n
+                      << " reaches a control: " << line;
+    }
+  }
+  EXPECT_GT(files, 10) << "plugin/ was not found under " << root;
 }
 
 }  // namespace

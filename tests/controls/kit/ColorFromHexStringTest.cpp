@@ -48,7 +48,7 @@ TEST(ColorFromHexString, Texts) {
 
 }  // namespace
 
-#include "plugin/ColorRecord.h"
+#include "plugin/controller/ColorRecord.h"
 
 namespace {
 

@@ -10,24 +10,24 @@
 #include "controls/meters/IMeterScaleControl.h"
 #include "dsp/ChannelRouting.h"
 #include "editor/styles/MeterLook.h"
-#include "plugin/Korvanelle.h"
-#include "plugin/MeterLevels.h"
-#include "plugin/ReadoutUnitTexts.h"
+#include "plugin/controller/EditorController.h"
+#include "plugin/controller/MeterLevels.h"
+#include "plugin/controller/ReadoutUnitTexts.h"
 
 namespace {
 
-// Entries of Korvanelle::UnitStringTable: the dynamics bar's caption by range mode.
+// Entries of EditorController::UnitStringTable: the dynamics bar's caption by range mode.
 constexpr int kRangeCaptionBase = 13;
 constexpr int kNumRangeModes = 3;
 
 template <class Control>
-Control* ControlAt(const Korvanelle& k, int idx) {
+Control* ControlAt(const EditorController& k, int idx) {
   return dynamic_cast<Control*>(k.EditorControl(idx));
 }
 
 }  // namespace
 
-void Korvanelle::SetUpMeterView() {
+void EditorController::SetUpMeterView() {
   const ReadoutUnitTexts units = ReadoutUnitTextsOf(*this);
   const std::string loudnessUnit = units.loudnessUnit;
   const std::string peakUnit = units.peakUnit;

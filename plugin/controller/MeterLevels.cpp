@@ -1,13 +1,13 @@
-#include "plugin/MeterLevels.h"
+#include "plugin/controller/MeterLevels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
 
-#include "plugin/Korvanelle.h"
+#include "plugin/controller/EditorController.h"
 
-MeterLevels OrderedMeterLevels(const Korvanelle& k, int maxParam, double refOffset) {
+MeterLevels OrderedMeterLevels(const EditorController& k, int maxParam, double refOffset) {
   MeterLevels m;
   m.max = std::max(k.Setting(maxParam), k.Setting(maxParam + 5));
   m.min = std::min(k.Setting(maxParam), k.Setting(maxParam + 5));
@@ -19,7 +19,7 @@ MeterLevels OrderedMeterLevels(const Korvanelle& k, int maxParam, double refOffs
   return m;
 }
 
-void MeterZoneColors(const Korvanelle& k, int firstSplitColor,
+void MeterZoneColors(const EditorController& k, int firstSplitColor,
                      IColor out[IMeterControl::kNumZones]) {
   for (int z = 0; z < IMeterControl::kNumZones; ++z)
     out[z] = k.mColorRecords[static_cast<std::size_t>(firstSplitColor + z)].color;

@@ -3,7 +3,7 @@
 // and the history graph take them from the settings.
 #include "controls/meters/IMeterControl.h"
 
-class Korvanelle;
+class EditorController;
 
 // The six levels of a meter group (maximum, four splits, minimum). The host may store them in
 // any order: a maximum below the minimum is swapped with it, the splits fall from split 1 to
@@ -16,8 +16,8 @@ struct MeterLevels {
 };
 
 // maxParam is kMaxVal_lm or kMaxVal_pk; the splits and the minimum follow it.
-MeterLevels OrderedMeterLevels(const Korvanelle& k, int maxParam, double refOffset);
+MeterLevels OrderedMeterLevels(const EditorController& k, int maxParam, double refOffset);
 
 // The colours of the group's five split colour parameters from firstSplitColor on.
-void MeterZoneColors(const Korvanelle& k, int firstSplitColor,
+void MeterZoneColors(const EditorController& k, int firstSplitColor,
                      IColor out[IMeterControl::kNumZones]);

@@ -3,8 +3,8 @@
 // settings.
 #include "editor/layout/ReadoutUnitTexts.h"
 
-class Korvanelle;
+class EditorController;
 
 // The texts for the plug-in's unit mode, reference offset, range mode, peak mode and gating;
 // modes outside their range count as the nearest one.
-ReadoutUnitTexts ReadoutUnitTextsOf(const Korvanelle& plug);
+ReadoutUnitTexts ReadoutUnitTextsOf(const EditorController& plug);

@@ -1,7 +1,7 @@
 // The editor's readouts as a host can list them: each readout's caption, value text and unit
 // text exactly as its controls hold them.
 #include "controls/buttons/ITextControl_SVG1.h"
-#include "plugin/Korvanelle.h"
+#include "plugin/controller/EditorController.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ constexpr ReadoutEntry kReadouts[] = {
 
 }  // namespace
 
-void Korvanelle::ReportReadouts(ReadoutSink sink, void* context) {
+void EditorController::ReportReadoutTexts(IPlugBase::ReadoutSink sink, void* context) const {
   if (!sink) return;
   auto textOf = [this](int ControlIndices::*slot) -> const ITextControl_SVG1* {
     if (!slot) return nullptr;

@@ -1,13 +1,13 @@
-#include "plugin/ReadoutUnitTexts.h"
+#include "plugin/controller/ReadoutUnitTexts.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "plugin/Korvanelle.h"
+#include "plugin/controller/EditorController.h"
 
 namespace {
 
-// Entries of Korvanelle::UnitStringTable.
+// Entries of EditorController::UnitStringTable.
 constexpr int kLoudnessUnitBase = 0;           // "dB", "LU", "LK" by unit mode
 constexpr int kFullScale = 3;                  // "FS"
 constexpr int kNoSuffix = 4;                   // ""
@@ -19,8 +19,8 @@ constexpr int kDialogueRangeCaptionBase = 16;  // their "DIAL" forms
 
 }  // namespace
 
-ReadoutUnitTexts ReadoutUnitTextsOf(const Korvanelle& k) {
-  const char* const* units = Korvanelle::UnitStringTable;
+ReadoutUnitTexts ReadoutUnitTextsOf(const EditorController& k) {
+  const char* const* units = EditorController::UnitStringTable;
   const int unitMode = std::clamp(k.mUnitMode, 0, 2);
   const int rangeMode = std::clamp(static_cast<int>(k.mSettingValues[kLRange_mode]), 0, 2);
   const int peakMode = std::clamp(k.mTruePeakMode, 0, 1);

@@ -8,11 +8,11 @@
 #include "controls/graph/IGraphControl.h"
 #include "editor/styles/MeterLook.h"
 #include "editor/layout/EditorBuild.h"
-#include "plugin/Korvanelle.h"
-#include "plugin/MeterLevels.h"
-#include "plugin/ReadoutUnitTexts.h"
+#include "plugin/controller/EditorController.h"
+#include "plugin/controller/MeterLevels.h"
+#include "plugin/controller/ReadoutUnitTexts.h"
 
-void Korvanelle::ApplyDisplaySettings() {
+void EditorController::ApplyDisplaySettings() {
   UpdateUnitLabels();
   if (mEditorBuild) {
     mEditorBuild->ApplyReadoutColors(mStyleSets, [this](int param) {
@@ -52,7 +52,7 @@ void Korvanelle::ApplyDisplaySettings() {
   graph->SetZones(lmZones, lm.split, lines);
 }
 
-void Korvanelle::UpdateUnitLabels() {
+void EditorController::UpdateUnitLabels() {
   const ControlIndices& c = mControlIdx;
   const ReadoutUnitTexts texts = ReadoutUnitTextsOf(*this);
   const char* loudnessUnit = texts.loudnessUnit;
