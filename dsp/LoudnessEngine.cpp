@@ -209,10 +209,11 @@ LoudnessReadings LoudnessEngine::Readings() const {
   r.samplePeakSinceTick = mFramePeakMaxOut;
   r.truePeakSinceTick = LargestTruePeakHoldOut();
   r.dialogPercentage = mDialogGate.DialogPercentage();
+  r.speechDetection = mDialogGate.IsEnabled();
   r.dialogPresent = mDialogPresent != 0;
   for (int k = 0; k < kMaxChannels; ++k) {
     const PeakBallistics& b = mPeakMeters[k];
-    r.channels[k] = {b.mLevel, b.mLevelMax, b.mHeld, b.mPeakMax};
+    r.channels[k] = {b.mLevel, b.mLevelMax, b.mHeld, b.mPeakMax, mTruePeak[k].mPeakHold};
   }
   return r;
 }

@@ -19,12 +19,14 @@ struct LoudnessReading {
 };
 
 // One channel's peak meter: meter level, largest input since reset, held peak, and the
-// largest input since the last peak reset (all linear amplitudes).
+// largest input since the last peak reset; and its true-peak detector's hold since the engine
+// was reset (all linear amplitudes).
 struct ChannelPeakReading {
   double level = 0.0;
   double levelMax = 0.0;
   double held = 0.0;
   double peakMax = 0.0;
+  double truePeakHeld = 0.0;
 };
 
 struct LoudnessReadings {
@@ -63,6 +65,7 @@ struct LoudnessReadings {
   double truePeakSinceTick = 0.0;
 
   double dialogPercentage = 0.0;  // share of speech blocks, %
+  bool speechDetection = false;   // the dialogue gate's speech detection runs
   bool dialogPresent = false;     // the last decided dialogue block was speech
 
   ChannelPeakReading channels[kMaxChannels];

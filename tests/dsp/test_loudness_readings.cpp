@@ -102,6 +102,10 @@ TEST(LoudnessReadings, LevelsOnTheEngineScales) {
   EXPECT_EQ(r.channels[1].held, 0.3);
   EXPECT_EQ(r.channels[1].peakMax, 0.4);
   EXPECT_EQ(r.channels[0].level, 0.0);
+  // Each channel's own true-peak hold.
+  EXPECT_EQ(r.channels[3].truePeakHeld, std::pow(10.0, -1.04 / 20.0));
+  EXPECT_EQ(r.channels[7].truePeakHeld, std::pow(10.0, -3.0 / 20.0));
+  EXPECT_EQ(r.channels[0].truePeakHeld, 0.0);
 }
 
 // Which gate's integrated loudness and range are read, and when they are valid.

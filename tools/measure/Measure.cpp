@@ -367,7 +367,7 @@ Result Measurer::GetResult() const {
                      kv::AmplitudeLevel(readings.samplePeakMax) > -144.0};
   // In sample-peak mode the engine's detectors do not run; the tool's own per-channel
   // detectors of the selected channels give the true peak instead.
-  double truePeak = e.LargestTruePeakHold();
+  double truePeak = readings.truePeakMax;
   if (mOptions.peakMode == 0) {
     truePeak = 0.0;
     for (int c = 0; c < mChannels; ++c) {
@@ -377,13 +377,14 @@ Result Measurer::GetResult() const {
   r.truePeakMax = {kv::AmplitudeLevel(truePeak), kv::AmplitudeLevel(truePeak) > -144.0};
   r.dialogIntegrated = {kv::ShownLoudness(e.DialogLoudness()),
                         readings.dialogue && readings.integrated.valid};
-  r.dialogPercentage = {readings.dialogPercentage, readings.dialogue && e.mDialogGate.IsEnabled()};
+  r.dialogPercentage = {readings.dialogPercentage, readings.dialogue && readings.speechDetection};
 
   for (int c = 0; c < mChannels; ++c) {
     ChannelResult ch;
     ch.samplePeak = kv::AmplitudeLevel(mChannelPeak[c]);
     const bool engineDetector = mOptions.peakMode != 0 && mRow.channelEnabled[c];
-    ch.truePeak = kv::AmplitudeLevel(engineDetector ? e.mTruePeak[c].mPeakHold : mChannelTruePeak[c].mPeakHold);
+    ch.truePeak = kv::AmplitudeLevel(engineDetector ? readings.channels[c].truePeakHeld
+                                                    : mChannelTruePeak[c].mPeakHold);
     ch.leqK = mFrames > 0 ? kv::PowerLevelDb(mChannelSquares[c] / static_cast<double>(mFrames)) : -144.0;
     r.perChannel.push_back(ch);
   }
