@@ -76,7 +76,10 @@ class EditorController : public Meter {
                          bool enabled);
   // One readout LED from a single alert; the LED is left alone where the rule leaves it.
   void SetSingleAlertIndicator(int controlIdx, AlertTrigger* alert, bool valid);
+  // The "OUT:" outputs from the meter's snapshot (taken here, or the given one): the
+  // parameters under the plug-in mutex, their controls and the host outside it.
   void WriteOutputParams();
+  void WriteOutputParams(const MeterSnapshot& snapshot);
 
   // ---- The display (DisplayRefresh.cpp, MeterViewSetup.cpp) ----
   // The display refresh: unit texts, readout colours, both meter scales, the loudness bars,
@@ -157,4 +160,7 @@ class EditorController : public Meter {
   void RequestRedraw(int controlIdx);
   // Keeps the colour record of a colour setting beside its value.
   void OnSettingStored(int paramIdx, double value) override;
+
+ private:
+  void WriteOutputs(const MeterSnapshot* given);
 };

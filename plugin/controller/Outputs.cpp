@@ -26,13 +26,17 @@ struct OutWrite {
 
 }  // namespace
 
-void EditorController::WriteOutputParams() {
+void EditorController::WriteOutputParams() { WriteOutputs(nullptr); }
+
+void EditorController::WriteOutputParams(const MeterSnapshot& snapshot) { WriteOutputs(&snapshot); }
+
+void EditorController::WriteOutputs(const MeterSnapshot* given) {
   OutWrite writes[ControlIndices::kNumOut];
   int count = 0;
   {
     // The measurement is read, and the parameters set, between two audio blocks.
     std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
-    const MeterSnapshot snapshot = TakeSnapshot();
+    const MeterSnapshot snapshot = given ? *given : TakeSnapshot();
     if (!snapshot.engineReady) return;
     const LoudnessReadings& e = snapshot.readings;
     const AlertTrigger* alerts = snapshot.alerts;

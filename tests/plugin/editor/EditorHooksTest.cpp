@@ -214,9 +214,10 @@ TEST_F(EditorHooksTest, AValueThatIsNoNumberNeverReachesAnOutput) {
   k->WriteOutputParams();
   const double psr = k->GetParam(kOut_PSR)->mValue;
   ASSERT_TRUE(std::isfinite(psr));
-  k->mLoudnessEngine->mPSR = std::nan("");
-  k->mLoudnessEngine->mPLR = std::numeric_limits<double>::infinity();
-  k->WriteOutputParams();
+  MeterSnapshot s = k->TakeSnapshot();
+  s.readings.psr = std::nan("");
+  s.readings.plr = std::numeric_limits<double>::infinity();
+  k->WriteOutputParams(s);
   EXPECT_EQ(k->GetParam(kOut_PSR)->mValue, psr);  // left as it was
   EXPECT_TRUE(std::isfinite(k->GetParam(kOut_PLR)->mValue));
   auto* box = dynamic_cast<IParameterButton_SVG1*>(k->EditorControl(k->mControlIdx.mOutControlIdx[5]));
@@ -234,6 +235,7 @@ TEST_F(EditorHooksTest, TwentySecondsOfAudioShowTwentySeconds) {
 
 TEST_F(EditorHooksTest, AlertResetsActOnlyOnAClick) {
   auto k = MakeMeter(2, 48000.0);
+  FeedSine(*k, 0.1);  // a peak in every channel's meter
   for (auto& a : k->mAlerts) a.mCount = 5;
   k->HandleParamChange(kCmdResetAlertsIL);  // not from a click: nothing
   EXPECT_EQ(k->mAlerts[kAlertILMin].mCount, 5u);
@@ -243,12 +245,13 @@ TEST_F(EditorHooksTest, AlertResetsActOnlyOnAClick) {
     const bool il = a == kAlertILMin || a == kAlertILMax || a == kAlertILDialMin || a == kAlertILDialMax;
     EXPECT_EQ(k->mAlerts[a].mCount, il ? 0u : 5u) << a;
   }
-  k->mLoudnessEngine->mPeakMeters[3].mPeakMax = 0.7;
+  // The peak meter's reset also clears each channel's largest input since the last one.
+  ASSERT_GT(k->TakeSnapshot().readings.channels[1].peakMax, 0.0);
   k->HandleParamChange(kCmdResetAlertsPeakMeter);
   EXPECT_EQ(k->mAlerts[kAlertTPMax].mCount, 0u);
   EXPECT_EQ(k->mAlerts[kAlertPeakMax].mCount, 0u);
   EXPECT_EQ(k->mAlerts[kAlertSLMax].mCount, 5u);
-  EXPECT_EQ(k->mLoudnessEngine->mPeakMeters[3].mPeakMax, 0.0);
+  EXPECT_EQ(k->TakeSnapshot().readings.channels[1].peakMax, 0.0);
 }
 
 TEST_F(EditorHooksTest, MarkersAndMemory) {
