@@ -29,15 +29,19 @@ constexpr LayoutRow GroupCaption(int list, int group, const char* text) {
 constexpr LayoutRow Header(int list, int group, int c, const char* text) {
   return PageText(list, kStylePageLabelSmall, {group + kColumnPitch * c, 105, 64, 12}, text);
 }
-// A one-line row caption, and the two lines of a two-line caption.
+// A one-line row caption, and the two lines of a two-line caption: 30 wide, ending where its
+// row's Min menu (x 352) begins instead of running 2 pixels into it, so that no caption's ink
+// ("Perc." is the widest) meets the menu's frame at any scale.
+constexpr int kCaptionWidth = 30;
+constexpr int kCaptionLeft = kMinGroup - kCaptionWidth;
 constexpr LayoutRow RowCaption(int list, int r, const char* text) {
-  return PageText(list, kStylePageLabelLeft, {324, RowTop(r) + 5, 30, 12}, text);
+  return PageText(list, kStylePageLabelLeft, {kCaptionLeft, RowTop(r) + 5, kCaptionWidth, 12}, text);
 }
 constexpr LayoutRow RowCaptionTop(int list, int r, const char* text) {
-  return PageText(list, kStylePageLabelLeft, {324, RowTop(r) - 1, 30, 12}, text);
+  return PageText(list, kStylePageLabelLeft, {kCaptionLeft, RowTop(r) - 1, kCaptionWidth, 12}, text);
 }
 constexpr LayoutRow RowCaptionBottom(int list, int r, const char* text) {
-  return PageText(list, kStylePageLabelLeft, {324, RowTop(r) + 11, 30, 12}, text);
+  return PageText(list, kStylePageLabelLeft, {kCaptionLeft, RowTop(r) + 11, kCaptionWidth, 12}, text);
 }
 // The alert whose mode parameter is `mode` (level and period follow it) in row r of a group.
 #define KV_ALERT(list, group, r, mode)                              \

@@ -231,9 +231,10 @@ constexpr Item kMain[] = {
 };
 
 // ---- Alerts 1 and Alerts 2 ----
-// Row caption at its top; the alert of mode parameter m at group g (352 Min, 592 Max) and row
-// top t: menu, level box, period box.
-constexpr Item Cap(int n, int top) { return N(n, kText, {324, top, 30, 12}, 48); }
+// Row caption at its top, ending where its row's Min menu begins (at 322, not 324, so that no
+// caption's ink runs into the menu's frame); the alert of mode parameter m at group g (352 Min,
+// 592 Max) and row top t: menu, level box, period box.
+constexpr Item Cap(int n, int top) { return N(n, kText, {322, top, 30, 12}, 48); }
 constexpr Item Mode(int n, int g, int t, int m) { return P(n, kMenu, {g, t, 64, 24}, m, 45); }
 constexpr Item Level(int n, int g, int t, int m) { return P(n, kStepped, {g + 74, t, 64, 24}, m + 1, 42); }
 constexpr Item Period(int n, int g, int t, int m) { return P(n, kStepped, {g + 148, t, 64, 24}, m + 2, 42); }
