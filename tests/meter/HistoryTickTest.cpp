@@ -432,12 +432,19 @@ TEST(LevelRules, KnownValues) {
 TEST(LocalClock, MatchesTheCLibraryWithoutItsLock) {
   // The record's clock comes from the cached UTC offset; it must agree with localtime_r.
   RefreshLocalTimeOffset();
+  // The seconds are read from the clock the meter reads (std::time may come from a coarser
+  // clock that lags it by a tick, which would hide a second boundary).
+  auto now = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+  };
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::time_t before = std::time(nullptr);
+    const std::time_t before = now();
     const LocalTime t = ReadLocalTime();
     std::tm ref{};
     ASSERT_TRUE(localtime_r(&before, &ref));
-    if (std::time(nullptr) != before) continue;  // a second boundary passed: try again
+    if (now() != before) continue;  // a second boundary passed: try again
     EXPECT_EQ(t.year, ref.tm_year + 1900);
     EXPECT_EQ(t.month, ref.tm_mon + 1);
     EXPECT_EQ(t.day, ref.tm_mday);
