@@ -4,20 +4,13 @@
 // editor so that every control, the host and the parameter agree.
 #include <cmath>
 
+#include "controls/graph/IGraphControl.h"
 #include "plugin/Korvanelle.h"
 
 namespace {
 
-enum GraphAction {
-  kActionNone = 0,
-  kActionStopScroll = 1,
-  kActionTimeUp = 2,    // wheel one way: a longer span
-  kActionTimeDown = 3,  // wheel the other way
-  kActionRangeUp = 4,   // vertical drag
-  kActionRangeDown = 5,
-  kActionWiden = 6,     // shift-wheel
-  kActionNarrow = 7,
-};
+// The graph's action codes (IGraphControl::Action).
+using enum IGraphControl::Action;
 
 // The level-range limits: the top stays at most 24 dB, the bottom at least -96 dB, the span
 // at least 12 dB.

@@ -3,11 +3,8 @@
 // settings, engine, history, alerts, block processing, exports) and the editor's controller
 // (EditorController: every control by index) to the host. It runs the parameter handler and
 // the editor commands, the editor's hooks, presets and state.
-#include <array>
-#include <atomic>
-#include <memory>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "editor/layout/EditorBuild.h"
 #include "framework/rtas/IPlugRTAS.h"
@@ -18,8 +15,6 @@
 
 class Korvanelle;
 class IGraphics;
-class IControl;
-class FileSelection;
 
 // The settings folders: the plug-in folder, the product settings folder (user presets, the
 // exports' first folder) and its "RTAS" folder (the default preset file).

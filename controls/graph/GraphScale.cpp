@@ -281,6 +281,16 @@ bool SamePixels(const kvimg::Bitmap* b, const IRECT& area, const std::vector<uin
   return true;
 }
 
+// The overview's column of time t, the history's span t0 .. t0 + total across oL .. oR; far
+// outside the strip for a time whose column no int holds.
+int OverviewX(int64_t t, int64_t t0, double total, int oL, int oR) {
+  const double q = (static_cast<double>(t - t0)) / total;
+  const double dx = (oR - oL) * q;
+  if (!(dx > -1e8)) return oL - 100000;
+  if (!(dx < 1e8)) return oR + 100000;
+  return oL + static_cast<int>(dx);
+}
+
 bool Contains(const IRECT& outer, const IRECT& inner) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
@@ -337,13 +347,7 @@ void IGraphControl::DrawOverview(IGraphics* g, const GraphViewWindow& w) {
   if (N <= 0 || count == 0) return;
   const int64_t t0 = Sum(0).time;
   const double total = static_cast<double>(Sum(N - 1).time - t0);
-  auto xo = [&](int64_t t) {
-    const double q = (static_cast<double>(t - t0)) / total;
-    const double dx = (oR - oL) * q;
-    if (!(dx > -1e8)) return oL - 100000;
-    if (!(dx < 1e8)) return oR + 100000;
-    return oL + static_cast<int>(dx);
-  };
+  auto xo = [&](int64_t t) { return OverviewX(t, t0, total, oL, oR); };
   // The window box: the records the plot shows.
   int x1 = oL, x2 = oR;
   if (total != 0.0) {
@@ -368,13 +372,7 @@ void IGraphControl::DrawOverviewStrip(IGraphics* g, const GraphViewWindow& w, in
   if (N <= 0 || count == 0) return;
   const int64_t t0 = Sum(0).time;
   const double total = static_cast<double>(Sum(N - 1).time - t0);
-  auto xo = [&](int64_t t) {
-    const double q = (static_cast<double>(t - t0)) / total;
-    const double dx = (oR - oL) * q;
-    if (!(dx > -1e8)) return oL - 100000;
-    if (!(dx < 1e8)) return oR + 100000;
-    return oL + static_cast<int>(dx);
-  };
+  auto xo = [&](int64_t t) { return OverviewX(t, t0, total, oL, oR); };
   const int mark = std::max(static_cast<int>(mLabelSizeScaled / 10.0), 1);
   if (total != 0.0) {
     // One walk over the summaries gathers the flags of each strip column; the columns are

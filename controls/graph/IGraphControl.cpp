@@ -191,7 +191,7 @@ void IGraphControl::ResetView() {
 void IGraphControl::SendAction(int code) {
   mActionCode = code;
   if (mPlug) mPlug->HandleParamChange(mCommandId);
-  mActionCode = 0;
+  mActionCode = kActionNone;
 }
 
 IRECT IGraphControl::PaintBounds(IGraphics*) {

@@ -66,6 +66,7 @@ class IGraphControl : public IControl {
 
   // The action codes the gestures send (the handler's meaning in brackets).
   enum Action {
+    kActionNone = 0,        // no gesture since the last one was taken
     kActionStopScroll = 1,  // drag or control-wheel while scrolling
     kActionTimeUp = 2,      // wheel forward: a longer span
     kActionTimeDown = 3,
@@ -179,7 +180,7 @@ class IGraphControl : public IControl {
 
   int mCommandId = -1;
   double mGuiScale = 1.0;
-  int mActionCode = 0;
+  int mActionCode = kActionNone;
   double mTimeFactor = 0.5;  // the plot spans 30 s x this
   int mDistributionMode = 0;
   int mScroll = 1;

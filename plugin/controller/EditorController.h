@@ -130,7 +130,7 @@ class EditorController : public Meter {
   void ShowGraphDistribution();
   // Back to the graph's default view.
   void ResetGraphView();
-  // The gesture the graph reports (its action code); 0, no gesture, without a graph.
+  // The gesture the graph reports (IGraphControl::Action); kActionNone without a graph.
   int GraphActionCode() const;
   // The history the graph shows; the running history without a graph.
   HistoryList& ShownHistory();

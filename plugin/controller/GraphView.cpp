@@ -75,7 +75,7 @@ void EditorController::ResetGraphView() {
 
 int EditorController::GraphActionCode() const {
   const IGraphControl* graph = Graph();
-  return graph ? graph->mActionCode : 0;
+  return graph ? graph->mActionCode : IGraphControl::kActionNone;
 }
 
 HistoryList& EditorController::ShownHistory() {
