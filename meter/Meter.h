@@ -22,6 +22,7 @@
 #include "meter/EditorRequests.h"
 #include "meter/ExportWorker.h"
 #include "meter/HistoryTick.h"
+#include "meter/MeasurementClock.h"
 #include "meter/MeasurementStart.h"
 #include "meter/MeterSnapshot.h"
 #include "meter/ParamIds.h"
@@ -76,6 +77,11 @@ class Meter {
   // Takes the lists a state read brought in place of both histories (both or neither); the
   // caller's lists then hold the old records.
   void AdoptHistories(HistoryList& history, HistoryList& stored);
+  // After a restore brought a running history: the measurement goes on from its newest
+  // record, so that the records measured next follow it in time (the elapsed clock one
+  // record's period past that record's time, the history's cadence from there). Only the
+  // "Elapsed" timer counts from the clock; an empty history changes nothing.
+  void ContinueAfterRestore();
 
   // ---- Host and block state ----
   double mSampleRate = 44100.0;
@@ -99,7 +105,7 @@ class Meter {
   // ---- Meter objects and clocks ----
   std::unique_ptr<LoudnessEngine> mLoudnessEngine;
   double mEngineSampleRate = 44100.0;
-  double mClock[3] = {0.0, 0.0, 0.0};
+  MeasurementClock mClock;  // the frames measured since the measurement started
   double mPositionClock[3] = {0.0, 0.0, 0.0};
   WeightingFilter mWeightingFilters[kNumChannels];
   PeakLimiter mPeakLimiter;
@@ -205,7 +211,7 @@ class Meter {
   double* PassBuffer(int k) { return mPassBuffers.data() + static_cast<size_t>(k) * kFramesPerPass; }
   // The history record when due, and the automation and editor refresh flags.
   void RunBlockTicks(int nFrames);
-  // The elapsed-time clock (seconds, minutes, hours of a day) while measuring.
+  // The measurement clock, by the block's frames, while measuring.
   void AdvanceClock(int nFrames);
 
   IPlugBase& mPlug;
