@@ -31,6 +31,7 @@
 #include "tools/host/HostReport.h"
 #include "tools/host/HostScript.h"
 #include "tools/host/MeterReport.h"
+#include "tools/host/OutputFormat.h"
 #include "tools/host/PresetChoice.h"
 #include "tools/host/MeterWarnings.h"
 
@@ -431,7 +432,7 @@ int ListPresets(const Options& o, kvhost::HostInstance* inst) {
 // One run: the settings resolved, the instance set up, the audio rendered (and written), the
 // editor looked at, the state saved, and the report printed.
 int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in,
-        kvhost::HostModule& module) {
+        const kvhost::OutputFormat& outputFormat, kvhost::HostModule& module) {
   kvhost::InstanceOptions io;
   io.numChannels = in.Channels();
   io.sampleRate = in.Rate();
@@ -463,9 +464,12 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
   kvhost::RunReport report;
   kvhost::HostAudioSink sink;
   if (failed.empty() && !o.output.empty() &&
-      !sink.Open(o.output, in.Channels(), in.Rate(), in.FileFormat(), &error))
+      !sink.Open(o.output, in.Channels(), in.Rate(), outputFormat, &error))
     failed = error;
   if (failed.empty()) failed = Render(o, settings, in, inst.get(), &windows, sink, &report);
+  if (failed.empty() && sink.ClippedSamples() > 0)
+    Warn("--out " + o.output + ": " + std::to_string(sink.ClippedSamples()) +
+         " samples past full scale were clipped to it (" + outputFormat.encoding + ")");
   if (failed.empty()) failed = LookAtEditor(o, inst.get(), &windows, &report);
   if (failed.empty())
     MemoryLine(o, "after the audio: " + Kb(kvtool::ResidentKb()) + " resident" +
@@ -524,7 +528,14 @@ int main(int argc, char** argv) {
   } else {
     in.OpenTestSignal(o.channels, o.rate, o.seconds);
   }
+  // The output's format follows its name: a name of no known format is refused before the
+  // module is loaded.
+  kvhost::OutputFormat outputFormat;
+  if (!o.output.empty() &&
+      !kvhost::ChooseOutputFormat(o.output, in.FileFormat(), in.Channels(), in.Rate(),
+                                  &outputFormat, &error))
+    return Fail(error);
   auto module = kvhost::HostModule::Open(o.module, &error);
   if (!module) return Fail(error);
-  return Run(o, std::move(script), in, *module);
+  return Run(o, std::move(script), in, outputFormat, *module);
 }
