@@ -62,6 +62,18 @@ long Meter::MeasurementStarts(const char** lastReason) const {
   return mMeasurementStarts;
 }
 
+long long Meter::MeterMeasuredFrames(const char** whyNot) const {
+  std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
+  if (whyNot) {
+    const bool waiting = mSync != 0 && !mTransportRunning;
+    *whyNot = mPlay == 0                     ? "metering was off"
+              : waiting && mTransportStarted ? "the transport was stopped (Sync on)"
+              : waiting                      ? "the transport never started (Sync on)"
+                                             : "";
+  }
+  return mMeasuredFrames;
+}
+
 void Meter::ResetMeasurement(bool refresh, const char* reason) {
   StartMeasurement(kStartOnResetCommand, reason);
   if (refresh) mEditorRequests.refreshDisplay.store(true, std::memory_order_release);

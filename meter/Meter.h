@@ -60,6 +60,11 @@ class Meter {
   long MeasurementStarts(const char** lastReason) const;
   // Counts a start and keeps its reason (copied: a few words; also on the audio thread).
   void NoteMeasurementStart(const char* reason);
+  // The frames that reached the measurement since construction (blocks played while the
+  // meter measured), and why it does not measure now: "metering was off" (Play off), "the
+  // transport was stopped (Sync on)" ("... never started ..." before it first ran), or "" while
+  // it measures.
+  long long MeterMeasuredFrames(const char** whyNot) const;
   // A new measurement set up for the sample rate and settings (the DSP set-up's occasion).
   void ReinitDsp();
   // Everything the editor shows of the measurement, for the gate mode in use, copied under the
@@ -90,6 +95,7 @@ class Meter {
   int mNumInputs = 0;
   int mNumOutputs = 0;
   bool mTransportRunning = false;
+  bool mTransportStarted = false;  // the transport ran in some block since construction
   bool mMeasuring = false;
   double mGUITickMs = 50.0 / 3.0;
   double mAutomationTickMs = 50.0;
@@ -163,6 +169,7 @@ class Meter {
   std::string mAutoExportFolder;  // folder of the last confirmed log dialog, ending in "/"
   bool mAtSynchronisedStart = false;
   long mMeasurementStarts = 0;
+  long long mMeasuredFrames = 0;
   char mLastStartReason[64] = "";
   EditorRequests mEditorRequests;
   // Automatic exports refused on the audio thread, by reason, until the editor reports them.

@@ -61,6 +61,7 @@ void Meter::FollowTransport() {
   } else {
     mTransportRunning = false;
   }
+  mTransportStarted = mTransportStarted || mTransportRunning;
   mMeasuring = mSync ? mTransportRunning : (mPlay != 0);
 }
 
@@ -173,6 +174,7 @@ void Meter::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   FollowTransport();
   if (mPlay != 0) {
     MeasureFrames(channels, nFrames);
+    if (mMeasuring && nFrames > 0) mMeasuredFrames += nFrames;
   } else {
     PassFrames(channels, nFrames);
   }

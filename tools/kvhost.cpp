@@ -170,8 +170,11 @@ StepError CheckOutputs(const Options& o) {
   return {};
 }
 
-// A saved state, then the chosen preset, then the --set values, then the bypass.
-StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::HostInstance* inst) {
+// A saved state, then the chosen preset, then the --set values, then the bypass. The running
+// history the state brought is noted in *restored, with the count of measurement starts after
+// it in *startsAfterRestore (a later start empties it).
+StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::HostInstance* inst,
+                          kvhost::RestoredHistory* restored, long* startsAfterRestore) {
   if (!o.loadState.empty()) {
     const long before = kvtool::ResidentKb();
     long withFile = 0;
@@ -185,9 +188,10 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
         return "state file " + o.loadState + " is shorter than a chunk header (" +
                std::to_string(hostlib::kChunkHeaderSize) + " bytes)";
       std::string note;
+      int records = 0;
       if (chunk.size() > static_cast<std::size_t>(hostlib::kChunkHeaderSize)) {
         note = kvhost::HistoryRestoreNote(chunk.data() + hostlib::kChunkHeaderSize,
-                                          chunk.size() - hostlib::kChunkHeaderSize);
+                                          chunk.size() - hostlib::kChunkHeaderSize, &records);
       }
       // The note's reading of the history is freed by now and must not be counted.
       if (o.memory) kvtool::ReturnFreeMemory();
@@ -201,6 +205,9 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
                (why && *why ? std::string(why) : "code " + std::to_string(r));
       }
       if (!note.empty()) std::fprintf(stderr, "kvhost: %s: %s\n", o.loadState.c_str(), note.c_str());
+      restored->file = o.loadState;
+      restored->records = records;
+      *startsAfterRestore = inst->Process()->MeasurementRestarts(nullptr);
     }
     MemoryLine(o, "restore: " + Kb(before) + " resident before the state file was read, " +
                       Kb(withFile) + " with it read, " + Kb(peak) + " at most while restoring, " +
@@ -280,6 +287,20 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     }
     starts = now;
   };
+  // The stretches the plug-in did not measure, told by what it measured of each block.
+  const char* whyNot = "";
+  long long measured = inst->Process()->MeasuredFrames(&whyNot);
+  report->measuringKnown = measured >= 0;
+  auto noteMeasured = [&](long long at, long n) {
+    if (!report->measuringKnown) return;
+    const long long now = inst->Process()->MeasuredFrames(&whyNot);
+    const long long missed = n - (now - measured);
+    measured = now;
+    const std::string why = whyNot && *whyNot ? whyNot
+                            : o.bypass        ? "the plug-in was bypassed"
+                                              : "the plug-in did not measure";
+    if (missed > 0) kvhost::NoteUnmeasured(report, at + n - missed, at + n, why);
+  };
   StepError failed = RunScriptLines(0, &runner, inst, windows);
   noteRestarts(0);
   long long done = 0;
@@ -295,6 +316,7 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     inst->Render(ip.data(), op.data(), n);
     // A start on the audio thread (the transport's) comes at the block's start.
     noteRestarts(done);
+    noteMeasured(done, n);
     for (std::size_t c = 0; c < channels; ++c)
       for (long f = 0; f < n; ++f) peak = std::max(peak, std::fabs(static_cast<double>(op[c][f])));
     if (!o.output.empty() && !sink.Write(op, n, &error)) return error;
@@ -453,7 +475,10 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
   settings.script = std::move(script);
   StepError failed = ResolveSettings(o, *inst, in, &settings);
   if (failed.empty()) failed = CheckScriptTimes(o, settings.script, in);
-  if (failed.empty()) failed = PrepareInstance(o, settings, inst.get());
+  kvhost::RunReport report;
+  long startsAfterRestore = 0;
+  if (failed.empty())
+    failed = PrepareInstance(o, settings, inst.get(), &report.restored, &startsAfterRestore);
   if (failed.empty()) {
     for (const std::string& w :
          kvhost::MeterWarnings(kvhost::CollectControls(*inst), in.Channels(), in.Rate()))
@@ -461,12 +486,17 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
   }
   if (failed.empty()) failed = CheckOutputs(o);
   if (failed.empty()) failed = OpenEditor(o, settings, inst.get(), &windows);
-  kvhost::RunReport report;
   kvhost::HostAudioSink sink;
   if (failed.empty() && !o.output.empty() &&
       !sink.Open(o.output, in.Channels(), in.Rate(), outputFormat, &error))
     failed = error;
   if (failed.empty()) failed = Render(o, settings, in, inst.get(), &windows, sink, &report);
+  if (failed.empty() && report.restored.records > 0) {
+    // Every start of the measurement after the restore emptied the history it brought.
+    const char* reason = "";
+    report.restored.kept = inst->Process()->MeasurementRestarts(&reason) == startsAfterRestore;
+    if (!report.restored.kept) report.restored.emptiedBy = reason ? reason : "";
+  }
   if (failed.empty() && sink.ClippedSamples() > 0)
     Warn("--out " + o.output + ": " + std::to_string(sink.ClippedSamples()) +
          " samples past full scale were clipped to it (" + outputFormat.encoding + ")");

@@ -158,6 +158,14 @@ long IPlugProcess::MeasurementRestartCount(const char** lastReason) {
   return mPlug->MeasurementRestarts(lastReason);
 }
 
+long long IPlugProcess::MeasuredFrameCount(const char** whyNot) {
+  if (!mPlug) {
+    if (whyNot) *whyNot = "";
+    return -1;
+  }
+  return mPlug->MeasuredFrames(whyNot);
+}
+
 void IPlugProcess::ReportEditorReadouts(hostlib::ReadoutSink sink, void* context) {
   if (mPlug && sink) mPlug->ReportReadouts(sink, context);
 }

@@ -91,6 +91,10 @@ class CEffectProcess : public HostProcess {
     if (lastReason) *lastReason = "";
     return 0;
   }
+  virtual long long MeasuredFrameCount(const char** whyNot) {
+    if (whyNot) *whyNot = "";
+    return -1;
+  }
 
   // ---- HostProcess face ----
   void SetHostCallbacks(HostCallbacks* callbacks) override { mCallbacks = callbacks; }
@@ -133,6 +137,7 @@ class CEffectProcess : public HostProcess {
   long MeasurementRestarts(const char** lastReason) override {
     return MeasurementRestartCount(lastReason);
   }
+  long long MeasuredFrames(const char** whyNot) override { return MeasuredFrameCount(whyNot); }
 
  private:
   friend class CEffectTypeRTAS;

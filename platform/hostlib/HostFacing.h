@@ -223,6 +223,11 @@ class HostProcess {
   // say). The real library has no such call; the stand-in offers it so that a host can tell
   // which part of its audio the readings cover.
   virtual long MeasurementRestarts(const char** lastReason) = 0;
+  // The frames of audio the plug-in measured since the process was created, and why it does
+  // not measure now, in a few words ("" while it does); -1 and "" when it measures nothing or
+  // does not say. The real library has no such call either; the stand-in offers it so that a
+  // host can tell which stretches of its audio went unmeasured.
+  virtual long long MeasuredFrames(const char** whyNot) = 0;
 };
 
 class HostEffectType {

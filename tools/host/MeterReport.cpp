@@ -71,12 +71,16 @@ std::string JsonNumber(const Field& f) {
 
 bool IsValidLevel(double v) { return std::isfinite(v) && v > -143.25; }
 
-std::string HistoryRestoreNote(const uint8_t* data, size_t size) {
+std::string HistoryRestoreNote(const uint8_t* data, size_t size, int* restoredRecords) {
+  if (restoredRecords) *restoredRecords = 0;
   if (!data || size > static_cast<size_t>(INT32_MAX)) return "";
   const int n = static_cast<int>(size);
   // The same reader as the meter's, so the reason is the meter's own.
   HistoryList history, stored;
-  return DescribeHistoryRestore(ReadSavedStateChunk(data, n, &history, &stored));
+  const StateChunkRead read = ReadSavedStateChunk(data, n, &history, &stored);
+  if (restoredRecords && read.accepted && read.history == HistoryRestore::kRestored)
+    *restoredRecords = history.Count();
+  return DescribeHistoryRestore(read);
 }
 
 MeterReport ReadMeterReport(const uint8_t* data, size_t size) {

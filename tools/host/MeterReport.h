@@ -25,7 +25,8 @@ MeterReport ReadMeterReport(const uint8_t* data, size_t size);
 
 // One line for the user when a meter state (data/size as above) restores its settings but not
 // its history, saying why; "" when it restores both or is no meter state the meter accepts.
-std::string HistoryRestoreNote(const uint8_t* data, size_t size);
+// restoredRecords, when given, takes the number of running-history records it restores.
+std::string HistoryRestoreNote(const uint8_t* data, size_t size, int* restoredRecords = nullptr);
 
 // The record's fields as one JSON object: "integrated": -23.0, ..., "alertFlags": [0, ...];
 // a level that is no measurement is null.
