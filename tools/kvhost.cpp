@@ -171,10 +171,9 @@ StepError CheckOutputs(const Options& o) {
 }
 
 // A saved state, then the chosen preset, then the --set values, then the bypass. The running
-// history the state brought is noted in *restored, with the count of measurement starts after
-// it in *startsAfterRestore (a later start empties it).
+// history the state brought is noted in *restored.
 StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::HostInstance* inst,
-                          kvhost::RestoredHistory* restored, long* startsAfterRestore) {
+                          kvhost::RestoredHistory* restored) {
   if (!o.loadState.empty()) {
     const long before = kvtool::ResidentKb();
     long withFile = 0;
@@ -188,7 +187,7 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
         return "state file " + o.loadState + " is shorter than a chunk header (" +
                std::to_string(hostlib::kChunkHeaderSize) + " bytes)";
       std::string note;
-      int records = 0;
+      kvhost::RestoredRecords records;
       if (chunk.size() > static_cast<std::size_t>(hostlib::kChunkHeaderSize)) {
         note = kvhost::HistoryRestoreNote(chunk.data() + hostlib::kChunkHeaderSize,
                                           chunk.size() - hostlib::kChunkHeaderSize, &records);
@@ -207,7 +206,6 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
       if (!note.empty()) std::fprintf(stderr, "kvhost: %s: %s\n", o.loadState.c_str(), note.c_str());
       restored->file = o.loadState;
       restored->records = records;
-      *startsAfterRestore = inst->Process()->MeasurementRestarts(nullptr);
     }
     MemoryLine(o, "restore: " + Kb(before) + " resident before the state file was read, " +
                       Kb(withFile) + " with it read, " + Kb(peak) + " at most while restoring, " +
@@ -476,9 +474,7 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
   StepError failed = ResolveSettings(o, *inst, in, &settings);
   if (failed.empty()) failed = CheckScriptTimes(o, settings.script, in);
   kvhost::RunReport report;
-  long startsAfterRestore = 0;
-  if (failed.empty())
-    failed = PrepareInstance(o, settings, inst.get(), &report.restored, &startsAfterRestore);
+  if (failed.empty()) failed = PrepareInstance(o, settings, inst.get(), &report.restored);
   if (failed.empty()) {
     for (const std::string& w :
          kvhost::MeterWarnings(kvhost::CollectControls(*inst), in.Channels(), in.Rate()))
@@ -491,12 +487,6 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
       !sink.Open(o.output, in.Channels(), in.Rate(), outputFormat, &error))
     failed = error;
   if (failed.empty()) failed = Render(o, settings, in, inst.get(), &windows, sink, &report);
-  if (failed.empty() && report.restored.records > 0) {
-    // Every start of the measurement after the restore emptied the history it brought.
-    const char* reason = "";
-    report.restored.kept = inst->Process()->MeasurementRestarts(&reason) == startsAfterRestore;
-    if (!report.restored.kept) report.restored.emptiedBy = reason ? reason : "";
-  }
   if (failed.empty() && sink.ClippedSamples() > 0)
     Warn("--out " + o.output + ": " + std::to_string(sink.ClippedSamples()) +
          " samples past full scale were clipped to it (" + outputFormat.encoding + ")");

@@ -26,12 +26,18 @@ inline std::string RunCommand(const std::string& cmd, int* rc) {
   return out;
 }
 
-// kvhost on the meter module, in a settings root of its own unless one is given.
-inline std::string RunKvhost(const std::string& args, int* rc, std::string root = "") {
+// kvhost on the meter module with its text report, in a settings root of its own unless one
+// is given.
+inline std::string RunKvhostText(const std::string& args, int* rc, std::string root = "") {
   if (root.empty()) root = metertest::UseTempSettingsRoot();
   const std::string cmd = "XDG_DATA_HOME='" + root + "' '" KVHOST_PATH "' --module '" KV_METER_MODULE
-                          "' --json " + args + " 2>&1";
+                          "' " + args + " 2>&1";
   return RunCommand(cmd, rc);
+}
+
+// The same with --json.
+inline std::string RunKvhost(const std::string& args, int* rc, std::string root = "") {
+  return RunKvhostText("--json " + args, rc, root);
 }
 
 // The text of the JSON value that follows "key": in out (an object or a number), or "".
@@ -59,13 +65,16 @@ inline constexpr char kEbu[] =
 
 // Runs kvhost with a script of the given lines, over 10 s of the built-in sine unless `input`
 // names other audio (options, then the file).
-inline std::string RunScript(const std::string& lines, int* rc, const std::string& input = " --seconds 10") {
+// With text, the text report instead of the JSON.
+inline std::string RunScript(const std::string& lines, int* rc, const std::string& input = " --seconds 10",
+                             bool text = false) {
   const std::string script = "/tmp/kv-meter-script-" + std::to_string(getpid()) + ".txt";
   {
     std::ofstream out(script);
     out << lines;
   }
-  const std::string out = RunKvhost(std::string(kEbu) + " --script '" + script + "'" + input, rc);
+  const std::string args = std::string(kEbu) + " --script '" + script + "'" + input;
+  const std::string out = text ? RunKvhostText(args, rc) : RunKvhost(args, rc);
   std::remove(script.c_str());
   return out;
 }

@@ -112,19 +112,19 @@ std::string TimerText(const HistoryRecord& h) {
   return buf;
 }
 
-// Where the restored history ends and the new measurement begins, or what emptied it.
+// Where the restored history ends and the new measurement begins, or that a new start of the
+// measurement emptied it.
 std::string RestoredText(const RunReport& r) {
-  const RestoredHistory& h = r.restored;
+  const RestoredRecords& restored = r.restored.records;
   const std::vector<HistoryRecord>& records = r.meter.history;
-  std::string t = std::to_string(h.records) + " records from " + h.file;
-  if (!h.kept || records.size() < static_cast<std::size_t>(h.records))
-    return t + ", emptied when the measurement started anew" +
-           (h.emptiedBy.empty() ? "" : " (after " + h.emptiedBy + ")");
-  t += ", " + TimerText(records.front()) + " to " + TimerText(records[h.records - 1]);
-  const std::size_t added = records.size() - static_cast<std::size_t>(h.records);
-  if (added == 0) return t + "; no record measured after them";
-  return t + "; the new measurement follows from " + TimerText(records[h.records]) + " (" +
-         std::to_string(added) + " records), and the readings below are of the new audio alone";
+  std::string t = std::to_string(restored.count) + " records from " + r.restored.file;
+  if (!BeginsWithRestored(records, restored))
+    return t + ", emptied when the measurement started anew";
+  const std::size_t n = static_cast<std::size_t>(restored.count);
+  t += ", " + TimerText(records.front()) + " to " + TimerText(records[n - 1]);
+  if (records.size() == n) return t + "; no record measured after them";
+  return t + "; the new measurement follows from " + TimerText(records[n]) + " (" +
+         std::to_string(records.size() - n) + " records), and the readings below are of the new audio alone";
 }
 
 std::string Level(double v, const char* unit) {
@@ -187,7 +187,7 @@ std::string MeterSummary(const RunReport& r) {
                   preGain->plain, std::fabs(preGain->plain), preGain->plain > 0.0 ? "higher" : "lower");
     t += line;
   }
-  if (r.restored.records > 0) t += "  restored    " + RestoredText(r) + "\n";
+  if (r.restored.records.count > 0) t += "  restored    " + RestoredText(r) + "\n";
   // The readings cover the audio from the measurement's last start on.
   if (r.restarts > 0) {
     t += "  measured from " + TimeIntoAudio(MeasuredFromSeconds(r)) + ", after " + r.restartReason;
@@ -273,19 +273,21 @@ std::string MeasuredJson(const RunReport& r) {
   return j + "}";
 }
 
+// The restored history: its records, whether they are still there after the run, and then
+// their first and last time and the records measured after them.
 std::string RestoredJson(const RunReport& r) {
-  const RestoredHistory& h = r.restored;
-  if (h.records == 0) return "null";
+  const RestoredRecords& restored = r.restored.records;
+  if (restored.count == 0) return "null";
   const std::vector<HistoryRecord>& records = r.meter.history;
-  const bool kept = h.kept && records.size() >= static_cast<std::size_t>(h.records);
-  std::string j = "{\"file\":" + JsonString(h.file) + ",\"records\":" + std::to_string(h.records) +
+  const bool kept = BeginsWithRestored(records, restored);
+  std::string j = "{\"file\":" + JsonString(r.restored.file) +
+                  ",\"records\":" + std::to_string(restored.count) +
                   ",\"kept\":" + (kept ? "true" : "false");
   if (kept) {
-    j += ",\"first\":" + JsonString(TimerText(records.front())) +
-         ",\"last\":" + JsonString(TimerText(records[h.records - 1])) +
-         ",\"newRecords\":" + std::to_string(records.size() - static_cast<std::size_t>(h.records));
-  } else {
-    j += ",\"emptiedBy\":" + JsonString(h.emptiedBy);
+    const std::size_t n = static_cast<std::size_t>(restored.count);
+    j += ",\"first\":" + JsonString(TimerText(records.front()));
+    j += ",\"last\":" + JsonString(TimerText(records[n - 1]));
+    j += ",\"newRecords\":" + std::to_string(records.size() - n);
   }
   return j + "}";
 }

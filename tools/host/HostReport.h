@@ -29,12 +29,10 @@ struct UnmeasuredStretch {
   std::string why;
 };
 
-// The running history a --load-state brought.
+// The running history a --load-state brought (none: a count of 0).
 struct RestoredHistory {
   std::string file;
-  int records = 0;    // 0: none restored
-  bool kept = false;  // still the history's first records after the run (no new start emptied it)
-  std::string emptiedBy;  // the reason of the start that emptied it
+  RestoredRecords records;
 };
 
 struct RunReport {
