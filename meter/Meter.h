@@ -165,6 +165,8 @@ class Meter {
   void WaitForExports();
   // The export failures noted since the last call (the editor refresh shows them).
   std::vector<std::string> TakeExportFailures();
+  // The files the automatic exports wrote since the last call, oldest first.
+  std::vector<kvexport::WrittenFile> TakeAutoExportedFiles();
   std::string mCsvExportPath, mLogExportPath;
   std::string mAutoExportFolder;  // folder of the last confirmed log dialog, ending in "/"
   bool mAtSynchronisedStart = false;

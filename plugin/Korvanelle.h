@@ -121,6 +121,8 @@ class Korvanelle : public IPlugRTAS,
   long MeasurementRestarts(const char** lastReason) override { return MeasurementStarts(lastReason); }
   // The frames the meter measured since construction and why it does not measure now.
   long long MeasuredFrames(const char** whyNot) override { return MeterMeasuredFrames(whyNot); }
+  // The files of the automatic exports written since the last call.
+  void ReportWrittenFiles(FileSink sink, void* context) override;
 
   // What the editor build reads and writes of this plug-in, pointing at its members.
   EditorBuildTarget EditorTarget();

@@ -345,6 +345,16 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
   return {};
 }
 
+// The files the module wrote on its own during the run (the meter's automatic exports), each
+// named in one line once it is written.
+void TellWrittenFiles(kvhost::HostInstance* inst) {
+  inst->Process()->ListWrittenFiles(
+      [](void*, const char* what, const char* path) {
+        std::fprintf(stderr, "kvhost: the module wrote the %s: %s\n", what, path);
+      },
+      nullptr);
+}
+
 // With the editor closed during the run it is opened off-screen now for one timer tick, as
 // when a user opens the window after playback: the readouts and the snapshot show it. Then
 // --editor-png photographs the editor, and its readouts are read.
@@ -490,6 +500,7 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
   if (failed.empty() && sink.ClippedSamples() > 0)
     Warn("--out " + o.output + ": " + std::to_string(sink.ClippedSamples()) +
          " samples past full scale were clipped to it (" + outputFormat.encoding + ")");
+  if (failed.empty()) TellWrittenFiles(inst.get());
   if (failed.empty()) failed = LookAtEditor(o, inst.get(), &windows, &report);
   if (failed.empty())
     MemoryLine(o, "after the audio: " + Kb(kvtool::ResidentKb()) + " resident" +
@@ -552,8 +563,9 @@ int main(int argc, char** argv) {
   // module is loaded.
   kvhost::OutputFormat outputFormat;
   if (!o.output.empty() &&
-      !kvhost::ChooseOutputFormat(o.output, in.FileFormat(), in.Channels(), in.Rate(),
-                                  &outputFormat, &error))
+      (!kvtool::CheckOutputTarget(o.output, "output file", &error) ||
+       !kvhost::ChooseOutputFormat(o.output, in.FileFormat(), in.Channels(), in.Rate(),
+                                   &outputFormat, &error)))
     return Fail(error);
   auto module = kvhost::HostModule::Open(o.module, &error);
   if (!module) return Fail(error);

@@ -137,6 +137,11 @@ class IPlugBase {
     if (whyNot) *whyNot = "";
     return -1;
   }
+  // Hands every file the plug-in wrote on its own since the last call (what it holds, its
+  // path) to sink, once those it has begun are written; a plug-in that writes none reports
+  // none. Main thread.
+  using FileSink = void (*)(void* context, const char* what, const char* path);
+  virtual void ReportWrittenFiles(FileSink /*sink*/, void* /*context*/) {}
   virtual void OnProcessAttached(ProcessInterface* /*process*/) {}
   virtual void SpareHook28() {}
   virtual double SpareQuery29() { return 0.0; }

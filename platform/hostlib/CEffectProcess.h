@@ -95,6 +95,7 @@ class CEffectProcess : public HostProcess {
     if (whyNot) *whyNot = "";
     return -1;
   }
+  virtual void ReportWrittenFiles(FileSink /*sink*/, void* /*context*/) {}
 
   // ---- HostProcess face ----
   void SetHostCallbacks(HostCallbacks* callbacks) override { mCallbacks = callbacks; }
@@ -138,6 +139,7 @@ class CEffectProcess : public HostProcess {
     return MeasurementRestartCount(lastReason);
   }
   long long MeasuredFrames(const char** whyNot) override { return MeasuredFrameCount(whyNot); }
+  void ListWrittenFiles(FileSink sink, void* context) override { ReportWrittenFiles(sink, context); }
 
  private:
   friend class CEffectTypeRTAS;

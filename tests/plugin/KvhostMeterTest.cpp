@@ -170,6 +170,16 @@ TEST(KvhostMeter, AStartAfterAStopExportsTheFinishedRunIntoNewFiles) {
   };
   byAge(logs);
   byAge(csvs);
+  // kvhost names each file with its path, one line each.
+  for (const std::string& name : logs)
+    EXPECT_NE(out.find("kvhost: the module wrote the automatic export's log: " + folder + name + "\n"),
+              std::string::npos)
+        << out.substr(0, 800);
+  for (const std::string& name : csvs)
+    EXPECT_NE(out.find("kvhost: the module wrote the automatic export's CSV table: " + folder + name +
+                       "\n"),
+              std::string::npos)
+        << out.substr(0, 800);
   // The first run: 0 to 2 s of audio, twenty records, the last at 1.9 s.
   std::ifstream csv(folder + csvs[0]);
   std::vector<std::string> lines;
@@ -731,6 +741,18 @@ TEST(KvhostMeter, FailuresAndScriptMissesAreToldInOneLineEach) {
        "kvhost: alert: Export: The export of the CSV file failed: " + folder + ": Is a directory\n"},
       {"at 1\npanel " + root + "/missing/x.csv\nclick 496 22\n", 1,
        "kvhost: alert: Export: The export of the CSV file failed: " + root + "/missing/x.csv: No such"},
+      // "Load Preset..." of the preset button at 620 24: its open panel shows .kvp files only.
+      {"menu 0\npanel " + root + "/notes.txt\nclick 620 24\n", 0,
+       "kvhost: warning: script line 2: the open panel refused the panel answer: " + root +
+           "/notes.txt is no .kvp file; it was cancelled\n"},
+      {"menu 0\npanel " + folder + "\nclick 620 24\n", 0,
+       "kvhost: warning: script line 2: the open panel refused the panel answer: " + folder +
+           " is a folder; it was cancelled\n"},
+      // Answers no dialog took, in the script's order whatever their kind.
+      {"color 1 2 3\npanel /tmp/x.csv\nmenu 3\n", 0,
+       "kvhost: warning: script line 1: the color answer was taken by no dialog\n"
+       "kvhost: warning: script line 2: the panel answer was taken by no dialog\n"
+       "kvhost: warning: script line 3: the menu answer was taken by no dialog\n"},
   };
   for (const Case& c : cases) {
     int rc = 0;

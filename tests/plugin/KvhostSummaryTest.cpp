@@ -109,8 +109,8 @@ TEST(KvhostSummary, ARestoredHistoryPlayedOnStaysInTimeOrder) {
                                ", emptied when the measurement started anew\n"))
       << emptied.substr(0, 800);
   const std::string json = RunKvhost("--seconds 0.5 --load-state '" + state + "'", &rc);
-  EXPECT_TRUE(Has(json, "\"restored\":{\"file\":\"" + state + "\",\"records\":30,\"kept\":true,"
-                        "\"first\":\"00:00:00.0\",\"last\":\"00:00:02.9\",\"newRecords\":"))
+  EXPECT_TRUE(Has(json, "\"restored\":{\"file\":\"" + state + "\",\"count\":30,\"kept\":true,"
+                        "\"firstTime\":\"00:00:00.0\",\"lastTime\":\"00:00:02.9\",\"newRecords\":"))
       << json.substr(0, 800);
   std::remove(state.c_str());
   std::remove(csv.c_str());

@@ -281,12 +281,12 @@ std::string RestoredJson(const RunReport& r) {
   const std::vector<HistoryRecord>& records = r.meter.history;
   const bool kept = BeginsWithRestored(records, restored);
   std::string j = "{\"file\":" + JsonString(r.restored.file) +
-                  ",\"records\":" + std::to_string(restored.count) +
+                  ",\"count\":" + std::to_string(restored.count) +
                   ",\"kept\":" + (kept ? "true" : "false");
   if (kept) {
     const std::size_t n = static_cast<std::size_t>(restored.count);
-    j += ",\"first\":" + JsonString(TimerText(records.front()));
-    j += ",\"last\":" + JsonString(TimerText(records[n - 1]));
+    j += ",\"firstTime\":" + JsonString(TimerText(records.front()));
+    j += ",\"lastTime\":" + JsonString(TimerText(records[n - 1]));
     j += ",\"newRecords\":" + std::to_string(records.size() - n);
   }
   return j + "}";
