@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "controls/graph/IGraphControl.h"
-#include "controls/kit/TextPlacement.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/plug/IByteBuffer.h"
 #include "tests/plugin/MeterTestUtil.h"
-#include "tests/support/ReferencePicture.h"
+#include "tests/plugin/editor/EditorRegionPicture.h"
 
 using metertest::SetParam;
 using metertest::TextIndex;
@@ -52,26 +50,10 @@ TEST_F(GraphAfterRestoreTest, TheNewRecordsFollowTheRestoredOnesAndTheGraphDraws
   SetParam(*k, kDisplayMode, 1);
   SetParam(*k, kGraph_Timescale, TextIndex(kGraph_Timescale, "1 min"));
   k->OnEditorIdle();
-  std::vector<IGraphics::DrawnText> texts;
-  g->mTextLog = &texts;
-  g->MarkAllControlsDirty(false);
-  IRECT all(0, 0, g->Width(), g->Height());
-  g->Draw(&all);
-  g->mTextLog = nullptr;
-
-  const IRECT view = k->EditorControl(k->mGraphControlIdx)->PaintBounds(g).Intersect(all);
-  reftest::Comparison c;
-  for (auto& text : texts) {
-    IRECT ink = TextInkBounds(g, &text.style, text.text.c_str(), text.rect).Intersect(view);
-    if (ink.W() > 0 && ink.H() > 0)
-      c.textBoxes.push_back(IRECT(ink.left - view.left, ink.top - view.top, ink.right - view.left,
-                                  ink.bottom - view.top));
-  }
-  c.inkShare = 0.05;
-  c.inkAllowance = 255.0;
-  reftest::ExpectRegionLikeReference(
-      *g->GetDrawBitmap(), view, "graph_after_restore.png",
-      std::string(KV_SOURCE_DIR) + "/tests/plugin/editor/golden/graph_after_restore.png", c);
+  const IRECT view = k->EditorControl(k->mGraphControlIdx)
+                         ->PaintBounds(g)
+                         .Intersect(IRECT(0, 0, g->Width(), g->Height()));
+  metertest::ExpectEditorRegionLikeReference(g, view, "graph_after_restore.png");
 }
 
 }  // namespace
