@@ -22,39 +22,49 @@ using kvhosttest::RunScript;
 
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
-TEST(KvhostSummary, SaysHowMuchWasMeasuredWhenNotAllOfItWasAndWhyNothingWas) {
-  struct Case {
-    const char* script;
-    const char* says;  // "": every frame measured, no such line
-  };
-  const Case cases[] = {
-      {"", ""},
-      {"at 1\nset Play=0\nat 2\nset Play=1\n",
-       "\n  measured    0:02.0 of 0:03.0: metering was off from 0:01.0 to 0:02.0\n"},
-      // The tool bar's play switch at 100 %.
-      {"at 1\nclick 204 23\nat 2\nclick 204 23\n",
-       "\n  measured    0:02.0 of 0:03.0: metering was off from 0:01.0 to 0:02.0\n"},
-      {"at 0.5\nset Play=0\nat 0.6\nset Play=1\nat 2.5\nset Play=0\n",
-       "\n  measured    0:02.4 of 0:03.0: metering was off from 0:00.5 to 0:00.6 and from 0:02.5 "
-       "to 0:03.0\n"},
-      {"set Sync=1\nat 2\nstop\n",
-       "\n  measured    0:02.0 of 0:03.0: the transport was stopped (Sync on) from 0:02.0 to 0:03.0\n"},
-      {"set Sync=1\nstop\n", "\n  measurement none: the transport never started (Sync on)\n"},
-      {"set Play=0\n", "\n  measurement none: metering was off\n"},
-  };
-  for (const Case& c : cases) {
-    int rc = 0;
-    const std::string out =
-        RunScript(c.script, &rc, " --set 'GUI Scale=100%' --seconds 3", /*text=*/true);
-    ASSERT_EQ(rc, 0) << out.substr(0, 800);
-    if (*c.says) {
-      EXPECT_TRUE(Has(out, c.says)) << c.script << "\n" << out.substr(0, 800);
-    } else {
-      EXPECT_FALSE(Has(out, "\n  measured  ")) << out.substr(0, 800);
-    }
-    EXPECT_FALSE(Has(out, "shorter than the four records")) << out.substr(0, 800);
+struct CoverageCase {
+  const char* name;
+  const char* script;
+  const char* says;  // "": every frame measured, no such line
+};
+
+class KvhostCoverage : public ::testing::TestWithParam<CoverageCase> {};
+
+TEST_P(KvhostCoverage, SaysHowMuchWasMeasuredWhenNotAllOfItWasAndWhyNothingWas) {
+  const CoverageCase& c = GetParam();
+  int rc = 0;
+  const std::string out =
+      RunScript(c.script, &rc, " --set 'GUI Scale=100%' --seconds 3", /*text=*/true);
+  ASSERT_EQ(rc, 0) << out.substr(0, 800);
+  if (*c.says) {
+    EXPECT_TRUE(Has(out, c.says)) << c.script << "\n" << out.substr(0, 800);
+  } else {
+    EXPECT_FALSE(Has(out, "\n  measured  ")) << out.substr(0, 800);
   }
-  // The JSON says the same.
+  EXPECT_FALSE(Has(out, "shorter than the four records")) << out.substr(0, 800);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, KvhostCoverage,
+    ::testing::Values(
+        CoverageCase{"Whole", "", ""},
+        CoverageCase{"PausedByAScript", "at 1\nset Play=0\nat 2\nset Play=1\n",
+                     "\n  measured    0:02.0 of 0:03.0: metering was off from 0:01.0 to 0:02.0\n"},
+        // The tool bar's play switch at 100 %.
+        CoverageCase{"PausedByTheToolBar", "at 1\nclick 204 23\nat 2\nclick 204 23\n",
+                     "\n  measured    0:02.0 of 0:03.0: metering was off from 0:01.0 to 0:02.0\n"},
+        CoverageCase{"PausedTwice", "at 0.5\nset Play=0\nat 0.6\nset Play=1\nat 2.5\nset Play=0\n",
+                     "\n  measured    0:02.4 of 0:03.0: metering was off from 0:00.5 to 0:00.6 and "
+                     "from 0:02.5 to 0:03.0\n"},
+        CoverageCase{"StoppedUnderSync", "set Sync=1\nat 2\nstop\n",
+                     "\n  measured    0:02.0 of 0:03.0: the transport was stopped (Sync on) from "
+                     "0:02.0 to 0:03.0\n"},
+        CoverageCase{"NeverStartedUnderSync", "set Sync=1\nstop\n",
+                     "\n  measurement none: the transport never started (Sync on)\n"},
+        CoverageCase{"MeteringOff", "set Play=0\n", "\n  measurement none: metering was off\n"}),
+    [](const ::testing::TestParamInfo<CoverageCase>& info) { return std::string(info.param.name); });
+
+TEST(KvhostSummary, TheJsonSaysHowMuchWasMeasuredAndWhyNothingWas) {
   int rc = 0;
   const std::string paused = RunScript("at 1\nset Play=0\nat 2\nset Play=1\n", &rc, " --seconds 3");
   ASSERT_EQ(rc, 0) << paused.substr(0, 800);
