@@ -294,10 +294,11 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     const long long now = inst->Process()->MeasuredFrames(&whyNot);
     const long long missed = n - (now - measured);
     measured = now;
-    const std::string why = whyNot && *whyNot ? whyNot
-                            : o.bypass        ? "the plug-in was bypassed"
-                                              : "the plug-in did not measure";
-    if (missed > 0) kvhost::NoteUnmeasured(report, at + n - missed, at + n, why);
+    if (missed <= 0) return;
+    const char* why = whyNot && *whyNot ? whyNot
+                      : o.bypass        ? "the plug-in was bypassed"
+                                        : "the plug-in did not measure";
+    kvhost::NoteUnmeasured(report, at + n - missed, at + n, why);
   };
   StepError failed = RunScriptLines(0, &runner, inst, windows);
   noteRestarts(0);
