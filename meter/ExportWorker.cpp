@@ -131,7 +131,13 @@ void ExportWorker::Write(ExportJob& job) {
   }
   auto one = [&](FileKind kind) {
     const WriteOutcome r = writer(job, kind);
-    if (r.ok) return;
+    if (r.ok) {
+      if (job.automatic) {
+        std::lock_guard<std::mutex> lock(mInfoLock);
+        mWritten.push_back({kind, r.path});
+      }
+      return;
+    }
     const char* what = kind == FileKind::kLog ? "log" : "CSV";
     std::string text = std::string(job.automatic ? "The automatic export" : "The export") +
                        " of the " + what + " file failed: " +
@@ -156,6 +162,13 @@ void ExportWorker::WaitIdle() {
 void ExportWorker::AddFailure(std::string text) {
   std::lock_guard<std::mutex> lock(mInfoLock);
   mFailures.push_back(std::move(text));
+}
+
+std::vector<WrittenFile> ExportWorker::TakeWritten() {
+  std::lock_guard<std::mutex> lock(mInfoLock);
+  std::vector<WrittenFile> out;
+  out.swap(mWritten);
+  return out;
 }
 
 std::vector<std::string> ExportWorker::TakeFailures() {

@@ -35,6 +35,12 @@ namespace kvexport {
 
 enum class FileKind { kLog, kCsv };
 
+// A file an automatic export wrote.
+struct WrittenFile {
+  FileKind kind = FileKind::kLog;
+  std::string path;
+};
+
 // The records a job still has to copy: a range of a list kept in place for the job, and the
 // lock that guards the list.
 struct HistorySource {
@@ -101,6 +107,8 @@ class ExportWorker {
   void AddFailure(std::string text);
   // The failures noted since the last call, oldest first.
   std::vector<std::string> TakeFailures();
+  // The files the automatic exports wrote since the last call, oldest first.
+  std::vector<WrittenFile> TakeWritten();
 
   void SetWriter(Writer writer);
 
@@ -119,8 +127,9 @@ class ExportWorker {
   std::atomic<bool> mStop{false};
   std::atomic<int> mOutstanding{0};  // claimed or queued or being written
 
-  std::mutex mInfoLock;  // failures and the writer; never taken by the audio thread
+  std::mutex mInfoLock;  // failures, files written and the writer; never taken by the audio thread
   std::vector<std::string> mFailures;
+  std::vector<WrittenFile> mWritten;
   Writer mWriter;
   std::thread mThread;  // last: starts after every member it uses
 };

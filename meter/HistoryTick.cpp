@@ -243,12 +243,9 @@ bool RunHistoryTick(const HistoryTickInput& in) {
   r.clockDay = wall.day;
 
   switch (in.timerMode) {
-    case 0: {
-      const double zero[3] = {0.0, 0.0, 0.0};
-      const ElapsedTimer e = ElapsedTimerOf(in.clock ? in.clock : zero);
-      SetTimer(&r, e.hours, e.minutes, e.seconds, e.tenths);
+    case 0:
+      SetTimer(&r, in.elapsed.hours, in.elapsed.minutes, in.elapsed.seconds, in.elapsed.tenths);
       break;
-    }
     case 1:
       TimecodeTimer(in, &r);
       break;

@@ -6,6 +6,7 @@
 #include "dsp/LoudnessEngine.h"
 #include "history/HistoryList.h"
 #include "history/HistoryRecord.h"
+#include "meter/MeasurementClock.h"
 
 class IPlugBase;
 
@@ -29,17 +30,10 @@ LocalTime ReadLocalTime();
 void RefreshLocalTimeOffset();
 using LocalTimeSource = LocalTime (*)();
 
-// The elapsed timer's fields from the measuring clock (seconds, minutes, hours). The clock
-// sums each block's duration, which is rarely exact in binary, so it can stand a hair below a
-// whole tenth after a whole tenth of audio: the seconds are taken with a microsecond's
-// tolerance, so that 20 s of audio shows 00:00:20.0 and not 00:00:19.9. Fields that are no
-// number or negative read 0.
-struct ElapsedTimer {
-  int hours = 0;
-  int minutes = 0;
-  int seconds = 0;
-  int tenths = 0;
-};
+// The timer's fields from a clock kept as seconds, minutes and hours (the host position's,
+// "TimeCode"). Its seconds come from a division, which can land a hair below a whole tenth:
+// they are taken with a microsecond's tolerance, so that 5.3 s shows 00:00:05.3 and not
+// 00:00:05.2. Fields that are no number or negative read 0.
 ElapsedTimer ElapsedTimerOf(const double clock[3]);
 
 // A tick period in whole samples: the integer part of ms * 0.001 * rate; 0 for a non-finite
@@ -74,7 +68,7 @@ struct HistoryTickInput {
   int gateMode = 0;   // "Gating mode"
   int peakMode = 0;   // "Peak Mode"
   int timerMode = 0;  // "Timer Mode"
-  const double* clock = nullptr;  // seconds, minutes, hours before this block advances them
+  ElapsedTimer elapsed;  // the measurement clock before this block advances it ("Elapsed")
   double* positionClock = nullptr;  // seconds, minutes, hours of the host position (TimeCode)
   IPlugBase* host = nullptr;        // asked for the transport position (TimeCode)
   double sampleRate = 0.0;

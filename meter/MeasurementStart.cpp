@@ -1,8 +1,8 @@
 // Starting a new measurement: one routine for every occasion (the reset command, the DSP
 // set-up, the transport's start, the synchronised start), its options in MeasurementStart.h.
 // The memory, the markers of stored records, the settings and the pre-gain stay; what the
-// editor shows of the new start is left as requests for its tick.
-#include <algorithm>
+// editor shows of the new start is left as requests for its tick. A restored history is not
+// started anew but continued from its newest record.
 #include <cstddef>
 #include <mutex>
 
@@ -23,7 +23,7 @@ void Meter::StartMeasurement(const MeasurementStart& start, const char* reason) 
     }
   }
   if (start.dspSetup) mEngineSampleRate = mSampleRate;
-  std::fill(mClock, mClock + 3, 0.0);
+  mClock.Reset();
   switch (start.weighting) {
     case WeightingStart::kKeep: break;
     case WeightingStart::kReset:
@@ -62,9 +62,35 @@ long Meter::MeasurementStarts(const char** lastReason) const {
   return mMeasurementStarts;
 }
 
+long long Meter::MeterMeasuredFrames(const char** whyNot) const {
+  std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
+  if (whyNot) {
+    const bool waiting = mSync != 0 && !mTransportRunning;
+    *whyNot = mPlay == 0                     ? "metering was off"
+              : waiting && mTransportStarted ? "the transport was stopped (Sync on)"
+              : waiting                      ? "the transport never started (Sync on)"
+                                             : "";
+  }
+  return mMeasuredFrames;
+}
+
 void Meter::ResetMeasurement(bool refresh, const char* reason) {
   StartMeasurement(kStartOnResetCommand, reason);
   if (refresh) mEditorRequests.refreshDisplay.store(true, std::memory_order_release);
+}
+
+void Meter::ContinueAfterRestore() {
+  std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
+  const int n = mHistory.Count();
+  if (n == 0 || mTimerMode != 0) return;
+  const HistoryRecord& newest = *mHistory.At(n - 1);
+  ElapsedTimer shown;
+  shown.hours = newest.timerHours;
+  shown.minutes = newest.timerMinutes;
+  shown.seconds = newest.timerSeconds;
+  shown.tenths = newest.timerTenths;
+  mClock.ContinueFrom(shown, mEngineSampleRate, mHistoryTick.period);
+  mHistoryTick.counter = 0;
 }
 
 void Meter::ReinitDsp() { StartMeasurement(kStartOnDspSetup); }

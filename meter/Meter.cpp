@@ -23,7 +23,7 @@ MeterSnapshot Meter::TakeSnapshot() const {
   s.engineReady = mLoudnessEngine != nullptr;
   if (mLoudnessEngine) s.readings = mLoudnessEngine->Readings();
   std::copy(mAlerts, mAlerts + kNumAlerts, s.alerts);
-  std::copy(mClock, mClock + 3, s.elapsedClock);
+  s.elapsed = mClock.Timer(mEngineSampleRate);
   s.measuring = mMeasuring;
   s.historyCount = mHistory.Count();
   s.gateMode = mGateMode;

@@ -22,6 +22,7 @@
 #include "meter/EditorRequests.h"
 #include "meter/ExportWorker.h"
 #include "meter/HistoryTick.h"
+#include "meter/MeasurementClock.h"
 #include "meter/MeasurementStart.h"
 #include "meter/MeterSnapshot.h"
 #include "meter/ParamIds.h"
@@ -59,6 +60,11 @@ class Meter {
   long MeasurementStarts(const char** lastReason) const;
   // Counts a start and keeps its reason (copied: a few words; also on the audio thread).
   void NoteMeasurementStart(const char* reason);
+  // The frames that reached the measurement since construction (blocks played while the
+  // meter measured), and why it does not measure now: "metering was off" (Play off), "the
+  // transport was stopped (Sync on)" ("... never started ..." before it first ran), or "" while
+  // it measures.
+  long long MeterMeasuredFrames(const char** whyNot) const;
   // A new measurement set up for the sample rate and settings (the DSP set-up's occasion).
   void ReinitDsp();
   // Everything the editor shows of the measurement, for the gate mode in use, copied under the
@@ -76,6 +82,11 @@ class Meter {
   // Takes the lists a state read brought in place of both histories (both or neither); the
   // caller's lists then hold the old records.
   void AdoptHistories(HistoryList& history, HistoryList& stored);
+  // After a restore brought a running history: the measurement goes on from its newest
+  // record, so that the records measured next follow it in time (the elapsed clock one
+  // record's period past that record's time, the history's cadence from there). Only the
+  // "Elapsed" timer counts from the clock; an empty history changes nothing.
+  void ContinueAfterRestore();
 
   // ---- Host and block state ----
   double mSampleRate = 44100.0;
@@ -84,6 +95,7 @@ class Meter {
   int mNumInputs = 0;
   int mNumOutputs = 0;
   bool mTransportRunning = false;
+  bool mTransportStarted = false;  // the transport ran in some block since construction
   bool mMeasuring = false;
   double mGUITickMs = 50.0 / 3.0;
   double mAutomationTickMs = 50.0;
@@ -99,7 +111,7 @@ class Meter {
   // ---- Meter objects and clocks ----
   std::unique_ptr<LoudnessEngine> mLoudnessEngine;
   double mEngineSampleRate = 44100.0;
-  double mClock[3] = {0.0, 0.0, 0.0};
+  MeasurementClock mClock;  // the frames measured since the measurement started
   double mPositionClock[3] = {0.0, 0.0, 0.0};
   WeightingFilter mWeightingFilters[kNumChannels];
   PeakLimiter mPeakLimiter;
@@ -153,10 +165,13 @@ class Meter {
   void WaitForExports();
   // The export failures noted since the last call (the editor refresh shows them).
   std::vector<std::string> TakeExportFailures();
+  // The files the automatic exports wrote since the last call, oldest first.
+  std::vector<kvexport::WrittenFile> TakeAutoExportedFiles();
   std::string mCsvExportPath, mLogExportPath;
   std::string mAutoExportFolder;  // folder of the last confirmed log dialog, ending in "/"
   bool mAtSynchronisedStart = false;
   long mMeasurementStarts = 0;
+  long long mMeasuredFrames = 0;
   char mLastStartReason[64] = "";
   EditorRequests mEditorRequests;
   // Automatic exports refused on the audio thread, by reason, until the editor reports them.
@@ -205,7 +220,7 @@ class Meter {
   double* PassBuffer(int k) { return mPassBuffers.data() + static_cast<size_t>(k) * kFramesPerPass; }
   // The history record when due, and the automation and editor refresh flags.
   void RunBlockTicks(int nFrames);
-  // The elapsed-time clock (seconds, minutes, hours of a day) while measuring.
+  // The measurement clock, by the block's frames, while measuring.
   void AdvanceClock(int nFrames);
 
   IPlugBase& mPlug;

@@ -99,6 +99,10 @@ void Meter::WaitForExports() {
   if (mExportWorker) mExportWorker->WaitIdle();
 }
 
+std::vector<kvexport::WrittenFile> Meter::TakeAutoExportedFiles() {
+  return mExportWorker ? mExportWorker->TakeWritten() : std::vector<kvexport::WrittenFile>{};
+}
+
 std::vector<std::string> Meter::TakeExportFailures() {
   std::vector<std::string> failures;
   if (mExportWorker) failures = mExportWorker->TakeFailures();

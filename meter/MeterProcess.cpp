@@ -61,6 +61,7 @@ void Meter::FollowTransport() {
   } else {
     mTransportRunning = false;
   }
+  mTransportStarted = mTransportStarted || mTransportRunning;
   mMeasuring = mSync ? mTransportRunning : (mPlay != 0);
 }
 
@@ -149,7 +150,7 @@ void Meter::RunBlockTicks(int nFrames) {
     tick.gateMode = mGateMode;
     tick.peakMode = mTruePeakMode;
     tick.timerMode = mTimerMode;
-    tick.clock = mClock;
+    tick.elapsed = mClock.Timer(mEngineSampleRate);
     tick.positionClock = mPositionClock;
     tick.host = &mPlug;
     tick.sampleRate = mEngineSampleRate;
@@ -160,17 +161,7 @@ void Meter::RunBlockTicks(int nFrames) {
 }
 
 void Meter::AdvanceClock(int nFrames) {
-  if (!mMeasuring || nFrames <= 0 || !(mEngineSampleRate > 0.0)) return;
-  mClock[0] += nFrames / mEngineSampleRate;
-  if (mClock[0] >= 60.0) {
-    mClock[0] -= 60.0;
-    mClock[1] += 1.0;
-    if (mClock[1] > 59.0) {
-      mClock[1] = 0.0;
-      mClock[2] += 1.0;
-      if (mClock[2] > 23.0) mClock[2] = 0.0;
-    }
-  }
+  if (mMeasuring) mClock.Advance(nFrames);
 }
 
 void Meter::ApplyLatencyRule() {
@@ -183,6 +174,7 @@ void Meter::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   FollowTransport();
   if (mPlay != 0) {
     MeasureFrames(channels, nFrames);
+    if (mMeasuring && nFrames > 0) mMeasuredFrames += nFrames;
   } else {
     PassFrames(channels, nFrames);
   }

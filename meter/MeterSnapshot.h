@@ -8,12 +8,13 @@
 #include "dsp/AlertTrigger.h"
 #include "dsp/LoudnessReadings.h"
 #include "meter/AlertRecords.h"
+#include "meter/MeasurementClock.h"
 
 struct MeterSnapshot {
   bool engineReady = false;   // the engine exists: the readings hold its results
   LoudnessReadings readings;  // levels on the engine's scales, each with its validity
   AlertTrigger alerts[kNumAlerts] = {};
-  double elapsedClock[3] = {0.0, 0.0, 0.0};  // seconds, minutes, hours of the measurement
+  ElapsedTimer elapsed;  // the measurement clock as the timer shows it
   bool measuring = false;
   int historyCount = 0;        // records in the history
   // The settings that decide what shows and how.

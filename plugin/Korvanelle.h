@@ -119,6 +119,10 @@ class Korvanelle : public IPlugRTAS,
   // How many measurements started since construction (the set-up's own included) and why the
   // last one did (the meter counts them).
   long MeasurementRestarts(const char** lastReason) override { return MeasurementStarts(lastReason); }
+  // The frames the meter measured since construction and why it does not measure now.
+  long long MeasuredFrames(const char** whyNot) override { return MeterMeasuredFrames(whyNot); }
+  // The files of the automatic exports written since the last call.
+  void ReportWrittenFiles(FileSink sink, void* context) override;
 
   // What the editor build reads and writes of this plug-in, pointing at its members.
   EditorBuildTarget EditorTarget();

@@ -59,3 +59,13 @@ void Korvanelle::OnExportCommand(int id) {
     WriteLogFile(path);
   }
 }
+
+void Korvanelle::ReportWrittenFiles(FileSink sink, void* context) {
+  if (!sink) return;
+  WaitForExports();
+  for (const kvexport::WrittenFile& f : TakeAutoExportedFiles()) {
+    const char* what = f.kind == kvexport::FileKind::kLog ? "automatic export's log"
+                                                           : "automatic export's CSV table";
+    sink(context, what, f.path.c_str());
+  }
+}

@@ -95,7 +95,10 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
   }
   // The parameters first (their handler may restart the measurement), then the histories.
   ApplyParamSection(params);
-  if (read.history == HistoryRestore::kRestored) AdoptHistories(history, stored);
+  if (read.history == HistoryRestore::kRestored) {
+    AdoptHistories(history, stored);
+    ContinueAfterRestore();
+  }
   NoteRestore(true, "");
   return read.result;
 }

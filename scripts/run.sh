@@ -77,7 +77,6 @@ made=
 [ -d "$out" ] || made=1
 mkdir -p "$out"
 printf '%s\n' "$source" >"$out/input.txt"
-echo "run.sh: writing into $out" >&2
 
 extra=()
 if [ -z "$file" ]; then extra=(--seconds 20); fi
@@ -85,9 +84,13 @@ status=0
 "$kvhost" "${ebu_mode[@]}" --fit-channels \
   --json-file "$out/measurement.json" --save-state "$out/korvanelle.state" \
   --editor-png "$out/editor.png" "${extra[@]}" "$@" || status=$?
-# A run that wrote nothing leaves no folder behind.
+# A run that wrote nothing leaves no folder behind; one that worked says where its files are
+# (a refused option or file has had its one line from kvhost instead).
 if [ "$status" -ne 0 ] && [ -n "$made" ] && [ ! -e "$out/measurement.json" ]; then
   rm -f "$out/input.txt" "$out/editor.png"
   rmdir "$out" 2>/dev/null || true
+fi
+if [ "$status" -eq 0 ]; then
+  echo "run.sh: wrote measurement.json, korvanelle.state and editor.png into $out" >&2
 fi
 exit "$status"

@@ -31,6 +31,7 @@
 #include "tools/host/HostReport.h"
 #include "tools/host/HostScript.h"
 #include "tools/host/MeterReport.h"
+#include "tools/host/OutputFormat.h"
 #include "tools/host/PresetChoice.h"
 #include "tools/host/MeterWarnings.h"
 
@@ -169,8 +170,10 @@ StepError CheckOutputs(const Options& o) {
   return {};
 }
 
-// A saved state, then the chosen preset, then the --set values, then the bypass.
-StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::HostInstance* inst) {
+// A saved state, then the chosen preset, then the --set values, then the bypass. The running
+// history the state brought is noted in *restored.
+StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::HostInstance* inst,
+                          kvhost::RestoredHistory* restored) {
   if (!o.loadState.empty()) {
     const long before = kvtool::ResidentKb();
     long withFile = 0;
@@ -184,9 +187,10 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
         return "state file " + o.loadState + " is shorter than a chunk header (" +
                std::to_string(hostlib::kChunkHeaderSize) + " bytes)";
       std::string note;
+      kvhost::RestoredRecords records;
       if (chunk.size() > static_cast<std::size_t>(hostlib::kChunkHeaderSize)) {
         note = kvhost::HistoryRestoreNote(chunk.data() + hostlib::kChunkHeaderSize,
-                                          chunk.size() - hostlib::kChunkHeaderSize);
+                                          chunk.size() - hostlib::kChunkHeaderSize, &records);
       }
       // The note's reading of the history is freed by now and must not be counted.
       if (o.memory) kvtool::ReturnFreeMemory();
@@ -200,6 +204,8 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
                (why && *why ? std::string(why) : "code " + std::to_string(r));
       }
       if (!note.empty()) std::fprintf(stderr, "kvhost: %s: %s\n", o.loadState.c_str(), note.c_str());
+      restored->file = o.loadState;
+      restored->records = records;
     }
     MemoryLine(o, "restore: " + Kb(before) + " resident before the state file was read, " +
                       Kb(withFile) + " with it read, " + Kb(peak) + " at most while restoring, " +
@@ -279,6 +285,21 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     }
     starts = now;
   };
+  // The stretches the plug-in did not measure, told by what it measured of each block.
+  const char* whyNot = "";
+  long long measured = inst->Process()->MeasuredFrames(&whyNot);
+  report->measuringKnown = measured >= 0;
+  auto noteMeasured = [&](long long at, long n) {
+    if (!report->measuringKnown) return;
+    const long long now = inst->Process()->MeasuredFrames(&whyNot);
+    const long long missed = n - (now - measured);
+    measured = now;
+    if (missed <= 0) return;
+    const char* why = whyNot && *whyNot ? whyNot
+                      : o.bypass        ? "the plug-in was bypassed"
+                                        : "the plug-in did not measure";
+    kvhost::NoteUnmeasured(report, at + n - missed, at + n, why);
+  };
   StepError failed = RunScriptLines(0, &runner, inst, windows);
   noteRestarts(0);
   long long done = 0;
@@ -294,6 +315,7 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     inst->Render(ip.data(), op.data(), n);
     // A start on the audio thread (the transport's) comes at the block's start.
     noteRestarts(done);
+    noteMeasured(done, n);
     for (std::size_t c = 0; c < channels; ++c)
       for (long f = 0; f < n; ++f) peak = std::max(peak, std::fabs(static_cast<double>(op[c][f])));
     if (!o.output.empty() && !sink.Write(op, n, &error)) return error;
@@ -322,6 +344,16 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
   report->frames = done;
   report->outputPeak = peak;
   return {};
+}
+
+// The files the module wrote on its own during the run (the meter's automatic exports), each
+// named in one line once it is written.
+void TellWrittenFiles(kvhost::HostInstance* inst) {
+  inst->Process()->ListWrittenFiles(
+      [](void*, const char* what, const char* path) {
+        std::fprintf(stderr, "kvhost: the module wrote the %s: %s\n", what, path);
+      },
+      nullptr);
 }
 
 // With the editor closed during the run it is opened off-screen now for one timer tick, as
@@ -431,7 +463,7 @@ int ListPresets(const Options& o, kvhost::HostInstance* inst) {
 // One run: the settings resolved, the instance set up, the audio rendered (and written), the
 // editor looked at, the state saved, and the report printed.
 int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in,
-        kvhost::HostModule& module) {
+        const kvhost::OutputFormat& outputFormat, kvhost::HostModule& module) {
   kvhost::InstanceOptions io;
   io.numChannels = in.Channels();
   io.sampleRate = in.Rate();
@@ -452,7 +484,8 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
   settings.script = std::move(script);
   StepError failed = ResolveSettings(o, *inst, in, &settings);
   if (failed.empty()) failed = CheckScriptTimes(o, settings.script, in);
-  if (failed.empty()) failed = PrepareInstance(o, settings, inst.get());
+  kvhost::RunReport report;
+  if (failed.empty()) failed = PrepareInstance(o, settings, inst.get(), &report.restored);
   if (failed.empty()) {
     for (const std::string& w :
          kvhost::MeterWarnings(kvhost::CollectControls(*inst), in.Channels(), in.Rate()))
@@ -460,12 +493,15 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
   }
   if (failed.empty()) failed = CheckOutputs(o);
   if (failed.empty()) failed = OpenEditor(o, settings, inst.get(), &windows);
-  kvhost::RunReport report;
   kvhost::HostAudioSink sink;
   if (failed.empty() && !o.output.empty() &&
-      !sink.Open(o.output, in.Channels(), in.Rate(), in.FileFormat(), &error))
+      !sink.Open(o.output, in.Channels(), in.Rate(), outputFormat, &error))
     failed = error;
   if (failed.empty()) failed = Render(o, settings, in, inst.get(), &windows, sink, &report);
+  if (failed.empty() && sink.ClippedSamples() > 0)
+    Warn("--out " + o.output + ": " + std::to_string(sink.ClippedSamples()) +
+         " samples past full scale were clipped to it (" + outputFormat.encoding + ")");
+  if (failed.empty()) TellWrittenFiles(inst.get());
   if (failed.empty()) failed = LookAtEditor(o, inst.get(), &windows, &report);
   if (failed.empty())
     MemoryLine(o, "after the audio: " + Kb(kvtool::ResidentKb()) + " resident" +
@@ -524,7 +560,15 @@ int main(int argc, char** argv) {
   } else {
     in.OpenTestSignal(o.channels, o.rate, o.seconds);
   }
+  // The output's format follows its name: a name of no known format is refused before the
+  // module is loaded.
+  kvhost::OutputFormat outputFormat;
+  if (!o.output.empty() &&
+      (!kvtool::CheckOutputTarget(o.output, "output file", &error) ||
+       !kvhost::ChooseOutputFormat(o.output, in.FileFormat(), in.Channels(), in.Rate(),
+                                   &outputFormat, &error)))
+    return Fail(error);
   auto module = kvhost::HostModule::Open(o.module, &error);
   if (!module) return Fail(error);
-  return Run(o, std::move(script), in, *module);
+  return Run(o, std::move(script), in, outputFormat, *module);
 }

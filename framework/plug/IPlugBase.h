@@ -130,6 +130,18 @@ class IPlugBase {
     if (lastReason) *lastReason = "";
     return 0;
   }
+  // The frames of audio the plug-in measured since its construction, and why it does not
+  // measure now, in a few words (a string literal; "" while it measures). A plug-in that
+  // measures nothing reports -1 and "". Any thread.
+  virtual long long MeasuredFrames(const char** whyNot) {
+    if (whyNot) *whyNot = "";
+    return -1;
+  }
+  // Hands every file the plug-in wrote on its own since the last call (what it holds, its
+  // path) to sink, once those it has begun are written; a plug-in that writes none reports
+  // none. Main thread.
+  using FileSink = void (*)(void* context, const char* what, const char* path);
+  virtual void ReportWrittenFiles(FileSink /*sink*/, void* /*context*/) {}
   virtual void OnProcessAttached(ProcessInterface* /*process*/) {}
   virtual void SpareHook28() {}
   virtual double SpareQuery29() { return 0.0; }

@@ -158,6 +158,18 @@ long IPlugProcess::MeasurementRestartCount(const char** lastReason) {
   return mPlug->MeasurementRestarts(lastReason);
 }
 
+void IPlugProcess::ReportWrittenFiles(hostlib::FileSink sink, void* context) {
+  if (mPlug && sink) mPlug->ReportWrittenFiles(sink, context);
+}
+
+long long IPlugProcess::MeasuredFrameCount(const char** whyNot) {
+  if (!mPlug) {
+    if (whyNot) *whyNot = "";
+    return -1;
+  }
+  return mPlug->MeasuredFrames(whyNot);
+}
+
 void IPlugProcess::ReportEditorReadouts(hostlib::ReadoutSink sink, void* context) {
   if (mPlug && sink) mPlug->ReportReadouts(sink, context);
 }

@@ -97,6 +97,8 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   // Why the last state read or preset choice failed ("" when it did not).
   const char* RestoreFailureText() override { return mRestoreFailure.c_str(); }
   long MeasurementRestartCount(const char** lastReason) override;
+  long long MeasuredFrameCount(const char** whyNot) override;
+  void ReportWrittenFiles(hostlib::FileSink sink, void* context) override;
 
   // The host value of a parameter's current value on its control; false without control.
   bool HostValueForParam(int controlIdx, const IParam& param, std::int32_t* hostValue) const;

@@ -91,6 +91,11 @@ class CEffectProcess : public HostProcess {
     if (lastReason) *lastReason = "";
     return 0;
   }
+  virtual long long MeasuredFrameCount(const char** whyNot) {
+    if (whyNot) *whyNot = "";
+    return -1;
+  }
+  virtual void ReportWrittenFiles(FileSink /*sink*/, void* /*context*/) {}
 
   // ---- HostProcess face ----
   void SetHostCallbacks(HostCallbacks* callbacks) override { mCallbacks = callbacks; }
@@ -133,6 +138,8 @@ class CEffectProcess : public HostProcess {
   long MeasurementRestarts(const char** lastReason) override {
     return MeasurementRestartCount(lastReason);
   }
+  long long MeasuredFrames(const char** whyNot) override { return MeasuredFrameCount(whyNot); }
+  void ListWrittenFiles(FileSink sink, void* context) override { ReportWrittenFiles(sink, context); }
 
  private:
   friend class CEffectTypeRTAS;

@@ -161,6 +161,8 @@ using ReadoutSink = void (*)(void* context, const char* name, const char* captio
                              const char* text, const char* unit, bool shown);
 // One preset of the plug-in's own preset list: its index and name.
 using PresetSink = void (*)(void* context, long index, const char* name);
+// One file a plug-in wrote on its own: what it holds, in a few words, and its path.
+using FileSink = void (*)(void* context, const char* what, const char* path);
 
 class HostProcess {
  public:
@@ -223,6 +225,15 @@ class HostProcess {
   // say). The real library has no such call; the stand-in offers it so that a host can tell
   // which part of its audio the readings cover.
   virtual long MeasurementRestarts(const char** lastReason) = 0;
+  // The frames of audio the plug-in measured since the process was created, and why it does
+  // not measure now, in a few words ("" while it does); -1 and "" when it measures nothing or
+  // does not say. The real library has no such call either; the stand-in offers it so that a
+  // host can tell which stretches of its audio went unmeasured.
+  virtual long long MeasuredFrames(const char** whyNot) = 0;
+  // Every file the plug-in wrote on its own (not at a dialog's answer) since the last call,
+  // oldest first, once those it has begun are written. The real library has no such call
+  // either; the stand-in offers it so that a host can name the files a run left.
+  virtual void ListWrittenFiles(FileSink sink, void* context) = 0;
 };
 
 class HostEffectType {

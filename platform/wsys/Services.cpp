@@ -1,6 +1,42 @@
 #include "platform/wsys/Services.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/wsys/Paths.h"
+
 namespace wsys {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Why an open panel could not show `answer`: it lists files of its types only (of any type
+// without any), and no folder can be chosen as a file. "" when it could.
+std::string OpenPanelRefusal(const PanelShown& panel, const std::string& answer) {
+  const std::string path = ExpandTilde(answer);
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return answer + " is a folder";
+  if (panel.types.empty()) return "";
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  const std::string ext =
+      dot == std::string::npos || (slash != std::string::npos && dot < slash) ? ""
+                                                                              : Lower(path.substr(dot + 1));
+  const bool listed = std::any_of(panel.types.begin(), panel.types.end(),
+                                  [&](const std::string& t) { return Lower(t) == ext; });
+  if (listed) return "";
+  std::string types;
+  for (const std::string& t : panel.types) types += (types.empty() ? "." : " or .") + t;
+  return answer + " is no " + types + " file";
+}
+
+}  // namespace
 
 Services& SystemServices() {
   static Services services;
@@ -95,10 +131,15 @@ int Services::DisplayAlert(const AlertShown& alert) {
 
 std::optional<std::string> Services::RunPanel(const PanelShown& panel) {
   mPanels.push_back(panel);
-  mPanels.back().answered = !mPanelAnswers.empty();
+  PanelShown& shown = mPanels.back();
+  shown.answered = !mPanelAnswers.empty();
   if (mPanelAnswers.empty()) return std::nullopt;
   auto a = mPanelAnswers.front();
   mPanelAnswers.pop_front();
+  if (a && !panel.save) {
+    shown.refused = OpenPanelRefusal(panel, *a);
+    if (!shown.refused.empty()) return std::nullopt;
+  }
   return a;
 }
 

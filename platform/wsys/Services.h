@@ -70,6 +70,9 @@ struct PanelShown {
   std::string defaultName;
   std::vector<std::string> types;
   bool answered = false;  // a scripted answer was there (else the panel is cancelled)
+  // Why an open panel refused the scripted answer, which it could not have shown (a folder, a
+  // file of another type): the panel then counts as cancelled. "" when it took the answer.
+  std::string refused;
 };
 
 struct TagShown {

@@ -104,20 +104,6 @@ Validity ValidityOf(const LoudnessReadings& e) {
   return v;
 }
 
-struct TimerFields {
-  int h = 0, m = 0, s = 0, t = 0;
-};
-
-TimerFields FromClock(const double clock[3]) {
-  const ElapsedTimer e = ElapsedTimerOf(clock);
-  TimerFields f;
-  f.h = e.hours;
-  f.m = e.minutes;
-  f.s = e.seconds;
-  f.t = e.tenths;
-  return f;
-}
-
 }  // namespace
 
 bool EditorController::SetControlText(int controlIdx, const char* text) {
@@ -164,10 +150,10 @@ struct ReadoutPass {
 
 // The timer's fields in the timer mode: elapsed measurement, the host's time code, or the time
 // of day.
-TimerFields ReadTimer(EditorController& k, const MeterSnapshot& s) {
-  TimerFields timer;
+ElapsedTimer ReadTimer(EditorController& k, const MeterSnapshot& s) {
+  ElapsedTimer timer;
   switch (s.timerMode) {
-    case 0: timer = FromClock(s.elapsedClock); break;
+    case 0: timer = s.elapsed; break;
     case 1: {
       // The idle refresh asks the host before it takes the plug-in mutex; a direct call asks
       // here.
@@ -188,16 +174,16 @@ TimerFields ReadTimer(EditorController& k, const MeterSnapshot& s) {
         k.mPositionClock[0] = rest;
         k.mPositionClock[1] = minutes;
         k.mPositionClock[2] = hours;
-        timer = FromClock(k.mPositionClock);
+        timer = ElapsedTimerOf(k.mPositionClock);
       }
       break;
     }
     case 2: {
       const LocalTime now = ReadLocalTime();
-      timer.h = now.hour;
-      timer.m = now.minute;
-      timer.s = now.second;
-      timer.t = Clamp(now.millisecond / 100, 0, 9);
+      timer.hours = now.hour;
+      timer.minutes = now.minute;
+      timer.seconds = now.second;
+      timer.tenths = Clamp(now.millisecond / 100, 0, 9);
       break;
     }
     default: break;
@@ -376,14 +362,15 @@ void EditorController::UpdateReadouts(const MeterSnapshot& snapshot, bool measur
                          snapshot.refOffset,
                          snapshot.Dialogue(),
                          snapshot.rangeMode};
-  const TimerFields timer = ReadTimer(*this, snapshot);
+  const ElapsedTimer timer = ReadTimer(*this, snapshot);
   UpdateIntegratedReadout(pass);
   UpdateShortTermReadout(pass);
   UpdateMomentaryReadout(pass);
   // The time text follows only while measuring.
   if (measuring) {
     char text[kTextCapacity];
-    std::snprintf(text, sizeof text, " %02d:%02d:%02d.%01d", timer.h, timer.m, timer.s, timer.t);
+    std::snprintf(text, sizeof text, " %02d:%02d:%02d.%01d", timer.hours, timer.minutes,
+                  timer.seconds, timer.tenths);
     SetControlText(mControlIdx.mTimeValueControlIdx, text);
   }
   UpdateRangeReadout(pass);

@@ -43,7 +43,7 @@ class TickFixture : public ::testing::Test {
     in.history = &history;
     in.gateMode = gateMode;
     in.timerMode = timerMode;
-    in.clock = clock;
+    in.elapsed = elapsed;
     in.positionClock = positionClock;
     in.host = &plug;
     in.sampleRate = 48000.0;
@@ -68,7 +68,7 @@ class TickFixture : public ::testing::Test {
   LoudnessEngine engine;
   AlertTrigger alerts[kNumAlerts];
   HistoryList history{1000};
-  double clock[3] = {0.0, 0.0, 0.0};
+  ElapsedTimer elapsed;
   double positionClock[3] = {-1.0, -1.0, -1.0};
   CoreTestPlug plug;
   long fed = 0;
@@ -131,9 +131,7 @@ TEST_F(TickFixture, StereoSineAtMinus23) {
 }
 
 TEST_F(TickFixture, ClockFieldsAndTimerModes) {
-  clock[0] = 5.97;
-  clock[1] = 59.0;
-  clock[2] = 23.0;
+  elapsed = ElapsedTimer{23, 59, 5, 9};
   ASSERT_TRUE(RunHistoryTick(Input(0, 0)));
   const HistoryRecord& elapsed = *history.At(0);
   EXPECT_EQ(elapsed.clockHour, 13);
@@ -373,13 +371,13 @@ TEST(HistoryCadence, RecordsPerBlockSize) {
   EXPECT_EQ(TickPeriodSamples(100.0, 1e300), INT_MAX);
 }
 
-TEST(ElapsedTimer, WholeTenthsDespiteTheClocksRounding) {
+TEST(ElapsedTimer, APositionClocksWholeTenthsDespiteTheDivisionsRounding) {
   struct Case {
     double s, m, h;
     int hours, minutes, seconds, tenths;
   };
   const Case cases[] = {
-      {19.999999999999, 0, 0, 0, 0, 20, 0},  // a sum of block lengths just below 20 s
+      {19.999999999999, 0, 0, 0, 0, 20, 0},  // a quotient just below 20 s
       {5.3, 1, 0, 0, 1, 5, 3},               // 5.3 * 10 lies below 53 in binary
       {59.9999999999, 59, 23, 23, 59, 59, 9},  // the minute has not carried: stays in it
       {0.0999, 0, 0, 0, 0, 0, 0},

@@ -23,7 +23,7 @@ TEST(MeterSnapshot, BeforeAnyAudioNothingIsValid) {
   EXPECT_FALSE(s.readings.shortTerm.valid);
   EXPECT_FALSE(s.readings.momentary.valid);
   EXPECT_FALSE(s.readings.range.valid);
-  EXPECT_EQ(s.elapsedClock[0], 0.0);
+  EXPECT_EQ(m.mClock.Frames(), 0);
 }
 
 // A 1 kHz tone at -23 dBFS on both channels reads -23 in every window, unweighted (dB) as
@@ -61,7 +61,8 @@ TEST_P(MeterSnapshotGate, ASineReadsItsLevelForTheGateInUse) {
   EXPECT_NEAR(Shown(s.readings.momentary.value), -23.0, 0.1);
   EXPECT_NEAR(AmplitudeLevel(s.readings.samplePeakMax), -23.0, 0.05);
   // 10 s of audio: the clock and one record per 100 ms.
-  EXPECT_NEAR(s.elapsedClock[0], 10.0, 0.011);
+  EXPECT_EQ(s.elapsed.seconds, 10);
+  EXPECT_EQ(s.elapsed.tenths, 0);
   EXPECT_NEAR(s.historyCount, 100, 1);
 }
 
@@ -104,7 +105,7 @@ TEST(MeterStart, TheResetCommandStartsAfreshAndLeavesRequestsForTheEditor) {
   m.ResetMeasurement(true);
   const MeterSnapshot s = m.TakeSnapshot();
   EXPECT_EQ(s.historyCount, 0);
-  EXPECT_EQ(s.elapsedClock[0], 0.0);
+  EXPECT_EQ(m.mClock.Frames(), 0);
   EXPECT_FALSE(s.readings.programmeIntegrated.valid);
   EXPECT_FALSE(s.readings.shortTerm.valid);
   EXPECT_TRUE(EditorRequests::Take(m.mEditorRequests.resetGraphView));
@@ -123,7 +124,7 @@ TEST(MeterProcess, WithoutPlayTheAudioPassesUnmeasured) {
   EXPECT_FALSE(s.measuring);
   EXPECT_EQ(s.historyCount, 0);
   EXPECT_FALSE(s.readings.momentary.valid);
-  EXPECT_EQ(s.elapsedClock[0], 0.0);
+  EXPECT_EQ(m.mClock.Frames(), 0);
 }
 
 }  // namespace

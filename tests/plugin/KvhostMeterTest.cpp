@@ -22,32 +22,18 @@
 #include <utility>
 #include <vector>
 
+#include "tests/plugin/KvhostRun.h"
 #include "tests/plugin/MeterTestUtil.h"
 
 #if defined(KVHOST_PATH) && defined(KV_METER_MODULE)
 namespace {
 
-// What a shell command printed; *rc is pclose's status (-1 when it could not start).
-std::string RunCommand(const std::string& cmd, int* rc) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) {
-    *rc = -1;
-    return out;
-  }
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  *rc = pclose(p);
-  return out;
-}
+using kvhosttest::JsonField;
+using kvhosttest::kEbu;
+using kvhosttest::RunCommand;
+using kvhosttest::RunKvhost;
+using kvhosttest::RunScript;
 
-// kvhost on the meter module, in a settings root of its own unless one is given.
-std::string RunKvhost(const std::string& args, int* rc, std::string root = "") {
-  if (root.empty()) root = metertest::UseTempSettingsRoot();
-  const std::string cmd = "XDG_DATA_HOME='" + root + "' '" KVHOST_PATH "' --module '" KV_METER_MODULE
-                          "' --json " + args + " 2>&1";
-  return RunCommand(cmd, rc);
-}
 
 TEST(KvhostMeter, RendersThroughTheModuleAndReportsTheLimiterLatency) {
   struct Case {
@@ -63,29 +49,6 @@ TEST(KvhostMeter, RendersThroughTheModuleAndReportsTheLimiterLatency) {
     EXPECT_NE(out.find(c.latency), std::string::npos) << out.substr(0, 400);
   }
 }
-
-// The text of the JSON value that follows "key": in out (an object or a number), or "".
-std::string JsonField(const std::string& out, const std::string& key) {
-  const std::size_t at = out.find("\"" + key + "\":");
-  if (at == std::string::npos) return "";
-  std::size_t i = at + key.size() + 3, end = i;
-  if (out[i] == '{') {
-    // To the matching brace (no text in this output holds a brace).
-    int depth = 0;
-    do {
-      if (out[end] == '{') ++depth;
-      if (out[end] == '}') --depth;
-      ++end;
-    } while (end < out.size() && depth > 0);
-  } else {
-    while (end < out.size() && out[end] != ',' && out[end] != '}') ++end;
-  }
-  return out.substr(i, end - i);
-}
-
-const char* kEbu =
-    "--set 'WFilter Mode=Leq(K)' --set 'Gating mode=G10' --set 'ML Integration Time=400' "
-    "--set 'Peak Mode=True Peak' --set 'Loudness Range Mode=LRA'";
 
 TEST(KvhostMeter, EbuSineMeasuresMinus23AndTheStateKeepsTheHistory) {
   const std::string state = "/tmp/kv-meter-state-" + std::to_string(getpid()) + ".bin";
@@ -149,19 +112,6 @@ TEST(KvhostMeter, PhotographsTheEditorAtItsScaleAndLayout) {
   }
 }
 
-// Runs kvhost with a script of the given lines, over 10 s of the built-in sine unless `input`
-// names other audio (options, then the file).
-std::string RunScript(const std::string& lines, int* rc, const std::string& input = " --seconds 10") {
-  const std::string script = "/tmp/kv-meter-script-" + std::to_string(getpid()) + ".txt";
-  {
-    std::ofstream out(script);
-    out << lines;
-  }
-  const std::string out = RunKvhost(std::string(kEbu) + " --script '" + script + "'" + input, rc);
-  std::remove(script.c_str());
-  return out;
-}
-
 TEST(KvhostMeter, ASynchronisedStartMeasuresFromWhereTheScriptPlays) {
   int rc = 0;
   // With "Sync" on the meter measures while the host transport runs, and restarts when it
@@ -220,6 +170,16 @@ TEST(KvhostMeter, AStartAfterAStopExportsTheFinishedRunIntoNewFiles) {
   };
   byAge(logs);
   byAge(csvs);
+  // kvhost names each file with its path, one line each.
+  for (const std::string& name : logs)
+    EXPECT_NE(out.find("kvhost: the module wrote the automatic export's log: " + folder + name + "\n"),
+              std::string::npos)
+        << out.substr(0, 800);
+  for (const std::string& name : csvs)
+    EXPECT_NE(out.find("kvhost: the module wrote the automatic export's CSV table: " + folder + name +
+                       "\n"),
+              std::string::npos)
+        << out.substr(0, 800);
   // The first run: 0 to 2 s of audio, twenty records, the last at 1.9 s.
   std::ifstream csv(folder + csvs[0]);
   std::vector<std::string> lines;
@@ -781,6 +741,18 @@ TEST(KvhostMeter, FailuresAndScriptMissesAreToldInOneLineEach) {
        "kvhost: alert: Export: The export of the CSV file failed: " + folder + ": Is a directory\n"},
       {"at 1\npanel " + root + "/missing/x.csv\nclick 496 22\n", 1,
        "kvhost: alert: Export: The export of the CSV file failed: " + root + "/missing/x.csv: No such"},
+      // "Load Preset..." of the preset button at 620 24: its open panel shows .kvp files only.
+      {"menu 0\npanel " + root + "/notes.txt\nclick 620 24\n", 0,
+       "kvhost: warning: script line 2: the open panel refused the panel answer: " + root +
+           "/notes.txt is no .kvp file; it was cancelled\n"},
+      {"menu 0\npanel " + folder + "\nclick 620 24\n", 0,
+       "kvhost: warning: script line 2: the open panel refused the panel answer: " + folder +
+           " is a folder; it was cancelled\n"},
+      // Answers no dialog took, in the script's order whatever their kind.
+      {"color 1 2 3\npanel /tmp/x.csv\nmenu 3\n", 0,
+       "kvhost: warning: script line 1: the color answer was taken by no dialog\n"
+       "kvhost: warning: script line 2: the panel answer was taken by no dialog\n"
+       "kvhost: warning: script line 3: the menu answer was taken by no dialog\n"},
   };
   for (const Case& c : cases) {
     int rc = 0;

@@ -110,7 +110,7 @@ TEST_F(MeterTest, ResetRestartsOnlyForANewValidRate) {
   k->SetSampleRate(96000.0);
   k->Reset();
   EXPECT_EQ(k->mHistory.Count(), 0);
-  EXPECT_DOUBLE_EQ(k->mClock[0], 0.0);
+  EXPECT_EQ(k->mClock.Frames(), 0);
 }
 
 TEST_F(MeterTest, PlayOffPassesAudioBitExact) {
@@ -189,7 +189,7 @@ TEST_F(MeterTest, EbuSineReadsMinus23) {
   ASSERT_GT(k->mHistory.Count(), 90);
   const HistoryRecord* last = k->mHistory.At(k->mHistory.Count() - 1);
   EXPECT_NEAR(last->integrated, -23.0, 0.05);
-  EXPECT_NEAR(k->mClock[0], 10.0, 1e-9);
+  EXPECT_EQ(k->mClock.Frames(), 480000);
 }
 
 }  // namespace
@@ -217,7 +217,7 @@ TEST_F(MeterTest, ResetCommandAndResettingSettingsRestartTheMeasurement) {
       SetParam(*k, c.idx, c.value);
     }
     EXPECT_EQ(k->mHistory.Count(), 0) << c.what;
-    EXPECT_DOUBLE_EQ(k->mClock[0], 0.0) << c.what;
+    EXPECT_EQ(k->mClock.Frames(), 0) << c.what;
     EXPECT_EQ(k->mAlerts[kAlertILMin].mCount, 0) << c.what;
   }
   // Unchanged settings, as every state or preset read hands them to the handler again, keep

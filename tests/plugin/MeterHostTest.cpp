@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <future>
 #include <fstream>
@@ -74,11 +75,11 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   for (const auto& f : std::filesystem::directory_iterator(exports)) std::filesystem::remove(f.path());
   k.mAlerts[kAlertTPMax].mCount = 7;
   k.mRunning = false;  // stopped: not measuring, the clock stands still
-  const double clock = k.mClock[0];
+  const std::int64_t clock = k.mClock.Frames();
   const int records = k.mHistory.Count();
   k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
   EXPECT_FALSE(k.mMeasuring);
-  EXPECT_DOUBLE_EQ(k.mClock[0], clock);
+  EXPECT_EQ(k.mClock.Frames(), clock);
   EXPECT_EQ(k.mHistory.Count(), records);
 
   k.mRunning = true;  // the start: export request consumed, then a full restart
@@ -94,11 +95,11 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   EXPECT_EQ(k.mAlerts[kAlertTPMax].mCount, 0);
   EXPECT_EQ(k.mGraphScroll, 1);
   EXPECT_DOUBLE_EQ(k.GetParam(kGraph_Scroll)->mValue, 1.0);
-  EXPECT_NEAR(k.mClock[0], 0.01, 1e-12);
+  EXPECT_EQ(k.mClock.Frames(), 480);
   // Running on restarts nothing.
   for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
   EXPECT_GT(k.mHistory.Count(), 1);
-  EXPECT_NEAR(k.mClock[0], 0.21, 1e-9);
+  EXPECT_EQ(k.mClock.Frames(), 21 * 480);
   std::error_code ec;
   std::filesystem::remove_all(exports, ec);
 }

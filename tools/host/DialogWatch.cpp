@@ -1,5 +1,9 @@
 #include "tools/host/DialogWatch.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/wsys/Services.h"
 #include "tools/host/HostScript.h"
 
@@ -84,7 +88,9 @@ void DialogWatch::Scan() {
   for (; mPanels < s.mPanels.size(); ++mPanels) {
     const wsys::PanelShown& p = s.mPanels[mPanels];
     if (p.answered) {
-      AnswerLine(&mPanelAnswers);
+      const std::string at = AnswerLine(&mPanelAnswers);
+      if (!p.refused.empty())
+        mWarn(at + "the open panel refused the panel answer: " + p.refused + "; it was cancelled");
       continue;
     }
     mWarn(Where() + (p.save ? "a save panel" : "an open panel") +
@@ -117,12 +123,15 @@ void DialogWatch::Finish() {
                                                             {&mPanelAnswers, "panel"},
                                                             {&mColorAnswers, "color"},
                                                             {&mAlertAnswers, "alert"}};
+  // In the order of the script's lines, whatever their kind.
+  std::vector<std::pair<int, const char*>> unused;
   for (const auto& [lines, verb] : kinds) {
-    for (int line : *lines)
-      mWarn("script line " + std::to_string(line) + ": the " + verb +
-            " answer was taken by no dialog");
+    for (int line : *lines) unused.emplace_back(line, verb);
     lines->clear();
   }
+  std::sort(unused.begin(), unused.end());
+  for (const auto& [line, verb] : unused)
+    mWarn("script line " + std::to_string(line) + ": the " + verb + " answer was taken by no dialog");
 }
 
 }  // namespace kvhost

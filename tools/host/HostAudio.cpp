@@ -56,21 +56,24 @@ HostAudioSink::~HostAudioSink() {
   if (mSnd) sf_close(mSnd);
 }
 
-bool HostAudioSink::Open(const std::string& path, int channels, double rate, int format,
-                         std::string* error) {
+bool HostAudioSink::Open(const std::string& path, int channels, double rate,
+                         const OutputFormat& format, std::string* error) {
   if (!mFile.Create(path, "output file", error)) return false;
   mPath = path;
   mChannels = channels;
+  mClips = format.clips;
   SF_INFO info{};
   info.channels = channels;
   info.samplerate = static_cast<int>(std::lround(rate));
-  info.format = format;
-  if (!sf_format_check(&info)) info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  info.format = format.format;
   mSnd = sf_open_fd(mFile.Fd(), SFM_WRITE, &info, SF_FALSE);
   if (!mSnd) {
-    *error = "cannot write " + path + ": " + sf_strerror(nullptr);
+    *error = "cannot write " + path + " as " + format.container + ", " + format.encoding + ": " +
+             sf_strerror(nullptr);
     return false;
   }
+  // Without it libsndfile lets a float past full scale wrap round to the other sign.
+  if (mClips) sf_command(mSnd, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   return true;
 }
 
@@ -80,8 +83,14 @@ bool HostAudioSink::Write(const std::vector<float*>& planar, long n, std::string
   for (long f = 0; f < n; ++f)
     for (std::size_t c = 0; c < channels; ++c)
       mInterleaved[static_cast<std::size_t>(f) * channels + c] = planar[c][f];
+  if (mClips) {
+    for (const float v : mInterleaved) mClipped += (v > 1.0f || v < -1.0f) ? 1 : 0;
+  }
   if (sf_writef_float(mSnd, mInterleaved.data(), n) != n) {
-    *error = "cannot write all of " + mPath + ": " + sf_strerror(mSnd);
+    // An encoder that refuses samples leaves no error of libsndfile's to tell.
+    const bool told = sf_error(mSnd) != SF_ERR_NO_ERROR;
+    *error = "cannot write all of " + mPath + ": " +
+             (told ? sf_strerror(mSnd) : "the encoder refused the samples without a reason");
     return false;
   }
   return true;
@@ -92,7 +101,7 @@ bool HostAudioSink::Finish(std::string* error) {
   const int closed = sf_close(mSnd);
   mSnd = nullptr;
   if (closed != 0) {
-    *error = "cannot write all of " + mPath;
+    *error = "cannot write all of " + mPath + ": " + sf_error_number(closed);
     return false;
   }
   return mFile.Finish(error);

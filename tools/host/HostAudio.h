@@ -11,6 +11,7 @@
 
 #include "tools/common/AudioInput.h"
 #include "tools/common/OutputFile.h"
+#include "tools/host/OutputFormat.h"
 
 namespace kvhost {
 
@@ -56,10 +57,14 @@ class HostAudioSource {
 class HostAudioSink {
  public:
   ~HostAudioSink();
-  // Opens the output in the input's format (32-bit float WAV where that format cannot be
-  // written).
-  bool Open(const std::string& path, int channels, double rate, int format, std::string* error);
+  // Opens the output in the chosen format; an integer encoding clips samples past full scale
+  // instead of letting them wrap round.
+  bool Open(const std::string& path, int channels, double rate, const OutputFormat& format,
+            std::string* error);
   bool Write(const std::vector<float*>& planar, long n, std::string* error);
+  // The samples written past full scale that the integer encoding clipped (0 for a float or
+  // lossy one, which keeps them).
+  long long ClippedSamples() const { return mClipped; }
   // Closes the file, still beside the target.
   bool Finish(std::string* error);
   // Finishes the file (unless done) and puts it in place of the target.
@@ -70,6 +75,8 @@ class HostAudioSink {
   SNDFILE* mSnd = nullptr;
   std::string mPath;
   int mChannels = 0;
+  bool mClips = false;
+  long long mClipped = 0;
   std::vector<float> mInterleaved;
 };
 

@@ -1,5 +1,6 @@
 #include "tools/host/HostReport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -47,8 +48,83 @@ std::string TimeIntoAudio(double seconds) {
   return buf;
 }
 
-double MeasuredFromSeconds(const RunReport& r) {
-  return r.rate > 0.0 ? static_cast<double>(r.measuredFrom) / r.rate : 0.0;
+double Seconds(const RunReport& r, long long frames) {
+  return r.rate > 0.0 ? static_cast<double>(frames) / r.rate : 0.0;
+}
+
+double MeasuredFromSeconds(const RunReport& r) { return Seconds(r, r.measuredFrom); }
+
+// The audio the readings cover (from the measurement's last start to the end), how much of it
+// the plug-in measured, and the stretches of it that it did not.
+struct Coverage {
+  long long from = 0;
+  long long frames = 0;
+  long long measured = 0;
+  std::vector<UnmeasuredStretch> missed;
+};
+
+Coverage CoverageOf(const RunReport& r) {
+  Coverage c;
+  c.from = r.restarts > 0 ? r.measuredFrom : 0;
+  c.frames = r.frames - c.from;
+  c.measured = c.frames;
+  for (const UnmeasuredStretch& s : r.unmeasured) {
+    if (s.to <= c.from) continue;
+    UnmeasuredStretch m = s;
+    m.from = std::max(s.from, c.from);
+    c.measured -= m.to - m.from;
+    c.missed.push_back(m);
+  }
+  return c;
+}
+
+// "metering was off from 0:10.0 to 0:20.0 and from 0:25.0 to 0:27.0; the transport ...".
+std::string StretchesText(const RunReport& r, const std::vector<UnmeasuredStretch>& s) {
+  constexpr std::size_t kShown = 6;
+  std::string t;
+  for (std::size_t i = 0; i < s.size() && i < kShown; ++i) {
+    const std::string span = "from " + TimeIntoAudio(Seconds(r, s[i].from)) + " to " +
+                             TimeIntoAudio(Seconds(r, s[i].to));
+    if (i > 0 && s[i].why == s[i - 1].why) {
+      t += " and " + span;
+    } else {
+      t += (i > 0 ? "; " : "") + s[i].why + " " + span;
+    }
+  }
+  if (s.size() > kShown) t += "; " + std::to_string(s.size() - kShown) + " stretches more";
+  return t;
+}
+
+// Why nothing was measured: each reason once, in the order met.
+std::string ReasonsText(const std::vector<UnmeasuredStretch>& s) {
+  std::vector<std::string> reasons;
+  for (const UnmeasuredStretch& m : s)
+    if (std::find(reasons.begin(), reasons.end(), m.why) == reasons.end()) reasons.push_back(m.why);
+  std::string t;
+  for (const std::string& why : reasons) t += (t.empty() ? "" : "; ") + why;
+  return t;
+}
+
+std::string TimerText(const HistoryRecord& h) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%d", h.timerHours, h.timerMinutes, h.timerSeconds,
+                h.timerTenths);
+  return buf;
+}
+
+// Where the restored history ends and the new measurement begins, or that a new start of the
+// measurement emptied it.
+std::string RestoredText(const RunReport& r) {
+  const RestoredRecords& restored = r.restored.records;
+  const std::vector<HistoryRecord>& records = r.meter.history;
+  std::string t = std::to_string(restored.count) + " records from " + r.restored.file;
+  if (!BeginsWithRestored(records, restored))
+    return t + ", emptied when the measurement started anew";
+  const std::size_t n = static_cast<std::size_t>(restored.count);
+  t += ", " + TimerText(records.front()) + " to " + TimerText(records[n - 1]);
+  if (records.size() == n) return t + "; no record measured after them";
+  return t + "; the new measurement follows from " + TimerText(records[n]) + " (" +
+         std::to_string(records.size() - n) + " records), and the readings below are of the new audio alone";
 }
 
 std::string Level(double v, const char* unit) {
@@ -111,12 +187,24 @@ std::string MeterSummary(const RunReport& r) {
                   preGain->plain, std::fabs(preGain->plain), preGain->plain > 0.0 ? "higher" : "lower");
     t += line;
   }
+  if (r.restored.records.count > 0) t += "  restored    " + RestoredText(r) + "\n";
   // The readings cover the audio from the measurement's last start on.
   if (r.restarts > 0) {
     t += "  measured from " + TimeIntoAudio(MeasuredFromSeconds(r)) + ", after " + r.restartReason;
     if (r.restarts > 1)
       t += " (the measurement started anew " + std::to_string(r.restarts) + " times)";
     t += "\n";
+  }
+  // And of that only what the meter measured.
+  const Coverage c = CoverageOf(r);
+  if (c.frames > 0 && c.measured == 0) {
+    t += "  measurement none: " + ReasonsText(c.missed) + "\n";
+    return t;
+  }
+  if (!c.missed.empty()) {
+    t += "  measured    " + TimeIntoAudio(Seconds(r, c.measured)) + " of " +
+         (r.restarts > 0 ? "the " : "") + TimeIntoAudio(Seconds(r, c.frames)) +
+         (r.restarts > 0 ? " from there" : "") + ": " + StretchesText(r, c.missed) + "\n";
   }
   if (Text(r, "WFilter Mode") == "Off")
     t += "              (no frequency weighting: levels in dB, not loudness in LUFS; for EBU R128\n"
@@ -165,6 +253,45 @@ std::string SummaryText(const RunReport& r) {
   return t + line + MeterSummary(r);
 }
 
+// How much of the audio the readings cover the plug-in measured, when not all of it (null
+// then), with the stretches it did not measure and, when it measured nothing, why.
+std::string MeasuredJson(const RunReport& r) {
+  const Coverage c = CoverageOf(r);
+  if (c.missed.empty()) return "null";
+  std::string j = "{\"seconds\":" + JsonNumber(Seconds(r, c.measured)) +
+                  ",\"frames\":" + std::to_string(c.measured) +
+                  ",\"ofSeconds\":" + JsonNumber(Seconds(r, c.frames)) + ",\"unmeasured\":[";
+  for (std::size_t i = 0; i < c.missed.size(); ++i) {
+    const UnmeasuredStretch& m = c.missed[i];
+    if (i > 0) j += ",";
+    j += "{\"fromSeconds\":" + JsonNumber(Seconds(r, m.from));
+    j += ",\"toSeconds\":" + JsonNumber(Seconds(r, m.to));
+    j += ",\"why\":" + JsonString(m.why) + "}";
+  }
+  j += "]";
+  if (c.measured == 0) j += ",\"whyNone\":" + JsonString(ReasonsText(c.missed));
+  return j + "}";
+}
+
+// The restored history: its records, whether they are still there after the run, and then
+// their first and last time and the records measured after them.
+std::string RestoredJson(const RunReport& r) {
+  const RestoredRecords& restored = r.restored.records;
+  if (restored.count == 0) return "null";
+  const std::vector<HistoryRecord>& records = r.meter.history;
+  const bool kept = BeginsWithRestored(records, restored);
+  std::string j = "{\"file\":" + JsonString(r.restored.file) +
+                  ",\"count\":" + std::to_string(restored.count) +
+                  ",\"kept\":" + (kept ? "true" : "false");
+  if (kept) {
+    const std::size_t n = static_cast<std::size_t>(restored.count);
+    j += ",\"firstTime\":" + JsonString(TimerText(records.front()));
+    j += ",\"lastTime\":" + JsonString(TimerText(records[n - 1]));
+    j += ",\"newRecords\":" + std::to_string(records.size() - n);
+  }
+  return j + "}";
+}
+
 std::string ModeJson(const RunReport& r) {
   std::string j;
   for (const ModeItem& m : kMode) {
@@ -180,6 +307,15 @@ std::string ModeJson(const RunReport& r) {
 }
 
 }  // namespace
+
+void NoteUnmeasured(RunReport* r, long long from, long long to, const std::string& why) {
+  if (to <= from) return;
+  if (!r->unmeasured.empty() && r->unmeasured.back().to == from && r->unmeasured.back().why == why) {
+    r->unmeasured.back().to = to;
+    return;
+  }
+  r->unmeasured.push_back({from, to, why});
+}
 
 std::vector<ControlState> CollectControls(const HostInstance& inst) {
   std::vector<ControlState> out;
@@ -227,6 +363,8 @@ std::string ReportJson(const RunReport& r) {
   } else {
     j += "null";
   }
+  j += ",\"measured\":" + MeasuredJson(r);
+  j += ",\"restored\":" + RestoredJson(r);
   if (r.meter.valid) {
     j += ",\"records\":" + std::to_string(r.meter.history.size());
     j += ",\"storedRecords\":" + std::to_string(r.meter.stored.size());

@@ -22,6 +22,19 @@ struct ControlState {
   std::string text;
 };
 
+// A stretch of the audio, in frames, that the plug-in did not measure, and why.
+struct UnmeasuredStretch {
+  long long from = 0;
+  long long to = 0;
+  std::string why;
+};
+
+// The running history a --load-state brought (none: a count of 0).
+struct RestoredHistory {
+  std::string file;
+  RestoredRecords records;
+};
+
 struct RunReport {
   std::string module, maker, product;
   long effectTypes = 0;
@@ -41,10 +54,19 @@ struct RunReport {
   long restarts = 0;
   long long measuredFrom = 0;
   std::string restartReason;
+  // Whether the plug-in tells which audio it measured; then the stretches it did not measure,
+  // in time order, blocks that follow one another with one reason as one stretch.
+  bool measuringKnown = false;
+  std::vector<UnmeasuredStretch> unmeasured;
+  RestoredHistory restored;
   std::vector<HostInstance::Readout> readouts;
   MeterReport meter;
   std::vector<ControlState> controls;
 };
+
+// Adds frames [from, to) to the unmeasured stretches, joined to the last one when it ends at
+// `from` for the same reason.
+void NoteUnmeasured(RunReport* r, long long from, long long to, const std::string& why);
 
 // Every host control's state after the run.
 std::vector<ControlState> CollectControls(const HostInstance& inst);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "history/StateChunkLayout.h"
 
@@ -71,12 +72,33 @@ std::string JsonNumber(const Field& f) {
 
 bool IsValidLevel(double v) { return std::isfinite(v) && v > -143.25; }
 
-std::string HistoryRestoreNote(const uint8_t* data, size_t size) {
+std::string HistoryRestoreNote(const uint8_t* data, size_t size, RestoredRecords* restored) {
+  if (restored) *restored = RestoredRecords{};
   if (!data || size > static_cast<size_t>(INT32_MAX)) return "";
   const int n = static_cast<int>(size);
   // The same reader as the meter's, so the reason is the meter's own.
   HistoryList history, stored;
-  return DescribeHistoryRestore(ReadSavedStateChunk(data, n, &history, &stored));
+  const StateChunkRead read = ReadSavedStateChunk(data, n, &history, &stored);
+  if (restored && read.accepted && read.history == HistoryRestore::kRestored &&
+      history.Count() > 0) {
+    restored->count = history.Count();
+    restored->first = *history.At(0);
+    restored->last = *history.At(history.Count() - 1);
+  }
+  return DescribeHistoryRestore(read);
+}
+
+bool BeginsWithRestored(const std::vector<HistoryRecord>& history, const RestoredRecords& restored) {
+  // Compared as the images the state holds, so that any value (a NaN too) matches itself.
+  const auto same = [](const HistoryRecord& a, const HistoryRecord& b) {
+    std::uint8_t x[HistoryImage::kSize], y[HistoryImage::kSize];
+    EncodeHistoryRecord(a, x);
+    EncodeHistoryRecord(b, y);
+    return std::memcmp(x, y, sizeof x) == 0;
+  };
+  const std::size_t n = static_cast<std::size_t>(restored.count);
+  return n > 0 && history.size() >= n && same(history.front(), restored.first) &&
+         same(history[n - 1], restored.last);
 }
 
 MeterReport ReadMeterReport(const uint8_t* data, size_t size) {

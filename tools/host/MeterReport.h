@@ -23,9 +23,21 @@ bool IsValidLevel(double v);
 // data/size: the plug-in's state as the host stores it (after the host's chunk header).
 MeterReport ReadMeterReport(const uint8_t* data, size_t size);
 
+// The running history a meter state restores: how many records, and the first and the last of
+// them, by which they are found again in the history after a run.
+struct RestoredRecords {
+  int count = 0;
+  HistoryRecord first, last;
+};
+
 // One line for the user when a meter state (data/size as above) restores its settings but not
 // its history, saying why; "" when it restores both or is no meter state the meter accepts.
-std::string HistoryRestoreNote(const uint8_t* data, size_t size);
+// restored, when given, takes the running history's records it restores.
+std::string HistoryRestoreNote(const uint8_t* data, size_t size,
+                               RestoredRecords* restored = nullptr);
+
+// Whether history still begins with the restored records (no new start emptied them).
+bool BeginsWithRestored(const std::vector<HistoryRecord>& history, const RestoredRecords& restored);
 
 // The record's fields as one JSON object: "integrated": -23.0, ..., "alertFlags": [0, ...];
 // a level that is no measurement is null.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,43 @@ TEST(WsysServices, MenuAnswersFollowTheItemPathAndRefuseWhatCannotBeChosen) {
   EXPECT_EQ(s.PopUpMenuSelect(&top, {}, 1).menu, nullptr);  // no answer left: dismissed
   EXPECT_EQ(s.mMenus.size(), 5u);
   EXPECT_DOUBLE_EQ(s.mMenus[0].screenAt.y, 6);
+}
+
+// An open panel lists the files of its types only and chooses no folder: a scripted answer it
+// could not have shown is refused, and the panel counts as cancelled.
+TEST(WsysServices, AnOpenPanelRefusesWhatItCouldNotShow) {
+  const std::string folder = ::testing::TempDir() + "wsys_panel_" + std::to_string(getpid());
+  mkdir(folder.c_str(), 0700);
+  struct Case {
+    bool save;
+    std::vector<std::string> types;
+    std::string answer;
+    std::string refused;  // "": taken
+  };
+  const Case cases[] = {
+      {false, {"kvp"}, "/tmp/a.kvp", ""},
+      {false, {"kvp"}, "/tmp/A.KVP", ""},
+      {false, {"kvp"}, "/tmp/notes.txt", "/tmp/notes.txt is no .kvp file"},
+      {false, {"kvp"}, "/tmp/dir.kvp/preset", "/tmp/dir.kvp/preset is no .kvp file"},
+      {false, {"csv", "log"}, "/tmp/a", "/tmp/a is no .csv or .log file"},
+      {false, {"kvp"}, folder, folder + " is a folder"},
+      {false, {}, folder, folder + " is a folder"},
+      {false, {}, "/tmp/anything.txt", ""},
+      // A save panel names a new file: it takes any name.
+      {true, {"csv"}, "/tmp/a.txt", ""},
+  };
+  for (const Case& c : cases) {
+    Services s;
+    s.mPanelAnswers = {c.answer};
+    PanelShown panel;
+    panel.save = c.save;
+    panel.types = c.types;
+    const std::optional<std::string> chosen = s.RunPanel(panel);
+    EXPECT_EQ(chosen.has_value(), c.refused.empty()) << c.answer;
+    EXPECT_EQ(s.mPanels.at(0).refused, c.refused);
+    EXPECT_TRUE(s.mPanels.at(0).answered);
+  }
+  rmdir(folder.c_str());
 }
 
 TEST(WsysServices, PanelsColoursAlertsAndPagesAnswerFromTheScript) {

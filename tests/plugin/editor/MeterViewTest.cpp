@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "controls/kit/TextPlacement.h"
 #include "controls/meters/IDynaMeterControl.h"
 #include "controls/meters/IMeterControl.h"
 #include "controls/meters/IMeterScaleControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "platform/imaging/Png.h"
 #include "tests/plugin/MeterTestUtil.h"
-#include "tests/support/ReferencePicture.h"
+#include "tests/plugin/editor/EditorRegionPicture.h"
 
 namespace {
 
@@ -91,12 +90,7 @@ TEST_F(MeterViewTest, BuiltWithTheSettingsScalesAndCaptions) {
 TEST_F(MeterViewTest, EditorShowsTheScaleLabelsAndEmptyBars) {
   IGraphics* g = k->Editor();
   g->CreateDrawBitmaps();
-  std::vector<IGraphics::DrawnText> texts;
-  g->mTextLog = &texts;
-  g->MarkAllControlsDirty(false);
-  IRECT all(0, 0, g->Width(), g->Height());
-  g->Draw(&all);
-  g->mTextLog = nullptr;
+  const std::vector<IGraphics::DrawnText> texts = metertest::DrawLoggingTexts(g);
   auto count = [&](const std::string& text) {
     int n = 0;
     for (const auto& t : texts) n += t.text == text;
@@ -136,25 +130,7 @@ TEST_F(MeterViewTest, LooksAsReviewedWithLevelsInEveryBar) {
   auto* dyna = dynamic_cast<IDynaMeterControl*>(k->EditorControl(idx[ControlIndices::kRangeBar]));
   ASSERT_NE(dyna, nullptr);
   dyna->SetValues(9.0, 0.0, 8.0, -12.0, IDynaMeterControl::kModePLR, true);
-  std::vector<IGraphics::DrawnText> texts;
-  g->mTextLog = &texts;
-  g->MarkAllControlsDirty(false);
-  IRECT all(0, 0, g->Width(), g->Height());
-  g->Draw(&all);
-  g->mTextLog = nullptr;
-
-  const IRECT view(324, 54, 800, 424);
-  reftest::Comparison c;
-  for (auto& t : texts) {
-    IRECT ink = TextInkBounds(g, &t.style, t.text.c_str(), t.rect).Intersect(view);
-    if (ink.W() > 0 && ink.H() > 0)
-      c.textBoxes.push_back(IRECT(ink.left - view.left, ink.top - view.top, ink.right - view.left,
-                                  ink.bottom - view.top));
-  }
-  c.inkShare = 0.05;
-  c.inkAllowance = 255.0;
-  reftest::ExpectRegionLikeReference(*g->GetDrawBitmap(), view, "meter_view.png",
-                                     std::string(KV_SOURCE_DIR) + "/tests/plugin/editor/golden/meter_view.png", c);
+  metertest::ExpectEditorRegionLikeReference(g, IRECT(324, 54, 800, 424), "meter_view.png");
 }
 
 }  // namespace

@@ -416,23 +416,14 @@ TEST_F(ReadoutTest, ElapsedTimerFollowsOnlyWhileMeasuring) {
   const int idx = k->mControlIdx.mTimeValueControlIdx;
   MeterSnapshot s = Snap();
   s.timerMode = 0;
-  s.elapsedClock[0] = 5.5;
-  s.elapsedClock[1] = 1.0;
-  s.elapsedClock[2] = 0.0;
+  s.elapsed = ElapsedTimer{0, 1, 5, 5};
   k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(idx), " 00:01:05.5");
-  s.elapsedClock[0] = 7.25;
-  s.elapsedClock[2] = 12.0;
+  s.elapsed = ElapsedTimer{12, 1, 7, 2};
   k->UpdateReadouts(s, false);
   EXPECT_EQ(TextOf(idx), " 00:01:05.5");
   k->UpdateReadouts(s, true);
   EXPECT_EQ(TextOf(idx), " 12:01:07.2");
-  // A damaged clock still gives a short, well-formed text.
-  s.elapsedClock[0] = kNaN;
-  s.elapsedClock[1] = -5.0;
-  s.elapsedClock[2] = 1e300;
-  k->UpdateReadouts(s, true);
-  EXPECT_EQ(TextOf(idx), " 2147483647:00:00.0");
 }
 
 // The meter with a host transport at a chosen sample position.

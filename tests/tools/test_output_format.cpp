@@ -1,0 +1,79 @@
+// kvhost's --out format from the file name: the container by its extension, the encoding from
+// the input where the container takes it, 24-bit PCM or the container's codec otherwise, and
+// a refusal in one line for a name no format has.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <string>
+
+#include "tools/host/OutputFormat.h"
+
+namespace {
+
+TEST(OutputFormat, FollowsTheExtensionAndKeepsTheInputsEncodingWhereItFits) {
+  struct Case {
+    const char* path;
+    int input;
+    int format;
+    bool clips;
+  };
+  const int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  const int wavFloat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  const Case cases[] = {
+      {"out.wav", wav16, SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
+      {"dir.v2/out.FLAC", wav16, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true},
+      // FLAC holds no float: 24-bit PCM.
+      {"out.flac", wavFloat, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, true},
+      {"out.wav", wavFloat, SF_FORMAT_WAV | SF_FORMAT_FLOAT, false},
+      {"out.aiff", wav16, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, true},
+      {"out.aif", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, true},
+      {"out.ogg", wav16, SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
+      {"out.ogg", SF_FORMAT_OGG | SF_FORMAT_OPUS, SF_FORMAT_OGG | SF_FORMAT_OPUS, false},
+      {"out.opus", SF_FORMAT_OGG | SF_FORMAT_VORBIS, SF_FORMAT_OGG | SF_FORMAT_OPUS, false},
+      {"out.mp3", wav16, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, false},
+      // A lossy stream goes into no lossless container, though WAV would take MP3.
+      {"out.wav", SF_FORMAT_OGG | SF_FORMAT_VORBIS, SF_FORMAT_WAV | SF_FORMAT_PCM_24, true},
+      {"out.wav", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, SF_FORMAT_WAV | SF_FORMAT_PCM_24, true},
+      {"out.caf", SF_FORMAT_WAV | SF_FORMAT_ULAW, SF_FORMAT_CAF | SF_FORMAT_ULAW, true},
+  };
+  for (const Case& c : cases) {
+    kvhost::OutputFormat f;
+    std::string error;
+    ASSERT_TRUE(kvhost::ChooseOutputFormat(c.path, c.input, 2, 48000.0, &f, &error)) << c.path << error;
+    EXPECT_EQ(f.format, c.format) << c.path << " from " << std::hex << c.input;
+    EXPECT_EQ(f.clips, c.clips) << c.path;
+    EXPECT_FALSE(f.container.empty());
+    EXPECT_FALSE(f.encoding.empty());
+  }
+}
+
+TEST(OutputFormat, ANameOfNoFormatIsRefusedInOneLine) {
+  struct Case {
+    const char* path;
+    int channels;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"out.xyz", 2, "--out out.xyz: no audio format has the extension .xyz (known: aif, aiff,"},
+      {"out", 2, "--out out: the name has no extension to take the audio format from"},
+      {"dir.wav/out", 2, "the name has no extension"},
+      {".wav", 2, "the name has no extension"},
+      {"out.", 2, "the name has no extension"},
+      {"out.mp3", 8, "--out out.mp3: libsndfile writes no MPEG-1/2 Audio file of 8 channels at 48000 Hz"},
+  };
+  for (const Case& c : cases) {
+    kvhost::OutputFormat f;
+    std::string error;
+    EXPECT_FALSE(kvhost::ChooseOutputFormat(c.path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.channels,
+                                            48000.0, &f, &error))
+        << c.path;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  const std::string known = kvhost::KnownOutputExtensions();
+  for (const char* ext : {"aif", "flac", "mp3", "ogg", "opus", "wav"})
+    EXPECT_NE(known.find(ext), std::string::npos) << known;
+}
+
+}  // namespace
