@@ -27,26 +27,29 @@
 #include "framework/graphics/IGraphicsHeadless.h"
 #include "platform/imaging/PixelWord.h"
 #include "tests/editor/EditorInventory.h"
+#include "tests/editor/ShownView.h"
 #include "tests/plugin/MeterTestUtil.h"
 
 using metertest::TextIndex;
 
 namespace {
 
-struct View {
+// A view or page as shown: full or compact, and with the readouts' usual texts or their others
+// (dialogue gate, true peak, LRA, LK).
+struct Shown {
   const char* name;
-  int setup;
-  int page;
-  int display;
-  int layout;       // kGUILayout: 1 full, 0 compact
-  bool otherTexts;  // the readouts' other captions and units: dialogue gate, true peak, LRA, LK
+  shownview::View view;
+  int layout;  // kGUILayout: 1 full, 0 compact
+  bool otherTexts;
 };
-constexpr View kViews[] = {
-    {"meter", 0, 0, 0, 1, false},   {"graph", 0, 0, 1, 1, false},   {"main1", 1, 0, 0, 1, false},
-    {"main2", 1, 1, 0, 1, false},   {"alerts1", 1, 2, 0, 1, false}, {"alerts2", 1, 3, 0, 1, false},
-    {"gui1", 1, 4, 0, 1, false},    {"gui2", 1, 5, 0, 1, false},    {"misc", 1, 6, 0, 1, false},
-    {"compact", 0, 0, 0, 0, false}, {"dialogue", 0, 0, 0, 1, true},
-};
+
+std::vector<Shown> AllShown() {
+  std::vector<Shown> all;
+  for (const shownview::View& v : shownview::kViews) all.push_back({v.name, v, 1, false});
+  all.push_back({"compact", shownview::kViews[0], 0, false});
+  all.push_back({"dialogue", shownview::kViews[0], 1, true});
+  return all;
+}
 
 struct Scale {
   const char* text;
@@ -182,9 +185,10 @@ struct Outline {
   }
 };
 
-// The band of a shape's edge drawn `width` pixels wide along rect's border.
+// The pixels on or beside a shape's edge drawn `width` pixels wide along rect's border (the
+// stroke is centred on the border; a text one pixel off it touches it).
 Outline EdgeOf(int control, int part, const IRECT& rect, int width) {
-  const int half = std::max(1, (width + 1) / 2);
+  const int half = std::max(1, (width + 1) / 2) + 1;
   return {control, part,
           IRECT(rect.left - half, rect.top - half, rect.right + half, rect.bottom + half),
           IRECT(rect.left + half, rect.top + half, rect.right - half, rect.bottom - half)};
@@ -246,19 +250,14 @@ bool Touch(const Ink& a, const Ink& b) {
   return false;
 }
 
-// Whether a touches the outline: an ink pixel on or beside one of its pixels.
 bool Reaches(const Ink& a, const Outline& o) {
-  const Outline near{
-      o.control, o.part,
-      IRECT(o.outer.left - 1, o.outer.top - 1, o.outer.right + 1, o.outer.bottom + 1),
-      IRECT(o.inner.left + 1, o.inner.top + 1, o.inner.right - 1, o.inner.bottom - 1)};
   const IRECT& p = a.box;
-  if (p.right <= near.outer.left || near.outer.right <= p.left || p.bottom <= near.outer.top ||
-      near.outer.bottom <= p.top)
+  if (p.right <= o.outer.left || o.outer.right <= p.left || p.bottom <= o.outer.top ||
+      o.outer.bottom <= p.top)
     return false;
   for (int y = p.top; y < p.bottom; ++y)
     for (int x = p.left; x < p.right; ++x)
-      if (a.At(x, y) && near.Holds(x, y)) return true;
+      if (a.At(x, y) && o.Holds(x, y)) return true;
   return false;
 }
 
@@ -272,19 +271,19 @@ bool ByDesign(int text, int other) {
 // The size a set's texts take in a view at 100 %: a cut's, else the style's.
 int BaseSizeOf(int list, int set, IStyleSet* styleSet) {
   for (const SizeCut& c : kSizeCuts)
-    if (c.list == list && c.set == set && c.size > 0) return c.size;
+    if (c.list == list && c.set == set) return c.size;
   IShapeStyle* e = StyleTextEntry(styleSet);
   return e ? e->mBaseTextSize : 0;
 }
 
 struct Case {
-  View view;
+  Shown shown;
   Scale scale;
 };
 
 std::vector<Case> Cases() {
   std::vector<Case> all;
-  for (const View& v : kViews)
+  for (const Shown& v : AllShown())
     for (const Scale& s : kScales) all.push_back({v, s});
   return all;
 }
@@ -292,8 +291,10 @@ std::vector<Case> Cases() {
 std::string NameOf(const Case& c) {
   std::string scale = c.scale.text;
   scale.pop_back();
-  return std::string(c.view.name) + "_" + scale;
+  return std::string(c.shown.name) + "_" + scale;
 }
+
+void PrintTo(const Case& c, std::ostream* os) { *os << NameOf(c); }
 
 class EditorTextSizesTest : public ::testing::TestWithParam<Case> {
  protected:
@@ -306,28 +307,17 @@ TEST_P(EditorTextSizesTest, OneSizePerStyleSetAndNoTextMeetsAnother) {
   k->OnEditorOpened();
   IGraphics* g = k->Editor();
   ASSERT_NE(g, nullptr);
-  auto set = [&](int param, double value) {
-    metertest::SetParam(*k, param, value);
-    g->SetParamControlsFromPlug(param, value, false);
-    k->OnEditorIdle();
-  };
-  if (p.view.otherTexts) {
-    set(kGate_mode, TextIndex(kGate_mode, "Dial"));
-    set(kTruePeak_mode, TextIndex(kTruePeak_mode, "True Peak"));
-    set(kLRange_mode, TextIndex(kLRange_mode, "LRA"));
-    set(kUnitMode, TextIndex(kUnitMode, "LK"));
+  if (p.shown.otherTexts) {
+    shownview::SetAsHost(*k, kGate_mode, TextIndex(kGate_mode, "Dial"));
+    shownview::SetAsHost(*k, kTruePeak_mode, TextIndex(kTruePeak_mode, "True Peak"));
+    shownview::SetAsHost(*k, kLRange_mode, TextIndex(kLRange_mode, "LRA"));
+    shownview::SetAsHost(*k, kUnitMode, TextIndex(kUnitMode, "LK"));
   }
   long t = 0;
   metertest::FeedSine(*k, 3.0, &t);
   k->OnEditorIdle();
-  set(kGUILayout, p.view.layout);
-  set(kGUIScale, TextIndex(kGUIScale, p.scale.text));
-  set(kSetupPage, p.view.page);
-  set(kDisplayMode, p.view.display);
-  set(kSetup, p.view.setup);
+  shownview::Show(*k, p.shown.view, p.scale.text, p.shown.layout);
   IRECT all(0, 0, g->Width(), g->Height());
-  g->MarkAllControlsDirty(false);
-  g->Draw(&all);  // as shown, so that every control has laid itself out
 
   std::map<int, int> listOf;  // control -> page list
   for (int l = 0; l < kNumPageLists; ++l)
@@ -425,8 +415,9 @@ TEST_P(EditorTextSizesTest, OneSizePerStyleSetAndNoTextMeetsAnother) {
         continue;
       EXPECT_FALSE(Reaches(ta.ink, o))
           << "control " << ta.control << " \"" << ta.text << "\" size " << ta.size << " ink "
-          << Describe(ta.ink.box) << " meets the outline of control " << o.control << " at "
-          << Describe(o.outer) << " (" << typeid(*g->GetControl(o.control)).name() << ")";
+          << Describe(ta.ink.box) << " meets the outline of control " << o.control << " (button "
+          << o.part << ") at " << Describe(o.outer) << " ("
+          << typeid(*g->GetControl(o.control)).name() << ")";
     }
   }
 }
