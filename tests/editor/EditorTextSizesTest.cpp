@@ -1,9 +1,10 @@
 // Every text of the editor at its style set's size: each view and set-up page, full and compact,
-// at 50 % to 300 %, after a few seconds of programme. In every view the texts of one style set
-// are drawn at one size, the style's size times the scale unless kSizeCuts names another, and no
-// text's ink reaches another text's ink, another control's outline or the editor's edge, except
-// where the layout puts them together on purpose (kOverlapsByDesign). Each text's ink is found by
-// drawing it again alone, opaque, on a clear bitmap.
+// at 50 % to 300 % (one after another, as a user rescales), after a few seconds of programme. In
+// every view the texts of one style set are drawn at one size, the style's size times the scale
+// unless kSizeCuts names another, and no text's ink reaches another text's ink, another
+// control's outline or the editor's edge, except where the layout puts them together on purpose
+// (kOverlapsByDesign). Each text's ink is found by drawing it again alone, opaque, on a clear
+// bitmap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "controls/graph/IGraphControl.h"
 #include "controls/kit/StyleSet.h"
 #include "controls/kit/StyleSetDrawing.h"
+#include "controls/kit/TextPlacement.h"
 #include "controls/meters/IMeterBarBase.h"
 #include "controls/pickers/IColorPicker1.h"
 #include "framework/graphics/IGraphics.h"
@@ -112,9 +114,12 @@ class InkFinder {
     style.mColor = IColor(255, 255, 255, 255);
     style.mCachedFont = nullptr;
     IRECT rect = drawn.rect;
-    const int reach = 2 * std::max(style.mSize, 4);
-    const IRECT area(rect.left - reach - rect.W(), rect.top - reach, rect.right + reach + rect.W(),
-                     rect.bottom + reach);
+    // Where the measured text stands, with a text size of room on every side for glyphs that
+    // reach past their advance or line.
+    const IRECT block = TextInkBounds(&mScratch, &style, drawn.text.c_str(), rect);
+    const int reach = std::max(style.mSize, 4);
+    const IRECT area(block.left - reach, block.top - reach, block.right + reach,
+                     block.bottom + reach);
     // Drawn kOffset pixels right of and below its place, so that the ink of a text that reaches
     // past the editor's top or left edge is found whole.
     const IRECT window(std::max(area.left + kOffset, 0), std::max(area.top + kOffset, 0),
@@ -140,6 +145,9 @@ class InkFinder {
       Clear(window);
       return ink;
     }
+    // Ink up to the searched area's edge may go on beyond it: the area is too small.
+    if (l == window.left || t == window.top || r == window.right || bo == window.bottom)
+      ADD_FAILURE() << "the ink of \"" << drawn.text << "\" reaches the edge of the area searched";
     ink.box = IRECT(l - kOffset, t - kOffset, r - kOffset, bo - kOffset);
     ink.on.assign(static_cast<std::size_t>(ink.box.W() * ink.box.H()), 0);
     for (int y = t; y < bo; ++y) {
@@ -276,52 +284,15 @@ int BaseSizeOf(int list, int set, IStyleSet* styleSet) {
   return e ? e->mBaseTextSize : 0;
 }
 
-struct Case {
-  Shown shown;
-  Scale scale;
-};
-
-std::vector<Case> Cases() {
-  std::vector<Case> all;
-  for (const Shown& v : AllShown())
-    for (const Scale& s : kScales) all.push_back({v, s});
-  return all;
-}
-
-std::string NameOf(const Case& c) {
-  std::string scale = c.scale.text;
-  scale.pop_back();
-  return std::string(c.shown.name) + "_" + scale;
-}
-
-void PrintTo(const Case& c, std::ostream* os) { *os << NameOf(c); }
-
-class EditorTextSizesTest : public ::testing::TestWithParam<Case> {
- protected:
-  static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
-};
-
-TEST_P(EditorTextSizesTest, OneSizePerStyleSetAndNoTextMeetsAnother) {
-  const Case& p = GetParam();
-  auto k = metertest::MakeHostedMeter();
-  k->OnEditorOpened();
-  IGraphics* g = k->Editor();
+// Checks the texts of the editor as it is shown now, at GUI scale factor.
+void CheckShownTexts(Korvanelle& k, double factor) {
+  IGraphics* g = k.Editor();
   ASSERT_NE(g, nullptr);
-  if (p.shown.otherTexts) {
-    shownview::SetAsHost(*k, kGate_mode, TextIndex(kGate_mode, "Dial"));
-    shownview::SetAsHost(*k, kTruePeak_mode, TextIndex(kTruePeak_mode, "True Peak"));
-    shownview::SetAsHost(*k, kLRange_mode, TextIndex(kLRange_mode, "LRA"));
-    shownview::SetAsHost(*k, kUnitMode, TextIndex(kUnitMode, "LK"));
-  }
-  long t = 0;
-  metertest::FeedSine(*k, 3.0, &t);
-  k->OnEditorIdle();
-  shownview::Show(*k, p.shown.view, p.scale.text, p.shown.layout);
   IRECT all(0, 0, g->Width(), g->Height());
 
   std::map<int, int> listOf;  // control -> page list
   for (int l = 0; l < kNumPageLists; ++l)
-    for (int c : k->mSetupPageLists[l]) listOf[c] = l;
+    for (int c : k.mSetupPageLists[l]) listOf[c] = l;
   std::map<int, int> styleOf;  // control -> style set, as the layout tables give it
   for (const inventory::Section& s : inventory::Sections())
     for (const inventory::Item& item : s.items) styleOf[item.number] = item.style;
@@ -329,7 +300,7 @@ TEST_P(EditorTextSizesTest, OneSizePerStyleSetAndNoTextMeetsAnother) {
     auto f = listOf.find(c);
     return f == listOf.end() ? kEveryView : f->second;
   };
-  auto styleSet = [&](int id) { return StyleSetAt(k->mStyleSets, id); };
+  auto styleSet = [&](int id) { return StyleSetAt(k.mStyleSets, id); };
 
   InkFinder& finder = InkFinder::Shared();
   std::vector<Text> texts;
@@ -383,8 +354,7 @@ TEST_P(EditorTextSizesTest, OneSizePerStyleSetAndNoTextMeetsAnother) {
     if (t.ink.box.left >= all.right || t.ink.box.top >= all.bottom) continue;
     const int list = listFor(t.control);
     sizes[{list, t.set}].insert(t.size);
-    const int expected =
-        static_cast<int>(BaseSizeOf(list, t.set, styleSet(t.set)) * p.scale.factor);
+    const int expected = static_cast<int>(BaseSizeOf(list, t.set, styleSet(t.set)) * factor);
     EXPECT_EQ(t.size, expected) << "control " << t.control << " \"" << t.text << "\" of set "
                                 << t.set << " in list " << list;
   }
@@ -422,9 +392,38 @@ TEST_P(EditorTextSizesTest, OneSizePerStyleSetAndNoTextMeetsAnother) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryViewAndPage, EditorTextSizesTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return NameOf(info.param);
+class EditorTextSizesTest : public ::testing::TestWithParam<Shown> {
+ protected:
+  static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
+};
+
+// One meter for all six scales: each is reached by a rescale, as a user reaches it.
+TEST_P(EditorTextSizesTest, AtEveryScaleOneSizePerStyleSetAndNoTextMeetsAnother) {
+  const Shown& p = GetParam();
+  auto k = metertest::MakeHostedMeter();
+  k->OnEditorOpened();
+  ASSERT_NE(k->Editor(), nullptr);
+  if (p.otherTexts) {
+    shownview::SetAsHost(*k, kGate_mode, TextIndex(kGate_mode, "Dial"));
+    shownview::SetAsHost(*k, kTruePeak_mode, TextIndex(kTruePeak_mode, "True Peak"));
+    shownview::SetAsHost(*k, kLRange_mode, TextIndex(kLRange_mode, "LRA"));
+    shownview::SetAsHost(*k, kUnitMode, TextIndex(kUnitMode, "LK"));
+  }
+  long t = 0;
+  metertest::FeedSine(*k, 3.0, &t);
+  k->OnEditorIdle();
+  for (const Scale& s : kScales) {
+    SCOPED_TRACE(s.text);
+    shownview::Show(*k, p.view, s.text, p.layout);
+    CheckShownTexts(*k, s.factor);
+  }
+}
+
+void PrintTo(const Shown& s, std::ostream* os) { *os << s.name; }
+
+INSTANTIATE_TEST_SUITE_P(EveryViewAndPage, EditorTextSizesTest, ::testing::ValuesIn(AllShown()),
+                         [](const ::testing::TestParamInfo<Shown>& info) {
+                           return std::string(info.param.name);
                          });
 
 }  // namespace
