@@ -9,9 +9,11 @@
 
 IRadioButtonsControl7_SVG1::IRadioButtonsControl7_SVG1(IPlugBase* plug, IRECT rect, int paramIdx,
                                                        IStyleSet* const buttonStyles[kNumStyles],
-                                                       IChannelBlend blend)
+                                                       IChannelBlend blend,
+                                                       const int textSizes[kNumStyles])
     : IControl(plug, kvctl::ResizeRuleOf(rect), paramIdx, blend) {
   if (buttonStyles) std::copy(buttonStyles, buttonStyles + kNumStyles, mButtonStyles);
+  if (textSizes) std::copy(textSizes, textSizes + kNumStyles, mButtonTextSizes);
   LayoutButtons();
 }
 
@@ -70,11 +72,16 @@ IStyleSet* IRadioButtonsControl7_SVG1::ButtonStyle(std::size_t i) const {
   return mButtonStyles[i < static_cast<std::size_t>(kNumStyles) ? i : kNumStyles - 1];
 }
 
+int IRadioButtonsControl7_SVG1::ButtonTextSize(std::size_t i) const {
+  return mButtonTextSizes[i < static_cast<std::size_t>(kNumStyles) ? i : kNumStyles - 1];
+}
+
 bool IRadioButtonsControl7_SVG1::Draw(IGraphics* graphics) {
   const std::size_t selected = static_cast<std::size_t>(SelectedButton());
   // The selected button shows each layer's second entry (its only one when it has one).
   for (std::size_t i = 0; i < mButtonRects.size(); ++i)
-    DrawStyleLayers(ButtonStyle(i), i == selected ? 1 : 0, graphics, mButtonRects[i], &mBlend);
+    DrawStyleLayers(ButtonStyle(i), i == selected ? 1 : 0, graphics, mButtonRects[i], &mBlend,
+                    ButtonTextSize(i));
   return true;
 }
 
@@ -83,6 +90,7 @@ IRECT IRadioButtonsControl7_SVG1::PaintBounds(IGraphics* graphics) {
   IRECT bounds = mRECT;
   for (std::size_t i = 0; i < mButtonRects.size(); ++i)
     bounds = bounds.Union(
-        StyleLayersPaintBounds(ButtonStyle(i), i == selected ? 1 : 0, graphics, mButtonRects[i]));
+        StyleLayersPaintBounds(ButtonStyle(i), i == selected ? 1 : 0, graphics, mButtonRects[i],
+                               ButtonTextSize(i)));
   return bounds;
 }

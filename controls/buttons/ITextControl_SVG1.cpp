@@ -4,8 +4,11 @@
 #include "controls/kit/StyleSetDrawing.h"
 
 ITextControl_SVG1::ITextControl_SVG1(IPlugBase* plug, IRECT rect, IStyleSet* styleSet,
-                                     const char* text)
-    : IControl(plug, kvctl::ResizeRuleOf(rect)), mStyleSet(styleSet), mStr(text ? text : "") {}
+                                     const char* text, int textSize)
+    : IControl(plug, kvctl::ResizeRuleOf(rect)),
+      mStyleSet(styleSet),
+      mStr(text ? text : ""),
+      mTextSize(textSize) {}
 
 bool ITextControl_SVG1::SetText(const char* text) {
   const char* t = text ? text : "";
@@ -17,9 +20,9 @@ bool ITextControl_SVG1::SetText(const char* text) {
 
 bool ITextControl_SVG1::Draw(IGraphics* graphics) {
   if (mStr.empty()) return true;
-  return DrawStyleText(mStyleSet, graphics, mRECT, mStr.c_str(), &mText);
+  return DrawStyleText(mStyleSet, graphics, mRECT, mStr.c_str(), &mText, mTextSize);
 }
 
 IRECT ITextControl_SVG1::PaintBounds(IGraphics* graphics) {
-  return mRECT.Union(StyleTextPaintBounds(mStyleSet, graphics, mRECT, mStr.c_str()));
+  return mRECT.Union(StyleTextPaintBounds(mStyleSet, graphics, mRECT, mStr.c_str(), mTextSize));
 }

@@ -2,6 +2,10 @@
 // ITextControl_SVG1: a text (caption, label, or a readout the plug-in rewrites at idle time)
 // drawn in the font of its style set. The plug-in replaces the text only through SetText, which
 // marks the control dirty only when the text really changed. No parameter.
+//
+// A control may be given a text size of its own (at GUI scale 1.0, scaled as its style's size
+// is): where a view has no room for a style's size, the layout gives every text of that style
+// in the view the one size that fits.
 #include <string>
 
 #include "framework/graphics/IControl.h"
@@ -10,11 +14,13 @@ struct IStyleSet;
 
 class ITextControl_SVG1 : public IControl {
  public:
-  // text null gives an empty text.
-  ITextControl_SVG1(IPlugBase* plug, IRECT rect, IStyleSet* styleSet, const char* text);
+  // text null gives an empty text; textSize 0 draws at the style's size.
+  ITextControl_SVG1(IPlugBase* plug, IRECT rect, IStyleSet* styleSet, const char* text,
+                    int textSize = 0);
 
-  // The text in the text style of its style set (the set's shapes are not drawn), placed in the
-  // rectangle by that style's vertical placement; an empty text draws nothing.
+  // The text in the text style of its style set (the set's shapes are not drawn), at mTextSize
+  // when that is given, placed in the rectangle by that style's vertical placement; an empty text
+  // draws nothing.
   bool Draw(IGraphics* graphics) override;
   // The rectangle and the text's ink, which may reach well beyond it.
   IRECT PaintBounds(IGraphics* graphics) override;
@@ -25,4 +31,5 @@ class ITextControl_SVG1 : public IControl {
 
   IStyleSet* mStyleSet = nullptr;  // owned by the plug-in
   std::string mStr;
+  int mTextSize = 0;  // at GUI scale 1.0; 0: the style's size
 };

@@ -23,22 +23,24 @@ IShapeStyle* LayerEntry(IStyleLayer& layer, int state) {
 }
 
 void DrawStyleLayers(IStyleSet* set, int state, IGraphics* graphics, const IRECT& rect,
-                     IChannelBlend* blend) {
+                     IChannelBlend* blend, int textSize) {
   if (!set || !graphics) return;
   for (IStyleLayer& layer : set->mLayers) {
     if (!layer.mVisible) continue;
     IShapeStyle* e = LayerEntry(layer, state);
-    if (e && e->mEnabled) DrawStyledShape(e, graphics, rect, blend);
+    if (e && e->mEnabled) DrawStyledShape(e, graphics, rect, blend, textSize);
   }
 }
 
-IRECT StyleLayersPaintBounds(IStyleSet* set, int state, IGraphics* graphics, const IRECT& rect) {
+IRECT StyleLayersPaintBounds(IStyleSet* set, int state, IGraphics* graphics, const IRECT& rect,
+                             int textSize) {
   IRECT bounds;
   if (!set) return bounds;
   for (IStyleLayer& layer : set->mLayers) {
     if (!layer.mVisible) continue;
     IShapeStyle* e = LayerEntry(layer, state);
-    if (e && e->mEnabled) bounds = bounds.Union(StyledShapePaintBounds(e, graphics, rect));
+    if (e && e->mEnabled)
+      bounds = bounds.Union(StyledShapePaintBounds(e, graphics, rect, textSize));
   }
   return bounds;
 }
@@ -70,32 +72,36 @@ IText* PreparedTextStyle(IShapeStyle* e, IGraphics* graphics) {
   return &e->mTextStyle;
 }
 
+// The entry's text style at baseSize (see SizedTextStyle), its own font looked up first.
+IText* StyleAtSize(IShapeStyle* e, IGraphics* graphics, int baseSize, IText* resized) {
+  PreparedTextStyle(e, graphics);
+  return SizedTextStyle(e, graphics, baseSize, resized);
+}
+
 }  // namespace
 
 bool DrawStyleText(IStyleSet* set, IGraphics* graphics, const IRECT& rect, const char* text,
-                   IText* controlText) {
+                   IText* controlText, int baseSize) {
   if (!text || !*text || !graphics) return true;
   IShapeStyle* e = StyleTextEntry(set);
   if (!e) return false;
-  IText* style = PreparedTextStyle(e, graphics);
+  IText resized;
+  IText* style = StyleAtSize(e, graphics, baseSize, &resized);
   IRECT band = TextBand(rect, style->mSize, e->mTextVAlign);
   IText* drawn = style;
   if (controlText) {
     *controlText = *style;
     drawn = controlText;
   }
-  // The control keeps the table's style (its text entry uses it); a text too wide for the
-  // control is drawn smaller.
-  IText fitted;
-  drawn = FittedTextStyle(graphics, drawn, text, band, rect, &fitted);
   return graphics->DrawTextBlock(drawn, text, &band, false);
 }
 
 IRECT StyleTextPaintBounds(IStyleSet* set, IGraphics* graphics, const IRECT& rect,
-                           const char* text) {
+                           const char* text, int baseSize) {
   IShapeStyle* e = StyleTextEntry(set);
   if (!e || !graphics || !text || !*text) return IRECT();
-  IText* style = PreparedTextStyle(e, graphics);
+  IText resized;
+  IText* style = StyleAtSize(e, graphics, baseSize, &resized);
   return TextInkBounds(graphics, style, text, TextBand(rect, style->mSize, e->mTextVAlign));
 }
 

@@ -19,11 +19,12 @@ int StateForValue(double value, int numStates);
 IShapeStyle* LayerEntry(IStyleLayer& layer, int state);
 
 // Draws, for each visible layer in order, its entry for state into rect when that entry is
-// enabled. Nothing without a set.
+// enabled; texts at textSize when that is above 0 (see DrawStyledShape). Nothing without a set.
 void DrawStyleLayers(IStyleSet* set, int state, IGraphics* graphics, const IRECT& rect,
-                     IChannelBlend* blend);
+                     IChannelBlend* blend, int textSize = 0);
 // The union of the paint bounds of what DrawStyleLayers draws.
-IRECT StyleLayersPaintBounds(IStyleSet* set, int state, IGraphics* graphics, const IRECT& rect);
+IRECT StyleLayersPaintBounds(IStyleSet* set, int state, IGraphics* graphics, const IRECT& rect,
+                             int textSize = 0);
 
 // The shared rule of the state-driven controls: the state the control's value selects among the
 // set's states, drawn over the control's rectangle with its blend. Returns true.
@@ -36,14 +37,16 @@ IRECT StyleSetStatePaintBounds(const IControl& control, IStyleSet* set, IGraphic
 IShapeStyle* StyleTextEntry(IStyleSet* set);
 
 // Draws text in the style of the set's text entry, in the band of its size placed in rect by the
-// entry's vertical placement. The style is copied into *controlText first (the control's text
-// style, which its text entry also uses) when that is given. False when nothing could be drawn
-// for lack of a text entry or a font; true for an empty text and without an editor.
+// entry's vertical placement, without clipping: the ink may pass rect. The style is copied into
+// *controlText first (the control's text style, which its text entry also uses) when that is
+// given. A baseSize above 0 draws at that size (GUI scale 1.0) instead of the entry's, scaled
+// as the entry's size is. False when nothing could be drawn for lack of a text entry or a font;
+// true for an empty text and without an editor.
 bool DrawStyleText(IStyleSet* set, IGraphics* graphics, const IRECT& rect, const char* text,
-                   IText* controlText = nullptr);
+                   IText* controlText = nullptr, int baseSize = 0);
 // The pixels DrawStyleText may touch.
 IRECT StyleTextPaintBounds(IStyleSet* set, IGraphics* graphics, const IRECT& rect,
-                           const char* text);
+                           const char* text, int baseSize = 0);
 
 // What the value boxes and menus draw: entry 0 of every visible layer (a box always shows its
 // first state), then text (when not empty) as DrawStyleText draws it. Returns that text's

@@ -119,8 +119,9 @@ IRECT TextBase(const IShapeStyle& s, const IRECT& rect) {
   return IRECT(rect.left + t.left, rect.top + t.top, rect.left + t.right, rect.top + t.bottom);
 }
 
-IRECT TextRectOf(const IShapeStyle& s, const IRECT& rect) {
-  return TextBand(TextBase(s, rect), s.mTextStyle.mSize, s.mTextVAlign);
+// The band a text entry drawn at size is placed in.
+IRECT TextRectOf(const IShapeStyle& s, const IRECT& rect, int size) {
+  return TextBand(TextBase(s, rect), size, s.mTextVAlign);
 }
 
 // The part of the surface at dest that lies in the area being painted and in the back buffer;
@@ -250,28 +251,43 @@ IRECT ShapeSurfaceRect(const IShapeStyle& s, const IRECT& rect) {
                rect.bottom + m + Trunc(6 * s.mShadowDy * s.mScaleY));
 }
 
-bool DrawStyledShape(IShapeStyle* style, IGraphics* graphics, IRECT rect, IChannelBlend*) {
+IText* SizedTextStyle(IShapeStyle* style, IGraphics* graphics, int baseSize, IText* resized) {
+  IText* own = &style->mTextStyle;
+  if (baseSize <= 0) return own;
+  const int size = Trunc(baseSize * style->mScaleY);
+  if (size == own->mSize) return own;
+  *resized = *own;
+  resized->mSize = size;
+  resized->mCachedFont = graphics ? graphics->CacheFont(resized) : nullptr;
+  return resized;
+}
+
+bool DrawStyledShape(IShapeStyle* style, IGraphics* graphics, IRECT rect, IChannelBlend*,
+                     int textSize) {
   if (!style || !graphics) return true;
   if (IsShape(style->mKind)) {
     DrawShape(*style, *graphics, rect);
-  } else if (IsText(style->mKind)) {
-    IRECT tr = TextRectOf(*style, rect);
-    IText fitted;
-    IText* drawn =
-        FittedTextStyle(graphics, &style->mTextStyle, style->mText.c_str(), tr, rect, &fitted);
-    graphics->DrawTextBlock(drawn, style->mText.c_str(), &tr, false);
+  } else if (IsText(style->mKind) && !style->mText.empty()) {
+    IText resized;
+    IText* text = SizedTextStyle(style, graphics, textSize, &resized);
+    IRECT tr = TextRectOf(*style, rect, text->mSize);
+    graphics->DrawTextBlock(text, style->mText.c_str(), &tr, false);
   }
   return true;
 }
 
-IRECT StyledShapePaintBounds(IShapeStyle* style, IGraphics* graphics, const IRECT& rect) {
+IRECT StyledShapePaintBounds(IShapeStyle* style, IGraphics* graphics, const IRECT& rect,
+                             int textSize) {
   if (!style) return IRECT();
   if (IsShape(style->mKind)) {
     const IRECT s = ShapeSurfaceRect(*style, rect);
     return s.W() > 0 && s.H() > 0 ? s : IRECT();
   }
-  if (IsText(style->mKind))
-    return TextInkBounds(graphics, &style->mTextStyle, style->mText.c_str(),
-                         TextRectOf(*style, rect));
+  if (IsText(style->mKind) && !style->mText.empty()) {
+    IText resized;
+    IText* text = SizedTextStyle(style, graphics, textSize, &resized);
+    return TextInkBounds(graphics, text, style->mText.c_str(),
+                         TextRectOf(*style, rect, text->mSize));
+  }
   return IRECT();
 }

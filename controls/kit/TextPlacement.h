@@ -10,14 +10,6 @@ class IGraphics;
 // zero); any other placement gives rect itself.
 IRECT TextBand(const IRECT& rect, int size, int vAlign);
 
-// The style with which text drawn into band stays inside room (the rectangle of the control
-// that draws it), keeping off room's outermost pixels where frames lie, and with the rows its
-// glyphs ink (descenders included) inside room's rows: style itself when the text fits at its
-// size, else *fitted, a copy of style at the largest size that fits (down to
-// half the size; the font made for it is cached with the editor's fonts).
-IText* FittedTextStyle(IGraphics* graphics, IText* style, const char* text, const IRECT& band,
-                       const IRECT& room, IText* fitted);
-
 // The pixels text drawn by IGraphics::DrawTextBlock with style into rect may touch, with room
 // for glyphs that reach past their advance or line box. Empty for a null or empty text or when
 // no font can be made.

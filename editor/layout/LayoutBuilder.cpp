@@ -19,6 +19,7 @@
 #include "controls/menus/IMyPopupMenu_SVG1.h"
 #include "controls/pickers/IColorPicker1.h"
 #include "controls/pickers/IFileSelectorControl_SVG.h"
+#include "editor/layout/ViewTextSizes.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace kveditor {
@@ -117,7 +118,9 @@ IControl* LayoutBuilder::Make(const LayoutRow& row) {
   const IRECT rect = EdgeRect(row.rect);
   IStyleSet* style = Style(row.style);
   switch (row.role) {
-    case Role::kText: return new ITextControl_SVG1(plug, rect, style, Text(row.text));
+    case Role::kText:
+      return new ITextControl_SVG1(plug, rect, style, Text(row.text),
+                                   ViewTextSizeOf(row.pageList, row.style));
     case Role::kPanel: return new IBitmapControl_SVG1(plug, rect, style);
     case Role::kClickArea: return new IControlClick(plug, rect, row.paramOrCommand);
     case Role::kPushButton:

@@ -12,7 +12,7 @@ using CI = ControlIndices;
 
 // clang-format off
 constexpr LayoutRow kStripRows[] = {
-    {Role::kText, kStyleStripCaption, {7, 376, 90, 12}, -1, "Loudness Match"},
+    {Role::kText, kStyleStripCaption, {7, 376, 30, 12}, -1, "Loudness Match"},
     {Role::kPushButton, kStyleMatchILButton, {8, 397, 26, 24}, kCmdMatchIL, {},
      "Match IL with loudness target level"},
     {Role::kPushButton, kStyleMatchSLButton, {41, 397, 26, 24}, kCmdMatchSLMax, {},
@@ -22,7 +22,7 @@ constexpr LayoutRow kStripRows[] = {
     {Role::kSteppedValueBox, kStyleStripValue, {107, 395, 48, 24}, kLoudness_Target, {},
      "Loudness target for gain matching"},
     {Role::kText, kStyleTargetUnit, {156, 407, 30, 12}, -1, "dBFS"},
-    {Role::kText, kStyleStripCaption, {191, 376, 45, 12}, -1, "Limiter"},
+    {Role::kText, kStyleStripCaption, {191, 376, 30, 12}, -1, "Limiter"},
     {Role::kSwitch, kStyleLimiterButton, {192, 397, 26, 24}, kEnableLimiter, {},
      "Enable Peak/TP Limiter"},
     {Role::kSteppedValueBox, kStyleStripValue, {222, 395, 48, 24}, kPeak_Limit, {},

@@ -29,11 +29,9 @@ constexpr LayoutRow GroupCaption(int list, int group, const char* text) {
 constexpr LayoutRow Header(int list, int group, int c, const char* text) {
   return PageText(list, kStylePageLabelSmall, {group + kColumnPitch * c, 105, 64, 12}, text);
 }
-// A one-line row caption, and the two lines of a two-line caption: 30 wide, ending where its
-// row's Min menu (x 352) begins instead of running 2 pixels into it, so that no caption's ink
-// ("Perc." is the widest) meets the menu's frame at any scale.
+// A one-line row caption, and the two lines of a two-line caption, 30 wide at x 324.
 constexpr int kCaptionWidth = 30;
-constexpr int kCaptionLeft = kMinGroup - kCaptionWidth;
+constexpr int kCaptionLeft = 324;
 constexpr LayoutRow RowCaption(int list, int r, const char* text) {
   return PageText(list, kStylePageLabelLeft, {kCaptionLeft, RowTop(r) + 5, kCaptionWidth, 12}, text);
 }

@@ -42,15 +42,14 @@ constexpr LayoutRow Save(int x0, int command, IndexMember slot) {
 constexpr LayoutRow Default(int x0, int command) {
   return PageDefaultButton(kGUI1, kStyleMeterColorsDefault, {x0 + 156, 96, 38, 18}, command);
 }
-// The second caption line ends where the block's file buttons begin.
 constexpr LayoutRow Caption(int x0, int top, const char* text) {
-  return PageCaption(kGUI1, {x0, top, top == 76 ? kPageCaptionWidth : 72, 15}, text);
+  return PageCaption(kGUI1, {x0, top, 50, 15}, text);
 }
 constexpr LayoutRow Unit(int x0) {
   return PageText(kGUI1, kStylePageLabelRight, {x0 + 40, 118, 64, 12}, "dBFS");
 }
 constexpr LayoutRow ScaleLabel(int x0) {
-  return PageText(kGUI1, kStylePageLabelLeft, {x0 + 40, 350, 76, 12}, "Meter Scale");
+  return PageText(kGUI1, kStylePageLabelLeft, {x0 + 40, 350, 30, 12}, "Meter Scale");
 }
 constexpr LayoutRow ScaleMenu(int x0, int param) {
   return PageMenu(kGUI1, {x0 + 120, 338, 64, 24}, param);

@@ -39,7 +39,7 @@ constexpr LayoutRow Button(StyleId style, int top, int command, int action, Inde
 constexpr LayoutRow kGUI2Rows[] = {
     {Role::kPanel, kStyleSetupPagePanel, kSetupPagePanelRect, -1, {}, nullptr, kGUI2,
      Idx<&CI::mGUI2PanelIdx>},
-    PageCaption(kGUI2, {344, 76, kPageCaptionWidth, 15}, "Readout Color Settings"),
+    PageCaption(kGUI2, {344, 76, 50, 15}, "Readout Color Settings"),
     Button(kStyleReadoutColorsLoad, 114, kCmdLoadReadoutColors, 0,
            ExportSelectorIdx<CI::kReadoutLoadSelector>),
     Button(kStyleReadoutColorsSave, 146, kCmdSaveReadoutColors, 1,

@@ -13,10 +13,8 @@ constexpr int kMain1 = kMain1List;
 constexpr int kMain2 = kMain2List;
 
 // Section s: caption; column c: label and control.
-constexpr LayoutRect Caption(int s) { return {344, 76 + 88 * s, kPageCaptionWidth, 15}; }
-// Labels are a pixel taller than their text, so that descenders stay inside; centred texts stand
-// where they stood in 12 pixels.
-constexpr LayoutRect Label(int s, int c) { return {348 + 80 * c, 105 + 88 * s, 64, 13}; }
+constexpr LayoutRect Caption(int s) { return {344, 76 + 88 * s, 50, 15}; }
+constexpr LayoutRect Label(int s, int c) { return {348 + 80 * c, 105 + 88 * s, 64, 12}; }
 constexpr LayoutRect Field(int s, int c) { return {348 + 80 * c, 120 + 88 * s, 64, 24}; }
 
 constexpr LayoutRow L(int list, int s, int c, const char* text) {

@@ -34,7 +34,7 @@ constexpr LayoutRow L(LayoutRect rect, const char* text) {
 // clang-format off
 constexpr LayoutRow kMiscRows[] = {
     PagePanel(kMisc),
-    PageCaption(kMisc, {344, 76, kPageCaptionWidth, 15}, "CSV/Log Export Settings"),
+    PageCaption(kMisc, {344, 76, 50, 15}, "CSV/Log Export Settings"),
     L(MenuLabel(0), "Dec. Format"),   PageMenu(kMisc, MenuField(0), kExport_DecimalFormat),
     L(MenuLabel(1), "CSV Data Sep."), PageMenu(kMisc, MenuField(1), kExport_CSVSeparator),
     L(MenuLabel(2), "Auto Export"),   PageMenu(kMisc, MenuField(2), kAutoExportLogCSV),

@@ -14,8 +14,6 @@ constexpr LayoutRow PagePanel(int list) {
 constexpr LayoutRow PageText(int list, StyleId style, LayoutRect rect, const char* text) {
   return {Role::kText, style, rect, -1, text, nullptr, list};
 }
-// A section caption reaches across its column, so that the longest of them fits at its size.
-constexpr int kPageCaptionWidth = 190;
 constexpr LayoutRow PageCaption(int list, LayoutRect rect, const char* text) {
   return PageText(list, kStylePageSectionCaption, rect, text);
 }

@@ -1,6 +1,7 @@
 // The row of set-up page tabs over the set-up pages, one style set per tab.
 #include "controls/buttons/IRadioButtonsControl7_SVG1.h"
 #include "editor/layout/LayoutBuilder.h"
+#include "editor/layout/ViewTextSizes.h"
 #include "editor/views/Views.h"
 
 namespace kveditor {
@@ -15,9 +16,14 @@ constexpr StyleId kTabStyles[IRadioButtonsControl7_SVG1::kNumStyles] = {
 
 void BuildSetupTabsView(LayoutBuilder& b) {
   IStyleSet* styles[IRadioButtonsControl7_SVG1::kNumStyles];
-  for (int i = 0; i < IRadioButtonsControl7_SVG1::kNumStyles; ++i) styles[i] = b.Style(kTabStyles[i]);
-  b.Target().indices->mSetupTabsControlIdx = b.Add(
-      new IRadioButtonsControl7_SVG1(b.Owner(), EdgeRect({320, 372, 448, 24}), kSetupPage, styles));
+  int textSizes[IRadioButtonsControl7_SVG1::kNumStyles];
+  // The row is on no page list: it stands beside the controls every view shows.
+  for (int i = 0; i < IRadioButtonsControl7_SVG1::kNumStyles; ++i) {
+    styles[i] = b.Style(kTabStyles[i]);
+    textSizes[i] = ViewTextSizeOf(kNoPage, kTabStyles[i]);
+  }
+  b.Target().indices->mSetupTabsControlIdx = b.Add(new IRadioButtonsControl7_SVG1(
+      b.Owner(), EdgeRect({320, 372, 448, 24}), kSetupPage, styles, IChannelBlend(), textSizes));
 }
 
 }  // namespace kveditor

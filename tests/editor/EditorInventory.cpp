@@ -127,13 +127,13 @@ constexpr Item kReadouts[] = {
 
 // ---- Loudness match and limiter ----
 constexpr Item kStrip[] = {
-    N(88, kText, {7, 376, 90, 12}, 22),
+    N(88, kText, {7, 376, 30, 12}, 22),
     C(89, kPush, {8, 397, 26, 24}, kCmdMatchIL, 24, "Match IL with loudness target level"),
     C(90, kPush, {41, 397, 26, 24}, kCmdMatchSLMax, 25, "Match SL Max. with loudness target level"),
     C(91, kPush, {74, 397, 26, 24}, kCmdMatchMLMax, 26, "Match ML Max. with loudness target level"),
     P(92, kStepped, {107, 395, 48, 24}, kLoudness_Target, 70, "Loudness target for gain matching"),
     N(93, kText, {156, 407, 30, 12}, 23),
-    N(94, kText, {191, 376, 45, 12}, 22),
+    N(94, kText, {191, 376, 30, 12}, 22),
     P(95, kSwitch, {192, 397, 26, 24}, kEnableLimiter, 27, "Enable Peak/TP Limiter"),
     P(96, kStepped, {222, 395, 48, 24}, kPeak_Limit, 70, "Peak/TP limiter ceiling"),
     N(97, kText, {271, 407, 30, 12}, 108),
@@ -193,48 +193,47 @@ constexpr Item kTabs[] = {
 // ---- Main 1 and Main 2 ----
 constexpr Item kMain[] = {
     N(139, kPanel, kPage, 34),
-    N(140, kText, {344, 76, 190, 15}, 46),
-    N(141, kText, {348, 105, 64, 13}, 47),
+    N(140, kText, {344, 76, 50, 15}, 46),
+    N(141, kText, {348, 105, 64, 12}, 47),
     P(142, kMenu, {348, 120, 64, 24}, kGate_mode, 45),
-    N(143, kText, {428, 105, 64, 13}, 49),
+    N(143, kText, {428, 105, 64, 12}, 49),
     P(144, kValueBox, {428, 120, 64, 24}, kSL_IntWindow, 42),
-    N(145, kText, {508, 105, 64, 13}, 49),
+    N(145, kText, {508, 105, 64, 12}, 49),
     P(146, kValueBox, {508, 120, 64, 24}, kML_IntWindow, 42),
-    N(147, kText, {344, 164, 190, 15}, 46),
-    N(148, kText, {348, 193, 64, 13}, 47),
+    N(147, kText, {344, 164, 50, 15}, 46),
+    N(148, kText, {348, 193, 64, 12}, 47),
     P(149, kMenu, {348, 208, 64, 24}, kChannelConfig, 45),
-    N(150, kText, {428, 193, 64, 13}, 47),
+    N(150, kText, {428, 193, 64, 12}, 47),
     P(151, kMenu, {428, 208, 64, 24}, kChannelRouting, 45),
-    N(152, kText, {508, 193, 64, 13}, 47),
+    N(152, kText, {508, 193, 64, 12}, 47),
     P(153, kMenu, {508, 208, 64, 24}, kUnitMode, 45),
-    N(154, kText, {588, 193, 64, 13}, 47),
+    N(154, kText, {588, 193, 64, 12}, 47),
     P(155, kStepped, {588, 208, 64, 24}, kRefOffset, 42),
-    N(156, kText, {344, 252, 190, 15}, 46),
-    N(157, kText, {348, 281, 64, 13}, 47),
+    N(156, kText, {344, 252, 50, 15}, 46),
+    N(157, kText, {348, 281, 64, 12}, 47),
     P(158, kMenu, {348, 296, 64, 24}, kWFilterMode, 45),
-    N(159, kText, {428, 281, 64, 13}, 47),
+    N(159, kText, {428, 281, 64, 12}, 47),
     P(160, kValueBox, {428, 296, 64, 24}, kWFilterLCFreq, 42),
-    N(161, kText, {508, 281, 64, 13}, 47),
+    N(161, kText, {508, 281, 64, 12}, 47),
     P(162, kMenu, {508, 296, 64, 24}, kWFilterLCSlope, 45),
-    N(163, kText, {588, 281, 64, 13}, 47),
+    N(163, kText, {588, 281, 64, 12}, 47),
     P(164, kValueBox, {588, 296, 64, 24}, kWFilterHCFreq, 42),
-    N(165, kText, {668, 281, 64, 13}, 47),
+    N(165, kText, {668, 281, 64, 12}, 47),
     P(166, kMenu, {668, 296, 64, 24}, kWFilterHCSlope, 45),
     N(167, kPanel, kPage, 34),
-    N(168, kText, {344, 76, 190, 15}, 46),
-    N(169, kText, {348, 105, 64, 13}, 47),
+    N(168, kText, {344, 76, 50, 15}, 46),
+    N(169, kText, {348, 105, 64, 12}, 47),
     P(170, kMenu, {348, 120, 64, 24}, kLRange_mode, 45),
-    N(171, kText, {428, 105, 64, 13}, 47),
+    N(171, kText, {428, 105, 64, 12}, 47),
     P(172, kMenu, {428, 120, 64, 24}, kTruePeak_mode, 45),
-    N(173, kText, {508, 105, 64, 13}, 47),
+    N(173, kText, {508, 105, 64, 12}, 47),
     P(174, kMenu, {508, 120, 64, 24}, kTimer_mode, 45),
 };
 
 // ---- Alerts 1 and Alerts 2 ----
-// Row caption at its top, ending where its row's Min menu begins (at 322, not 324, so that no
-// caption's ink runs into the menu's frame); the alert of mode parameter m at group g (352 Min,
-// 592 Max) and row top t: menu, level box, period box.
-constexpr Item Cap(int n, int top) { return N(n, kText, {322, top, 30, 12}, 48); }
+// Row caption at its top; the alert of mode parameter m at group g (352 Min, 592 Max) and row
+// top t: menu, level box, period box.
+constexpr Item Cap(int n, int top) { return N(n, kText, {324, top, 30, 12}, 48); }
 constexpr Item Mode(int n, int g, int t, int m) { return P(n, kMenu, {g, t, 64, 24}, m, 45); }
 constexpr Item Level(int n, int g, int t, int m) { return P(n, kStepped, {g + 74, t, 64, 24}, m + 1, 42); }
 constexpr Item Period(int n, int g, int t, int m) { return P(n, kStepped, {g + 148, t, 64, 24}, m + 2, 42); }
@@ -280,7 +279,7 @@ constexpr Item kAlerts[] = {
   N((n) + 9, kText, {x0, 295, 30, 12}, 48), P((n) + 10, kStepped, {x0 + 40, 290, 64, 24}, (max) + 4, 42), \
   N((n) + 11, kText, {x0, 327, 30, 12}, 48), P((n) + 12, kStepped, {x0 + 40, 322, 64, 24}, (max) + 5, 42), \
   N((n) + 13, kText, {x0 + 40, 118, 64, 12}, 50),                                              \
-  N((n) + 14, kText, {x0 + 40, 350, 76, 12}, 48),                                              \
+  N((n) + 14, kText, {x0 + 40, 350, 30, 12}, 48),                                              \
   P((n) + 15, kMenu, {x0 + 120, 338, 64, 24}, scale, 45),                                       \
   P((n) + 16, kPicker, {x0 + 120, 130, 64, 24}, color, kStyleNone),                             \
   P((n) + 17, kPicker, {x0 + 120, 178, 64, 24}, (color) + 1, kStyleNone),                       \
@@ -290,8 +289,8 @@ constexpr Item kAlerts[] = {
   P((n) + 21, kPicker, {x0 + 120, 306, 64, 24}, (color) + 5, kStyleNone)
 constexpr Item kGUI1[] = {
     N(248, kPanel, kPage, 34),
-    N(249, kText, {344, 76, 190, 15}, 46),
-    N(250, kText, {344, 94, 72, 15}, 46),
+    N(249, kText, {344, 76, 50, 15}, 46),
+    N(250, kText, {344, 94, 50, 15}, 46),
     C(251, kFileSvg, {416, 96, 38, 18}, kCmdLoadLmColors, 98),
     C(252, kFileSvg, {458, 96, 38, 18}, kCmdSaveLmColors, 99),
     C(253, kPush, {500, 96, 38, 18}, kCmdDefaultLmColors, 100),
@@ -299,8 +298,8 @@ constexpr Item kGUI1[] = {
     C(255, kFileSvg, {658, 96, 38, 18}, kCmdSavePkColors, 99),
     C(256, kPush, {700, 96, 38, 18}, kCmdDefaultPkColors, 100),
     KV_BLOCK(257, 344, kMaxVal_lm, kScaleLabelMode_lm, kColor_MeterPeakLED_lmc),
-    N(279, kText, {544, 76, 190, 15}, 46),
-    N(280, kText, {544, 94, 72, 15}, 46),
+    N(279, kText, {544, 76, 50, 15}, 46),
+    N(280, kText, {544, 94, 50, 15}, 46),
     KV_BLOCK(281, 544, kMaxVal_pk, kScaleLabelMode_pk, kColor_MeterPeakLED_pkc),
 };
 #undef KV_BLOCK
@@ -312,7 +311,7 @@ constexpr Item Pick(int n, int x, int top, int param) {
 constexpr Item RowLabel(int n, int top) { return N(n, kText, {344, top, 64, 24}, 48); }
 constexpr Item kGUI2[] = {
     N(303, kPanel, kPage, 34),
-    N(304, kText, {344, 76, 190, 15}, 46),
+    N(304, kText, {344, 76, 50, 15}, 46),
     C(305, kFileSvg, {680, 114, 64, 24}, kCmdLoadReadoutColors, 53),
     C(306, kFileSvg, {680, 146, 64, 24}, kCmdSaveReadoutColors, 54),
     C(307, kPush, {680, 178, 64, 24}, kCmdDefaultReadoutColors, 55),
@@ -336,7 +335,7 @@ constexpr Item CsvSwitch(int n, int x, int top, int param) {
 }
 constexpr Item kMisc[] = {
     N(344, kPanel, kPage, 34),
-    N(345, kText, {344, 76, 190, 15}, 46),
+    N(345, kText, {344, 76, 50, 15}, 46),
     N(346, kText, {348, 105, 64, 12}, 47),
     P(347, kMenu, {348, 120, 64, 24}, kExport_DecimalFormat, 45),
     N(348, kText, {428, 105, 64, 12}, 47),

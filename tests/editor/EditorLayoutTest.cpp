@@ -56,10 +56,10 @@ const PlacedRow kPlaced[] = {
     {37, IRECT(6, 54, 298, 370)},    {38, IRECT(16, 64, 150, 156)},
     {50, IRECT(162, 292, 282, 334)}, {57, IRECT(32, 96, 128, 120)},
     {63, IRECT(168, 97, 272, 121)},  {82, IRECT(242, 340, 288, 356)},
-    {88, IRECT(7, 376, 97, 388)},    {89, IRECT(8, 397, 34, 421)},
+    {88, IRECT(7, 376, 37, 388)},    {89, IRECT(8, 397, 34, 421)},
     {90, IRECT(41, 397, 67, 421)},   {91, IRECT(74, 397, 100, 421)},
     {92, IRECT(107, 395, 155, 419)}, {93, IRECT(156, 407, 186, 419)},
-    {94, IRECT(191, 376, 236, 388)}, {95, IRECT(192, 397, 218, 421)},
+    {94, IRECT(191, 376, 221, 388)}, {95, IRECT(192, 397, 218, 421)},
     {96, IRECT(222, 395, 270, 419)}, {97, IRECT(271, 407, 301, 419)},
 };
 
@@ -103,7 +103,7 @@ TEST_F(EditorLayoutTest, ARescaleToHalfAndBackRestoresEveryRectangle) {
   ScaleTo(*k, "50%");
   // A base width of 26 at scale 0.5 gives 13, of 25 gives 12.
   EXPECT_EQ(Numbered(*k, 89)->mRECT, IRECT(4, 198, 17, 210));
-  EXPECT_EQ(Numbered(*k, 88)->mRECT.W(), 45);
+  EXPECT_EQ(Numbered(*k, 88)->mRECT.W(), 15);
   ScaleTo(*k, "100%");
   ASSERT_EQ(g->NControls(), static_cast<int>(base.size()));
   for (int i = 0; i < g->NControls(); ++i) EXPECT_EQ(g->GetControl(i)->mRECT, base[i]) << i;

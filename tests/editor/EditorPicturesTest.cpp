@@ -20,24 +20,14 @@
 #include "controls/meters/IMeterScaleControl.h"
 #include "controls/pickers/IColorPicker1.h"
 #include "framework/graphics/IGraphics.h"
+#include "tests/editor/ShownView.h"
 #include "tests/plugin/MeterTestUtil.h"
 #include "tests/support/ReferencePicture.h"
 
-using metertest::TextIndex;
-
 namespace {
 
-struct View {
-  const char* name;
-  int setup;
-  int page;
-  int display;
-};
-constexpr View kViews[] = {
-    {"meter", 0, 0, 0},   {"graph", 0, 0, 1},   {"main1", 1, 0, 0},  {"main2", 1, 1, 0},
-    {"alerts1", 1, 2, 0}, {"alerts2", 1, 3, 0}, {"gui1", 1, 4, 0},   {"gui2", 1, 5, 0},
-    {"misc", 1, 6, 0},
-};
+using shownview::kViews;
+using shownview::View;
 
 struct Picture {
   View view;
@@ -79,20 +69,8 @@ TEST_P(EditorPicturesTest, LooksAsReviewed) {
   k->OnEditorOpened();
   IGraphics* g = k->Editor();
   ASSERT_NE(g, nullptr);
-  // As a host sets a control: the plug-in and the controls bound to it take the value.
-  auto set = [&](int param, double value) {
-    metertest::SetParam(*k, param, value);
-    g->SetParamControlsFromPlug(param, value, false);
-    k->OnEditorIdle();
-  };
-  set(kGUILayout, p.layout);
-  set(kGUIScale, TextIndex(kGUIScale, p.scale));
-  set(kSetupPage, p.view.page);
-  set(kDisplayMode, p.view.display);
-  set(kSetup, p.view.setup);
-  g->MarkAllControlsDirty(false);
+  shownview::Show(*k, p.view, p.scale, p.layout);
   IRECT all(0, 0, g->Width(), g->Height());
-  g->Draw(&all);
 
   reftest::Comparison c;
   for (int i = 0; i < g->NControls(); ++i) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tests/support/KitCanvas.h"
 #include "controls/kit/StyleSet.h"
@@ -106,4 +107,99 @@ TEST(StyleSetDrawingTest, TheControlTextTakesTheStyleOfTheLastLayersFirstEntry) 
   EXPECT_LE(ink.top, 11);
   EXPECT_GE(ink.bottom, 29);
   EXPECT_EQ(StyleTextPaintBounds(&set, &c.graphics, IRECT(0, 0, 120, 40), ""), IRECT());
+}
+
+namespace {
+
+// One text entry of size 18, centred in both directions, at GUI scale 2.
+IStyleSet CaptionSet(const char* caption) {
+  IStyleSet set;
+  set.mLayers.emplace_back();
+  AddTextStyle(set.mLayers.back().mEntries, caption, nullptr, IColor(255, 255, 255, 255), 18, 0,
+               1, 1, 3);
+  set.mNumStates = 1;
+  ScaleStyleSet(&set, 2.0, 2.0);
+  return set;
+}
+
+// The rows of the canvas that hold any ink.
+IRECT InkOf(const KitCanvas& c) {
+  IRECT ink;
+  for (int y = 0; y < c.Buffer().Height(); ++y)
+    for (int x = 0; x < c.Buffer().Width(); ++x)
+      if (kvimg::WordR(c.At(x, y)) > 40) ink = ink.Union(IRECT(x, y, x + 1, y + 1));
+  return ink;
+}
+
+}  // namespace
+
+TEST(StyleSetDrawingTest, ATextSizeOfItsOwnIsScaledAsTheStylesSizeAndPlacesItsBand) {
+  struct Case {
+    int baseSize;  // 0: the style's
+    int drawn;     // the size at GUI scale 2
+  };
+  const Case cases[] = {{0, 36}, {12, 24}, {18, 36}, {17, 34}};
+  for (const Case& k : cases) {
+    IStyleSet set = CaptionSet(nullptr);
+    KitCanvas c(200, 80);
+    std::vector<IGraphics::DrawnText> log;
+    c.graphics.mTextLog = &log;
+    IText copy;
+    c.Paint([&](IGraphics* g) {
+      EXPECT_TRUE(DrawStyleText(&set, g, IRECT(0, 0, 200, 80), "Ag", &copy, k.baseSize));
+    });
+    c.graphics.mTextLog = nullptr;
+    ASSERT_EQ(log.size(), 1u) << k.baseSize;
+    EXPECT_EQ(log[0].style.mSize, k.drawn) << k.baseSize;
+    EXPECT_EQ(copy.mSize, k.drawn) << k.baseSize;
+    // The band of the drawn size, centred in the rectangle.
+    EXPECT_EQ(log[0].rect, IRECT(0, 40 - k.drawn / 2, 200, 40 + k.drawn / 2)) << k.baseSize;
+    // The entry keeps its own size.
+    EXPECT_EQ(set.mLayers[0].mEntries[0].mTextStyle.mSize, 36);
+    // The ink of the smaller size is smaller, and the paint bounds cover it.
+    const IRECT ink = InkOf(c);
+    const IRECT bounds = StyleTextPaintBounds(&set, &c.graphics, IRECT(0, 0, 200, 80), "Ag",
+                                              k.baseSize);
+    EXPECT_TRUE(bounds.Contains(ink.left, ink.top) &&
+                bounds.Contains(ink.right - 1, ink.bottom - 1))
+        << k.baseSize;
+    EXPECT_LE(ink.H(), k.drawn) << k.baseSize;
+    EXPECT_GT(ink.H(), k.drawn / 2) << k.baseSize;
+  }
+}
+
+TEST(StyleSetDrawingTest, ATextWiderThanItsRectangleIsDrawnWholeAtItsSize) {
+  // A 40-pixel box, a caption several times as wide: nothing is cut and nothing shrinks.
+  IStyleSet set = CaptionSet("Momentary (ML)");
+  KitCanvas c(400, 80);
+  std::vector<IGraphics::DrawnText> log;
+  c.graphics.mTextLog = &log;
+  const IRECT box(180, 20, 220, 60);
+  c.Paint([&](IGraphics* g) { DrawStyleLayers(&set, 0, g, box, nullptr); });
+  c.graphics.mTextLog = nullptr;
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].style.mSize, 36);
+  const IRECT ink = InkOf(c);
+  EXPECT_LT(ink.left, box.left - 60);
+  EXPECT_GT(ink.right, box.right + 60);
+  const IRECT bounds = StyleLayersPaintBounds(&set, 0, &c.graphics, box);
+  EXPECT_LE(bounds.left, ink.left);
+  EXPECT_GE(bounds.right, ink.right);
+}
+
+TEST(StyleSetDrawingTest, ALayersCaptionTakesTheSizeGivenForItsButton) {
+  IStyleSet set = CaptionSet("Alerts 1");
+  KitCanvas c(300, 80);
+  std::vector<IGraphics::DrawnText> log;
+  c.graphics.mTextLog = &log;
+  c.Paint([&](IGraphics* g) {
+    DrawStyleLayers(&set, 0, g, IRECT(0, 0, 300, 80), nullptr, 17);
+    DrawStyleLayers(&set, 0, g, IRECT(0, 0, 300, 80), nullptr);
+  });
+  c.graphics.mTextLog = nullptr;
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].style.mSize, 34);
+  EXPECT_EQ(log[1].style.mSize, 36);
+  EXPECT_LT(StyleLayersPaintBounds(&set, 0, &c.graphics, IRECT(0, 0, 300, 80), 17).W(),
+            StyleLayersPaintBounds(&set, 0, &c.graphics, IRECT(0, 0, 300, 80)).W());
 }
