@@ -2,11 +2,13 @@
 // and still report the latency once; every command id with and without a mouse gesture; a
 // value that is no number never reaches a member.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "meter/ParameterTable.h"
@@ -62,7 +64,18 @@ Observed Observe(const Korvanelle& k) {
 
 class HandlerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
+  // The export commands sent without their dialog write the bare names the dialog would have
+  // proposed: the suite runs in its temporary folder so that they land there, not in the
+  // caller's folder.
+  static void SetUpTestSuite() {
+    const std::string root = metertest::UseTempSettingsRoot();
+    if (getcwd(sCallerFolder, sizeof sCallerFolder) == nullptr) sCallerFolder[0] = '\0';
+    if (chdir(root.c_str()) != 0) ADD_FAILURE() << "cannot enter " << root;
+  }
+  static void TearDownTestSuite() {
+    if (sCallerFolder[0] != '\0' && chdir(sCallerFolder) != 0) ADD_FAILURE() << "cannot go back";
+  }
+  static inline char sCallerFolder[4096] = "";
 
   // A second of a -30 dBFS sine with a marked first record, counted alerts, a memory of
   // three records and a readout colour away from its default.
