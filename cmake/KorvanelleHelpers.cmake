@@ -61,13 +61,17 @@ function(kv_host_modules target)
 endfunction()
 
 # kv_add_test(NAME SOURCES src... [DEPS libs...] [LABEL label])
-# One GoogleTest executable, each of its tests registered with ctest.
+# One GoogleTest executable, each of its tests registered with ctest. ctest starts it once per
+# test, so it is linked at a fixed address: a position-independent one has the loader apply
+# all its relocations at every start (about a million under the sanitizers: an empty run of
+# the largest takes 0.38 s of CPU time that way and 0.14 s without them).
 function(kv_add_test name)
   cmake_parse_arguments(KV "" "LABEL" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${KV_SOURCES})
   target_link_libraries(${name} PRIVATE ${KV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_options(${name} PRIVATE -no-pie)
   set(properties TIMEOUT 600)
   if(KV_LABEL)
     list(APPEND properties LABELS ${KV_LABEL})
