@@ -80,6 +80,10 @@ function(kv_add_test name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_options(${name} PRIVATE -no-pie)
+  # In the release build the code under test is fully optimised; the tests' own files, most of
+  # whose compile time goes to optimising the code their checks expand to, need no more than
+  # -O1 (a quarter less compile time, and they still run in a fraction of the build's time).
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   set(properties TIMEOUT 600)
   if(KV_LABEL)
     list(APPEND properties LABELS ${KV_LABEL})
