@@ -29,8 +29,8 @@ function(kv_add_library name)
   # Under the sanitizers the libraries are still optimised a little: the tests spend most of
   # their time in them (the editor's images decoded and scaled at each construction of the
   # plug-in, kvhost runs, the engine, the drawing) and the slowest take about 30 % less CPU
-  # time at -O1, while a library file's compile time is mostly parsing and hardly grows. The
-  # tests' own files, mostly generated code, stay unoptimised (-O1 would add 60 % to them).
+  # time at -O1, while a library file's compile time, mostly parsing, grows by about a tenth.
+  # The tests' own files, mostly generated code, stay unoptimised (-O1 would add 60 % to them).
   if(KORVANELLE_SANITIZE)
     target_compile_options(${name} PRIVATE -O1)
   endif()
