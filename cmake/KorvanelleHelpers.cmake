@@ -26,6 +26,14 @@ function(kv_add_library name)
   if(KV_DEPS)
     target_link_libraries(${name} PUBLIC ${KV_DEPS})
   endif()
+  # Under the sanitizers the libraries are still optimised a little: the tests spend most of
+  # their time in them (the editor's images decoded and scaled at each construction of the
+  # plug-in, kvhost runs, the engine, the drawing) and the slowest take about 30 % less CPU
+  # time at -O1, while a library file's compile time, mostly parsing, grows by about a tenth.
+  # The tests' own files, mostly generated code, stay unoptimised (-O1 would add 60 % to them).
+  if(KORVANELLE_SANITIZE)
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
 endfunction()
 
 # kv_add_plugin_module(NAME SOURCES src... DEPS libs...)
@@ -61,13 +69,21 @@ function(kv_host_modules target)
 endfunction()
 
 # kv_add_test(NAME SOURCES src... [DEPS libs...] [LABEL label])
-# One GoogleTest executable, each of its tests registered with ctest.
+# One GoogleTest executable, each of its tests registered with ctest. ctest starts it once per
+# test, so it is linked at a fixed address: a position-independent one has the loader apply
+# all its relocations at every start (about a million under the sanitizers: an empty run of
+# the largest takes 0.38 s of CPU time that way and 0.14 s without them).
 function(kv_add_test name)
   cmake_parse_arguments(KV "" "LABEL" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${KV_SOURCES})
   target_link_libraries(${name} PRIVATE ${KV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_options(${name} PRIVATE -no-pie)
+  # In the release build the code under test is fully optimised; the tests' own files, most of
+  # whose compile time goes to optimising the code their checks expand to, need no more than
+  # -O1 (a quarter less compile time, and they still run in a fraction of the build's time).
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   set(properties TIMEOUT 600)
   if(KV_LABEL)
     list(APPEND properties LABELS ${KV_LABEL})
