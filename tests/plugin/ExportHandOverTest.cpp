@@ -136,11 +136,11 @@ TEST_F(ExportHandOverTest, ADialogExportCopiesTheRunOfItsMomentBesideTheMeasurem
   ASSERT_GE(records, 190);
   const std::string csv = dir_ + "/toolbar.csv";
   std::atomic<bool> stop{false};
-  // The measurement runs on while the worker copies.
+  // The export takes the run of this moment; the measurement runs on while the worker copies.
+  k_.WriteCsvFile(csv);
   std::thread audio([&] {
     while (!stop.load()) k_.ProcessAudioBlock(b_.inPtr.data(), b_.outPtr.data(), 480);
   });
-  k_.WriteCsvFile(csv);
   k_.WaitForExports();
   stop = true;
   audio.join();
