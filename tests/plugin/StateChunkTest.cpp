@@ -214,9 +214,10 @@ TEST_F(StateChunkTest, RoundTripRestoresEveryParameterAndBothHistories) {
   EXPECT_TRUE(again == chunk);
 }
 
-// The two lists are replaced together or not at all: while a reader keeps the stored copy it
-// cannot be exchanged, and the running history then keeps its records too.
-TEST_F(StateChunkTest, AListThatCannotBeReplacedKeepsBothAsTheyWere) {
+// A restore while readers keep both lists (an export's copy, the graph's drawing) takes the
+// state's histories whole: the readers go on reading the records they kept, and the next save
+// writes the restored history under the restored settings.
+TEST_F(StateChunkTest, ARestoreWhileReadersKeepTheListsTakesBothHistories) {
   auto a = NewMeter();
   SetParam(*a, kRefOffset, -23.0);  // restarts nothing
   Fill(a->mHistory, 4, 1);
@@ -228,16 +229,24 @@ TEST_F(StateChunkTest, AListThatCannotBeReplacedKeepsBothAsTheyWere) {
   Fill(b->mHistory, 6, 500);
   Fill(b->mStoredHistory, 4, 600);
   {
-    HistoryList::Keep reading(b->mStoredHistory);
+    HistoryList::Keep exporting(b->mHistory);
+    HistoryList::Keep drawing(b->mStoredHistory);
+    const HistoryList::ReadView exportView = b->mHistory.View();
+    const HistoryList::ReadView drawView = b->mStoredHistory.View();
     EXPECT_EQ(b->LoadState(&chunk, 0), chunk.Size());
+    EXPECT_TRUE(b->LastRestore().accepted);
+    EXPECT_TRUE(Holds(b->mHistory, 4, 1));
+    EXPECT_TRUE(Holds(b->mStoredHistory, 5, 100));
+    ASSERT_EQ(exportView.Count(), 6);
+    ASSERT_EQ(drawView.Count(), 4);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(*exportView.At(i) == MakeRecord(500 + i)) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(*drawView.At(i) == MakeRecord(600 + i)) << i;
   }
   EXPECT_EQ(b->GetParam(kRefOffset)->mValue, -23.0);
-  EXPECT_TRUE(Holds(b->mHistory, 6, 500));
-  EXPECT_TRUE(Holds(b->mStoredHistory, 4, 600));
-  // Once the reader is done, the same chunk replaces both.
-  EXPECT_EQ(b->LoadState(&chunk, 0), chunk.Size());
   EXPECT_TRUE(Holds(b->mHistory, 4, 1));
-  EXPECT_TRUE(Holds(b->mStoredHistory, 5, 100));
+  IByteBuffer again;
+  ASSERT_TRUE(b->SaveState(&again));
+  EXPECT_TRUE(again == chunk);
 }
 
 TEST_F(StateChunkTest, ChunkAtALaterStartPositionReadsToTheEnd) {
