@@ -410,6 +410,13 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
       {"N1 larger than the records there",
        [](IByteBuffer& c, int P, int) {
          SetWord(c, kN1 + P, 100);
+         return kN1 + P;
+       },
+       kRestored, kUntouched, ""},
+      {"N1 larger than the records of a chunk cut after them",
+       [](IByteBuffer& c, int P, int) {
+         SetWord(c, kN1 + P, 100);
+         c.Resize(kN2 + P);
          return -1;
        },
        kKept, kUntouched, "ends inside its history section"},
@@ -463,7 +470,7 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
          SetWord(c, 24 + P + H, kHeader);
          return 24 + P + H;
        },
-       kRestored, kAll, ""},
+       kRestored, kUntouched, ""},
       // Cut inside the end word, as cut before the end tag: everything was read before it.
       {"end word cut off",
        [](IByteBuffer& c, int P, int H) {
@@ -525,6 +532,64 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
   EXPECT_EQ(b->LoadState(&good, good.Size()), good.Size());
   EXPECT_EQ(b->LoadState(&good, good.Size() - 2), good.Size() - 2);
   EXPECT_EQ(b->LoadState(nullptr, 0), 0);
+}
+
+// The history section's length word and both record counts, each one up and down by one, and
+// bytes other than the end tag after the lists: the chunk is refused, or its settings are
+// restored without its history and the line says why; the lists never come back shorter.
+TEST_F(StateChunkTest, TheHistorySectionsLengthCountsAndEndMustAgree) {
+  auto a = NewMeter();
+  SetParam(*a, kIL_Max_Level, -20.5);
+  Fill(a->mHistory, 5, 1);
+  Fill(a->mStoredHistory, 4, 100);
+  IByteBuffer good;
+  ASSERT_TRUE(a->SaveState(&good));
+  const int P = static_cast<int>(Word(good, 12));
+  const int lengthAt = 20 + P, n1At = 28 + P, n2At = 32 + P + 5 * kRec, endAt = 24 + P + 12 + 9 * kRec;
+  ASSERT_EQ(Word(good, n2At), 4u);
+  ASSERT_EQ(Word(good, endAt), kEnd);
+  struct Case {
+    const char* what;
+    int at;      // the word changed
+    int change;  // added to it
+    const char* says;  // a part of the line
+  };
+  const Case cases[] = {
+      {"length + 1", lengthAt, +1, "its length word says 1993 bytes, its version and two lists take 1992"},
+      {"length - 1", lengthAt, -1, "the stored history runs past the end of the section, whose length word says 1991 bytes"},
+      {"running count + 1", n1At, +1, "history not restored"},
+      {"running count - 1", n1At, -1, "history not restored"},
+      {"stored count + 1", n2At, +1, "the stored history runs past the end of the section"},
+      {"stored count - 1", n2At, -1, "its length word says 1992 bytes, its version and two lists take 1772"},
+      {"stored count 0", n2At, -4, "its length word says 1992 bytes, its version and two lists take 1112"},
+      {"end tag + 1", endAt, +1, "its lists are followed by bytes that are not the state's end tag"},
+      {"end tag - 1", endAt, -1, "its lists are followed by bytes that are not the state's end tag"},
+  };
+  auto b = NewMeter();
+  const double defaultLevel = ParamDefaultValue(kIL_Max_Level);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetParam(*b, kIL_Max_Level, defaultLevel);
+    Fill(b->mHistory, 4, 700);
+    Fill(b->mStoredHistory, 6, 800);
+    IByteBuffer chunk = Prefix(good, good.Size());
+    SetWord(chunk, c.at, Word(good, c.at) + static_cast<std::uint32_t>(c.change));
+    b->LoadState(&chunk, 0);
+    EXPECT_TRUE(Holds(b->mHistory, 4, 700));
+    EXPECT_TRUE(Holds(b->mStoredHistory, 6, 800));
+    if (!b->LastRestore().accepted) {
+      EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, defaultLevel);
+      EXPECT_FALSE(b->LastRestore().reason.empty());
+      continue;
+    }
+    EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, -20.5);
+    // The line kvhost prints, from the same reader.
+    HistoryList history, stored;
+    const std::string line =
+        DescribeHistoryRestore(ReadSavedStateChunk(chunk.Data(), chunk.Size(), &history, &stored));
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    EXPECT_EQ(line.rfind("history not restored: ", 0), 0u) << line;
+  }
 }
 
 // The chunk with its parameter text changed by edit, both length words made to fit.
