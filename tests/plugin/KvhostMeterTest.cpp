@@ -934,6 +934,10 @@ TEST(KvhostMeter, RefusesDamagedStatesWithOneLineThatSaysWhy) {
        [](std::string& b) { b.replace(b.find("val=\"-23.000000\""), 16, "val=\"-23.0000x0\""); },
        "parameter \"Reference Offset\" has the value \"-23.0000x0\", which is no number"},
       {"a header tag damaged", [](std::string& b) { b[56] ^= 0x40; }, "header tag"},
+      // The file's bytes are shown, never printed: a line feed and a clear-screen sequence.
+      {"a value holding control bytes",
+       [](std::string& b) { b.replace(b.find("val=\"-23.000000\""), 16, "val=\"-2\n\x1b[2J3.0\""); },
+       "parameter \"Reference Offset\" has the value \"-2\\x0a\\x1b[2J3.0\", which is no number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

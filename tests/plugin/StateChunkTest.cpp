@@ -614,6 +614,27 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
   text.replace(at, from.size(), to);
 }
 
+// A state of a later version, which has a parameter this one does not know, restores every
+// parameter this one knows and both histories: the unknown name is skipped.
+TEST_F(StateChunkTest, AnUnknownParameterNameIsSkippedAndEverythingElseRestores) {
+  auto a = NewMeter();
+  ApplyChanged(*a);
+  Fill(a->mHistory, 5, 1);
+  Fill(a->mStoredHistory, 4, 100);
+  IByteBuffer saved;
+  ASSERT_TRUE(a->SaveState(&saved));
+  IByteBuffer chunk = WithParamText(saved, [](std::string& t) {
+    Replace(t, "</Parameter>", "    <Param name=\"Future Knob\" val=\"1.000000\" />\n        </Parameter>");
+  });
+  auto b = NewMeter();
+  EXPECT_EQ(b->LoadState(&chunk, 0), chunk.Size());
+  EXPECT_TRUE(b->LastRestore().accepted) << b->LastRestore().reason;
+  for (int i = 0; i < kNumParams; ++i)
+    EXPECT_EQ(b->GetParam(i)->mValue, a->GetParam(i)->mValue) << i;
+  EXPECT_TRUE(Holds(b->mHistory, 5, 1));
+  EXPECT_TRUE(Holds(b->mStoredHistory, 4, 100));
+}
+
 // A parameter text that cannot be read whole refuses the chunk: no parameter, no record and
 // not the working preset's name changes, and the reason names the element and what is wrong
 // with it. A parameter the text does not name at all keeps its value, as in files written
@@ -664,9 +685,6 @@ TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
        "parameter \"Peak Mode\" has no \"val\" attribute"},
       {"no name", [](std::string& t) { Replace(t, "name=\"Peak Mode\"", "namf=\"Peak Mode\""); },
        "has no \"name\" attribute"},
-      {"a damaged name",
-       [](std::string& t) { Replace(t, "name=\"Peak Mode\"", "name=\"Peak Modf\""); },
-       "names \"Peak Modf\", which is no parameter"},
       {"a damaged element",
        [](std::string& t) { Replace(t, "<Param name=\"Peak Mode\"", "<Paran name=\"Peak Mode\""); },
        "is a \"Paran\", not a \"Param\""},
@@ -684,6 +702,12 @@ TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
          t.erase(at, t.find('>', at) + 1 - at);
        },
        ""},
+      {"an unknown name with a value that is no number",
+       [](std::string& t) {
+         Replace(t, "<Param name=\"Peak Mode\"",
+                 "<Param name=\"Future Knob\" val=\"on\" />\n<Param name=\"Peak Mode\"");
+       },
+       "parameter \"Future Knob\" has the value \"on\", which is no number"},
   };
 
   auto a = NewMeter();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "framework/plug/PlugText.h"
 #include "platform/hostdriver/HostDriver.h"
 #include "tools/common/InputFile.h"
 #include "tools/host/DialogWatch.h"
@@ -80,7 +81,7 @@ bool ParseLine(const std::string& text, ScriptLine* line, bool* blank, bool* isA
   if (verb == "at") {
     if (!needArgs(1, "a time")) return false;
     if (!ParseScriptTime(args[0], atTime)) {
-      *why = "bad time " + ShownScriptText(args[0]) + " (seconds, M:SS or H:MM:SS)";
+      *why = "bad time " + kvplug::ShownText(args[0]) + " (seconds, M:SS or H:MM:SS)";
       return false;
     }
     *isAt = true;
@@ -94,7 +95,7 @@ bool ParseLine(const std::string& text, ScriptLine* line, bool* blank, bool* isA
     line->kind = ScriptLine::kLocate;
     if (!needArgs(1, "a time")) return false;
     if (!ParseScriptTime(args[0], &line->seconds)) {
-      *why = "bad time " + ShownScriptText(args[0]) + " (seconds, M:SS or H:MM:SS)";
+      *why = "bad time " + kvplug::ShownText(args[0]) + " (seconds, M:SS or H:MM:SS)";
       return false;
     }
     return true;
@@ -110,35 +111,13 @@ bool ParseLine(const std::string& text, ScriptLine* line, bool* blank, bool* isA
     bool editorBlank = false;
     return wsys::EditorSession::ParseAction(text, &line->action, &editorBlank, why);
   }
-  *why = "unknown command " + ShownScriptText(verb) +
+  *why = "unknown command " + kvplug::ShownText(verb) +
          " (at, play, stop, locate, set, or an editor line: click, dblclick, down, up, drag, "
          "move, leave, wheel, key, text, deactivate, tick, menu, panel, color, alert)";
   return false;
 }
 
 std::string LineText(int lineNo) { return "line " + std::to_string(lineNo) + ": "; }
-
-}  // namespace
-
-std::string ShownScriptText(const std::string& text, std::size_t kMaxShown) {
-  std::string out;
-  const std::size_t n = std::min(text.size(), kMaxShown);
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  if (text.size() > kMaxShown)
-    out += "... (" + std::to_string(text.size()) + " bytes)";
-  return out;
-}
-
-namespace {
 
 }  // namespace
 
@@ -188,7 +167,7 @@ bool ParseHostScript(const std::string& text, HostScript* script, std::string* e
     double atTime = 0.0;
     if (!ParseLine(raw, &line, &blank, &isAt, &atTime, &why)) {
       // The words echoed in the reason are cut already; the bytes are shown escaped.
-      *error = LineText(lineNo) + ShownScriptText(why, why.size());
+      *error = LineText(lineNo) + kvplug::ShownText(why, why.size());
       return false;
     }
     if (blank) continue;
@@ -230,11 +209,11 @@ bool ResolveScriptSettings(const std::vector<ControlDescription>& controls, Host
     // No control has a name or a value that long: the line is shown cut.
     if (line.name.size() > 200 || line.value.size() > 200) {
       *error = LineText(line.lineNo) + "no parameter takes " +
-               ShownScriptText(line.name + "=" + line.value);
+               kvplug::ShownText(line.name + "=" + line.value);
       return false;
     }
     if (!ResolveSetting(controls, line.name, line.value, &line.setting, &why, &warning)) {
-      *error = LineText(line.lineNo) + ShownScriptText(why, why.size());
+      *error = LineText(line.lineNo) + kvplug::ShownText(why, why.size());
       return false;
     }
     if (!warning.empty()) warnings->push_back(LineText(line.lineNo) + warning);

@@ -45,10 +45,6 @@ struct HostScript {
 // Seconds, M:SS or H:MM:SS (each with decimals); false for anything else or a negative time.
 bool ParseScriptTime(const std::string& text, double* seconds);
 
-// Text from a script as a message shows it: its first `limit` bytes, bytes other than
-// printable ASCII as \xNN (a NUL byte included), and the length when it was cut.
-std::string ShownScriptText(const std::string& text, std::size_t limit = 200);
-
 // Reads a script. False with "line N: reason" in *error.
 bool ParseHostScript(const std::string& text, HostScript* script, std::string* error);
 bool LoadHostScript(const std::string& path, HostScript* script, std::string* error);
