@@ -9,6 +9,7 @@
 #include "framework/plug/PlugText.h"
 #include "platform/hostdriver/HostDriver.h"
 #include "tools/common/InputFile.h"
+#include "tools/host/DecimalNumbers.h"
 #include "tools/host/DialogWatch.h"
 
 namespace kvhost {
@@ -20,23 +21,6 @@ namespace {
 constexpr double kMaxScriptSeconds = 1e7;
 // A script is typed by a user: far below this.
 constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
-
-// Digits with decimals after a point: no sign, exponent or hexadecimal.
-bool ParseNonNegative(const std::string& text, double* out) {
-  bool digits = false, point = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') digits = true;
-    else if (c == '.' && !point) point = true;
-    else return false;
-  }
-  if (!digits) return false;
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
-  *out = v;
-  return true;
-}
 
 std::string Trim(const std::string& s) {
   const std::size_t a = s.find_first_not_of(" \t\r");
@@ -136,7 +120,7 @@ bool ParseScriptTime(const std::string& text, double* seconds) {
   double total = 0.0;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     double v = 0.0;
-    if (!ParseNonNegative(parts[i], &v)) return false;
+    if (!ParseDecimal(parts[i], false, &v)) return false;
     const bool last = i + 1 == parts.size();
     if (!last && v != std::floor(v)) return false;
     if (i > 0 && v >= 60.0) return false;
