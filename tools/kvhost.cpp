@@ -288,7 +288,7 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     const long long due = runner.NextFrame();
     if (due > done) n = static_cast<long>(std::min<long long>(n, due - done));
     n = in.Read(&block, n);
-    if (n < 0) return "error reading " + in.Path() + ": " + in.ReadError();
+    if (n < 0) return in.ReadError();
     if (n == 0) break;
     for (std::size_t c = 0; c < channels; ++c) ip[c] = block[c].data();
     inst->Render(ip.data(), op.data(), n);
@@ -310,8 +310,7 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
   }
   progress.Clear();
   if (!failed.empty()) return failed;
-  const std::string shortfall = in.ShortfallWarning();
-  if (!shortfall.empty()) Warn(shortfall);
+  for (const std::string& w : in.EndWarnings()) Warn(w);
   // A file shorter than its header said ends before some lines were due.
   for (const kvhost::ScriptLine* line : runner.NotRun()) {
     char why[160];
