@@ -19,7 +19,6 @@
 #include "platform/hostlib/FourCC.h"
 #include "platform/wsys/EditorSession.h"
 #include "tools/common/ChannelLayout.h"
-#include "tools/common/InputFile.h"
 #include "tools/common/JsonText.h"
 #include "tools/common/OutputFile.h"
 #include "tools/common/Progress.h"
@@ -32,6 +31,7 @@
 #include "tools/host/HostScript.h"
 #include "tools/host/MeterReport.h"
 #include "tools/host/PresetChoice.h"
+#include "tools/host/StateFiles.h"
 #include "tools/host/MeterWarnings.h"
 
 #ifndef KVHOST_DEFAULT_MODULE
@@ -41,9 +41,6 @@
 namespace {
 
 constexpr int kMaxChannels = 8;
-// A state chunk holds at most two full histories (two times 864000 records of 220 bytes) and
-// the parameter text; a larger file is no state of any module this host loads.
-constexpr std::size_t kMaxStateBytes = std::size_t{512} << 20;
 
 using Options = kvhost::HostOptions;
 
@@ -157,14 +154,18 @@ StepError CheckScriptTimes(const Options& o, const kvhost::HostScript& script,
 }
 
 // The files the run is to write: refused before the audio when a folder or a special file is
-// in the way (each is written beside its place and renamed onto it at the end).
-StepError CheckOutputs(const Options& o) {
+// in the way (each is written beside its place and renamed onto it at the end, a script's
+// state when its line runs).
+StepError CheckOutputs(const Options& o, const kvhost::HostScript& script) {
   const std::pair<const std::string*, const char*> outputs[] = {
       {&o.output, "output file"}, {&o.saveState, "state file"}, {&o.jsonFile, "JSON file"},
       {&o.editorPng, "snapshot"}};
   std::string error;
   for (const auto& [path, what] : outputs) {
     if (!path->empty() && !kvtool::CheckOutputTarget(*path, what, &error)) return error;
+  }
+  for (const std::string& path : script.SavedStates()) {
+    if (!kvtool::CheckOutputTarget(path, "state file", &error)) return "script " + o.script + ": " + error;
   }
   return {};
 }
@@ -178,27 +179,15 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
     {
       std::vector<std::uint8_t> chunk;
       std::string error;
-      if (!kvtool::ReadRegularFile(o.loadState, "state file", kMaxStateBytes, &chunk, &error))
-        return error;
-      if (chunk.size() < static_cast<std::size_t>(hostlib::kChunkHeaderSize))
-        return "state file " + o.loadState + " is shorter than a chunk header (" +
-               std::to_string(hostlib::kChunkHeaderSize) + " bytes)";
-      std::string note;
-      if (chunk.size() > static_cast<std::size_t>(hostlib::kChunkHeaderSize)) {
-        note = kvhost::HistoryRestoreNote(chunk.data() + hostlib::kChunkHeaderSize,
-                                          chunk.size() - hostlib::kChunkHeaderSize);
-      }
+      if (!kvhost::ReadStateFile(o.loadState, &chunk, &error)) return error;
+      const std::string note = kvhost::StateHistoryNote(chunk);
       // The note's reading of the history is freed by now and must not be counted.
       if (o.memory) kvtool::ReturnFreeMemory();
       withFile = kvtool::ResidentKb();
       if (o.memory) kvtool::ResetPeak();
-      const long r = inst->LoadState(std::move(chunk));
+      const bool restored = kvhost::RestoreState(inst, o.loadState, std::move(chunk), &error);
       peak = kvtool::PeakResidentKb();
-      if (r != hostlib::kNoErr) {
-        const char* why = inst->Process()->LastRestoreFailure();
-        return "the module refused the state in " + o.loadState + ": " +
-               (why && *why ? std::string(why) : "code " + std::to_string(r));
-      }
+      if (!restored) return error;
       if (!note.empty()) std::fprintf(stderr, "kvhost: %s: %s\n", o.loadState.c_str(), note.c_str());
     }
     MemoryLine(o, "restore: " + Kb(before) + " resident before the state file was read, " +
@@ -240,10 +229,13 @@ StepError OpenEditor(const Options& o, const Settings& settings, kvhost::HostIns
 
 // The script's lines due once `rendered` frames are out; the plug-in may have resized its
 // editor on one of them.
-StepError RunScriptLines(long long rendered, kvhost::ScriptRunner* runner,
+StepError RunScriptLines(const Options& o, long long rendered, kvhost::ScriptRunner* runner,
                          kvhost::HostInstance* inst, EditorWindows* windows) {
   wsys::EditorSession* session = windows->session.get();
-  runner->RunDue(rendered, inst, session, &windows->dialogs);
+  std::string error;
+  const auto note = [](const std::string& line) { std::fprintf(stderr, "kvhost: %s\n", line.c_str()); };
+  if (!runner->RunDue(rendered, inst, session, &windows->dialogs, note, &error))
+    return "script " + o.script + " " + error;
   if (session && !RenewEditorIfAsked(inst, session, &windows->dispatchesSeen))
     return "the module's editor did not open again after a resize";
   return {};
@@ -279,7 +271,7 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     }
     starts = now;
   };
-  StepError failed = RunScriptLines(0, &runner, inst, windows);
+  StepError failed = RunScriptLines(o, 0, &runner, inst, windows);
   noteRestarts(0);
   long long done = 0;
   double peak = 0.0;
@@ -305,7 +297,7 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     }
     done += n;
     progress.Update(done);
-    failed = RunScriptLines(done, &runner, inst, windows);
+    failed = RunScriptLines(o, done, &runner, inst, windows);
     noteRestarts(done);
   }
   progress.Clear();
@@ -457,7 +449,7 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
          kvhost::MeterWarnings(kvhost::CollectControls(*inst), in.Channels(), in.Rate()))
       Warn(w);
   }
-  if (failed.empty()) failed = CheckOutputs(o);
+  if (failed.empty()) failed = CheckOutputs(o, settings.script);
   if (failed.empty()) failed = OpenEditor(o, settings, inst.get(), &windows);
   kvhost::RunReport report;
   kvhost::HostAudioSink sink;

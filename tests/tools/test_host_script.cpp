@@ -80,6 +80,24 @@ TEST(HostScript, LinesTakeTheTimeOfTheAtAboveThem) {
   EXPECT_DOUBLE_EQ(script.LastTime(), 90.0);
 }
 
+// The host's chunk calls at their time: a save and a restore of the running instance.
+TEST(HostScript, StateLinesNameTheirFile) {
+  kvhost::HostScript script;
+  std::string error;
+  ASSERT_TRUE(kvhost::ParseHostScript("at 1\nsave-state mix.state\nat 2\nload-state old.state\n"
+                                      "save-state again.state\n",
+                                      &script, &error))
+      << error;
+  ASSERT_EQ(script.lines.size(), 3u);
+  EXPECT_EQ(script.lines[0].kind, ScriptLine::kSaveState);
+  EXPECT_EQ(script.lines[0].path, "mix.state");
+  EXPECT_EQ(script.lines[1].kind, ScriptLine::kLoadState);
+  EXPECT_EQ(script.lines[1].path, "old.state");
+  EXPECT_DOUBLE_EQ(script.lines[1].at, 2.0);
+  EXPECT_FALSE(script.HasEditorLines());
+  EXPECT_EQ(script.SavedStates(), (std::vector<std::string>{"mix.state", "again.state"}));
+}
+
 TEST(HostScript, BadLinesAreRefusedWithTheirNumber) {
   const struct {
     const char* text;
@@ -97,6 +115,8 @@ TEST(HostScript, BadLinesAreRefusedWithTheirNumber) {
       {"at 1\nclick 5\n", "line 2: click needs 2 numbers"},
       {"click 5 inf\n", "line 1: bad word inf"},
       {"menu 1/x\n", "line 1: bad menu path 1/x"},
+      {"save-state\n", "line 1: save-state needs a file"},
+      {"at 2\nload-state a.state b.state\n", "line 2: load-state needs a file"},
       // Numbers are decimal, counts not negative, colour parts 0 to 255.
       {"at 0x1\n", "line 1: bad time 0x1"},
       {"at 1e1\n", "line 1: bad time 1e1"},

@@ -11,6 +11,7 @@
 #include "tools/common/InputFile.h"
 #include "tools/host/DecimalNumbers.h"
 #include "tools/host/DialogWatch.h"
+#include "tools/host/StateFiles.h"
 
 namespace kvhost {
 
@@ -84,6 +85,12 @@ bool ParseLine(const std::string& text, ScriptLine* line, bool* blank, bool* isA
     }
     return true;
   }
+  if (verb == "save-state" || verb == "load-state") {
+    line->kind = verb == "save-state" ? ScriptLine::kSaveState : ScriptLine::kLoadState;
+    if (!needArgs(1, "a file")) return false;
+    line->path = args[0];
+    return true;
+  }
   if (verb == "set") {
     line->kind = ScriptLine::kSet;
     std::string rest;
@@ -96,8 +103,9 @@ bool ParseLine(const std::string& text, ScriptLine* line, bool* blank, bool* isA
     return wsys::EditorSession::ParseAction(text, &line->action, &editorBlank, why);
   }
   *why = "unknown command " + kvplug::ShownText(verb) +
-         " (at, play, stop, locate, set, or an editor line: click, dblclick, down, up, drag, "
-         "move, leave, wheel, key, text, deactivate, tick, menu, panel, color, alert)";
+         " (at, play, stop, locate, set, save-state, load-state, or an editor line: click, "
+         "dblclick, down, up, drag, move, leave, wheel, key, text, deactivate, tick, menu, "
+         "panel, color, alert)";
   return false;
 }
 
@@ -135,6 +143,13 @@ bool HostScript::HasEditorLines() const {
   for (const ScriptLine& l : lines)
     if (l.kind == ScriptLine::kEditor) return true;
   return false;
+}
+
+std::vector<std::string> HostScript::SavedStates() const {
+  std::vector<std::string> paths;
+  for (const ScriptLine& l : lines)
+    if (l.kind == ScriptLine::kSaveState) paths.push_back(l.path);
+  return paths;
 }
 
 bool ParseHostScript(const std::string& text, HostScript* script, std::string* error) {
@@ -213,23 +228,34 @@ long long ScriptRunner::NextFrame() const {
   return mNext < mFrames.size() ? mFrames[mNext] : -1;
 }
 
-void ScriptRunner::RunDue(long long rendered, HostInstance* inst, wsys::EditorSession* session,
-                          DialogWatch* watch) {
+bool ScriptRunner::RunDue(long long rendered, HostInstance* inst, wsys::EditorSession* session,
+                          DialogWatch* watch, const std::function<void(const std::string&)>& note,
+                          std::string* error) {
   const double rate = inst->Options().sampleRate;
   while (mNext < mFrames.size() && mFrames[mNext] <= rendered) {
     const ScriptLine& l = mScript.lines[mNext++];
-    std::string missed;
+    std::string missed, failed, restoreNote;
     switch (l.kind) {
       case ScriptLine::kPlay: inst->PlayTransport(); break;
       case ScriptLine::kStop: inst->StopTransport(); break;
       case ScriptLine::kLocate: inst->LocateTransport(std::llround(l.seconds * rate)); break;
       case ScriptLine::kSet: inst->SetControlPlain(l.setting.index, l.setting.plain); break;
+      case ScriptLine::kSaveState: SaveStateFile(inst, l.path, &failed); break;
+      case ScriptLine::kLoadState:
+        if (LoadStateFile(inst, l.path, &restoreNote, &failed) && !restoreNote.empty() && note)
+          note(l.path + ": " + restoreNote);
+        break;
       case ScriptLine::kEditor:
         if (session) missed = session->Run(l.action);
         break;
     }
+    if (!failed.empty()) {
+      *error = LineText(l.lineNo) + failed;
+      return false;
+    }
     if (watch) watch->AfterLine(l, missed);
   }
+  return true;
 }
 
 std::vector<const ScriptLine*> ScriptRunner::NotRun() const {
