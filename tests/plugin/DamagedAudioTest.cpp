@@ -90,88 +90,48 @@ TEST(DamagedAudio, BothToolsReadEveryDamagedOrCutFileAlike) {
   const std::string root = metertest::UseTempSettingsRoot();
   const std::string dir = root + "/audio";
   fs::create_directories(dir);
+  constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  constexpr int kFlac = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  constexpr long long kWhole = -1, kHalf = -2;
+  const char* const kCut = "the header announces 48000 frames (1.000 s), the file holds ";
   struct Case {
     const char* name;
-    void (*make)(const std::string& path);
+    int format;          // 0: the file holds `text` instead of audio
+    long long keep;      // the bytes kept: kWhole, kHalf or a count
+    double damageAt;     // where 300 bytes are damaged, as a share of the file; 0 for none
+    std::vector<int> nonFinite;  // samples made infinite or NaN
     int status;
     const char* says;  // a part of the one line about the file; "" for none
+    const char* text = "";
   };
   const Case cases[] = {
-      {"whole.wav", [](const std::string& p) { WriteSine(p, SF_FORMAT_WAV | SF_FORMAT_PCM_16); },
-       0, ""},
-      {"cut-in-data.wav",
-       [](const std::string& p) {
-         WriteSine(p, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-         CutTo(p, 44 + 4800 * 4);
-       },
-       0, "the header announces 48000 frames (1.000 s), the file holds 4800 frames (0.100 s)"},
-      {"cut-in-size-word.wav",
-       [](const std::string& p) {
-         WriteSine(p, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-         CutTo(p, 43);
-       },
-       0, "the header announces 48000 frames (1.000 s), the file holds 0 frames (0.000 s)"},
-      {"cut-after-header.wav",
-       [](const std::string& p) {
-         WriteSine(p, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-         CutTo(p, 44);
-       },
-       0, "the header announces 48000 frames (1.000 s), the file holds 0 frames"},
-      {"cut-in-header.wav",
-       [](const std::string& p) {
-         WriteSine(p, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-         CutTo(p, 30);
-       },
-       1, "cannot read"},
-      {"cut.aiff",
-       [](const std::string& p) {
-         WriteSine(p, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
-         CutTo(p, 5000);
-       },
-       0, "the header announces 48000 frames (1.000 s), the file holds"},
-      {"cut.w64",
-       [](const std::string& p) {
-         WriteSine(p, SF_FORMAT_W64 | SF_FORMAT_PCM_16);
-         CutTo(p, 5000);
-       },
-       0, "the header announces 48000 frames (1.000 s), the file holds"},
-      {"cut.rf64",
-       [](const std::string& p) {
-         WriteSine(p, SF_FORMAT_RF64 | SF_FORMAT_PCM_16);
-         CutTo(p, 5000);
-       },
-       0, "the header announces 48000 frames (1.000 s), the file holds"},
-      {"cut.flac",
-       [](const std::string& p) {
-         WriteSine(p, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
-         CutTo(p, fs::file_size(p) / 2);
-       },
-       0, "the header announces 48000 frames (1.000 s), the file holds"},
-      {"damaged-middle.flac",
-       [](const std::string& p) {
-         WriteSine(p, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
-         Damage(p, 0.5);
-       },
-       1, "error reading "},
-      {"damaged-end.flac",
-       [](const std::string& p) {
-         WriteSine(p, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
-         Damage(p, 0.9);
-       },
-       1, "error reading "},
-      {"non-finite.wav",
-       [](const std::string& p) {
-         WriteSine(p, SF_FORMAT_WAV | SF_FORMAT_FLOAT, {2000, 10001, 30000});
-       },
-       0, "holds 3 non-finite samples (NaN or infinite); every reading leaves them out"},
-      {"not-audio.wav", [](const std::string& p) { Keep(p, "this is no audio file\n"); }, 1,
-       "cannot read"},
-      {"empty.wav", [](const std::string& p) { Keep(p, ""); }, 1, "cannot read"},
+      {"whole.wav", kWav16, kWhole, 0.0, {}, 0, ""},
+      {"cut-in-data.wav", kWav16, 44 + 4800 * 4, 0.0, {}, 0, "the file holds 4800 frames (0.100 s)"},
+      {"cut-in-size-word.wav", kWav16, 43, 0.0, {}, 0, "the file holds 0 frames (0.000 s)"},
+      {"cut-after-header.wav", kWav16, 44, 0.0, {}, 0, "the file holds 0 frames (0.000 s)"},
+      {"cut-in-header.wav", kWav16, 30, 0.0, {}, 1, "cannot read"},
+      {"cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 5000, 0.0, {}, 0, kCut},
+      {"cut.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 5000, 0.0, {}, 0, kCut},
+      {"cut.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 5000, 0.0, {}, 0, kCut},
+      {"cut.flac", kFlac, kHalf, 0.0, {}, 0, kCut},
+      {"damaged-middle.flac", kFlac, kWhole, 0.5, {}, 1, "error reading "},
+      {"damaged-end.flac", kFlac, kWhole, 0.9, {}, 1, "error reading "},
+      {"non-finite.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, kWhole, 0.0, {2000, 10001, 30000}, 0,
+       "holds 3 non-finite samples (NaN or infinite); every reading leaves them out"},
+      {"not-audio.wav", 0, kWhole, 0.0, {}, 1, "cannot read", "this is no audio file\n"},
+      {"empty.wav", 0, kWhole, 0.0, {}, 1, "cannot read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir + "/" + c.name;
-    ASSERT_NO_FATAL_FAILURE(c.make(path));
+    if (c.format == 0) {
+      Keep(path, c.text);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(WriteSine(path, c.format, c.nonFinite));
+    }
+    if (c.damageAt > 0.0) Damage(path, c.damageAt);
+    if (c.keep != kWhole)
+      CutTo(path, c.keep == kHalf ? fs::file_size(path) / 2 : static_cast<std::size_t>(c.keep));
     const Outcome measured = RunTool("'" KV_MEASURE_PATH "' '" + path + "'", "kv-measure: ", path);
     const Outcome hosted = RunTool("XDG_DATA_HOME='" + root + "' '" KVHOST_PATH "' --module '"
                                KV_METER_MODULE "' '" + path + "'",
@@ -185,8 +145,8 @@ TEST(DamagedAudio, BothToolsReadEveryDamagedOrCutFileAlike) {
     }
     ASSERT_EQ(measured.lines.size(), 1u);
     EXPECT_NE(measured.lines[0].find(c.says), std::string::npos) << measured.lines[0];
-    if (c.status == 0 && std::string(c.says).find("header") != std::string::npos) {
-      EXPECT_NE(measured.lines[0].find(path + " is shorter than its header says"),
+    if (std::string(c.says).find("the file holds") != std::string::npos) {
+      EXPECT_NE(measured.lines[0].find(path + " is shorter than its header says: " + kCut),
                 std::string::npos);
     }
   }

@@ -269,6 +269,30 @@ TEST_F(StateChunkTest, ChunkAtALaterStartPositionReadsToTheEnd) {
   EXPECT_EQ(c->GetParam(kIL_Max_Level)->mValue, ParamDefaultValue(kIL_Max_Level));
 }
 
+namespace {
+
+// The chunk the damage tables start from: a meter's state with "IL Max Level" at -20.5, five
+// running and four stored records (seeds 1 and 100).
+IByteBuffer UndamagedChunk() {
+  auto a = NewMeter();
+  SetParam(*a, kIL_Max_Level, -20.5);
+  Fill(a->mHistory, 5, 1);
+  Fill(a->mStoredHistory, 4, 100);
+  IByteBuffer good;
+  EXPECT_TRUE(a->SaveState(&good));
+  return good;
+}
+
+// The reader before each row of a damage table: "IL Max Level" at its default, four running and
+// six stored records of its own (seeds 700 and 800).
+void ResetReader(Korvanelle& b) {
+  SetParam(b, kIL_Max_Level, ParamDefaultValue(kIL_Max_Level));
+  Fill(b.mHistory, 4, 700);
+  Fill(b.mStoredHistory, 6, 800);
+}
+
+}  // namespace
+
 // Every way a chunk can stop: the result and what it leaves of the reader's state. A refused
 // chunk changes nothing and says why, whatever position it returns; an accepted one restores
 // its parameters, and its history whole or not at all. No row is accepted and empty.
@@ -492,12 +516,7 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
        kRestored, kAll, ""},
   };
 
-  auto a = NewMeter();
-  SetParam(*a, kIL_Max_Level, -20.5);
-  Fill(a->mHistory, 5, 1);
-  Fill(a->mStoredHistory, 4, 100);
-  IByteBuffer good;
-  ASSERT_TRUE(a->SaveState(&good));
+  IByteBuffer good = UndamagedChunk();
   const int P = static_cast<int>(Word(good, 12));
   const int H = static_cast<int>(Word(good, 20 + P));
   ASSERT_EQ(H, 12 + 9 * kRec);
@@ -507,9 +526,7 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
   ASSERT_NE(defaultLevel, -20.5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SetParam(*b, kIL_Max_Level, defaultLevel);
-    Fill(b->mHistory, 4, 700);
-    Fill(b->mStoredHistory, 6, 800);
+    ResetReader(*b);
     IByteBuffer chunk = Prefix(good, good.Size());
     const int expected = c.damage(chunk, P, H);
     EXPECT_EQ(b->LoadState(&chunk, 0), expected);
@@ -538,12 +555,7 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
 // bytes other than the end tag after the lists: the chunk is refused, or its settings are
 // restored without its history and the line says why; the lists never come back shorter.
 TEST_F(StateChunkTest, TheHistorySectionsLengthCountsAndEndMustAgree) {
-  auto a = NewMeter();
-  SetParam(*a, kIL_Max_Level, -20.5);
-  Fill(a->mHistory, 5, 1);
-  Fill(a->mStoredHistory, 4, 100);
-  IByteBuffer good;
-  ASSERT_TRUE(a->SaveState(&good));
+  IByteBuffer good = UndamagedChunk();
   const int P = static_cast<int>(Word(good, 12));
   const int lengthAt = 20 + P, n1At = 28 + P, n2At = 32 + P + 5 * kRec, endAt = 24 + P + 12 + 9 * kRec;
   ASSERT_EQ(Word(good, n2At), 4u);
@@ -569,9 +581,7 @@ TEST_F(StateChunkTest, TheHistorySectionsLengthCountsAndEndMustAgree) {
   const double defaultLevel = ParamDefaultValue(kIL_Max_Level);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SetParam(*b, kIL_Max_Level, defaultLevel);
-    Fill(b->mHistory, 4, 700);
-    Fill(b->mStoredHistory, 6, 800);
+    ResetReader(*b);
     IByteBuffer chunk = Prefix(good, good.Size());
     SetWord(chunk, c.at, Word(good, c.at) + static_cast<std::uint32_t>(c.change));
     b->LoadState(&chunk, 0);
