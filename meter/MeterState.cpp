@@ -48,7 +48,9 @@ bool Meter::AppendHistorySection(IByteBuffer* chunk) const {
 bool Meter::ReadyToAdoptHistories(const HistoryList& history, const HistoryList& stored,
                                   std::string* why) {
   if (mHistory.ReadyToTake(history) && mStoredHistory.ReadyToTake(stored)) return true;
-  if (why) *why = "not enough memory to take the state's history while it is being read";
+  if (why)
+    *why = "not enough memory to take the state's history beside the one an export or the "
+           "graph is reading";
   return false;
 }
 
