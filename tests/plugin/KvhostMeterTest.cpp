@@ -991,25 +991,25 @@ TEST(KvhostMeter, AScriptSavesAndRestoresTheStateAtItsTime) {
   }
 }
 
-// A tool-bar CSV export clicked at the end of a run, and a state of 100 records loaded on the
+// A tool-bar CSV export clicked near the end of a run, and a state of 50 records loaded on the
 // next line while the export copies the history: the run ends with the state's records and
 // those measured after it, and the file holds the run whole.
 TEST(KvhostMeter, AStateLoadedDuringAToolBarExportTakesItsRecordsAndTheFileHoldsTheRun) {
   const std::string root = metertest::UseTempSettingsRoot();
-  const std::string state = root + "/hundred.state";
+  const std::string state = root + "/fifty.state";
   int rc = 0;
-  RunKvhostTimed("--seconds 10 --save-state '" + state + "'", &rc);
+  RunKvhostTimed("--seconds 5 --save-state '" + state + "'", &rc);
   ASSERT_EQ(rc, 0);
   const std::string csv = root + "/run.csv";
   const std::string script = root + "/export-and-load.txt";
-  std::ofstream(script) << "at 30\npanel " << csv << "\nclick 496 22\nload-state " << state << "\n";
-  const std::string out = RunKvhostTimed("--json --seconds 32 --script '" + script + "'", &rc);
+  std::ofstream(script) << "at 10\npanel " << csv << "\nclick 496 22\nload-state " << state << "\n";
+  const std::string out = RunKvhostTimed("--json --seconds 12 --script '" + script + "'", &rc);
   ASSERT_EQ(rc, 0) << out.substr(0, 400);
-  EXPECT_EQ(JsonField(out, "records"), "120");
+  EXPECT_EQ(JsonField(out, "records"), "70");
   std::ifstream in(csv);
   int lines = 0;
   for (std::string line; std::getline(in, line);) ++lines;
-  EXPECT_EQ(lines - 1, 300);
+  EXPECT_EQ(lines - 1, 100);
 }
 
 // A run over an infinite sample and a NaN saves a state that restores its whole history.
