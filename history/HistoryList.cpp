@@ -95,7 +95,8 @@ bool HistoryList::ReadyToTake(const HistoryList& source) {
   if (&source == this || mCapacity != source.mCapacity || source.mKeepDepth > 0 ||
       source.mClearPending)
     return false;
-  if (mKeepDepth == 0) return true;
+  // Room to hold the records aside also when no reader keeps the list now: one may keep it
+  // before TakeRecords runs (the caller applies settings in between).
   try {
     mRetired.reserve(mRetired.size() + 1);
   } catch (...) {
