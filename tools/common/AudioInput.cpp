@@ -171,7 +171,8 @@ bool AudioInput::Open(const std::string& path, int maxChannels, std::string* err
     char log[4096] = {};
     sf_command(mFile, SFC_GET_LOG_INFO, log, sizeof log - 1);
     long long stated = StatedDataBytes(log, mInfo.format);
-    if (stated <= 0 && (mInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV)
+    const int container = mInfo.format & SF_FORMAT_TYPEMASK;
+    if (stated <= 0 && (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX))
       stated = CutWavDataBytes(log);
     if (stated > 0 && stated / frameBytes > mHeaderFrames) mHeaderFrames = stated / frameBytes;
     if (mFileSize >= 0 && mFrames > mFileSize / frameBytes) mFrames = mFileSize / frameBytes;
