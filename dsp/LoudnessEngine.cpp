@@ -1,5 +1,7 @@
 #include "dsp/LoudnessEngine.h"
 
+#include "dsp/DspMath.h"
+
 #include <cmath>
 
 #include "dsp/LoudnessLevels.h"
@@ -99,16 +101,17 @@ void LoudnessEngine::ProcessPeaks(const double s[kMaxChannels], const ChannelLis
 void LoudnessEngine::PeaksStretch(const double* const peak[], const ChannelList& channels, int n,
                                   int truePeakMode) {
   if (n <= 0) return;
-  // The frame peak is the largest magnitude of the listed channels' samples (a NaN counts for
-  // nothing); a maximum is exact, so it is taken channel by channel.
+  // The frame peak is the largest magnitude of the listed channels' samples; a non-finite
+  // sample counts for nothing, as it does in every other reading. A maximum is exact, so it is
+  // taken channel by channel.
   const kvsimd::Kernels& kernels = kvsimd::ActiveKernels();
   double stretchPeak = 0.0;
   double lastFramePeak = 0.0;
   for (int j = 0; j < channels.count; ++j) {
     const double* x = peak[channels.index[j]];
-    const double m = kernels.maxAbs(x, n);
+    const double m = kernels.maxFiniteAbs(x, n);
     stretchPeak = m > stretchPeak ? m : stretchPeak;
-    const double a = std::fabs(x[n - 1]);
+    const double a = std::fabs(dspmath::SanitizeSample(x[n - 1]));
     lastFramePeak = a > lastFramePeak ? a : lastFramePeak;
   }
 
@@ -148,7 +151,7 @@ void LoudnessEngine::PeaksStretch(const double* const peak[], const ChannelList&
         const double* x = peak[c];
         double* magnitude = mPeakScratch.data() + j * kStretch;
         for (int i = 0; i < n; ++i) {
-          magnitude[i] = std::fabs(x[i]);
+          magnitude[i] = std::fabs(dspmath::SanitizeSample(x[i]));
           level[i] = magnitude[i] > level[i] ? magnitude[i] : level[i];
         }
         meters[j] = &mPeakMeters[c];

@@ -13,15 +13,14 @@ HistoryList::HistoryList(int capacity) : mCapacity(capacity > 0 ? capacity : 0) 
   }
 }
 
-HistoryList::~HistoryList() { FreeAll(); }
+HistoryList::~HistoryList() {
+  FreeAll();
+  for (auto& chunks : mRetired) FreeChunks(chunks);
+}
 
 const HistoryRecord* HistoryList::At(int index) const {
   if (index < 0 || index >= Count()) return nullptr;
-  return KeptAt(FirstLive() + index);
-}
-
-const HistoryRecord* HistoryList::KeptAt(int place) const {
-  if (place < 0 || place >= mCount) return nullptr;
+  const int place = FirstLive() + index;
   return &mChunks[static_cast<size_t>(place / kChunkRecords)][place % kChunkRecords];
 }
 
@@ -75,31 +74,74 @@ bool HistoryList::Assign(const HistoryList& source) {
   return true;
 }
 
-bool HistoryList::Swap(HistoryList& other) {
-  if (&other == this) return true;
-  if (mCapacity != other.mCapacity || mKeepDepth > 0 || other.mKeepDepth > 0 || mClearPending ||
-      other.mClearPending)
-    return false;
+void HistoryList::ExchangeRecords(HistoryList& other) {
   // The pointer tables travel with their reservations, so neither list grows its table later.
   mChunks.swap(other.mChunks);
   std::swap(mCount, other.mCount);
   ++mRevision;
   ++other.mRevision;
+}
+
+bool HistoryList::Swap(HistoryList& other) {
+  if (&other == this) return true;
+  if (mCapacity != other.mCapacity || mKeepDepth > 0 || other.mKeepDepth > 0 || mClearPending ||
+      other.mClearPending)
+    return false;
+  ExchangeRecords(other);
   return true;
+}
+
+bool HistoryList::ReadyToTake(const HistoryList& source) {
+  if (&source == this || mCapacity != source.mCapacity || source.mKeepDepth > 0 ||
+      source.mClearPending)
+    return false;
+  // Room to hold the records aside also when no reader keeps the list now: one may keep it
+  // before TakeRecords runs (the caller applies settings in between).
+  try {
+    mRetired.reserve(mRetired.size() + 1);
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+void HistoryList::TakeRecords(HistoryList& source) {
+  if (mKeepDepth == 0) {
+    ExchangeRecords(source);
+    return;
+  }
+  // Moving a table keeps its buffer, which the keepers' views point into; the room for it was
+  // reserved by ReadyToTake, so nothing here allocates or throws.
+  mRetired.push_back(std::move(mChunks));
+  mChunks = std::move(source.mChunks);
+  source.mChunks.clear();
+  mCount = source.mCount;
+  source.mCount = 0;
+  mClearPending = false;
+  mPendingCount = 0;
+  ++mRevision;
+  ++source.mRevision;
 }
 
 void HistoryList::ReleaseKeep() {
   if (mKeepDepth > 0) --mKeepDepth;
-  if (mKeepDepth > 0 || !mClearPending) return;
+  if (mKeepDepth > 0) return;
+  for (auto& chunks : mRetired) FreeChunks(chunks);
+  mRetired.clear();
+  if (!mClearPending) return;
   mClearPending = false;
   DropOldest(mPendingCount);
   mPendingCount = 0;
 }
 
+void HistoryList::FreeChunks(std::vector<HistoryRecord*>& chunks) {
+  for (HistoryRecord* chunk : chunks) delete[] chunk;
+  chunks.clear();  // keeps the reserved pointer table
+}
+
 void HistoryList::FreeAll() {
   ++mRevision;
-  for (HistoryRecord* chunk : mChunks) delete[] chunk;
-  mChunks.clear();  // keeps the reserved pointer table
+  FreeChunks(mChunks);
   mCount = 0;
   mClearPending = false;
   mPendingCount = 0;

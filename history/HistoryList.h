@@ -7,11 +7,13 @@
 // 190 MB) is only taken as the measurement runs. An allocation that fails drops the record
 // being appended and leaves the list as it was; no exception leaves the list.
 //
-// A reader that walks the list on the editor's behalf, or an export copying it, holds a Keep.
-// An emptying requested meanwhile empties the list at once for everyone (Count, At and new
-// views show only the records appended after it), while the records' places and memory stay
-// for the keepers (their views and KeptAt); when the last Keep ends, the records that were in
-// the list at the (latest) request are deleted and the later ones move to the front.
+// A reader that walks the list on the editor's behalf, or an export copying it, holds a Keep
+// and reads through a view taken with it. An emptying requested meanwhile empties the list at
+// once for everyone (Count, At and new views show only the records appended after it), while
+// the records' places and memory stay for the keepers' views; when the last Keep ends, the
+// records that were in the list at the (latest) request are deleted and the later ones move to
+// the front. A list that takes the records of another (a state restore) does so at once too:
+// the records it held stay where the keepers' views read them until the last Keep ends.
 //
 // Not thread-safe by itself: appends, emptying and walks all run under the plug-in mutex.
 #pragma once
@@ -38,9 +40,6 @@ public:
   const HistoryRecord* At(int index) const;
   HistoryRecord* At(int index);  // counts as a change (Revision)
   HistoryRecord* Newest() { return At(Count() - 1); }
-  // The record at a place of the list's storage (FirstLive() + index for the record At(index)),
-  // for a reader that holds a Keep: places do not move while any Keep is held.
-  const HistoryRecord* KeptAt(int place) const;
 
   // Appends a copy of the record whatever the capacity (state restore, Assign). Returns false,
   // the list unchanged, when memory runs out.
@@ -57,9 +56,19 @@ public:
   bool Assign(const HistoryList& source);
 
   // Exchanges the records of two lists of the same capacity, so that a history built aside
-  // (a state restore) replaces this one at once and whole. False, nothing exchanged, while a
-  // reader keeps either list.
+  // replaces this one at once and whole. False, nothing exchanged, while a reader keeps either
+  // list.
   bool Swap(HistoryList& other);
+
+  // Takes the records of `source` (a list of the same capacity that no reader keeps) in place of
+  // its own, whole and at once, whatever reads this list. With no Keep held the records it had
+  // go to `source`, for the caller to free; while Keeps are held they stay where the keepers'
+  // views read them and are deleted when the last Keep ends (an emptying deferred meanwhile
+  // goes with them), and `source` is left empty. ReadyToTake says whether it can be done now and
+  // reserves what it needs: once it said yes, TakeRecords cannot fail (until another list is
+  // taken). False when the lists do not fit or memory runs out.
+  bool ReadyToTake(const HistoryList& source);
+  void TakeRecords(HistoryList& source);
 
   bool IsKept() const { return mKeepDepth > 0; }
   // Changes whenever records already in the list may have changed or gone (a record reached
@@ -69,7 +78,8 @@ public:
 
   // The first count records as they are now, readable without the mutex while a Keep is held:
   // appends only fill records past count and new chunks, the chunk table is reserved for the
-  // whole capacity (the audio thread never grows it), and an emptying waits for the Keep.
+  // whole capacity (the audio thread never grows it), and an emptying, or the records taken
+  // in place of these, waits for the Keep.
   class ReadView {
   public:
     ReadView() = default;
@@ -115,6 +125,9 @@ public:
 private:
   void ReleaseKeep();
   void FreeAll();
+  // Exchanges the chunk tables and counts of two lists.
+  void ExchangeRecords(HistoryList& other);
+  static void FreeChunks(std::vector<HistoryRecord*>& chunks);
   HistoryRecord& Place(int place) {
     return mChunks[static_cast<size_t>(place / kChunkRecords)][place % kChunkRecords];
   }
@@ -129,5 +142,8 @@ private:
   int mKeepDepth = 0;
   bool mClearPending = false;
   int mPendingCount = 0;  // records to delete when the keep ends
+  // Chunk tables of records this list held before it took others while kept: deleted when the
+  // last Keep ends.
+  std::vector<std::vector<HistoryRecord*>> mRetired;
   unsigned mRevision = 0;
 };

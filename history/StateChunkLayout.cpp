@@ -44,16 +44,46 @@ void ReadEnd(const Words& w, int p, StateChunkRead* r) {
   r->result = w.Get(p, &endWord) ? p + 4 : -1;
 }
 
+// Where the history section's lists may reach: the end its length word gives when that lies
+// inside the buffer (then a list running past it disagrees with the length word), else the
+// buffer's end (then a list running past it is a chunk cut short).
+struct SectionEnd {
+  int end;
+  bool byLength;
+};
+
+// The chunk refused as cut inside its history section.
+bool Cut(StateChunkRead* r) {
+  r->history = HistoryRestore::kCut;
+  r->refusal = StateRefusal::kHistoryCut;
+  r->result = -1;
+  return false;
+}
+
+// Whether the chunk ends at p as a chunk of this meter ends: the buffer ends there, or the end
+// tag follows (its first bytes, when the buffer is cut inside it).
+bool EndFollows(const Words& w, int p) {
+  const int left = w.size - p;
+  for (int i = 0; i < 4 && i < left; ++i) {
+    if (w.data[p + i] != static_cast<uint8_t>(kStateTagEnd >> (8 * i))) return false;
+  }
+  return true;
+}
+
 // One list: its count and records at *p. False when the chunk is refused (r->result -1) or
 // the history is not restored (r->history says why, r->result where reading stopped).
-bool ReadList(const Words& w, int* p, int which, HistoryList* list, StateChunkRead* r) {
-  uint32_t word = 0;
-  if (!w.Get(*p, &word)) {
-    r->history = HistoryRestore::kCut;
-    r->refusal = StateRefusal::kHistoryCut;
-    r->result = -1;
+bool ReadList(const Words& w, int* p, const SectionEnd& limit, int which, HistoryList* list,
+              StateChunkRead* r) {
+  const auto pastEnd = [&] {
+    if (!limit.byLength) return Cut(r);
+    r->history = HistoryRestore::kCountPastEnd;
+    r->list = which;
+    r->result = *p;
     return false;
-  }
+  };
+  uint32_t word = 0;
+  if (*p > limit.end - 4) return pastEnd();
+  if (!w.Get(*p, &word)) return Cut(r);
   const int32_t count = static_cast<int32_t>(word);
   r->list = which;
   r->value = count;
@@ -62,15 +92,10 @@ bool ReadList(const Words& w, int* p, int which, HistoryList* list, StateChunkRe
     r->result = *p;
     return false;
   }
+  // Records the section cannot hold. Tested before any record is stored, so no count makes the
+  // reader allocate for records that are not there.
+  if (count > (limit.end - (*p + 4)) / kRecordBytes) return pastEnd();
   *p += 4;
-  // Records the buffer cannot hold: the buffer ends inside the list. Tested before any record
-  // is stored, so no count makes the reader allocate for records that are not there.
-  if (count > (w.size - *p) / kRecordBytes) {
-    r->history = HistoryRestore::kCut;
-    r->refusal = StateRefusal::kHistoryCut;
-    r->result = -1;
-    return false;
-  }
   HistoryRecord record;
   for (int32_t i = 0; i < count; ++i) {
     DecodeHistoryRecord(w.data + *p, &record);
@@ -166,6 +191,10 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
     ReadEnd(w, p, &r);
     return r;
   }
+  const int sectionStart = p;
+  r.sectionLength = word;
+  const bool lengthFits = word <= static_cast<uint32_t>(w.size - sectionStart);
+  const SectionEnd limit{lengthFits ? sectionStart + static_cast<int>(word) : w.size, lengthFits};
   if (!w.Get(p, &word)) {
     r.history = HistoryRestore::kCut;
     r.refusal = StateRefusal::kHistoryCut;
@@ -179,17 +208,30 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
     ReadEnd(w, p, &r);
     return r;
   }
-  if (!ReadList(w, &p, 0, history, &r) || !ReadList(w, &p, 1, stored, &r)) {
+  const auto notRestored = [&] {
     // The parameters stand when the history is only unreadable; a cut refuses the chunk.
     r.accepted = r.result > 0;
     if (r.accepted) r.refusal = StateRefusal::kNone;
     history->Clear();
     stored->Clear();
     return r;
-  }
-  r.history = HistoryRestore::kRestored;
+  };
+  if (!ReadList(w, &p, limit, 0, history, &r) || !ReadList(w, &p, limit, 1, stored, &r))
+    return notRestored();
   r.list = -1;
   r.value = 0;
+  if (!lengthFits || p != limit.end) {
+    r.history = HistoryRestore::kLengthMismatch;
+    r.listBytes = p - sectionStart;
+    r.result = p;
+    return notRestored();
+  }
+  if (!EndFollows(w, p)) {
+    r.history = HistoryRestore::kNotAtEnd;
+    r.result = p;
+    return notRestored();
+  }
+  r.history = HistoryRestore::kRestored;
   ReadEnd(w, p, &r);
   return r;
 }
@@ -247,6 +289,15 @@ std::string DescribeHistoryRestore(const StateChunkRead& r) {
     case HistoryRestore::kBadCount:
       return "history not restored: " + list + " claims " + std::to_string(r.value) +
              " records (at most " + std::to_string(HistoryList::kDefaultCapacity) + ")";
+    case HistoryRestore::kCountPastEnd:
+      return "history not restored: " + list + " runs past the end of the section, whose " +
+             "length word says " + std::to_string(r.sectionLength) + " bytes";
+    case HistoryRestore::kLengthMismatch:
+      return "history not restored: its length word says " + std::to_string(r.sectionLength) +
+             " bytes, its version and two lists take " + std::to_string(r.listBytes);
+    case HistoryRestore::kNotAtEnd:
+      return "history not restored: its lists are followed by bytes that are not the state's "
+             "end tag";
     case HistoryRestore::kBadRecord:
       return "history not restored: record " + std::to_string(r.value + 1) + " of " + list +
              " has " + (r.field ? r.field : "a value") + " outside its range";

@@ -8,7 +8,10 @@
 //
 // The reader parses the whole chunk before anything is applied: the parameter section through
 // a caller's reader that applies nothing, both lists into lists of the caller's that are only
-// swapped in when the chunk is accepted, every record checked. What it returns is the position
+// taken in when the chunk is accepted, every record checked. The history section's length
+// word, the two record counts and the chunk's end must agree: the lists end where the length
+// word says, and there the buffer ends or the end tag follows; otherwise the history is not
+// restored (the settings still are). What it returns is the position
 // the state reader reports: after what was read on success; the start when no chunk is there;
 // the position where reading stopped at an unexpected word or a value out of range; -1 when
 // the buffer ends inside a field, and 0 (or -1) from a refused parameter section. Whether the
@@ -40,6 +43,9 @@ enum class HistoryRestore {
   kOtherVersion,  // a history version this meter does not read
   kCut,           // the buffer ends inside the history section (the chunk is refused)
   kBadCount,      // a negative record count, or more records than a list holds
+  kCountPastEnd,  // a list's records run past the section's end by its length word
+  kLengthMismatch,  // the section's length word and what its lists take differ
+  kNotAtEnd,      // bytes other than the end tag follow the lists
   kBadRecord,     // a record with a value outside its range
   kNoMemory,      // the records did not fit into memory
 };
@@ -64,6 +70,8 @@ struct StateChunkRead {
   HistoryRestore history = HistoryRestore::kNoSection;  // ... and the lists when kRestored
   int list = -1;          // the list of a count or record fault: 0 running, 1 stored copy
   long long value = 0;    // the history version or record count found, the faulty record
+  long long sectionLength = 0;  // the history section's length word
+  long long listBytes = 0;      // what its version and lists take (kLengthMismatch)
   const char* field = nullptr;  // the field outside its range
   StateRefusal refusal = StateRefusal::kEmpty;  // kNone when accepted
   std::string paramReason;                      // why the parameter section was refused (kParams)

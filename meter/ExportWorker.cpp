@@ -15,11 +15,9 @@ ExportJob::ExportJob(int historyCapacity) : history(historyCapacity) {
 }
 
 void ExportJob::CopyFrom(HistoryList& list, std::recursive_mutex& lock) {
-  source.list = &list;
   source.lock = &lock;
-  source.first = list.FirstLive();
-  source.count = list.Count();
   source.keep.emplace(list);
+  source.view = list.View();
 }
 
 ExportWorker::ExportWorker(int historyCapacity) : mWriter(WriteJobFile) {
@@ -84,15 +82,16 @@ void ExportWorker::Run() {
 
 bool ExportWorker::CopySource(ExportJob& job) {
   HistorySource& src = job.source;
-  if (!src.list) return true;
+  if (!src.keep) return true;
+  const int count = src.view.Count();
   bool ok = true;
   try {
     std::vector<HistoryRecord> step(kCopyStep);
-    for (int done = 0; ok && done < src.count;) {
-      const int n = std::min(kCopyStep, src.count - done);
+    for (int done = 0; ok && done < count;) {
+      const int n = std::min(kCopyStep, count - done);
       {
         std::lock_guard<std::recursive_mutex> lock(*src.lock);
-        for (int i = 0; i < n; ++i) step[i] = *src.list->KeptAt(src.first + done + i);
+        for (int i = 0; i < n; ++i) step[i] = *src.view.At(done + i);
       }
       // Appending may allocate: outside the lock.
       for (int i = 0; ok && i < n; ++i) ok = job.history.Append(step[i]);
@@ -100,7 +99,7 @@ bool ExportWorker::CopySource(ExportJob& job) {
       // A pause between steps, so that a thread waiting for the lock (the audio thread) gets
       // it before the next step does: the lock is not fair, and a copy that took it back at
       // once could keep a waiter out for many steps.
-      if (done < src.count) std::this_thread::sleep_for(kCopyPause);
+      if (done < count) std::this_thread::sleep_for(kCopyPause);
     }
   } catch (...) {
     ok = false;
@@ -109,9 +108,8 @@ bool ExportWorker::CopySource(ExportJob& job) {
     std::lock_guard<std::recursive_mutex> lock(*src.lock);
     src.keep.reset();  // a deferred emptying of the list may run here
   }
-  src.list = nullptr;
+  src.view = HistoryList::ReadView();
   src.lock = nullptr;
-  src.first = src.count = 0;
   if (!ok) {
     const char* what = job.automatic ? "The automatic export of the log and CSV files"
                        : job.kind == FileKind::kLog ? "The export of the log file"

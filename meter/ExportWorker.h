@@ -41,22 +41,20 @@ struct WrittenFile {
   std::string path;
 };
 
-// The records a job still has to copy: a range of a list kept in place for the job, and the
-// lock that guards the list.
+// The records a job still has to copy: the view of a list's records, kept in place for the job
+// (also when the list empties or takes other records meanwhile), and the lock that guards the
+// list.
 struct HistorySource {
-  HistoryList* list = nullptr;
+  HistoryList::ReadView view;
   std::recursive_mutex* lock = nullptr;
-  int first = 0;
-  int count = 0;
   std::optional<HistoryList::Keep> keep;
 };
 
 struct ExportJob {
   explicit ExportJob(int historyCapacity);
 
-  // Names the list's records (their places from list.FirstLive()) as the job's history, keeping
-  // them in place until the worker has copied them. Called under the list's lock; allocates
-  // nothing.
+  // Names the list's records as the job's history, keeping them in place until the worker has
+  // copied them. Called under the list's lock; allocates nothing.
   void CopyFrom(HistoryList& list, std::recursive_mutex& lock);
 
   HistoryList history;

@@ -79,8 +79,16 @@ class Meter {
   // the caller's hold of the plug-in mutex; false when the chunk cannot take it (it may have
   // grown part of the way: the caller takes the chunk back).
   bool AppendHistorySection(IByteBuffer* chunk) const;
-  // Takes the lists a state read brought in place of both histories (both or neither); the
-  // caller's lists then hold the old records.
+  // Whether both histories can take the lists a state read brought now, whatever reads them
+  // (an export's copy, the graph's drawing); false with a one-line reason in *why. Once it said
+  // yes, AdoptHistories cannot fail within the same hold of the plug-in mutex, so a restore asks
+  // before it changes anything.
+  bool ReadyToAdoptHistories(const HistoryList& history, const HistoryList& stored,
+                             std::string* why);
+  // Takes the lists a state read brought in place of both histories, after ReadyToAdoptHistories
+  // said yes. Readers that keep a history go on reading the records they kept; the caller's
+  // lists hold the old records of a history no reader kept (for the caller to free), else they
+  // are left empty.
   void AdoptHistories(HistoryList& history, HistoryList& stored);
   // After a restore brought a running history: the measurement goes on from its newest
   // record, so that the records measured next follow it in time (the elapsed clock one

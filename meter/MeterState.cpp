@@ -45,8 +45,16 @@ bool Meter::AppendHistorySection(IByteBuffer* chunk) const {
          PutHistoryList(chunk, mStoredHistory);
 }
 
+bool Meter::ReadyToAdoptHistories(const HistoryList& history, const HistoryList& stored,
+                                  std::string* why) {
+  if (mHistory.ReadyToTake(history) && mStoredHistory.ReadyToTake(stored)) return true;
+  if (why)
+    *why = "not enough memory to take the state's history beside the one an export or the "
+           "graph is reading";
+  return false;
+}
+
 void Meter::AdoptHistories(HistoryList& history, HistoryList& stored) {
-  // The old records leave with the caller's lists. Both lists change or neither: should the
-  // stored copy refuse the exchange, the running history gets its records back.
-  if (mHistory.Swap(history) && !mStoredHistory.Swap(stored)) mHistory.Swap(history);
+  mHistory.TakeRecords(history);
+  mStoredHistory.TakeRecords(stored);
 }

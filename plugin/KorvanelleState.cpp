@@ -70,13 +70,15 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
     NoteRestore(false, "there is no state");
     return startPos;
   }
-  Lock lock(mPlugLock);
   // The whole chunk is read into temporaries first: the parameter section without applying
   // it, both lists into lists of their own, every record checked. Only an accepted chunk
-  // changes the plug-in, and its history replaces the lists whole or not at all.
-  ParamSection params;
+  // changes the plug-in, and its history replaces the lists whole or not at all. The lists are
+  // made before the mutex is taken, so that the old records they receive are freed after it is
+  // let go.
   HistoryList history(mHistory.Capacity());
   HistoryList stored(mStoredHistory.Capacity());
+  Lock lock(mPlugLock);
+  ParamSection params;
   StateChunkRead read;
   try {
     read = ReadStateChunk(
@@ -93,9 +95,16 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
     NoteRestore(false, DescribeStateRefusal(read));
     return read.result;
   }
-  // The parameters first (their handler may restart the measurement), then the histories.
+  // Whether the histories can be taken is settled before anything changes; then the
+  // parameters (their handler may restart the measurement), then the histories.
+  const bool adopt = read.history == HistoryRestore::kRestored;
+  std::string why;
+  if (adopt && !ReadyToAdoptHistories(history, stored, &why)) {
+    NoteRestore(false, why);
+    return -1;
+  }
   ApplyParamSection(params);
-  if (read.history == HistoryRestore::kRestored) {
+  if (adopt) {
     AdoptHistories(history, stored);
     ContinueAfterRestore();
   }

@@ -19,7 +19,6 @@
 #include "platform/hostlib/FourCC.h"
 #include "platform/wsys/EditorSession.h"
 #include "tools/common/ChannelLayout.h"
-#include "tools/common/InputFile.h"
 #include "tools/common/JsonText.h"
 #include "tools/common/OutputFile.h"
 #include "tools/common/Progress.h"
@@ -33,6 +32,7 @@
 #include "tools/host/MeterReport.h"
 #include "tools/host/OutputFormat.h"
 #include "tools/host/PresetChoice.h"
+#include "tools/host/StateFiles.h"
 #include "tools/host/MeterWarnings.h"
 
 #ifndef KVHOST_DEFAULT_MODULE
@@ -42,9 +42,6 @@
 namespace {
 
 constexpr int kMaxChannels = 8;
-// A state chunk holds at most two full histories (two times 864000 records of 220 bytes) and
-// the parameter text; a larger file is no state of any module this host loads.
-constexpr std::size_t kMaxStateBytes = std::size_t{512} << 20;
 
 using Options = kvhost::HostOptions;
 
@@ -158,14 +155,18 @@ StepError CheckScriptTimes(const Options& o, const kvhost::HostScript& script,
 }
 
 // The files the run is to write: refused before the audio when a folder or a special file is
-// in the way (each is written beside its place and renamed onto it at the end).
-StepError CheckOutputs(const Options& o) {
+// in the way (each is written beside its place and renamed onto it at the end, a script's
+// state when its line runs).
+StepError CheckOutputs(const Options& o, const kvhost::HostScript& script) {
   const std::pair<const std::string*, const char*> outputs[] = {
       {&o.output, "output file"}, {&o.saveState, "state file"}, {&o.jsonFile, "JSON file"},
       {&o.editorPng, "snapshot"}};
   std::string error;
   for (const auto& [path, what] : outputs) {
     if (!path->empty() && !kvtool::CheckOutputTarget(*path, what, &error)) return error;
+  }
+  for (const std::string& path : script.SavedStates()) {
+    if (!kvtool::CheckOutputTarget(path, "state file", &error)) return "script " + o.script + ": " + error;
   }
   return {};
 }
@@ -181,28 +182,16 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
     {
       std::vector<std::uint8_t> chunk;
       std::string error;
-      if (!kvtool::ReadRegularFile(o.loadState, "state file", kMaxStateBytes, &chunk, &error))
-        return error;
-      if (chunk.size() < static_cast<std::size_t>(hostlib::kChunkHeaderSize))
-        return "state file " + o.loadState + " is shorter than a chunk header (" +
-               std::to_string(hostlib::kChunkHeaderSize) + " bytes)";
-      std::string note;
+      if (!kvhost::ReadStateFile(o.loadState, &chunk, &error)) return error;
       kvhost::RestoredRecords records;
-      if (chunk.size() > static_cast<std::size_t>(hostlib::kChunkHeaderSize)) {
-        note = kvhost::HistoryRestoreNote(chunk.data() + hostlib::kChunkHeaderSize,
-                                          chunk.size() - hostlib::kChunkHeaderSize, &records);
-      }
+      const std::string note = kvhost::StateHistoryNote(chunk, &records);
       // The note's reading of the history is freed by now and must not be counted.
       if (o.memory) kvtool::ReturnFreeMemory();
       withFile = kvtool::ResidentKb();
       if (o.memory) kvtool::ResetPeak();
-      const long r = inst->LoadState(std::move(chunk));
+      const bool taken = kvhost::RestoreState(inst, o.loadState, std::move(chunk), &error);
       peak = kvtool::PeakResidentKb();
-      if (r != hostlib::kNoErr) {
-        const char* why = inst->Process()->LastRestoreFailure();
-        return "the module refused the state in " + o.loadState + ": " +
-               (why && *why ? std::string(why) : "code " + std::to_string(r));
-      }
+      if (!taken) return error;
       if (!note.empty()) std::fprintf(stderr, "kvhost: %s: %s\n", o.loadState.c_str(), note.c_str());
       restored->file = o.loadState;
       restored->records = records;
@@ -246,10 +235,13 @@ StepError OpenEditor(const Options& o, const Settings& settings, kvhost::HostIns
 
 // The script's lines due once `rendered` frames are out; the plug-in may have resized its
 // editor on one of them.
-StepError RunScriptLines(long long rendered, kvhost::ScriptRunner* runner,
+StepError RunScriptLines(const Options& o, long long rendered, kvhost::ScriptRunner* runner,
                          kvhost::HostInstance* inst, EditorWindows* windows) {
   wsys::EditorSession* session = windows->session.get();
-  runner->RunDue(rendered, inst, session, &windows->dialogs);
+  std::string error;
+  const auto note = [](const std::string& line) { std::fprintf(stderr, "kvhost: %s\n", line.c_str()); };
+  if (!runner->RunDue(rendered, inst, session, &windows->dialogs, note, &error))
+    return "script " + o.script + " " + error;
   if (session && !RenewEditorIfAsked(inst, session, &windows->dispatchesSeen))
     return "the module's editor did not open again after a resize";
   return {};
@@ -300,7 +292,7 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
                                         : "the plug-in did not measure";
     kvhost::NoteUnmeasured(report, at + n - missed, at + n, why);
   };
-  StepError failed = RunScriptLines(0, &runner, inst, windows);
+  StepError failed = RunScriptLines(o, 0, &runner, inst, windows);
   noteRestarts(0);
   long long done = 0;
   double peak = 0.0;
@@ -309,7 +301,7 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     const long long due = runner.NextFrame();
     if (due > done) n = static_cast<long>(std::min<long long>(n, due - done));
     n = in.Read(&block, n);
-    if (n < 0) return "error reading " + in.Path() + ": " + in.ReadError();
+    if (n < 0) return in.ReadError();
     if (n == 0) break;
     for (std::size_t c = 0; c < channels; ++c) ip[c] = block[c].data();
     inst->Render(ip.data(), op.data(), n);
@@ -327,13 +319,12 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     }
     done += n;
     progress.Update(done);
-    failed = RunScriptLines(done, &runner, inst, windows);
+    failed = RunScriptLines(o, done, &runner, inst, windows);
     noteRestarts(done);
   }
   progress.Clear();
   if (!failed.empty()) return failed;
-  const std::string shortfall = in.ShortfallWarning();
-  if (!shortfall.empty()) Warn(shortfall);
+  for (const std::string& w : in.EndWarnings()) Warn(w);
   // A file shorter than its header said ends before some lines were due.
   for (const kvhost::ScriptLine* line : runner.NotRun()) {
     char why[160];
@@ -491,7 +482,7 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
          kvhost::MeterWarnings(kvhost::CollectControls(*inst), in.Channels(), in.Rate()))
       Warn(w);
   }
-  if (failed.empty()) failed = CheckOutputs(o);
+  if (failed.empty()) failed = CheckOutputs(o, settings.script);
   if (failed.empty()) failed = OpenEditor(o, settings, inst.get(), &windows);
   kvhost::HostAudioSink sink;
   if (failed.empty() && !o.output.empty() &&

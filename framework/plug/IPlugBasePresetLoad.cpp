@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "framework/plug/IPlugBase.h"
+#include "framework/plug/PlugText.h"
 #include "framework/plug/XmlGuard.h"
 
 namespace {
@@ -36,7 +37,8 @@ bool IPlugBase::LoadPresetFileIntoWorkingPreset(const std::string& folder,
     const std::string vendor = ChildText(root, "PluginVendor");
     const std::string product = ChildText(root, "PluginName");
     if (vendor != mVendor || product != mPluginName) {
-      reason = "\"" + path + "\" is a preset of " + vendor + " " + product + ", not of " +
+      reason = "\"" + path + "\" is a preset of " + kvplug::ShownText(vendor) + " " +
+               kvplug::ShownText(product) + ", not of " +
                mVendor + " " + mPluginName + ".";
     } else {
       Lock lock(mPlugLock);

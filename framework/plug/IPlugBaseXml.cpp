@@ -2,9 +2,11 @@
 //
 // Readers validate a whole document before they change anything: a text or file that fails a
 // test (wrong product, a stray element in the parameter list, ...) leaves every parameter, the
-// preset names and the caller's out-strings as they were, and says why. Numbers are printed and
-// read in the C locale; a "Param" whose "val" is missing, not a number in full or not finite
-// ("nan", "inf", 1e999, "1.5x") refuses the document like any other damage.
+// preset names and the caller's out-strings as they were, and says why, with the document's
+// own texts shown as kvplug::ShownText shows them. Numbers are printed and read in the C
+// locale; a "Param" whose "val" is missing, not a number in full or not finite ("nan", "inf",
+// 1e999, "1.5x") refuses the document like any other damage. A "Param" whose name matches no
+// parameter is skipped.
 // Texts are written as valid UTF-8 (see kvplug::ToValidUtf8), so that every text written reads
 // back.
 #include <tinyxml.h>
@@ -28,6 +30,13 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 std::string ElementText(const TiXmlElement* e) {
   const char* t = e->GetText();
   return t ? t : "";
+}
+
+// A text of the document in a reason, quoted, as a message may show it.
+std::string Shown(const std::string& text) {
+  std::string quoted(1, '"');
+  quoted.append(kvplug::ShownText(text)).push_back('"');
+  return quoted;
 }
 
 // A new element linked under parent at once, so that the tree owns it before anything else
@@ -102,11 +111,11 @@ bool IPlugBase::ReadPresetDocument(const TiXmlDocument& doc, const std::string& 
   const TiXmlElement* vendorEl = root->FirstChildElement("PluginVendor");
   if (!vendorEl) return refuse("it has no \"PluginVendor\" element");
   if (ElementText(vendorEl) != vendor)
-    return refuse("its vendor is \"" + ElementText(vendorEl) + "\", not \"" + vendor + "\"");
+    return refuse("its vendor is " + Shown(ElementText(vendorEl)) + ", not \"" + vendor + "\"");
   const TiXmlElement* nameEl = root->FirstChildElement("PluginName");
   if (!nameEl) return refuse("it has no \"PluginName\" element");
   if (ElementText(nameEl) != product)
-    return refuse("its product is \"" + ElementText(nameEl) + "\", not \"" + product + "\"");
+    return refuse("its product is " + Shown(ElementText(nameEl)) + ", not \"" + product + "\"");
   // "PluginVersion" must be there; its text is not compared.
   if (!root->FirstChildElement("PluginVersion"))
     return refuse("it has no \"PluginVersion\" element");
@@ -132,10 +141,11 @@ bool IPlugBase::ReadPresetDocument(const TiXmlDocument& doc, const std::string& 
   byName.reserve(mParams.size());
   for (int i = 0; i < NParams(); ++i) byName.emplace(mParams[static_cast<std::size_t>(i)]->mName, i);
 
-  // Every "Param" the writer writes names a parameter and holds a finite value in full, so one
-  // that does not is damaged, and taking the rest would restore a mixture: the whole document
-  // is refused, naming the element. A parameter the document does not name at all keeps its
-  // value, so documents written before a parameter existed stay readable.
+  // Every "Param" the writer writes has a name and holds a finite value in full, so one that
+  // does not is damaged, and taking the rest would restore a mixture: the whole document is
+  // refused, naming the element. A name that matches no parameter (compared exactly) is
+  // skipped, and a parameter the document does not name keeps its value, so that documents
+  // written after a parameter was added, or before one existed, stay readable.
   int ordinal = 0;
   for (const TiXmlNode* node = parameterEl->FirstChild(); node; node = node->NextSibling()) {
     const TiXmlElement* e = node->ToElement();
@@ -143,26 +153,24 @@ bool IPlugBase::ReadPresetDocument(const TiXmlDocument& doc, const std::string& 
     ++ordinal;
     const std::string where = "\"Parameter\" element " + std::to_string(ordinal);
     if (std::strcmp(e->Value(), "Param") != 0)
-      return refuse(where + " is a \"" + std::string(e->Value()) + "\", not a \"Param\"");
+      return refuse(where + " is a " + Shown(e->Value()) + ", not a \"Param\"");
     const char* name = e->Attribute("name");
     if (!name) return refuse(where + " has no \"name\" attribute");
-    // Parameters without a name are written with an empty one; they are not matched by name.
-    if (!*name && !emptyNameMatches) continue;
-    const auto found = byName.find(name);
-    if (found == byName.end() && !*name) continue;  // no unnamed parameter to take it
-    if (found == byName.end())
-      return refuse(where + " names \"" + std::string(name) + "\", which is no parameter");
-    const int idx = found->second;
-    const IParam& p = *mParams[static_cast<std::size_t>(idx)];
-    const std::string param = "parameter \"" + p.mName + "\"";
+    const std::string param = "parameter " + Shown(name);
     const char* text = e->Attribute("val");
     if (!text) return refuse(param + " has no \"val\" attribute");
     double v = 0.0;
     const kvplug::NumberParse r = kvplug::ParseWholeDouble(text, &v);
     if (r == kvplug::NumberParse::kNonFinite)
-      return refuse(param + " has the value \"" + std::string(text) + "\", which is not finite");
+      return refuse(param + " has the value " + Shown(text) + ", which is not finite");
     if (r != kvplug::NumberParse::kOk)
-      return refuse(param + " has the value \"" + std::string(text) + "\", which is no number");
+      return refuse(param + " has the value " + Shown(text) + ", which is no number");
+    // Parameters without a name are written with an empty one; they are not matched by name.
+    if (!*name && !emptyNameMatches) continue;
+    const auto found = byName.find(name);
+    if (found == byName.end()) continue;
+    const int idx = found->second;
+    const IParam& p = *mParams[static_cast<std::size_t>(idx)];
     KV_TRACE("UnSerializeXMLString2Params", "%d %s %f", idx, p.mName.c_str(), v);
     if (presetParamsOnly && !p.mInPreset) continue;
     content.values.push_back(IParamValue{idx, v});

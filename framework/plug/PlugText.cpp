@@ -1,5 +1,6 @@
 #include "framework/plug/PlugText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -186,6 +187,24 @@ std::string ToValidUtf8(std::string_view text) {
       ++i;
     }
   }
+  return out;
+}
+
+std::string ShownText(std::string_view text, std::size_t maxBytes) {
+  std::string out;
+  const std::size_t n = std::min(text.size(), maxBytes);
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      const char* const kHex = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  if (text.size() > maxBytes) out += "... (" + std::to_string(text.size()) + " bytes)";
   return out;
 }
 

@@ -56,6 +56,11 @@ std::string TruncateWithEllipsis(std::string_view text, int maxChars);
 // would swallow the closing quote and make the whole text unreadable.
 std::string ToValidUtf8(std::string_view text);
 
+// Text from a file (a state, a preset, a script) as a message shows it: its first maxBytes
+// bytes, every byte other than printable ASCII as \xNN (a NUL byte included), and the length
+// when it was cut. No byte of the file reaches a terminal as a control character.
+std::string ShownText(std::string_view text, std::size_t maxBytes = 200);
+
 // Copies src into dst (room for dstSize bytes, dstSize >= 1), cut like TruncateUtf8 and ended
 // with a zero byte. Returns dst.
 char* CopyBounded(char* dst, std::size_t dstSize, std::string_view src);

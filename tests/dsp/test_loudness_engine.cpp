@@ -152,6 +152,32 @@ TEST(LoudnessEngine, NonFiniteSamplesNeverCorruptTheStatistics) {
   }
 }
 
+// A non-finite sample is left out of the sample peak as it is out of true peak and loudness:
+// the peak of finite samples around infinities and NaNs is theirs alone, in both peak modes and
+// through the block path's stretches.
+TEST(LoudnessEngine, TheSamplePeakLeavesNonFiniteSamplesOut) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double left[] = {0.25, inf, -0.5, nan, -inf, 0.125, 0.0, -inf};
+  const double right[] = {-inf, 0.75, nan, inf, 0.0, -0.25, inf, nan};
+  constexpr int n = static_cast<int>(std::size(left));
+  for (int tp : {0, 1}) {
+    auto e = Make(48000.0, 3000.0, 400.0, kGateG10);
+    e->SetMeasurementOnly(false);
+    EngineBlock block;
+    block.peak[0] = left;
+    block.peak[1] = right;
+    const ChannelList stereo = ChannelList::Of(&ChannelConfigTable[0]);
+    e->ProcessBlock(block, stereo, n, tp, false);
+    const LoudnessReadings r = e->Readings();
+    EXPECT_EQ(r.samplePeakMax, 0.75) << tp;
+    EXPECT_EQ(r.samplePeakSinceTick, 0.75) << tp;
+    EXPECT_EQ(e->mFramePeak, 0.0) << tp;  // the last frame holds only non-finite samples
+    EXPECT_TRUE(std::isfinite(e->mPeakMeters[0].mLevel) && std::isfinite(e->mPeakMeters[1].mLevel))
+        << tp;
+  }
+}
+
 TEST(LoudnessEngine, InitRestartsAndDialogueGateNeedsASupportedRate) {
   auto e = Make(48000.0, 3000.0, 400.0, kGateG10);
   Feed(*e, 48000, 0.01);

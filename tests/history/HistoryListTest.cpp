@@ -146,3 +146,71 @@ TEST(HistoryList, SwapExchangesWholeListsButNotWhileKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a reader the records are exchanged: the source leaves with the old ones.
+TEST(HistoryList, TakenRecordsReplaceTheListAndTheOldOnesGoToTheSource) {
+  HistoryList list(10000), source(10000);
+  Fill(list, 0, 6);
+  Fill(source, 100, 3);
+  ASSERT_TRUE(list.ReadyToTake(source));
+  const unsigned revision = list.Revision();
+  list.TakeRecords(source);
+  EXPECT_EQ(Numbers(list), (std::vector<int>{100, 101, 102}));
+  EXPECT_EQ(Numbers(source), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_NE(list.Revision(), revision);
+  ASSERT_TRUE(list.AppendTick(Numbered(103)));
+  EXPECT_EQ(list.Count(), 4);
+}
+
+// While readers keep the list (an export copying it, the graph drawing it), the list takes the
+// new records at once and the readers' views go on reading the old ones until the last Keep
+// ends; the source is left empty.
+TEST(HistoryList, TakenRecordsReplaceAKeptListAtOnceAndTheKeptViewStaysWhole) {
+  HistoryList list(10000), first(10000), second(10000);
+  const int old = HistoryList::kChunkRecords + 5;
+  Fill(list, 0, old);
+  Fill(first, 5000, 4);
+  Fill(second, 7000, 2);
+  {
+    HistoryList::Keep exportKeep(list);
+    const HistoryList::ReadView exportView = list.View();
+    list.Clear();  // an emptying asked for during the copy is dropped with the old records
+    ASSERT_TRUE(list.ReadyToTake(first));
+    list.TakeRecords(first);
+    EXPECT_FALSE(list.ClearPending());
+    EXPECT_EQ(Numbers(list), (std::vector<int>{5000, 5001, 5002, 5003}));
+    EXPECT_EQ(first.Count(), 0);
+    ASSERT_TRUE(list.AppendTick(Numbered(5004)));  // the measurement goes on
+    {
+      // A second reader and a second restore while the first still reads.
+      HistoryList::Keep graphKeep(list);
+      const HistoryList::ReadView graphView = list.View();
+      ASSERT_TRUE(list.ReadyToTake(second));
+      list.TakeRecords(second);
+      EXPECT_EQ(Numbers(list), (std::vector<int>{7000, 7001}));
+      ASSERT_EQ(graphView.Count(), 5);
+      EXPECT_EQ(graphView.At(4)->timerSeconds, 5004);
+    }
+    EXPECT_TRUE(list.IsKept());
+    ASSERT_EQ(exportView.Count(), old);
+    for (int i = 0; i < old; ++i) ASSERT_EQ(exportView.At(i)->timerSeconds, i);
+  }
+  EXPECT_FALSE(list.IsKept());
+  EXPECT_EQ(Numbers(list), (std::vector<int>{7000, 7001}));
+}
+
+TEST(HistoryList, ListsThatDoNotFitAreNotTaken) {
+  HistoryList list(100), other(20), kept(100);
+  Fill(list, 0, 2);
+  Fill(other, 10, 2);
+  Fill(kept, 20, 2);
+  EXPECT_FALSE(list.ReadyToTake(other));  // another capacity
+  EXPECT_FALSE(list.ReadyToTake(list));
+  HistoryList::Keep keep(kept);
+  EXPECT_FALSE(list.ReadyToTake(kept));  // a source a reader keeps
+  EXPECT_EQ(Numbers(list), (std::vector<int>{0, 1}));
+}
+
+}  // namespace

@@ -64,6 +64,7 @@ TEST(MeterHistoryAdoption, BothListsTakeTheRestoredRecords) {
   HistoryList stored(m.mStoredHistory.Capacity());
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(history.Append(RecordWithShortTerm(-10.0)));
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(stored.Append(RecordWithShortTerm(-11.0)));
+  ASSERT_TRUE(m.ReadyToAdoptHistories(history, stored, nullptr));
   m.AdoptHistories(history, stored);
   EXPECT_EQ(m.mHistory.Count(), 5);
   EXPECT_EQ(m.mStoredHistory.Count(), 2);
@@ -71,6 +72,34 @@ TEST(MeterHistoryAdoption, BothListsTakeTheRestoredRecords) {
   // The old running record left with the caller's list.
   ASSERT_EQ(history.Count(), 1);
   EXPECT_EQ(history.At(0)->shortTerm, -1.0);
+}
+
+// A reader keeping the running history (an export's copy) and one keeping the stored copy (the
+// graph) do not stop the adoption: both lists take the restored records, and the readers go on
+// reading the records they kept.
+TEST(MeterHistoryAdoption, ReadersKeepingTheListsDoNotStopIt) {
+  MeterPlug m;
+  ASSERT_TRUE(m.mHistory.Append(RecordWithShortTerm(-1.0)));
+  ASSERT_TRUE(m.mStoredHistory.Append(RecordWithShortTerm(-2.0)));
+  HistoryList history(m.mHistory.Capacity());
+  HistoryList stored(m.mStoredHistory.Capacity());
+  ASSERT_TRUE(history.Append(RecordWithShortTerm(-10.0)));
+  ASSERT_TRUE(stored.Append(RecordWithShortTerm(-11.0)));
+  {
+    HistoryList::Keep exporting(m.mHistory);
+    HistoryList::Keep drawing(m.mStoredHistory);
+    const HistoryList::ReadView exportView = m.mHistory.View();
+    const HistoryList::ReadView drawView = m.mStoredHistory.View();
+    ASSERT_TRUE(m.ReadyToAdoptHistories(history, stored, nullptr));
+    m.AdoptHistories(history, stored);
+    EXPECT_EQ(m.mHistory.At(0)->shortTerm, -10.0);
+    EXPECT_EQ(m.mStoredHistory.At(0)->shortTerm, -11.0);
+    EXPECT_EQ(exportView.At(0)->shortTerm, -1.0);
+    EXPECT_EQ(drawView.At(0)->shortTerm, -2.0);
+  }
+  EXPECT_EQ(history.Count(), 0);
+  EXPECT_EQ(m.mHistory.Count(), 1);
+  EXPECT_EQ(m.mStoredHistory.At(0)->shortTerm, -11.0);
 }
 
 }  // namespace

@@ -94,6 +94,44 @@ TEST_F(DefaultPresetTest, AForeignDefaultFileIsIgnored) {
   EXPECT_TRUE(StartsFromBuiltInDefaults(*b));
 }
 
+// A preset file of a later version, which names a parameter this one does not know: the
+// unknown name is skipped and every other setting is taken, by the preset menu's load and as
+// the default preset of a new instance.
+TEST_F(DefaultPresetTest, APresetFileWithAnUnknownParameterNameLoadsEverythingElse) {
+  const int on = TextIndex(kIL_Min_Mode, "On");
+  auto withFutureKnob = [](const std::string& path) {
+    std::string text = metertest::ReadFile(path);
+    const std::size_t at = text.find("</Parameter>");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "<Param name=\"Future Knob\" val=\"1.000000\" />\n");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  };
+  {
+    auto a = NewMeter();
+    SetParam(*a, kIL_Min_Mode, on);
+    SetParam(*a, kRefOffset, -23.0);
+    a->SetPresetName(0, "Later version");
+    a->HandleParamChange(kCmdSaveDefaultPreset);
+    std::string folder = root_ + "/", name = "Later version";
+    ASSERT_TRUE(a->SavePresetFile("Brindlecor", "Korvanelle", "9.0.0", &folder, "later", ".kvp",
+                                  &name, false, false, ""));
+  }
+  ASSERT_NO_FATAL_FAILURE(withFutureKnob(RtasFolder() + "default.kvp"));
+  ASSERT_NO_FATAL_FAILURE(withFutureKnob(root_ + "/later.kvp"));
+
+  auto b = NewMeter();
+  EXPECT_STREQ(b->PresetNameAt(0), "Later version");
+  EXPECT_EQ(b->GetParam(kIL_Min_Mode)->mValue, on);
+  EXPECT_EQ(b->mSettingValues[kRefOffset], -23.0);
+
+  SetParam(*b, kIL_Min_Mode, 0);
+  SetParam(*b, kRefOffset, 0.0);
+  std::string failure;
+  EXPECT_TRUE(b->LoadPresetFileIntoWorkingPreset(root_ + "/", "later", ".kvp", &failure)) << failure;
+  EXPECT_EQ(b->GetParam(kIL_Min_Mode)->mValue, on);
+  EXPECT_EQ(b->mSettingValues[kRefOffset], -23.0);
+}
+
 TEST_F(DefaultPresetTest, ADefaultFileThatIsNoRegularFileIsIgnoredWithoutBlocking) {
   const std::string path = RtasFolder() + "default.kvp";
   {

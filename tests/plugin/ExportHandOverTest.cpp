@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -174,6 +175,81 @@ TEST_F(ExportHandOverTest, AResetDuringTheCopyStartsEmptyAndTheExportKeepsItsRun
   for (std::string line; std::getline(in, line);) ++lines;
   EXPECT_EQ(lines - 1, records);
   EXPECT_EQ(k_.mHistory.Count(), 0);  // the old run went with the copy's keep
+}
+
+// The data lines of a CSV file.
+int CsvLines(const std::string& path) {
+  std::ifstream in(path);
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  return lines - 1;
+}
+
+// A state restored while a tool-bar export keeps the history for its copy: the meter takes the
+// state's records at once (and measures on after them), and the export writes the run of its
+// moment whole.
+TEST_F(ExportHandOverTest, ARestoreDuringTheCopyTakesTheStateAndTheExportKeepsItsRun) {
+  SetParam(k_, kSync, 0);
+  SetParam(k_, kPlay, 1);
+  IByteBuffer state;
+  {
+    TransportMeter other;
+    metertest::SetUpStereo(other);
+    SetParam(other, kSync, 0);
+    SetParam(other, kPlay, 1);
+    for (int i = 0; i < 50 * 10; ++i) other.ProcessAudioBlock(b_.inPtr.data(), b_.outPtr.data(), 480);
+    ASSERT_EQ(other.mHistory.Count(), 50);
+    ASSERT_TRUE(other.SaveState(&state));
+  }
+  Tick(30);
+  const int records = RunRecords();
+  ASSERT_EQ(records, 30);
+  const std::string csv = dir_ + "/restore.csv";
+  {
+    // Holding the mutex keeps the worker from finishing its copy before the restore.
+    std::lock_guard<std::recursive_mutex> lock(k_.mPlugLock);
+    k_.WriteCsvFile(csv);
+    ASSERT_TRUE(k_.mHistory.IsKept());
+    EXPECT_EQ(k_.LoadState(&state, 0), state.Size());
+    EXPECT_TRUE(k_.LastRestore().accepted) << k_.LastRestore().reason;
+    EXPECT_EQ(RunRecords(), 50);
+  }
+  Tick(5);
+  EXPECT_EQ(RunRecords(), 55);
+  k_.WaitForExports();
+  for (const std::string& failure : k_.TakeExportFailures()) ADD_FAILURE() << failure;
+  EXPECT_EQ(CsvLines(csv), records);
+  EXPECT_FALSE(k_.mHistory.IsKept());
+  EXPECT_EQ(RunRecords(), 55);
+}
+
+// The same while the worker copies a long history step by step beside the restore, the
+// restore coming at once, a little later or near the end of the copy: the state's records win
+// and the file holds the whole run of its moment.
+TEST_F(ExportHandOverTest, ARestoreBesideALongCopyTakesTheStateAndTheExportKeepsItsRun) {
+  SetParam(k_, kSync, 0);
+  SetParam(k_, kPlay, 1);
+  Tick(4);
+  IByteBuffer state;
+  ASSERT_TRUE(k_.SaveState(&state));
+  constexpr int kRun = 60000;  // about 470 copy steps
+  const std::string csv = dir_ + "/long.csv";
+  for (int delayMs : {0, 1, 5}) {
+    {
+      std::lock_guard<std::recursive_mutex> lock(k_.mPlugLock);
+      const HistoryRecord newest = *k_.mHistory.Newest();
+      while (k_.mHistory.Count() < kRun) ASSERT_TRUE(k_.mHistory.Append(newest));
+    }
+    k_.WriteCsvFile(csv);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    EXPECT_EQ(k_.LoadState(&state, 0), state.Size());
+    EXPECT_TRUE(k_.LastRestore().accepted) << k_.LastRestore().reason;
+    EXPECT_EQ(RunRecords(), 4);
+    k_.WaitForExports();
+    for (const std::string& failure : k_.TakeExportFailures()) ADD_FAILURE() << failure;
+    EXPECT_EQ(CsvLines(csv), kRun) << delayMs;
+    EXPECT_EQ(RunRecords(), 4);
+  }
 }
 
 }  // namespace

@@ -906,6 +906,10 @@ TEST(KvhostMeter, RefusesDamagedStatesWithOneLineThatSaysWhy) {
        [](std::string& b) { b.replace(b.find("val=\"-23.000000\""), 16, "val=\"-23.0000x0\""); },
        "parameter \"Reference Offset\" has the value \"-23.0000x0\", which is no number"},
       {"a header tag damaged", [](std::string& b) { b[56] ^= 0x40; }, "header tag"},
+      // The file's bytes are shown, never printed: a line feed and a clear-screen sequence.
+      {"a value holding control bytes",
+       [](std::string& b) { b.replace(b.find("val=\"-23.000000\""), 16, "val=\"-2\n\x1b[2J3.0\""); },
+       "parameter \"Reference Offset\" has the value \"-2\\x0a\\x1b[2J3.0\", which is no number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -923,6 +927,61 @@ TEST(KvhostMeter, RefusesDamagedStatesWithOneLineThatSaysWhy) {
   }
   std::remove(good.c_str());
   std::remove(bad.c_str());
+}
+
+// The host saves and restores the running instance's state at a script's lines: the restored
+// history goes on with the records measured after it; a state the plug-in refuses, or a file
+// that is not there, ends the run with exit 1 and one line naming the script line and why.
+TEST(KvhostMeter, AScriptSavesAndRestoresTheStateAtItsTime) {
+  const std::string root = metertest::UseTempSettingsRoot();
+  const std::string state = root + "/at-one-second.state";
+  const std::string script = root + "/states.txt";
+  std::ofstream(script) << "at 1\nsave-state " << state << "\nat 3\nload-state " << state << "\n";
+  int rc = 0;
+  const std::string out = RunKvhostTimed("--json --seconds 4 --script '" + script + "'", &rc);
+  ASSERT_EQ(rc, 0) << out.substr(0, 400);
+  EXPECT_EQ(JsonField(out, "records"), "20");  // ten at the save, ten after the restore
+
+  const std::string bad = root + "/cut.state";
+  std::string bytes = metertest::ReadFile(state);
+  ASSERT_GT(bytes.size(), 3000u);
+  bytes.resize(3000);
+  std::ofstream(bad, std::ios::binary) << bytes;
+  const struct {
+    std::string file;
+    std::string says;
+  } cases[] = {
+      {bad, "the module refused the state in " + bad + ": the state's parameter section"},
+      {root + "/missing.state", "cannot read state file " + root + "/missing.state"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(script, std::ios::trunc) << "at 1\nload-state " << c.file << "\n";
+    const std::string said = RunKvhostTimed("--seconds 2 --script '" + script + "'", &rc);
+    EXPECT_EQ(rc, 1) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    EXPECT_EQ(said.rfind("kvhost: script " + script + " line 2: " + c.says, 0), 0u) << said;
+  }
+}
+
+// A tool-bar CSV export clicked near the end of a run, and a state of 50 records loaded on the
+// next line while the export copies the history: the run ends with the state's records and
+// those measured after it, and the file holds the run whole.
+TEST(KvhostMeter, AStateLoadedDuringAToolBarExportTakesItsRecordsAndTheFileHoldsTheRun) {
+  const std::string root = metertest::UseTempSettingsRoot();
+  const std::string state = root + "/fifty.state";
+  int rc = 0;
+  RunKvhostTimed("--seconds 5 --save-state '" + state + "'", &rc);
+  ASSERT_EQ(rc, 0);
+  const std::string csv = root + "/run.csv";
+  const std::string script = root + "/export-and-load.txt";
+  std::ofstream(script) << "at 10\npanel " << csv << "\nclick 496 22\nload-state " << state << "\n";
+  const std::string out = RunKvhostTimed("--json --seconds 12 --script '" + script + "'", &rc);
+  ASSERT_EQ(rc, 0) << out.substr(0, 400);
+  EXPECT_EQ(JsonField(out, "records"), "70");
+  std::ifstream in(csv);
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  EXPECT_EQ(lines - 1, 100);
 }
 
 // A run over an infinite sample and a NaN saves a state that restores its whole history.

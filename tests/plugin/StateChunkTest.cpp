@@ -214,9 +214,10 @@ TEST_F(StateChunkTest, RoundTripRestoresEveryParameterAndBothHistories) {
   EXPECT_TRUE(again == chunk);
 }
 
-// The two lists are replaced together or not at all: while a reader keeps the stored copy it
-// cannot be exchanged, and the running history then keeps its records too.
-TEST_F(StateChunkTest, AListThatCannotBeReplacedKeepsBothAsTheyWere) {
+// A restore while readers keep both lists (an export's copy, the graph's drawing) takes the
+// state's histories whole: the readers go on reading the records they kept, and the next save
+// writes the restored history under the restored settings.
+TEST_F(StateChunkTest, ARestoreWhileReadersKeepTheListsTakesBothHistories) {
   auto a = NewMeter();
   SetParam(*a, kRefOffset, -23.0);  // restarts nothing
   Fill(a->mHistory, 4, 1);
@@ -228,16 +229,24 @@ TEST_F(StateChunkTest, AListThatCannotBeReplacedKeepsBothAsTheyWere) {
   Fill(b->mHistory, 6, 500);
   Fill(b->mStoredHistory, 4, 600);
   {
-    HistoryList::Keep reading(b->mStoredHistory);
+    HistoryList::Keep exporting(b->mHistory);
+    HistoryList::Keep drawing(b->mStoredHistory);
+    const HistoryList::ReadView exportView = b->mHistory.View();
+    const HistoryList::ReadView drawView = b->mStoredHistory.View();
     EXPECT_EQ(b->LoadState(&chunk, 0), chunk.Size());
+    EXPECT_TRUE(b->LastRestore().accepted);
+    EXPECT_TRUE(Holds(b->mHistory, 4, 1));
+    EXPECT_TRUE(Holds(b->mStoredHistory, 5, 100));
+    ASSERT_EQ(exportView.Count(), 6);
+    ASSERT_EQ(drawView.Count(), 4);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(*exportView.At(i) == MakeRecord(500 + i)) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(*drawView.At(i) == MakeRecord(600 + i)) << i;
   }
   EXPECT_EQ(b->GetParam(kRefOffset)->mValue, -23.0);
-  EXPECT_TRUE(Holds(b->mHistory, 6, 500));
-  EXPECT_TRUE(Holds(b->mStoredHistory, 4, 600));
-  // Once the reader is done, the same chunk replaces both.
-  EXPECT_EQ(b->LoadState(&chunk, 0), chunk.Size());
   EXPECT_TRUE(Holds(b->mHistory, 4, 1));
-  EXPECT_TRUE(Holds(b->mStoredHistory, 5, 100));
+  IByteBuffer again;
+  ASSERT_TRUE(b->SaveState(&again));
+  EXPECT_TRUE(again == chunk);
 }
 
 TEST_F(StateChunkTest, ChunkAtALaterStartPositionReadsToTheEnd) {
@@ -259,6 +268,30 @@ TEST_F(StateChunkTest, ChunkAtALaterStartPositionReadsToTheEnd) {
   EXPECT_EQ(c->LoadState(&chunk, 0), 0);
   EXPECT_EQ(c->GetParam(kIL_Max_Level)->mValue, ParamDefaultValue(kIL_Max_Level));
 }
+
+namespace {
+
+// The chunk the damage tables start from: a meter's state with "IL Max Level" at -20.5, five
+// running and four stored records (seeds 1 and 100).
+IByteBuffer UndamagedChunk() {
+  auto a = NewMeter();
+  SetParam(*a, kIL_Max_Level, -20.5);
+  Fill(a->mHistory, 5, 1);
+  Fill(a->mStoredHistory, 4, 100);
+  IByteBuffer good;
+  EXPECT_TRUE(a->SaveState(&good));
+  return good;
+}
+
+// The reader before each row of a damage table: "IL Max Level" at its default, four running and
+// six stored records of its own (seeds 700 and 800).
+void ResetReader(Korvanelle& b) {
+  SetParam(b, kIL_Max_Level, ParamDefaultValue(kIL_Max_Level));
+  Fill(b.mHistory, 4, 700);
+  Fill(b.mStoredHistory, 6, 800);
+}
+
+}  // namespace
 
 // Every way a chunk can stop: the result and what it leaves of the reader's state. A refused
 // chunk changes nothing and says why, whatever position it returns; an accepted one restores
@@ -401,6 +434,13 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
       {"N1 larger than the records there",
        [](IByteBuffer& c, int P, int) {
          SetWord(c, kN1 + P, 100);
+         return kN1 + P;
+       },
+       kRestored, kUntouched, ""},
+      {"N1 larger than the records of a chunk cut after them",
+       [](IByteBuffer& c, int P, int) {
+         SetWord(c, kN1 + P, 100);
+         c.Resize(kN2 + P);
          return -1;
        },
        kKept, kUntouched, "ends inside its history section"},
@@ -454,7 +494,7 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
          SetWord(c, 24 + P + H, kHeader);
          return 24 + P + H;
        },
-       kRestored, kAll, ""},
+       kRestored, kUntouched, ""},
       // Cut inside the end word, as cut before the end tag: everything was read before it.
       {"end word cut off",
        [](IByteBuffer& c, int P, int H) {
@@ -476,12 +516,7 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
        kRestored, kAll, ""},
   };
 
-  auto a = NewMeter();
-  SetParam(*a, kIL_Max_Level, -20.5);
-  Fill(a->mHistory, 5, 1);
-  Fill(a->mStoredHistory, 4, 100);
-  IByteBuffer good;
-  ASSERT_TRUE(a->SaveState(&good));
+  IByteBuffer good = UndamagedChunk();
   const int P = static_cast<int>(Word(good, 12));
   const int H = static_cast<int>(Word(good, 20 + P));
   ASSERT_EQ(H, 12 + 9 * kRec);
@@ -491,9 +526,7 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
   ASSERT_NE(defaultLevel, -20.5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SetParam(*b, kIL_Max_Level, defaultLevel);
-    Fill(b->mHistory, 4, 700);
-    Fill(b->mStoredHistory, 6, 800);
+    ResetReader(*b);
     IByteBuffer chunk = Prefix(good, good.Size());
     const int expected = c.damage(chunk, P, H);
     EXPECT_EQ(b->LoadState(&chunk, 0), expected);
@@ -518,6 +551,57 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
   EXPECT_EQ(b->LoadState(nullptr, 0), 0);
 }
 
+// The history section's length word and both record counts, each one up and down by one, and
+// bytes other than the end tag after the lists: the chunk is refused, or its settings are
+// restored without its history and the line says why; the lists never come back shorter.
+TEST_F(StateChunkTest, TheHistorySectionsLengthCountsAndEndMustAgree) {
+  IByteBuffer good = UndamagedChunk();
+  const int P = static_cast<int>(Word(good, 12));
+  const int lengthAt = 20 + P, n1At = 28 + P, n2At = 32 + P + 5 * kRec, endAt = 24 + P + 12 + 9 * kRec;
+  ASSERT_EQ(Word(good, n2At), 4u);
+  ASSERT_EQ(Word(good, endAt), kEnd);
+  struct Case {
+    const char* what;
+    int at;      // the word changed
+    int change;  // added to it
+    const char* says;  // a part of the line
+  };
+  const Case cases[] = {
+      {"length + 1", lengthAt, +1, "its length word says 1993 bytes, its version and two lists take 1992"},
+      {"length - 1", lengthAt, -1, "the stored history runs past the end of the section, whose length word says 1991 bytes"},
+      {"running count + 1", n1At, +1, "history not restored"},
+      {"running count - 1", n1At, -1, "history not restored"},
+      {"stored count + 1", n2At, +1, "the stored history runs past the end of the section"},
+      {"stored count - 1", n2At, -1, "its length word says 1992 bytes, its version and two lists take 1772"},
+      {"stored count 0", n2At, -4, "its length word says 1992 bytes, its version and two lists take 1112"},
+      {"end tag + 1", endAt, +1, "its lists are followed by bytes that are not the state's end tag"},
+      {"end tag - 1", endAt, -1, "its lists are followed by bytes that are not the state's end tag"},
+  };
+  auto b = NewMeter();
+  const double defaultLevel = ParamDefaultValue(kIL_Max_Level);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetReader(*b);
+    IByteBuffer chunk = Prefix(good, good.Size());
+    SetWord(chunk, c.at, Word(good, c.at) + static_cast<std::uint32_t>(c.change));
+    b->LoadState(&chunk, 0);
+    EXPECT_TRUE(Holds(b->mHistory, 4, 700));
+    EXPECT_TRUE(Holds(b->mStoredHistory, 6, 800));
+    if (!b->LastRestore().accepted) {
+      EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, defaultLevel);
+      EXPECT_FALSE(b->LastRestore().reason.empty());
+      continue;
+    }
+    EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, -20.5);
+    // The line kvhost prints, from the same reader.
+    HistoryList history, stored;
+    const std::string line =
+        DescribeHistoryRestore(ReadSavedStateChunk(chunk.Data(), chunk.Size(), &history, &stored));
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    EXPECT_EQ(line.rfind("history not restored: ", 0), 0u) << line;
+  }
+}
+
 // The chunk with its parameter text changed by edit, both length words made to fit.
 IByteBuffer WithParamText(const IByteBuffer& chunk, void (*edit)(std::string& text)) {
   const int P = static_cast<int>(Word(chunk, 12));
@@ -538,6 +622,27 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
   const std::size_t at = text.find(from);
   ASSERT_NE(at, std::string::npos) << from;
   text.replace(at, from.size(), to);
+}
+
+// A state of a later version, which has a parameter this one does not know, restores every
+// parameter this one knows and both histories: the unknown name is skipped.
+TEST_F(StateChunkTest, AnUnknownParameterNameIsSkippedAndEverythingElseRestores) {
+  auto a = NewMeter();
+  ApplyChanged(*a);
+  Fill(a->mHistory, 5, 1);
+  Fill(a->mStoredHistory, 4, 100);
+  IByteBuffer saved;
+  ASSERT_TRUE(a->SaveState(&saved));
+  IByteBuffer chunk = WithParamText(saved, [](std::string& t) {
+    Replace(t, "</Parameter>", "    <Param name=\"Future Knob\" val=\"1.000000\" />\n        </Parameter>");
+  });
+  auto b = NewMeter();
+  EXPECT_EQ(b->LoadState(&chunk, 0), chunk.Size());
+  EXPECT_TRUE(b->LastRestore().accepted) << b->LastRestore().reason;
+  for (int i = 0; i < kNumParams; ++i)
+    EXPECT_EQ(b->GetParam(i)->mValue, a->GetParam(i)->mValue) << i;
+  EXPECT_TRUE(Holds(b->mHistory, 5, 1));
+  EXPECT_TRUE(Holds(b->mStoredHistory, 4, 100));
 }
 
 // A parameter text that cannot be read whole refuses the chunk: no parameter, no record and
@@ -590,9 +695,6 @@ TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
        "parameter \"Peak Mode\" has no \"val\" attribute"},
       {"no name", [](std::string& t) { Replace(t, "name=\"Peak Mode\"", "namf=\"Peak Mode\""); },
        "has no \"name\" attribute"},
-      {"a damaged name",
-       [](std::string& t) { Replace(t, "name=\"Peak Mode\"", "name=\"Peak Modf\""); },
-       "names \"Peak Modf\", which is no parameter"},
       {"a damaged element",
        [](std::string& t) { Replace(t, "<Param name=\"Peak Mode\"", "<Paran name=\"Peak Mode\""); },
        "is a \"Paran\", not a \"Param\""},
@@ -610,6 +712,12 @@ TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
          t.erase(at, t.find('>', at) + 1 - at);
        },
        ""},
+      {"an unknown name with a value that is no number",
+       [](std::string& t) {
+         Replace(t, "<Param name=\"Peak Mode\"",
+                 "<Param name=\"Future Knob\" val=\"on\" />\n<Param name=\"Peak Mode\"");
+       },
+       "parameter \"Future Knob\" has the value \"on\", which is no number"},
   };
 
   auto a = NewMeter();

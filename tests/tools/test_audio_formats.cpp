@@ -1,7 +1,7 @@
 // The same programme stored in every format the tools read gives the same measurement: the
 // lossless ones to within 0.01 LU of the float WAV, the lossy ones near it; a file cut short
 // is measured as far as it goes with one line giving both lengths, and damage inside a
-// compressed file is never measured without a word.
+// compressed file is a reading error.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -167,10 +167,15 @@ TEST_F(AudioFormats, AFileCutShortIsMeasuredWithOneLineGivingBothLengths) {
   std::string error;
   ASSERT_TRUE(in.Open(At("whole.flac"), 8, &error)) << error;
   EXPECT_EQ(in.Frames(), 6 * kRate);
-  EXPECT_EQ(in.ShortfallWarning(6 * kRate), "");
+  std::vector<float> frames(static_cast<std::size_t>(kChannels) * 1000);
+  while (in.Read(frames.data(), 1000) > 0) {
+  }
+  EXPECT_EQ(in.ReadError(), "");
+  EXPECT_EQ(in.FramesRead(), 6 * kRate);
+  EXPECT_TRUE(in.EndWarnings().empty());
 }
 
-TEST_F(AudioFormats, DamageInsideACompressedFileIsNeverMeasuredSilently) {
+TEST_F(AudioFormats, DamageInsideACompressedFileIsAReadingError) {
   const std::string path = At("damaged.flac");
   ASSERT_TRUE(WriteProgramme(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
   {
@@ -184,30 +189,35 @@ TEST_F(AudioFormats, DamageInsideACompressedFileIsNeverMeasuredSilently) {
     f.seekp(at);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  // The decoder either stops (a reading error) or skips the frames it cannot read (then
-  // fewer frames than announced are measured, and said so).
+  // The decoder reports the damage before the end of the file: a reading error, whether it
+  // stops there or goes on after it.
   kvmeasure::Result r;
   std::string error;
-  if (MeasureFile(path, &r, &error)) {
-    EXPECT_LT(r.frames, 6 * kRate);
-    ASSERT_EQ(Warnings().size(), 1u);
-    EXPECT_NE(Warnings()[0].find("announces 288000 frames"), std::string::npos) << Warnings()[0];
-  } else {
-    EXPECT_NE(error.find("error reading"), std::string::npos) << error;
-  }
+  EXPECT_FALSE(MeasureFile(path, &r, &error));
+  EXPECT_EQ(error.rfind("error reading " + path + ": ", 0), 0u) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 }
 
 TEST(AudioFormatHeader, TheStatedDataLengthIsReadFromTheHeaderAccount) {
   struct Case {
+    int format;
     const char* log;
     long long bytes;
   };
   const Case cases[] = {
-      {"RIFF : 192036 (should be 992)\nWAVE\ndata : 192000 (should be 956)\nEnd\n", 192000},
-      {".snd\n  Data Offset : 44\n  Data Size   : 192000 (should be 956)\n", 192000},
-      {" COMM : 18\n SSND : 192008 (should be 920)\n  Offset     : 0\n", 192000},
-      {"data : 192000\nEnd\n", -1},
-      {"", -1},
+      {SF_FORMAT_WAV, "RIFF : 192036 (should be 992)\nWAVE\ndata : 192000 (should be 956)\nEnd\n",
+       192000},
+      {SF_FORMAT_WAV, "RIFF : 192036\nWAVE\ndata : 192000\nEnd\n", 192000},
+      {SF_FORMAT_AU, ".snd\n  Data Offset : 44\n  Data Size   : 192000 (should be 956)\n", 192000},
+      {SF_FORMAT_AIFF, " COMM : 18\n SSND : 192008 (should be 920)\n  Offset     : 0\n", 192000},
+      // The data chunk's size counts its GUID and size word.
+      {SF_FORMAT_W64, "riff : 192104 (should be 50000)\nwave\ndata : 192024\n", 192000},
+      {SF_FORMAT_RF64, "RF64\nds64 : 28\n  Riff size : 192096 (should be 49992)\n"
+                       "  Data size : 192000\ndata : 0xFFFFFFFF\n", 192000},
+      // Another format's line, or none.
+      {SF_FORMAT_CAF, "data : 192004\n", -1},
+      {SF_FORMAT_WAV, "", -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(kvtool::StatedDataBytes(c.log), c.bytes) << c.log;
+  for (const Case& c : cases)
+    EXPECT_EQ(kvtool::StatedDataBytes(c.log, c.format | SF_FORMAT_PCM_16), c.bytes) << c.log;
 }

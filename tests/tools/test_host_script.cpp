@@ -7,6 +7,7 @@
 
 #include "platform/hostlib/HostFacing.h"
 #include "tools/host/ControlSettings.h"
+#include "tools/host/HostOptions.h"
 #include "tools/host/HostScript.h"
 
 namespace {
@@ -79,6 +80,24 @@ TEST(HostScript, LinesTakeTheTimeOfTheAtAboveThem) {
   EXPECT_DOUBLE_EQ(script.LastTime(), 90.0);
 }
 
+// The host's chunk calls at their time: a save and a restore of the running instance.
+TEST(HostScript, StateLinesNameTheirFile) {
+  kvhost::HostScript script;
+  std::string error;
+  ASSERT_TRUE(kvhost::ParseHostScript("at 1\nsave-state mix.state\nat 2\nload-state old.state\n"
+                                      "save-state again.state\n",
+                                      &script, &error))
+      << error;
+  ASSERT_EQ(script.lines.size(), 3u);
+  EXPECT_EQ(script.lines[0].kind, ScriptLine::kSaveState);
+  EXPECT_EQ(script.lines[0].path, "mix.state");
+  EXPECT_EQ(script.lines[1].kind, ScriptLine::kLoadState);
+  EXPECT_EQ(script.lines[1].path, "old.state");
+  EXPECT_DOUBLE_EQ(script.lines[1].at, 2.0);
+  EXPECT_FALSE(script.HasEditorLines());
+  EXPECT_EQ(script.SavedStates(), (std::vector<std::string>{"mix.state", "again.state"}));
+}
+
 TEST(HostScript, BadLinesAreRefusedWithTheirNumber) {
   const struct {
     const char* text;
@@ -96,6 +115,8 @@ TEST(HostScript, BadLinesAreRefusedWithTheirNumber) {
       {"at 1\nclick 5\n", "line 2: click needs 2 numbers"},
       {"click 5 inf\n", "line 1: bad word inf"},
       {"menu 1/x\n", "line 1: bad menu path 1/x"},
+      {"save-state\n", "line 1: save-state needs a file"},
+      {"at 2\nload-state a.state b.state\n", "line 2: load-state needs a file"},
       // Numbers are decimal, counts not negative, colour parts 0 to 255.
       {"at 0x1\n", "line 1: bad time 0x1"},
       {"at 1e1\n", "line 1: bad time 1e1"},
@@ -190,8 +211,17 @@ TEST(HostControlSettings, NamesAndValuesResolveOrNameTheNearest) {
       {"Spare", "1", 0, 0, "no parameter named 'Spare'"},
       {"PreGain", "-6", 3, -6.0, ""},
       {"PreGain", "99", 3, 60.0, "PreGain=99 is beyond its range -60 to 60; 60 is used"},
-      {"PreGain", "-1e9", 3, -60.0, "PreGain=-1e9 is beyond its range"},
-      {"PreGain", "loud", 0, 0, "'loud' is no value of 'PreGain': it takes a number from -60 to 60"},
+      {"PreGain", "-1000000000", 3, -60.0, "PreGain=-1000000000 is beyond its range"},
+      {"PreGain", "+2.5", 3, 2.5, ""},
+      {"PreGain", ".5", 3, 0.5, ""},
+      // Numbers are decimal: no hexadecimal, no exponent, no blanks.
+      {"PreGain", "0x10", 0, 0, "'0x10' is no value of 'PreGain': it takes a decimal number"},
+      {"PreGain", "1e1", 0, 0, "'1e1' is no value"},
+      {"PreGain", " 5", 0, 0, "' 5' is no value"},
+      {"PreGain", "5.", 3, 5.0, ""},
+      {"PreGain", "-", 0, 0, "'-' is no value"},
+      {"Gating mode", "0x2", 0, 0, "'0x2' is no value of 'Gating mode'"},
+      {"PreGain", "loud", 0, 0, "'loud' is no value of 'PreGain': it takes a decimal number from -60 to 60"},
       {"PreGain", "nan", 0, 0, "'nan' is no value"},
       {"PreGain", "", 0, 0, "'' is no value"},
       {"Sync", "1", 4, 1.0, ""},
@@ -241,7 +271,7 @@ TEST(HostControlSettings, TheListNamesRangesTextsAndDefaults) {
   EXPECT_NE(list.find("Gating mode                 \"Off\", \"G8\", \"G10\", \"Dial\"; default \"Off\"\n"),
             std::string::npos)
       << list;
-  EXPECT_NE(list.find("PreGain                     a number from -60 to 60 (step 0.1); default 0\n"),
+  EXPECT_NE(list.find("PreGain                     a decimal number from -60 to 60 (step 0.1); default 0\n"),
             std::string::npos)
       << list;
   EXPECT_NE(list.find("Sync                        a whole number from 0 to 1; default 0\n"),
@@ -249,6 +279,38 @@ TEST(HostControlSettings, TheListNamesRangesTextsAndDefaults) {
       << list;
   EXPECT_NE(list.find("OUT:IL                      output, read only\n"), std::string::npos) << list;
   EXPECT_EQ(list.find("Spare"), std::string::npos) << list;
+}
+
+// The options' numbers are decimal too, and the rate a whole number of Hz: anything else is
+// refused in one line.
+TEST(HostOptions, NumbersAreDecimalAndTheRateWhole) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;  // "" when taken
+  };
+  const Case cases[] = {
+      {{"--seconds", "2.5"}, ""},
+      {{"--seconds", "0x10"}, "--seconds needs a length from 0.001 to 86400"},
+      {{"--seconds", "1e1"}, "--seconds needs a length"},
+      {{"--seconds", "inf"}, "--seconds needs a length"},
+      {{"--rate", "44100"}, ""},
+      {{"--rate", "44100.5"}, "--rate needs a whole number of Hz from 8000 to 384000"},
+      {{"--rate", "44100.0"}, "--rate needs a whole number of Hz"},
+      {{"--rate", "0xac44"}, "--rate needs a whole number of Hz"},
+      {{"--block", "+512"}, "--block needs a whole number from 1 to"},
+      {{"--channels", "2"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"kvhost", "--module", "m.so"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    kvhost::HostOptions o;
+    std::string error;
+    const bool ok = kvhost::ParseHostOptions(static_cast<int>(argv.size()), argv.data(), &o, &error);
+    EXPECT_EQ(ok, *c.error == '\0') << c.args[1] << ": " << error;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
 }
 
 }  // namespace

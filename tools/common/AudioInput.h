@@ -1,7 +1,10 @@
 // An audio file opened for streaming with libsndfile (every format its build reads: WAV, AIFF,
 // FLAC, OGG, MP3, ...), after the checks a careless or hostile file needs: a regular file, a
-// sample rate of 8000 to 384000 Hz and a channel count the tool handles. A file shorter than
-// its header says is measured as far as it goes; ShortfallWarning() says so afterwards.
+// sample rate of 8000 to 384000 Hz and a channel count the tool handles. Both tools read through
+// it, so a file reads alike in both: damage the decoder reports before the end of the file is
+// a reading error; a file shorter than its header says (cut off in a copy, wherever it is cut)
+// is measured as far as it goes, and EndWarnings() says so afterwards, as it says how many
+// samples were not finite.
 #pragma once
 
 #include <sndfile.h>
@@ -38,22 +41,28 @@ class AudioInput {
   // none.
   const std::vector<int>& ChannelMap() const { return mChannelMap; }
 
-  // Reads up to `frames` interleaved frames; the frames read, 0 at the end, -1 on an error.
+  // Reads up to `frames` interleaved frames; the frames read, 0 at the end, -1 on a reading
+  // error (and on every call after one). One thread reads at a time.
   long long Read(float* interleaved, long long frames);
   long long Read(double* interleaved, long long frames);
-  // The reading error, for the message; empty when there was none, and when the decoder only
-  // ran out of data at the end of a file cut short (which ShortfallWarning() reports).
+  // The reading error as one line ("error reading PATH: what the decoder said"); empty when
+  // there was none.
   std::string ReadError() const;
-  // The open file, for a reader of its own (the file stays owned here).
-  SNDFILE* Handle() const { return mFile; }
+  long long FramesRead() const { return mFramesRead; }
 
-  // After reading `framesRead` frames to the end: one line giving both lengths when the file
-  // held fewer frames than its header announced, else "".
-  std::string ShortfallWarning(long long framesRead) const;
+  // After reading to the end, one line each: the file held fewer frames than its header
+  // announced (both lengths), and samples that were not finite (NaN or infinite, which every
+  // reading leaves out). Empty when there is nothing to say.
+  std::vector<std::string> EndWarnings() const;
 
  private:
-  // Whether the decoder stopped with the whole file read, as at the end of a file cut short.
-  bool StoppedAtFileEnd() const;
+  template <class Sample, class Decode>
+  long long ReadFrames(Sample* interleaved, long long frames, Decode decode);
+  // Whether the decoder has read the file to its end, as at the end of a file cut short.
+  bool DecoderAtFileEnd() const;
+  // The data bytes a WAV header cut inside its data chunk's size word announces, from its
+  // RIFF size and the data chunk's place; -1 when the file is not such a one.
+  long long CutWavDataBytes(const std::string& headerLog) const;
 
   SNDFILE* mFile = nullptr;
   SF_INFO mInfo{};
@@ -64,11 +73,18 @@ class AudioInput {
   long long mHeaderFrames = 0;
   bool mLengthKnown = false;
   std::vector<int> mChannelMap;
+  long long mFramesRead = 0;
+  long long mNonFinite = 0;
+  // The error the decoder reported with the whole file read: no frames after it, and the file
+  // ends there (it was cut); frames after it, and the decoder passed damage.
+  std::string mEndError;
+  bool mEnded = false;
+  std::string mError;
 };
 
-// The data length a header states, in bytes, from libsndfile's account of a header whose
-// data chunk runs past the end of the file ("data : 192000 (should be 956)"); -1 when the
-// account names no such chunk.
-long long StatedDataBytes(const std::string& headerLog);
+// The data length a header states, in bytes, from libsndfile's account of the header of a
+// file of the given format (its data chunk's size, "data : 192000 (should be 956)"); -1 when
+// the account names none.
+long long StatedDataBytes(const std::string& headerLog, int format);
 
 }  // namespace kvtool

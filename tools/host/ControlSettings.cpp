@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/hostdriver/HostDriver.h"
+#include "tools/host/DecimalNumbers.h"
 
 namespace kvhost {
 
@@ -73,23 +73,15 @@ std::string Number(double v) {
   return buf;
 }
 
-// A whole text that is a finite number.
-bool ParseNumber(const std::string& text, double* out) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
-  *out = v;
-  return true;
-}
+// A whole text that is a decimal number.
+bool ParseNumber(const std::string& text, double* out) { return ParseDecimal(text, true, out); }
 
 std::string Takes(const ControlDescription& c) {
   if (c.IsList()) return JoinQuoted(c.items);
   if (c.IsColour()) return "a colour #RRGGBB, or a whole number from 0 to 16777215";
   const std::string range = "from " + Number(c.minValue) + " to " + Number(c.maxValue);
   if (c.IsWhole()) return "a whole number " + range;
-  std::string r = "a number " + range;
+  std::string r = "a decimal number " + range;
   if (c.step > 0.0) r += " (step " + Number(c.step) + ")";
   return r;
 }

@@ -22,6 +22,10 @@ void HostAudioSource::OpenTestSignal(int channels, double rate, double seconds) 
   mFrames = std::max(1LL, std::llround(seconds * rate));
 }
 
+std::vector<std::string> HostAudioSource::EndWarnings() const {
+  return mFile ? mFile->EndWarnings() : std::vector<std::string>();
+}
+
 const std::vector<int>& HostAudioSource::ChannelMap() const {
   static const std::vector<int> kNone;
   return mFile ? mFile->ChannelMap() : kNone;

@@ -32,9 +32,9 @@ class HostAudioSource {
   long long Frames() const { return mFrames; }
   // False for a file whose format tells no length (then Frames() is 0).
   bool LengthKnown() const { return !mFile || mFile->LengthKnown(); }
-  // After the whole file was read: one line when it held fewer frames than its header
-  // announced, else "".
-  std::string ShortfallWarning() const { return mFile ? mFile->ShortfallWarning(mPosition) : ""; }
+  // After the whole file was read: one line each when it held fewer frames than its header
+  // announced and when samples were not finite (AudioInput::EndWarnings).
+  std::vector<std::string> EndWarnings() const;
   int FileFormat() const { return mFormat; }
   const std::vector<int>& ChannelMap() const;
 

@@ -1,8 +1,6 @@
 #include "tools/host/HostOptions.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include "tools/host/DecimalNumbers.h"
 
 namespace kvhost {
 
@@ -25,15 +23,16 @@ const char* const kUsage =
     "                      before the audio\n"
     "  --set NAME=VALUE    set a parameter before the audio: a list parameter takes one of its\n"
     "                      texts (\"Gating mode=G10\"), or a bare number only as an item number in\n"
-    "                      its range (\"Gating mode=2\"); a number parameter takes a number, and one\n"
-    "                      beyond its range is limited to it with a warning; names and texts\n"
+    "                      its range (\"Gating mode=2\"); a number parameter takes a decimal number\n"
+    "                      (no exponent, no hexadecimal), and one beyond its range is limited\n"
+    "                      to it with a warning; names and texts\n"
     "                      also match in other case; \"OUT:\" outputs cannot be set\n"
     "  --list-params       list every parameter with its texts or range and its default\n"
     "  --fit-channels      set \"Channel Config\" to the file's channel count and \"Channel\n"
     "                      Routing\" to its speaker layout (its channel map, or for 6 channels\n"
     "                      L R C LFE Ls Rs) before the --set values\n"
     "  --block N           host block size in frames (default 512)\n"
-    "  --rate HZ           sample rate of the built-in signal (default 48000)\n"
+    "  --rate HZ           sample rate of the built-in signal in whole Hz (default 48000)\n"
     "  --channels N        channels of the built-in signal, 1 to 8 (default 2)\n"
     "  --seconds S         length of the built-in signal, up to 86400 (default 2)\n"
     "  --bypass            render with the master bypass on\n"
@@ -67,6 +66,9 @@ const char* const kUsage =
     "                     the start unless the script stops it)\n"
     "  locate TIME        move the transport to TIME on the timeline\n"
     "  set NAME=VALUE     change a host control, as --set does\n"
+    "  save-state FILE    the host saves the running instance's state chunk into FILE\n"
+    "  load-state FILE    the host restores the state chunk in FILE into the running\n"
+    "                     instance; one the plug-in refuses ends the run (exit 1)\n"
     "  editor lines       act in the open editor at its points (modifiers after the numbers:\n"
     "                     shift control option command right):\n"
     "                     click X Y, dblclick X Y, down X Y, up X Y, drag X Y, move X Y, leave,\n"
@@ -84,19 +86,15 @@ const char* const kUsage =
     "  set Gating mode=G10\n";
 
 bool ParseInt(const char* s, int lo, int hi, int* out) {
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(s, &end, 10);
-  if (!*s || *end || errno == ERANGE || v < lo || v > hi) return false;
+  long long v = 0;
+  if (!ParseWholeNumber(s, lo, hi, &v)) return false;
   *out = static_cast<int>(v);
   return true;
 }
 
 bool ParseDouble(const char* s, double lo, double hi, double* out) {
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(s, &end);
-  if (!*s || *end || errno == ERANGE || !std::isfinite(v) || v < lo || v > hi) return false;
+  double v = 0.0;
+  if (!ParseDecimal(s, false, &v) || v < lo || v > hi) return false;
   *out = v;
   return true;
 }
@@ -181,10 +179,12 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
       }
     } else if (a == "--rate") {
       if (!value(&v)) return false;
-      if (!ParseDouble(v, 8000.0, 384000.0, &o->rate)) {
-        *error = "--rate needs a sample rate from 8000 to 384000";
+      int rate = 0;
+      if (!ParseInt(v, 8000, 384000, &rate)) {
+        *error = "--rate needs a whole number of Hz from 8000 to 384000";
         return false;
       }
+      o->rate = rate;
     } else if (a == "--channels") {
       if (!value(&v)) return false;
       if (!ParseInt(v, 1, kMaxChannels, &o->channels)) {

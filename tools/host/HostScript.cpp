@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "framework/plug/PlugText.h"
 #include "platform/hostdriver/HostDriver.h"
 #include "tools/common/InputFile.h"
+#include "tools/host/DecimalNumbers.h"
 #include "tools/host/DialogWatch.h"
+#include "tools/host/StateFiles.h"
 
 namespace kvhost {
 
@@ -19,23 +22,6 @@ namespace {
 constexpr double kMaxScriptSeconds = 1e7;
 // A script is typed by a user: far below this.
 constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
-
-// Digits with decimals after a point: no sign, exponent or hexadecimal.
-bool ParseNonNegative(const std::string& text, double* out) {
-  bool digits = false, point = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') digits = true;
-    else if (c == '.' && !point) point = true;
-    else return false;
-  }
-  if (!digits) return false;
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
-  *out = v;
-  return true;
-}
 
 std::string Trim(const std::string& s) {
   const std::size_t a = s.find_first_not_of(" \t\r");
@@ -80,7 +66,7 @@ bool ParseLine(const std::string& text, ScriptLine* line, bool* blank, bool* isA
   if (verb == "at") {
     if (!needArgs(1, "a time")) return false;
     if (!ParseScriptTime(args[0], atTime)) {
-      *why = "bad time " + ShownScriptText(args[0]) + " (seconds, M:SS or H:MM:SS)";
+      *why = "bad time " + kvplug::ShownText(args[0]) + " (seconds, M:SS or H:MM:SS)";
       return false;
     }
     *isAt = true;
@@ -94,9 +80,15 @@ bool ParseLine(const std::string& text, ScriptLine* line, bool* blank, bool* isA
     line->kind = ScriptLine::kLocate;
     if (!needArgs(1, "a time")) return false;
     if (!ParseScriptTime(args[0], &line->seconds)) {
-      *why = "bad time " + ShownScriptText(args[0]) + " (seconds, M:SS or H:MM:SS)";
+      *why = "bad time " + kvplug::ShownText(args[0]) + " (seconds, M:SS or H:MM:SS)";
       return false;
     }
+    return true;
+  }
+  if (verb == "save-state" || verb == "load-state") {
+    line->kind = verb == "save-state" ? ScriptLine::kSaveState : ScriptLine::kLoadState;
+    if (!needArgs(1, "a file")) return false;
+    line->path = args[0];
     return true;
   }
   if (verb == "set") {
@@ -110,35 +102,14 @@ bool ParseLine(const std::string& text, ScriptLine* line, bool* blank, bool* isA
     bool editorBlank = false;
     return wsys::EditorSession::ParseAction(text, &line->action, &editorBlank, why);
   }
-  *why = "unknown command " + ShownScriptText(verb) +
-         " (at, play, stop, locate, set, or an editor line: click, dblclick, down, up, drag, "
-         "move, leave, wheel, key, text, deactivate, tick, menu, panel, color, alert)";
+  *why = "unknown command " + kvplug::ShownText(verb) +
+         " (at, play, stop, locate, set, save-state, load-state, or an editor line: click, "
+         "dblclick, down, up, drag, move, leave, wheel, key, text, deactivate, tick, menu, "
+         "panel, color, alert)";
   return false;
 }
 
 std::string LineText(int lineNo) { return "line " + std::to_string(lineNo) + ": "; }
-
-}  // namespace
-
-std::string ShownScriptText(const std::string& text, std::size_t kMaxShown) {
-  std::string out;
-  const std::size_t n = std::min(text.size(), kMaxShown);
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  if (text.size() > kMaxShown)
-    out += "... (" + std::to_string(text.size()) + " bytes)";
-  return out;
-}
-
-namespace {
 
 }  // namespace
 
@@ -157,7 +128,7 @@ bool ParseScriptTime(const std::string& text, double* seconds) {
   double total = 0.0;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     double v = 0.0;
-    if (!ParseNonNegative(parts[i], &v)) return false;
+    if (!ParseDecimal(parts[i], false, &v)) return false;
     const bool last = i + 1 == parts.size();
     if (!last && v != std::floor(v)) return false;
     if (i > 0 && v >= 60.0) return false;
@@ -174,6 +145,13 @@ bool HostScript::HasEditorLines() const {
   return false;
 }
 
+std::vector<std::string> HostScript::SavedStates() const {
+  std::vector<std::string> paths;
+  for (const ScriptLine& l : lines)
+    if (l.kind == ScriptLine::kSaveState) paths.push_back(l.path);
+  return paths;
+}
+
 bool ParseHostScript(const std::string& text, HostScript* script, std::string* error) {
   HostScript parsed;
   std::istringstream in(text);
@@ -188,7 +166,7 @@ bool ParseHostScript(const std::string& text, HostScript* script, std::string* e
     double atTime = 0.0;
     if (!ParseLine(raw, &line, &blank, &isAt, &atTime, &why)) {
       // The words echoed in the reason are cut already; the bytes are shown escaped.
-      *error = LineText(lineNo) + ShownScriptText(why, why.size());
+      *error = LineText(lineNo) + kvplug::ShownText(why, why.size());
       return false;
     }
     if (blank) continue;
@@ -230,11 +208,11 @@ bool ResolveScriptSettings(const std::vector<ControlDescription>& controls, Host
     // No control has a name or a value that long: the line is shown cut.
     if (line.name.size() > 200 || line.value.size() > 200) {
       *error = LineText(line.lineNo) + "no parameter takes " +
-               ShownScriptText(line.name + "=" + line.value);
+               kvplug::ShownText(line.name + "=" + line.value);
       return false;
     }
     if (!ResolveSetting(controls, line.name, line.value, &line.setting, &why, &warning)) {
-      *error = LineText(line.lineNo) + ShownScriptText(why, why.size());
+      *error = LineText(line.lineNo) + kvplug::ShownText(why, why.size());
       return false;
     }
     if (!warning.empty()) warnings->push_back(LineText(line.lineNo) + warning);
@@ -250,23 +228,34 @@ long long ScriptRunner::NextFrame() const {
   return mNext < mFrames.size() ? mFrames[mNext] : -1;
 }
 
-void ScriptRunner::RunDue(long long rendered, HostInstance* inst, wsys::EditorSession* session,
-                          DialogWatch* watch) {
+bool ScriptRunner::RunDue(long long rendered, HostInstance* inst, wsys::EditorSession* session,
+                          DialogWatch* watch, const std::function<void(const std::string&)>& note,
+                          std::string* error) {
   const double rate = inst->Options().sampleRate;
   while (mNext < mFrames.size() && mFrames[mNext] <= rendered) {
     const ScriptLine& l = mScript.lines[mNext++];
-    std::string missed;
+    std::string missed, failed, restoreNote;
     switch (l.kind) {
       case ScriptLine::kPlay: inst->PlayTransport(); break;
       case ScriptLine::kStop: inst->StopTransport(); break;
       case ScriptLine::kLocate: inst->LocateTransport(std::llround(l.seconds * rate)); break;
       case ScriptLine::kSet: inst->SetControlPlain(l.setting.index, l.setting.plain); break;
+      case ScriptLine::kSaveState: SaveStateFile(inst, l.path, &failed); break;
+      case ScriptLine::kLoadState:
+        if (LoadStateFile(inst, l.path, &restoreNote, &failed) && !restoreNote.empty() && note)
+          note(l.path + ": " + restoreNote);
+        break;
       case ScriptLine::kEditor:
         if (session) missed = session->Run(l.action);
         break;
     }
+    if (!failed.empty()) {
+      *error = LineText(l.lineNo) + failed;
+      return false;
+    }
     if (watch) watch->AfterLine(l, missed);
   }
+  return true;
 }
 
 std::vector<const ScriptLine*> ScriptRunner::NotRun() const {

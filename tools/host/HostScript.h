@@ -6,6 +6,8 @@
 //   play | stop        the host transport the plug-in queries starts or stops
 //   locate TIME        the transport moves to TIME on the timeline
 //   set NAME=VALUE     a host control changes, as with --set
+//   save-state FILE    the host saves the instance's state chunk into FILE, as --save-state
+//   load-state FILE    the host restores the state chunk in FILE, as --load-state
 //   an editor line     acts in the open editor (platform/wsys/EditorSession.h lists them:
 //                      click, dblclick, down, up, drag, move, leave, wheel, key, text,
 //                      deactivate, tick, menu, panel, color, alert)
@@ -14,6 +16,7 @@
 // line number before anything runs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,12 +28,13 @@ namespace kvhost {
 class DialogWatch;
 
 struct ScriptLine {
-  enum Kind { kPlay, kStop, kLocate, kSet, kEditor };
+  enum Kind { kPlay, kStop, kLocate, kSet, kSaveState, kLoadState, kEditor };
   Kind kind = kPlay;
   int lineNo = 0;
   double at = 0.0;       // seconds of rendered audio before the line runs
   double seconds = 0.0;  // locate: the timeline position
   std::string name, value;  // set: as written
+  std::string path;         // save-state, load-state
   ControlSetting setting;   // set: as resolved against the module's controls
   wsys::EditorSession::Action action;  // editor lines
 };
@@ -40,14 +44,12 @@ struct HostScript {
   bool HasEditorLines() const;
   // The time of the last "at" line (0 without any).
   double LastTime() const { return lines.empty() ? 0.0 : lines.back().at; }
+  // The files the save-state lines write, in order.
+  std::vector<std::string> SavedStates() const;
 };
 
 // Seconds, M:SS or H:MM:SS (each with decimals); false for anything else or a negative time.
 bool ParseScriptTime(const std::string& text, double* seconds);
-
-// Text from a script as a message shows it: its first `limit` bytes, bytes other than
-// printable ASCII as \xNN (a NUL byte included), and the length when it was cut.
-std::string ShownScriptText(const std::string& text, std::size_t limit = 200);
 
 // Reads a script. False with "line N: reason" in *error.
 bool ParseHostScript(const std::string& text, HostScript* script, std::string* error);
@@ -68,9 +70,12 @@ class ScriptRunner {
   long long NextFrame() const;
   // Runs every line due once `rendered` frames have been rendered. An editor line needs the
   // session (null without an editor; such lines are then skipped). The watch, when given,
-  // reads the dialogs after each line.
-  void RunDue(long long rendered, HostInstance* inst, wsys::EditorSession* session,
-              DialogWatch* watch = nullptr);
+  // reads the dialogs after each line. A state line that fails (a file that cannot be read or
+  // written, a state the plug-in refuses) stops there: "line N: reason" in *error, false.
+  // `note` takes the line a restored state gives when its history is not restored.
+  bool RunDue(long long rendered, HostInstance* inst, wsys::EditorSession* session,
+              DialogWatch* watch, const std::function<void(const std::string&)>& note,
+              std::string* error);
   // The lines left when the audio ended.
   std::vector<const ScriptLine*> NotRun() const;
 

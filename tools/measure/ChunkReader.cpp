@@ -2,10 +2,11 @@
 
 namespace kvmeasure {
 
-ChunkReader::ChunkReader(SNDFILE* file, int channels, int chunkFrames, int chunks)
+ChunkReader::ChunkReader(kvtool::AudioInput& file, int chunkFrames, int chunks)
     : mFile(file), mChunkFrames(chunkFrames), mChunks(static_cast<size_t>(chunks)) {
   for (int i = 0; i < chunks; ++i) {
-    mChunks[static_cast<size_t>(i)].data.resize(static_cast<size_t>(chunkFrames) * static_cast<size_t>(channels));
+    mChunks[static_cast<size_t>(i)].data.resize(static_cast<size_t>(chunkFrames) *
+                                                static_cast<size_t>(file.Channels()));
     mFree.push_back(i);
   }
   mThread = std::thread(&ChunkReader::Run, this);
@@ -31,8 +32,8 @@ void ChunkReader::Run() {
       mFree.pop_front();
     }
     Chunk& c = mChunks[static_cast<size_t>(index)];
-    const sf_count_t n = sf_readf_double(mFile, c.data.data(), mChunkFrames);
-    c.frames = n > 0 ? static_cast<long long>(n) : 0;
+    const long long n = mFile.Read(c.data.data(), mChunkFrames);
+    c.frames = n > 0 ? n : 0;
     {
       std::lock_guard<std::mutex> lock(mMutex);
       mFilled.push_back(index);

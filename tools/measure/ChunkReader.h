@@ -1,9 +1,7 @@
 // Reads an audio file's frames as doubles on a thread of its own, a few chunks ahead of the
 // measurer, so that decoding the file overlaps the measuring. The chunks arrive in file
-// order, exactly as one sf_readf_double call after another would give them.
+// order, exactly as one AudioInput::Read after another would give them.
 #pragma once
-
-#include <sndfile.h>
 
 #include <condition_variable>
 #include <deque>
@@ -11,18 +9,21 @@
 #include <thread>
 #include <vector>
 
+#include "tools/common/AudioInput.h"
+
 namespace kvmeasure {
 
 class ChunkReader {
  public:
-  // Starts reading `file` (left open; the reader owns it until it is destroyed).
-  ChunkReader(SNDFILE* file, int channels, int chunkFrames, int chunks = 3);
+  // Starts reading `file` (left open; the reader has it to itself until it is destroyed).
+  ChunkReader(kvtool::AudioInput& file, int chunkFrames, int chunks = 3);
   ~ChunkReader();
   ChunkReader(const ChunkReader&) = delete;
   ChunkReader& operator=(const ChunkReader&) = delete;
 
   // The next chunk of interleaved frames and its frame count; 0 at the end of the file (or
-  // where reading failed). The chunk stays valid until the next call.
+  // where reading failed: the file's ReadError() says why once the reader is gone). The chunk
+  // stays valid until the next call.
   long long Next(const double** frames);
 
  private:
@@ -33,7 +34,7 @@ class ChunkReader {
 
   void Run();
 
-  SNDFILE* mFile;
+  kvtool::AudioInput& mFile;
   int mChunkFrames;
   std::vector<Chunk> mChunks;
   std::mutex mMutex;

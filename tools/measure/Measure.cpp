@@ -433,7 +433,7 @@ bool MeasureSource(const Options& options, Result& result, std::string& error,
   warnAll();
   {
     // Read ahead on a thread of its own; the progress line follows the measured frames.
-    ChunkReader reader(file.Handle(), file.Channels(), 16 * kBlockFrames);
+    ChunkReader reader(file, 16 * kBlockFrames);
     kvtool::Progress progress("kv-measure", file.Rate(), file.Frames());
     long long done = 0;
     const double* frames = nullptr;
@@ -443,14 +443,12 @@ bool MeasureSource(const Options& options, Result& result, std::string& error,
       progress.Update(done);
     }
   }
-  const std::string readError = file.ReadError();
-  if (!readError.empty()) {
-    error = "error reading " + Quoted(options.path) + ": " + readError;
-    return false;
-  }
+  error = file.ReadError();
+  if (!error.empty()) return false;
   result = m.GetResult();
-  const std::string shortfall = file.ShortfallWarning(result.frames);
-  if (warn && !shortfall.empty()) warn(shortfall);
+  if (warn) {
+    for (const std::string& line : file.EndWarnings()) warn(line);
+  }
   return true;
 }
 

@@ -203,9 +203,14 @@ TEST(XmlText, ReadingRules) {
       "<PluginName>Korvanelle</PluginName><Preset name=\"P\"><Parameter>"
       "<Param name=\"Count\" val=\"1\" /></Parameter></Preset></PresetXMLTree>";
   const Case table[] = {
+      // A name that matches no parameter exactly (one a later version added) is skipped.
+      {"a Param naming no parameter is skipped",
+       Doc("<Param name=\"Nope\" val=\"1\" /><Param name=\"Count\" val=\"2\" />"), true, -6, 1, 2},
+      {"names compare exactly",
+       Doc("<Param name=\"count\" val=\"1\" /><Param name=\"Count \" val=\"3\" />"), true, -6, 1, 4},
       // A "Param" the writer could not have written is damage: the whole text is refused.
-      {"a Param naming no parameter fails and changes nothing",
-       Doc("<Param name=\"Nope\" val=\"1\" /><Param name=\"Count\" val=\"2\" />"), false, -6, 1, 4},
+      {"a Param naming no parameter with a val that is no number fails",
+       Doc("<Param name=\"Count\" val=\"2\" /><Param name=\"Nope\" val=\"x\" />"), false, -6, 1, 4},
       {"a val that is not a number fails and changes nothing",
        Doc("<Param name=\"Count\" val=\"2\" /><Param name=\"Gain\" val=\"abc\" />"), false, -6, 1,
        4},
@@ -269,6 +274,32 @@ TEST(XmlText, ReadingRules) {
     EXPECT_DOUBLE_EQ(plug.GetParam(0)->mValue, c.gain);
     EXPECT_DOUBLE_EQ(plug.GetParam(1)->mValue, c.mode);
     EXPECT_DOUBLE_EQ(plug.GetParam(2)->mValue, c.count);
+  }
+}
+
+// A reason quotes the document's own texts with every byte that is not printable ASCII shown as
+// \xNN and long texts cut, so that no byte of a file reaches the host's terminal as a control.
+TEST(XmlText, RefusalsShowTheDocumentsTextsEscapedAndCut) {
+  struct Case {
+    std::string text;
+    std::string says;
+  };
+  const Case cases[] = {
+      {Doc("<Param name=\"Gain\" val=\"1&#10;&#27;[2J\" />"),
+       "parameter \"Gain\" has the value \"1\\x0a\\x1b[2J\", which is no number"},
+      {Doc("<Param name=\"G&#27;\" val=\"x\" />"), "parameter \"G\\x1b\" has the value \"x\""},
+      {Doc("<Param name=\"Gain\" val=\"1\" />", "Korv&#7;anelle"),
+       "its product is \"Korv\\x07anelle\", not \"Korvanelle\""},
+      {Doc("<Param name=\"Gain\" val=\"" + std::string(300, '7') + "x\" />"),
+       "has the value \"" + std::string(200, '7') + "... (301 bytes)\", which is no number"},
+  };
+  for (const Case& c : cases) {
+    XmlPlug plug;
+    IByteBuffer b = Chunk(c.text);
+    EXPECT_EQ(plug.UnserializeParams(&b, 0, false), 0);
+    const std::string& reason = plug.LastRestore().reason;
+    EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
+    for (char ch : reason) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << reason;
   }
 }
 

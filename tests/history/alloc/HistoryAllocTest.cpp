@@ -54,4 +54,19 @@ TEST(HistoryAlloc, APointerTableThatCannotGrowDropsTheRecord) {
   EXPECT_EQ(list.Newest()->timerSeconds, 1);
 }
 
+// Taking another list's records while a reader keeps this one needs room to hold the kept
+// records aside: when there is none, the list says so before anything changes.
+TEST(HistoryAlloc, AKeptListThatCannotHoldItsRecordsAsideTakesNothing) {
+  HistoryList list(10000), source(10000);
+  ASSERT_TRUE(list.Append(Numbered(1)));
+  ASSERT_TRUE(source.Append(Numbered(2)));
+  HistoryList::Keep keep(list);
+  kvtest::FailAllocationsAfter(0);
+  const bool ready = list.ReadyToTake(source);
+  kvtest::FailAllocationsAfter(-1);
+  EXPECT_FALSE(ready);
+  EXPECT_EQ(list.At(0)->timerSeconds, 1);
+  EXPECT_EQ(source.At(0)->timerSeconds, 2);
+}
+
 }  // namespace

@@ -145,8 +145,9 @@ TEST(MeterThreadsTest, ControlsChunksAndEditorTicksWhileRendering) {
 
 // The graph view at its shortest span painted by the editor's ticks while the audio thread
 // passes synchronised starts with automatic export (the host's transport stopped and started
-// between blocks) and the user exports the CSV from the tool bar: the finished runs and the
-// tool-bar files are written, and no thread but the editor's touches its controls.
+// between blocks) and the user exports the CSV from the tool bar, the host restoring a saved
+// state while the export's copy runs: the finished runs and the tool-bar files are written,
+// every restore is taken, and no thread but the editor's touches its controls.
 TEST(MeterThreadsTest, SynchronisedStartsAndExportsWithTheGraphOpen) {
   char root[] = "/tmp/kv-meter-sync-XXXXXX";
   ASSERT_NE(mkdtemp(root), nullptr);
@@ -207,17 +208,26 @@ TEST(MeterThreadsTest, SynchronisedStartsAndExportsWithTheGraphOpen) {
     bool blank = false;
     ASSERT_TRUE(wsys::EditorSession::ParseAction("panel " + toolbarCsv, &panel, &blank, &error));
     ASSERT_TRUE(wsys::EditorSession::ParseAction("click 496 22", &click, &blank, &error));
-    // The editor's thread: its ticks paint the graph; a tool-bar export now and then.
+    // The editor's thread: its ticks paint the graph; a tool-bar export now and then, and the
+    // host's restore of a state saved earlier right after it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::vector<std::uint8_t> state;
+    int restores = 0;
     for (int round = 0; startsDone.load() < 41 && std::chrono::steady_clock::now() < deadline;
          ++round) {
       session.Ticks(1);
+      if (round == 10) {
+        EXPECT_EQ(inst->SaveState(&state), hostlib::kNoErr);
+      }
       if (round % 50 == 25) {
         session.Run(panel);
         session.Run(click);
+        EXPECT_EQ(inst->LoadState(state), hostlib::kNoErr);
+        ++restores;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    EXPECT_GE(restores, 1);
     stop = true;
     audio.join();
     starts = startsDone.load();

@@ -50,10 +50,12 @@ class RefEngine {
 
   void ProcessPeaks(const double s[kMaxChannels], const ChannelConfigRow* row, int truePeakMode) {
     LoudnessEngine& e = mE;
+    // A non-finite sample is no peak.
+    auto magnitude = [&](int i) { return std::isfinite(s[i]) ? std::fabs(s[i]) : 0.0; };
     double framePeak = 0.0;
     for (int i = 0; i < kMaxChannels; ++i) {
       if (!Enabled(row, i)) continue;
-      const double a = std::fabs(s[i]);
+      const double a = magnitude(i);
       if (a > framePeak) framePeak = a;
     }
     double frameLevelAmplitude = framePeak;
@@ -73,7 +75,7 @@ class RefEngine {
     e.mSlidingPeak.Update(kv::AmplitudeLevel(frameLevelAmplitude));
     for (int i = 0; i < kMaxChannels; ++i) {
       if (!Enabled(row, i)) continue;
-      RefStep(e.mPeakMeters[i], truePeakMode != 0 ? mTruePeak[i].mPeak : std::fabs(s[i]));
+      RefStep(e.mPeakMeters[i], truePeakMode != 0 ? mTruePeak[i].mPeak : magnitude(i));
     }
   }
 
