@@ -1,4 +1,4 @@
-// Channel configurations and routing weights.
+// Which channel slots are measured and with what weight.
 //
 // "Channel Config" picks a row of ChannelConfigTable: which of the ten channel slots are
 // measured. "Channel Routing" picks a row of RoutingLabelTable: the speaker label of each

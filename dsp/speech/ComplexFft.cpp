@@ -67,8 +67,9 @@ struct BitReverseSwaps {
 
 const BitReverseSwaps kSwaps;
 
-// The twiddles of every stage, w_0 = 1 and w_(j+1) = w_j x step in float, exactly as the
-// Part's recurrence produces them; stage len starts at index len / 2 - 2 (len = 4 ... 1024).
+// The twiddles of every stage, w_0 = 1 and w_(j+1) = w_j x step in float, exactly as that
+// recurrence produces them (not cos and sin of each angle, which round differently); stage len
+// starts at index len / 2 - 2 (len = 4 ... 1024).
 struct Twiddles {
   float re[1022];
   float im[1022];
@@ -107,9 +108,9 @@ namespace {
 // The transform of a supported size (bits = log2 n), built twice below.
 __attribute__((always_inline)) inline void Transform(float* re, float* im, uint32_t n, int bits) {
 
-  // Decimation-in-frequency stages of length n, n/2, ..., 8. Every butterfly is the Part's
-  // (same twiddle, same operations); the blocks are walked outside and the offsets inside, which
-  // changes no result.
+  // Decimation-in-frequency stages of length n, n/2, ..., 8. Every butterfly is the plain
+  // recurrence-order one (same twiddle, same operations); the blocks are walked outside and the
+  // offsets inside, which changes no result.
   for (int stageBits = bits; stageBits >= 3; --stageBits) {
     const uint32_t len = 1u << stageBits;
     const uint32_t half = len >> 1;

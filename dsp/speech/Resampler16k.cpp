@@ -11,7 +11,7 @@
 #pragma clang fp contract(off)
 #endif
 
-// The three low-pass prototypes. The Part fixes their properties, not their values: symmetric
+// The three low-pass prototypes, given by their properties rather than their values: symmetric
 // (linear phase) FIR low-pass filters of 64 M + 1 taps at L x input rate, taps summing to
 // 0.99 L, centre taps 0.4437582, 0.3322034 and 0.3072259, first taps 5.4565e-6, -4.5447e-6
 // and -2.6635e-6, and every tap within 2e-5 of a Blackman-windowed sinc with a cut-off of about
@@ -30,7 +30,7 @@ constexpr double kKaiserBeta = 8.6;
 
 struct RowSpec {
   double cutoffHz;     // starting point of the solve
-  double centreTap;    // the Part's centre tap
+  double centreTap;    // the stated centre tap the cut-off is solved for
 };
 
 constexpr RowSpec kRowSpec[3] = {
@@ -406,8 +406,8 @@ int32_t Resampler16kProcess(void* state, uint32_t inputCount, const float* in, f
   }
 
   // 5. The outputs. Output o sums h[j] x history[p] for j = phase, phase + L, ... < N with p
-  // stepping back from its position: exactly the Part's loop, with eight outputs' sums (each in
-  // its own order) interleaved.
+  // stepping back from its position: the one-output-at-a-time loop's sums in its order of taps,
+  // eight outputs' sums (each in its own order) interleaved.
   // For L = 1 the interleaved sub-lines of the line.
   const float* sub[3] = {nullptr, nullptr, nullptr};
   if (L == 1 && (M == 2 || M == 3)) {

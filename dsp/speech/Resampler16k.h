@@ -23,7 +23,7 @@ constexpr Resampler16kRate kResampler16kRateTable[3] = {
 
 // Header of the resampler state; the history (historySize floats) follows it, then a work area
 // where each Process call lays the history and the block's new input out in one line (so that
-// several outputs can be summed side by side, each in the Part's order of taps).
+// several outputs can be summed side by side, each in the one-output loop's order of taps).
 struct Resampler16kState {
   uint32_t up;            // L
   uint32_t down;          // M

@@ -48,9 +48,9 @@ class IParam {
   // shape 0.0 keeps the current shape; so does a negative or non-finite shape.
   void SetupDouble(const char* name, double defaultVal, double minVal, double maxVal, double step,
                    const char* label = "", const char* group = "", double shape = 1.0);
-  // Installs a custom shape (left to the implementer by the Part). The points must be finite
-  // and strictly ascending in both members; otherwise false and nothing changes. An empty list
-  // removes the custom shape.
+  // Installs a custom shape: a piecewise-linear map from the normalized position to the
+  // normalized value through the given points. The points must be finite and strictly ascending
+  // in both members; otherwise false and nothing changes. An empty list removes the custom shape.
   bool SetCustomShape(const std::vector<ValPair>& points);
 
   // Appends {value, text}; returns the stored text (stable for the record's life).

@@ -1,4 +1,5 @@
-// IPlugBase: XML preset text and preset files, through classic TinyXML.
+// IPlugBase: presets as XML, in a state's parameter text and in preset files, read and written
+// through classic TinyXML.
 //
 // Readers validate a whole document before they change anything: a text or file that fails a
 // test (wrong product, a stray element in the parameter list, ...) leaves every parameter, the

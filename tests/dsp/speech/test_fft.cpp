@@ -79,7 +79,7 @@ TEST(ComplexFft, ImpulseGivesFlatSpectrum) {
 
 namespace {
 
-// The Part's algorithm, literally: offsets outside, blocks inside, the twiddle by recurrence.
+// The transform in its plain form: offsets outside, blocks inside, the twiddle by recurrence.
 void ReferenceFft(float* re, float* im, uint32_t n) {
   static const float step[9][2] = {
       {0.0f, -1.0f},                   {0.707106769f, -0.707106769f},  {0.923879504f, -0.382683426f},

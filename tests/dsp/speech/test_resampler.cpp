@@ -222,7 +222,7 @@ TEST(Resampler16k, StateCopiesRunOnIdentically) {
 
 namespace {
 
-// The Part's algorithm, literally (one output at a time over the 256-sample history ring).
+// The resampler in its plain form: one output at a time over the 256-sample history ring.
 struct ReferenceResampler {
   uint32_t L, M, N, phase = 0, position = 0, carry = 0, started = 0, needed;
   float pending = 0.0f;
