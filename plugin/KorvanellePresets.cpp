@@ -25,17 +25,23 @@ void AddSlash(std::string* s) {
 
 // ---- Settings folders ----
 
+std::string IPlugPathes::ProductFolder() {
+  std::string folder;
+  GetUserAppSupportPath(&folder);
+  AddSlash(&folder);
+  folder += kvmeter::kProductName;
+  CreateFolderIfMissing(&folder);
+  folder += "/";
+  return folder;
+}
+
 void IPlugPathes::CreateFolders() {
   mPluginFolder.clear();
   mProductFolder.clear();
   mRtasFolder.clear();
   if (!mOwner) return;
   if (IGraphics* editor = mOwner->Editor()) editor->GetPluginFolderPath(&mPluginFolder);
-  GetUserAppSupportPath(&mProductFolder);
-  AddSlash(&mProductFolder);
-  mProductFolder += kvmeter::kProductName;
-  CreateFolderIfMissing(&mProductFolder);
-  mProductFolder += "/";
+  mProductFolder = ProductFolder();
   mRtasFolder = mProductFolder + "RTAS";
   CreateFolderIfMissing(&mRtasFolder);
   mRtasFolder += "/";

@@ -126,16 +126,16 @@ inline void UseSourceResources() {
 #endif
 }
 
-// A meter of class Meter (Korvanelle or a test's class derived from it) with its channels and
+// A meter plug-in of class Plug (Korvanelle or a test's class derived from it) with its channels and
 // rate set up as a host does.
-template <class Meter = Korvanelle>
-std::unique_ptr<Meter> MakeMeterOf(int channels, double rate) {
+template <class Plug = Korvanelle>
+std::unique_ptr<Plug> MakeMeterOf(int channels, double rate) {
   UseSourceResources();
-  std::unique_ptr<Meter> k;
-  if constexpr (std::is_same_v<Meter, Korvanelle>) {
+  std::unique_ptr<Plug> k;
+  if constexpr (std::is_same_v<Plug, Korvanelle>) {
     k.reset(CreateKorvanelle());
   } else {
-    k = std::make_unique<Meter>();
+    k = std::make_unique<Plug>();
   }
   k->SetChannelCounts(channels, channels);
   k->SetSampleRate(rate);
@@ -185,9 +185,9 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 // A stereo meter at 48 kHz with its editor rebuilt as the host would.
-template <class Meter = HostedMeter>
-std::unique_ptr<Meter> MakeHostedMeter() {
-  return MakeMeterOf<Meter>(2, 48000.0);
+template <class Plug = HostedMeter>
+std::unique_ptr<Plug> MakeHostedMeter() {
+  return MakeMeterOf<Plug>(2, 48000.0);
 }
 
 }  // namespace metertest
