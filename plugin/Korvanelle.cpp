@@ -1,11 +1,7 @@
 #include "plugin/Korvanelle.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <mutex>
 
-#include "dsp/ChannelRouting.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/KorvanelleIdentity.h"
 #include "meter/ParameterTable.h"

@@ -4,7 +4,6 @@
 // overlays the built-in defaults; then the working preset (preset 0) is made from the values
 // as they stand, under the file's preset name or "Init", and the 50 factory presets follow it
 // as presets 1 to 50. Parameters a factory preset does not list take those same values.
-#include <mutex>
 
 #include "framework/graphics/mac/IGraphicsMac.h"
 #include "plugin/KorvanelleIdentity.h"

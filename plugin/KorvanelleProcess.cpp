@@ -1,6 +1,5 @@
 // The host's side of the block processing, the DSP set-up and the host latency of the plug-in
 // object; the meter does the block itself (meter/MeterProcess.cpp).
-#include <algorithm>
 #include <mutex>
 
 #include "framework/plug/HostTable.h"

@@ -2,9 +2,6 @@
 // makers, whose records hold the same layout with an empty history section. The layout and its
 // reader are in history/StateChunkLayout.h; the meter writes and adopts the history section
 // (meter/MeterState.cpp).
-#include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <new>

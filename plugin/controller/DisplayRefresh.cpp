@@ -3,6 +3,7 @@
 // history graph are set up again from the setting members, whatever setting triggered it, so
 // the same settings always give the same editor. The controls are only marked dirty; nothing
 // is drawn.
+#include <algorithm>
 #include <string>
 
 #include "controls/graph/IGraphControl.h"

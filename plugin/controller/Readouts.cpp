@@ -8,7 +8,6 @@
 // with std::to_chars, which ignores the process locale: the decimal point is always a point.
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
