@@ -1,7 +1,8 @@
 #pragma once
 // What the measurement asks of the editor, left as flags: raised from any thread (the audio
-// thread among them) with one atomic store, taken by the editor's own tick, which applies them
-// to its controls. So no thread but the editor's ever calls an editor control for the meter.
+// thread among them) with one atomic store, and taken on the host's or the editor's thread (the
+// editor's tick, the parameter handler before and after a change), which apply them to the
+// controls. So the audio thread never calls an editor control for the meter.
 #include <atomic>
 #include <cstddef>
 

@@ -83,8 +83,8 @@ class Meter {
   void ChangeSampleRate(double sampleRate);
 
   // ---- Starting a measurement ----
-  // Starts a new measurement as the occasion's row says (MeasurementStart.h); reason (a
-  // string literal) is what asked for it, the occasion's own name when null.
+  // Starts a new measurement as the occasion's row says (MeasurementStart.h); reason is what
+  // asked for it, in a few words (copied), the occasion's own name when null.
   void StartMeasurement(const MeasurementStart& start, const char* reason = nullptr);
   // The reset command's start; with refresh, the display refresh follows. reason says what
   // asked for it, in a few words.
