@@ -2,8 +2,12 @@
 // The meter alone, with a test host of its own: stereo in and out connected, 48 kHz, every
 // setting at its default but Play on. The settings are applied as the meter takes them
 // (ApplySetting), followed by the operation the plug-in's handler would run where a test needs
-// one.
+// one. Its blocks run under the host's mutex, as the plug-in's host runs them, so that an export
+// worker copying the history beside them reads what a host's would.
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "meter/Meter.h"
@@ -12,8 +16,24 @@
 
 class MeterPlug : public TestMeterHost, public Meter {
  public:
-  MeterPlug() : Meter(static_cast<TestMeterHost&>(*this), 48000.0, "/tmp/") {
+  // fallbackExportFolder (ending in "/") takes the automatic exports while no folder was set.
+  explicit MeterPlug(std::string fallbackExportFolder = "/tmp/")
+      : Meter(static_cast<TestMeterHost&>(*this), 48000.0, std::move(fallbackExportFolder)) {
     ApplySetting(kPlay, 1.0);
+  }
+
+  // One host block, under the host's mutex.
+  void Process(double** inputs, double** outputs, int nFrames) {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    ProcessBlock(inputs, outputs, nFrames);
+  }
+
+  // Silence to both channels in host blocks of `block` frames, `blocks` times.
+  void FeedSilence(int blocks, int block = 480) {
+    std::vector<double> in(static_cast<std::size_t>(block), 0.0), o0(in), o1(in);
+    double* inputs[2] = {in.data(), in.data()};
+    double* outputs[2] = {o0.data(), o1.data()};
+    for (int i = 0; i < blocks; ++i) Process(inputs, outputs, block);
   }
 
   // Feeds a sine of the given level (dBFS peak) to both channels, in host blocks of 480
@@ -32,7 +52,7 @@ class MeterPlug : public TestMeterHost, public Meter {
       }
       double* inputs[2] = {in0.data(), in1.data()};
       double* outputs[2] = {out0.data(), out1.data()};
-      ProcessBlock(inputs, outputs, block);
+      Process(inputs, outputs, block);
       lastIn = in0;
       fed += block;
     }
