@@ -235,6 +235,7 @@ TEST_F(MeterExportTest, CsvOfNegativeZeroOffsetKeepsFullScaleSuffix) {
   Set(kUnitMode, 1.0);
   PutRecords({RecordA()});
   Set(kRefOffset, -0.0);
+  ASSERT_TRUE(std::signbit(m_->Setting(kRefOffset)));  // the setting keeps the zero's sign
   m_->WriteCsvFile(Path("z.csv"));
   m_->WaitForExports();
   EXPECT_EQ(ReadFile(Path("z.csv")), "Time,IL (LUFS),\n00:01:23.4,-23.1,\n");
