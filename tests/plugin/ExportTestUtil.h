@@ -5,11 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "tests/meter/ExportRecords.h"
 #include "tests/plugin/MeterTestUtil.h"
@@ -36,12 +34,6 @@ class ExportTest : public ::testing::Test {
   }
 
   std::string Path(const char* name) const { return dir_ + "/" + name; }
-
-  // Every CSV column switch off except those given.
-  void Columns(std::initializer_list<int> on) {
-    for (int p = kCSVExport_IL; p <= kCSVExport_DIALPRESENT; ++p) metertest::SetParam(*k_, p, 0.0);
-    for (int p : on) metertest::SetParam(*k_, p, 1.0);
-  }
 
   // One block of silence through the plug-in, as the host runs it (under the plug-in mutex).
   void Block() {
