@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <type_traits>
@@ -17,6 +18,7 @@
 #include "platform/wsys/Paths.h"
 #include "modules/korvanelle/KorvanelleModule.h"
 #include "meter/ParameterTable.h"
+#include "tests/support/MeterHistory.h"
 
 namespace metertest {
 
@@ -92,6 +94,17 @@ inline void FeedSilence(Korvanelle& k, double seconds) {
   Buffers b(2, n);
   for (int block = 0; block < static_cast<int>(48000 * seconds / n); ++block)
     k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), n);
+}
+
+// The meter's memory becomes `stored` (a copy), as a state restore puts it; its history stays.
+// False, changing nothing, when the meter cannot take it now.
+inline bool PutStoredHistory(Meter& meter, const HistoryList& stored) {
+  HistoryList history(meter.History().Capacity());
+  {
+    std::lock_guard<std::recursive_mutex> lock(meter.Mutex());
+    if (!history.Assign(meter.History())) return false;
+  }
+  return PutHistories(meter, history, stored);
 }
 
 // The editor's user-gesture flag raised for a scope, as while a mouse button is held.
