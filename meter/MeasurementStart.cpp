@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <mutex>
 
-#include "dsp/LoudnessLevels.h"
+#include "meter/MeasurementSetup.h"
 #include "meter/Meter.h"
 
 void Meter::StartMeasurement(const MeasurementStart& start, const char* reason) {
@@ -17,8 +17,7 @@ void Meter::StartMeasurement(const MeasurementStart& start, const char* reason) 
   if (start.newRun) m.history.Clear();
   if (m.engine) {
     if (start.engine == EngineStart::kInit) {
-      m.engine->Init(mSampleRate, Setting(kSL_IntWindow), Setting(kML_IntWindow),
-                     SettingInt(kGate_mode));
+      kvmeter::InitEngine(*m.engine, mSampleRate, mSettings);
     } else {
       m.engine->Reset();
     }
@@ -103,7 +102,7 @@ void Meter::ChangeSampleRate(double sampleRate) {
 }
 
 void Meter::ApplyPreGain(const char* reason) {
-  mPreGainLinear = kv::DbToGain(Setting(kPreGain));
+  mPreGainLinear = kvmeter::PreGainOf(mSettings);
   ResetMeasurement(false, reason);
 }
 

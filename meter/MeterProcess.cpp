@@ -5,24 +5,16 @@
 #include <algorithm>
 
 #include "dsp/ChannelRouting.h"
+#include "meter/MeasurementSetup.h"
 #include "meter/Meter.h"
 
 void Meter::ConfigureLimiter() {
-  // The ceiling is also the output level: the limited signal keeps its level below it.
-  PeakLimiterSettings settings;
-  settings.ceilingDb = Setting(kPeak_Limit);
-  settings.outputLevelDb = Setting(kPeak_Limit);
-  settings.peakMode = static_cast<uint32_t>(SettingInt(kTruePeak_mode));
-  mMeasurement.limiter.Configure(settings);
+  mMeasurement.limiter.Configure(kvmeter::LimiterSettingsOf(mSettings));
   mMeasurement.limiter.Reset();
 }
 
 void Meter::InitWeightingFilters() {
-  for (auto& f : mMeasurement.weighting) {
-    f.Init(static_cast<uint32_t>(SettingInt(kWFilterMode)), mSampleRate, Setting(kWFilterLCFreq),
-           static_cast<uint32_t>(SettingInt(kWFilterLCSlope)), Setting(kWFilterHCFreq),
-           static_cast<uint32_t>(SettingInt(kWFilterHCSlope)));
-  }
+  for (auto& f : mMeasurement.weighting) kvmeter::InitWeighting(f, mSampleRate, mSettings);
 }
 
 void Meter::ComputeTickPeriods() {

@@ -5,10 +5,11 @@
 // meters and the sliding peak level taken through the logarithm (RefEngine.h).
 //
 // The model owns its engine, limiter and weighting filters. They are set up by the code the
-// meter sets up its own with (LoudnessEngine::Init, PeakLimiter's Init and Configure,
-// WeightingFilter::Init), from the settings the meter applied and as the rows of the meter's
-// start table say; the channel configuration and the routing weights come from the tables the
-// meter reads. So the model differs from the meter only in the steps of the frames.
+// meter sets up its own with (meter/MeasurementSetup.h: the engine's, the filters' and the
+// limiter's set-up from the settings, the pre-gain), from the settings the meter applied and as
+// the rows of the meter's start table say; the channel configuration and the routing weights
+// come from the tables the meter reads. So the model differs from the meter only in the steps
+// of the frames.
 #pragma once
 
 #include <algorithm>
@@ -18,9 +19,9 @@
 #include "dsp/ChannelRouting.h"
 #include "dsp/GateMode.h"
 #include "dsp/LoudnessEngine.h"
-#include "dsp/LoudnessLevels.h"
 #include "dsp/PeakLimiter.h"
 #include "dsp/WeightingFilter.h"
+#include "meter/MeasurementSetup.h"
 #include "meter/MeasurementStart.h"
 #include "meter/ParamIds.h"
 #include "meter/SettingValues.h"
@@ -46,7 +47,7 @@ class RefMeterBlock {
   // start table's row says, with the settings now. (The rest of a row is not the model's.)
   void Start(const MeasurementStart& start) {
     if (start.engine == EngineStart::kInit) {
-      mEngine->Init(mSampleRate, Value(kSL_IntWindow), Value(kML_IntWindow), Int(kGate_mode));
+      kvmeter::InitEngine(*mEngine, mSampleRate, mSettings);
       // The reference detectors start with the engine's.
       mRef = std::make_unique<RefEngine>(*mEngine);
     } else {
@@ -58,22 +59,14 @@ class RefMeterBlock {
         for (WeightingFilter& f : mWeighting) f.Reset();
         break;
       case WeightingStart::kInit:
-        for (WeightingFilter& f : mWeighting) {
-          f.Init(static_cast<uint32_t>(Int(kWFilterMode)), mSampleRate, Value(kWFilterLCFreq),
-                 static_cast<uint32_t>(Int(kWFilterLCSlope)), Value(kWFilterHCFreq),
-                 static_cast<uint32_t>(Int(kWFilterHCSlope)));
-        }
+        for (WeightingFilter& f : mWeighting) kvmeter::InitWeighting(f, mSampleRate, mSettings);
         break;
     }
     switch (start.limiter) {
       case LimiterStart::kKeep: break;
       case LimiterStart::kDetectors: mLimiter.ResetDetectors(); break;
       case LimiterStart::kInit: {
-        // The meter's limiter settings: the ceiling is also the output level.
-        PeakLimiterSettings s;
-        s.ceilingDb = Value(kPeak_Limit);
-        s.outputLevelDb = Value(kPeak_Limit);
-        s.peakMode = static_cast<uint32_t>(Int(kTruePeak_mode));
+        const PeakLimiterSettings s = kvmeter::LimiterSettingsOf(mSettings);
         mLimiterSetUp.Init(mSampleRate, PeakLimiter::kBlockSize, 1, 1);
         mLimiterSetUp.Configure(s);
         mLimiterSetUp.Reset();
@@ -101,7 +94,7 @@ class RefMeterBlock {
     const bool dial = Int(kGate_mode) == kGateDialog;
     const int truePeakMode = Int(kTruePeak_mode);
     const double* weights = RoutingWeightsRow(Int(kWFilterMode), Int(kChannelRouting));
-    const double gain = kv::DbToGain(Value(kPreGain));
+    const double gain = kvmeter::PreGainOf(mSettings);
     for (int i = 0; i < nFrames; ++i) {
       double x[kNumChannels];
       double y[kNumChannels];
