@@ -75,7 +75,6 @@ void Korvanelle::OnTrigger(int index) {
 
 void Korvanelle::ApplyEditorRequests() {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-  FollowNewestIfAsked();
   if (mMeter.TakeEditorRequest(EditorRequest::kResetGraphView)) mController.ResetGraphView();
   if (mMeter.TakeEditorRequest(EditorRequest::kFollowNewest)) mController.ShowGraphScroll();
   if (mMeter.TakeEditorRequest(EditorRequest::kZeroTimeReadout)) mController.ShowZeroTime();

@@ -47,7 +47,6 @@ TEST_F(GraphViewTransportTest, SynchronisedStartSetsTheGraphScrollingAgain) {
   Buffers b(2, 480);
   k.mRunning = true;
   for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  k.OnEditorIdle();  // the editor's tick shows the run's start before the user stops the graph
   SetParam(k, kGraph_Scroll, 0);
   auto* graph =
       dynamic_cast<IGraphControl*>(k.Controller().EditorControl(k.Controller().mGraphControlIdx));
