@@ -15,20 +15,11 @@
 #include <vector>
 
 #include "tests/meter/MeterPlug.h"
+#include "tests/support/SquareBlocks.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Blocks {
-  explicit Blocks(int frames) : in(2, std::vector<double>(frames)), out(in) {
-    for (auto& c : in) inPtr.push_back(c.data());
-    for (auto& c : out) outPtr.push_back(c.data());
-    for (int i = 0; i < frames; ++i) in[0][i] = in[1][i] = 0.1 * ((i % 48) < 24 ? 1.0 : -1.0);
-  }
-  std::vector<std::vector<double>> in, out;
-  std::vector<double*> inPtr, outPtr;
-};
 
 // The data lines of every CSV of the folder ("No Data" files count as 0), sorted.
 std::vector<int> CsvRecordCounts(const std::string& dir) {
@@ -95,7 +86,7 @@ class MeterExportHandOverTest : public ::testing::Test {
 
   std::string dir_;
   MeterPlug m_;
-  Blocks b_{480};
+  SquareBlocks b_{480};
 };
 
 // 40 runs of different lengths, each ended by a stop and a new start while a reader keeps the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/plugin/MeterTestUtil.h"
+#include "tests/support/SquareBlocks.h"
 #include "tests/support/MeterHistory.h"
 
 namespace fs = std::filesystem;
@@ -22,16 +23,6 @@ using metertest::SetParam;
 using metertest::TransportMeter;
 
 namespace {
-
-struct Blocks {
-  explicit Blocks(int frames) : in(2, std::vector<double>(frames)), out(in) {
-    for (auto& c : in) inPtr.push_back(c.data());
-    for (auto& c : out) outPtr.push_back(c.data());
-    for (int i = 0; i < frames; ++i) in[0][i] = in[1][i] = 0.1 * ((i % 48) < 24 ? 1.0 : -1.0);
-  }
-  std::vector<std::vector<double>> in, out;
-  std::vector<double*> inPtr, outPtr;
-};
 
 class ExportHandOverTest : public ::testing::Test {
  protected:
@@ -64,7 +55,7 @@ class ExportHandOverTest : public ::testing::Test {
 
   std::string dir_;
   TransportMeter k_;
-  Blocks b_{480};
+  SquareBlocks b_{480};
 };
 
 // The data lines of a CSV file.
