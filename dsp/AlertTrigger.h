@@ -10,20 +10,21 @@ struct AlertTrigger {
   int32_t mCount = 0;       // updates that fired since the record was cleared
   double mElapsed = 0.0;    // seconds the condition has held so far (with a period)
   uint8_t mActive = 0;      // 1 while the alert shows as triggered
-  uint8_t mLatched = 0;     // kept by the alert indicator refresh; not touched here
   uint32_t mDirection = 0;  // 1: watches for values above the level; 0: below
   uint32_t mMode = kOff;    // "Off", "On" or "Auto"
   double mLevel = 0.0;      // the limit, in the unit of the watched value
   double mPeriod = 0.0;     // seconds the condition must last; 0 fires at once
+  uint32_t mResets = 0;     // how often the record was cleared: a reader that latched what it
+                            // showed lets it go when this changes
 
   // One observation of the watched value; stepMs is the time since the previous one.
   void Update(double value, double stepMs);
 
-  // Clears count, elapsed time and the active and latched flags; the settings stay.
+  // Clears count, elapsed time and the active flag; the settings stay.
   void Reset() {
     mCount = 0;
     mElapsed = 0.0;
     mActive = 0;
-    mLatched = 0;
+    ++mResets;
   }
 };

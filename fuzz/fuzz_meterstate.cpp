@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > (1u << 22)) return 0;
   Korvanelle& k = FuzzedMeter();
   // The block processing adds a record every few inputs: the lists stay small.
-  if (k.mHistory.Count() > 2000) k.mHistory.Clear();
+  if (k.GetMeter().History().Count() > 2000) k.GetMeter().ResetMeasurement();
 
   IByteBuffer chunk;
   chunk.Append(data, static_cast<int>(size));
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int result = presetOnly ? k.UnserializeStateFlag(&chunk, 0, true) : k.LoadState(&chunk, 0);
   if (result < -1 || result > chunk.Size()) std::abort();
   // Whatever was restored holds only values the meter can measure.
-  CheckRecords(k.mHistory);
-  CheckRecords(k.mStoredHistory);
+  CheckRecords(k.GetMeter().History());
+  CheckRecords(k.GetMeter().StoredHistory());
 
   // One block of a sine through the meter as restored.
   static std::vector<std::vector<double>> in(kChannels, std::vector<double>(kFrames));
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < kFrames; ++i)
       if (!std::isfinite(out[c][i])) std::abort();
   // Records the meter itself takes pass the restore's checks.
-  CheckRecords(k.mHistory);
+  CheckRecords(k.GetMeter().History());
 
   // Save, load, save: the same bytes, and the whole chunk read back.
   IByteBuffer first;

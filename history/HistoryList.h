@@ -110,10 +110,14 @@ public:
   int FirstLive() const { return mClearPending ? mPendingCount : 0; }
 
   // Holds the list's records in place for a reader; a deferred emptying runs when the last
-  // Keep of the list ends.
+  // Keep of the list ends. A reader that only reads the list keeps it through a const
+  // reference: keeping changes no record it sees, and what the last Keep's end frees is the
+  // owner's deferred work (the owner's list is never itself const).
   class Keep {
   public:
-    explicit Keep(HistoryList& list) : mList(list) { ++mList.mKeepDepth; }
+    explicit Keep(const HistoryList& list) : mList(const_cast<HistoryList&>(list)) {
+      ++mList.mKeepDepth;
+    }
     ~Keep() { mList.ReleaseKeep(); }
     Keep(const Keep&) = delete;
     Keep& operator=(const Keep&) = delete;

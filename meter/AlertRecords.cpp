@@ -1,6 +1,5 @@
 #include "meter/AlertRecords.h"
 
-#include "dsp/GateMode.h"
 #include "meter/ParamIds.h"
 #include "meter/ParameterTable.h"
 
@@ -41,12 +40,17 @@ int AlertOfParam(int paramIdx) {
   return -1;
 }
 
-void WriteAlertFlags(const AlertTrigger alerts[kNumAlerts], int gateMode,
+GatedAlerts AlertsOfGating(bool dialogue) {
+  if (dialogue) return {kAlertILDialMin, kAlertILDialMax, kAlertLRADialMin};
+  return {kAlertILMin, kAlertILMax, kAlertLRAMin};
+}
+
+void WriteAlertFlags(const AlertTrigger alerts[kNumAlerts], bool dialogue,
                      uint8_t flags[kNumAlerts]) {
   auto on = [&](int alert) -> uint8_t { return alerts[alert].mActive ? 1 : 0; };
-  const bool dial = gateMode == kGateDialog;
-  flags[0] = on(dial ? kAlertILDialMin : kAlertILMin);
-  flags[1] = on(dial ? kAlertILDialMax : kAlertILMax);
+  const GatedAlerts gated = AlertsOfGating(dialogue);
+  flags[0] = on(gated.integratedMin);
+  flags[1] = on(gated.integratedMax);
   flags[2] = on(kAlertILMin);
   flags[3] = on(kAlertILMax);
   flags[4] = on(kAlertSLMin);
@@ -55,7 +59,7 @@ void WriteAlertFlags(const AlertTrigger alerts[kNumAlerts], int gateMode,
   flags[7] = on(kAlertMLMax);
   flags[8] = on(kAlertTPMax);
   flags[9] = on(kAlertPeakMax);
-  flags[10] = on(dial ? kAlertLRADialMin : kAlertLRAMin);
+  flags[10] = on(gated.rangeMin);
   flags[11] = on(kAlertLRAMin);
   flags[12] = on(kAlertPLRMin);
   flags[13] = on(kAlertPSRMin);

@@ -36,13 +36,23 @@ extern const AlertSpec kAlertSpecs[kNumAlerts];
 // Every alert with its direction and the defaults of its three parameters; state cleared.
 void InitAlerts(AlertTrigger alerts[kNumAlerts]);
 
-// Clears count, elapsed time and the active and latched flags of every alert.
+// Clears count, elapsed time and the active flag of every alert.
 void ClearAlertStates(AlertTrigger alerts[kNumAlerts]);
 
 // The alert whose mode, level or period parameter paramIdx is; -1 for any other parameter.
 int AlertOfParam(int paramIdx);
 
+// The alerts that watch the integrated loudness and the loudness range of the gating in use:
+// the dialogue's under dialogue gating (dialogue: the readings say the engine gates dialogue),
+// else the programme's. The readouts' counts and LEDs and the records' first flags show these.
+struct GatedAlerts {
+  int integratedMin;
+  int integratedMax;
+  int rangeMin;
+};
+GatedAlerts AlertsOfGating(bool dialogue);
+
 // The record's 15 flag bytes: the active flags of the alerts, with bytes 0, 1 and 10 (record
 // bytes 204, 205 and 214) holding the alerts of the gating in use.
-void WriteAlertFlags(const AlertTrigger alerts[kNumAlerts], int gateMode,
+void WriteAlertFlags(const AlertTrigger alerts[kNumAlerts], bool dialogue,
                      uint8_t flags[kNumAlerts]);

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "framework/plug/IPlugBase.h"
+#include "meter/MeterHost.h"
 #include "history/HistoryRecordCheck.h"
 #include "meter/AlertRecords.h"
 #include "meter/LevelRules.h"
@@ -20,15 +20,6 @@ namespace {
 
 constexpr double kTickMs = 100.0;
 
-// floor(v) as an int; 0 for NaN, the int range's ends beyond it.
-int FloorToInt(double v) {
-  if (std::isnan(v)) return 0;
-  const double f = std::floor(v);
-  if (f <= static_cast<double>(INT_MIN)) return INT_MIN;
-  if (f >= static_cast<double>(INT_MAX)) return INT_MAX;
-  return static_cast<int>(f);
-}
-
 void SetTimer(HistoryRecord* r, int h, int m, int s, int tenths) {
   r->timerHours = h;
   r->timerMinutes = m;
@@ -36,33 +27,13 @@ void SetTimer(HistoryRecord* r, int h, int m, int s, int tenths) {
   r->timerTenths = tenths;
 }
 
-// Timer "TimeCode": the host's transport position, also kept in positionClock.
+// Timer "TimeCode": the host's transport position.
 void TimecodeTimer(const HistoryTickInput& in, HistoryRecord* r) {
-  ITransportInfo info;
-  info.mTempo = 120.0;
-  info.mSamplePos = info.mQuarterNotePos = -1.0;
-  info.mLastBar = info.mCycleStart = info.mCycleEnd = -1.0;
-  info.mNumerator = info.mDenominator = 4;
-  info.mTransportIsRunning = false;
-  if (in.host) in.host->QueryTransportInfo(&info);
-  double pos[3] = {0.0, 0.0, 0.0};
-  SetTimer(r, 0, 0, 0, 0);
-  // A position before the timeline's start, or one that is no number, reads as zero.
-  if (info.mSamplePos >= 0.0 && in.sampleRate > 0.0 && std::isfinite(info.mSamplePos)) {
-    double t = info.mSamplePos / in.sampleRate;
-    const double hours = std::floor(t / 3600.0);
-    t -= 3600.0 * hours;
-    const double minutes = std::floor(t / 60.0);
-    t -= 60.0 * minutes;
-    pos[0] = t;
-    pos[1] = minutes;
-    pos[2] = hours;
-    SetTimer(r, FloorToInt(hours), FloorToInt(minutes), FloorToInt(t),
-             FloorToInt((t - std::floor(t)) * 10.0));
-  }
-  if (in.positionClock) {
-    for (int i = 0; i < 3; ++i) in.positionClock[i] = pos[i];
-  }
+  const double samplePos = in.transport ? in.transport->Transport().mSamplePos : -1.0;
+  double clock[3];
+  PositionClockOf(samplePos, in.sampleRate, clock);
+  const ElapsedTimer t = ElapsedTimerOf(clock);
+  SetTimer(r, t.hours, t.minutes, t.seconds, t.tenths);
 }
 
 void UpdateIf(bool condition, AlertTrigger& alert, double value) {
@@ -153,6 +124,17 @@ ElapsedTimer ElapsedTimerOf(const double clock[3]) {
   return t;
 }
 
+void PositionClockOf(double samplePos, double sampleRate, double clock[3]) {
+  clock[0] = clock[1] = clock[2] = 0.0;
+  if (!(samplePos >= 0.0) || !std::isfinite(samplePos) || !(sampleRate > 0.0)) return;
+  const double seconds = samplePos / sampleRate;
+  const double hours = std::floor(seconds / 3600.0);
+  const double minutes = std::floor((seconds - 3600.0 * hours) / 60.0);
+  clock[0] = seconds - 3600.0 * hours - 60.0 * minutes;
+  clock[1] = minutes;
+  clock[2] = hours;
+}
+
 bool TickCounter::AdvanceKeepingExcess(int nFrames) {
   if (nFrames > 0) counter = nFrames > INT_MAX - counter ? INT_MAX : counter + nFrames;
   if (counter < period) return false;
@@ -198,13 +180,15 @@ void FillMeasurements(const LoudnessReadings& e, int gateMode, int peakMode, His
 }
 
 void UpdateAlerts(const LoudnessReadings& e, const HistoryRecord& r, AlertTrigger a[]) {
-  const bool dial = e.dialogue;
+  // The programme's alerts watch the programme's figures; under dialogue gating the dialogue's
+  // alerts watch the gated figures as well.
+  const GatedAlerts gated = AlertsOfGating(e.dialogue);
   const double integrated = Shown(e.programmeIntegrated.value);
 
-  if (dial) {
+  if (e.dialogue) {
     const double dialogIntegrated = Shown(e.integrated.value);
-    UpdateIf(e.integrated.valid, a[kAlertILDialMin], dialogIntegrated);
-    a[kAlertILDialMax].Update(dialogIntegrated, kTickMs);
+    UpdateIf(e.integrated.valid, a[gated.integratedMin], dialogIntegrated);
+    a[gated.integratedMax].Update(dialogIntegrated, kTickMs);
   }
   UpdateIf(e.programmeIntegrated.valid, a[kAlertILMin], integrated);
   a[kAlertILMax].Update(integrated, kTickMs);
@@ -218,7 +202,7 @@ void UpdateAlerts(const LoudnessReadings& e, const HistoryRecord& r, AlertTrigge
   a[kAlertPeakMax].Update(r.peak, kTickMs);
   a[kAlertTPMax].Update(r.truePeak, kTickMs);
 
-  if (dial) UpdateIf(e.range.valid, a[kAlertLRADialMin], Round1(e.range.value));
+  if (e.dialogue) UpdateIf(e.range.valid, a[gated.rangeMin], Round1(e.range.value));
   UpdateIf(e.programmeRange.valid, a[kAlertLRAMin], Round1(e.programmeRange.value));
 
   // The ratio and the dialogue share follow the integrated loudness of the gating in use.
@@ -262,7 +246,7 @@ bool RunHistoryTick(const HistoryTickInput& in) {
   const LoudnessReadings readings = e.Readings();
   FillMeasurements(readings, in.gateMode, in.peakMode, &r);
   UpdateAlerts(readings, r, in.alerts);
-  WriteAlertFlags(in.alerts, in.gateMode, r.alertFlags);
+  WriteAlertFlags(in.alerts, readings.dialogue, r.alertFlags);
   // Non-finite input leaves infinite or NaN levels; the record keeps what its reader accepts.
   MakeRecordStorable(&r);
   const bool appended = in.history->AppendTick(r);

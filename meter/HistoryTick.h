@@ -8,7 +8,7 @@
 #include "history/HistoryRecord.h"
 #include "meter/MeasurementClock.h"
 
-class IPlugBase;
+class MeterHost;
 
 // Local wall-clock time, milliseconds included.
 struct LocalTime {
@@ -35,6 +35,11 @@ using LocalTimeSource = LocalTime (*)();
 // they are taken with a microsecond's tolerance, so that 5.3 s shows 00:00:05.3 and not
 // 00:00:05.2. Fields that are no number or negative read 0.
 ElapsedTimer ElapsedTimerOf(const double clock[3]);
+
+// The host's position in samples as a clock of seconds (with their fraction), whole minutes and
+// whole hours, as the "TimeCode" timer shows it; a position before the timeline's start, one
+// that is no number, or a rate that is no positive number reads all zero.
+void PositionClockOf(double samplePos, double sampleRate, double clock[3]);
 
 // A tick period in whole samples: the integer part of ms * 0.001 * rate; 0 for a non-finite
 // or negative product, INT_MAX at most.
@@ -69,8 +74,7 @@ struct HistoryTickInput {
   int peakMode = 0;   // "Peak Mode"
   int timerMode = 0;  // "Timer Mode"
   ElapsedTimer elapsed;  // the measurement clock before this block advances it ("Elapsed")
-  double* positionClock = nullptr;  // seconds, minutes, hours of the host position (TimeCode)
-  IPlugBase* host = nullptr;        // asked for the transport position (TimeCode)
+  const MeterHost* transport = nullptr;  // asked for the transport position (TimeCode)
   double sampleRate = 0.0;
   LocalTimeSource localTime = nullptr;  // nullptr: ReadLocalTime
 };

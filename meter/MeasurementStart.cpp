@@ -1,51 +1,50 @@
 // Starting a new measurement: one routine for every occasion (the reset command, the DSP
-// set-up, the transport's start, the synchronised start), its options in MeasurementStart.h.
-// The memory, the markers of stored records, the settings and the pre-gain stay; what the
-// editor shows of the new start is left as requests for its tick. A restored history is not
-// started anew but continued from its newest record.
+// set-up, the transport's start, the synchronised start, a change of how the engine
+// measures), its options in MeasurementStart.h. The memory, the markers of stored records, the
+// settings and the pre-gain stay; what the editor shows of the new start is left as requests
+// for its tick. A restored history is not started anew but continued from its newest record.
 #include <cstddef>
 #include <mutex>
 
-#include "dsp/LoudnessLevels.h"
-#include "framework/plug/IPlugBase.h"
+#include "meter/MeasurementSetup.h"
 #include "meter/Meter.h"
 
 void Meter::StartMeasurement(const MeasurementStart& start, const char* reason) {
-  std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
+  std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
+  Measurement& m = mMeasurement;
   NoteMeasurementStart(reason ? reason : start.occasion);
   if (start.dspSetup) RefreshLocalTimeOffset();
-  mHistory.Clear();
-  if (mLoudnessEngine) {
+  if (start.newRun) m.history.Clear();
+  if (m.engine) {
     if (start.engine == EngineStart::kInit) {
-      mLoudnessEngine->Init(mSampleRate, mSLIntWindow, mMLIntWindow, mGateMode);
+      kvmeter::InitEngine(*m.engine, mSampleRate, mSettings);
     } else {
-      mLoudnessEngine->Reset();
+      m.engine->Reset();
     }
   }
-  if (start.dspSetup) mEngineSampleRate = mSampleRate;
-  mClock.Reset();
+  if (start.dspSetup) m.engineSampleRate = mSampleRate;
+  if (start.newRun) m.clock.Reset();
   switch (start.weighting) {
     case WeightingStart::kKeep: break;
     case WeightingStart::kReset:
-      for (auto& f : mWeightingFilters) f.Reset();
+      for (auto& f : m.weighting) f.Reset();
       break;
     case WeightingStart::kInit: InitWeightingFilters(); break;
   }
   if (start.dspSetup) ComputeTickPeriods();
   switch (start.limiter) {
     case LimiterStart::kKeep: break;
-    case LimiterStart::kDetectors: mPeakLimiter.ResetDetectors(); break;
+    case LimiterStart::kDetectors: m.limiter.ResetDetectors(); break;
     case LimiterStart::kInit:
-      mPeakLimiter.Init(mSampleRate, PeakLimiter::kBlockSize, 1, 1);
+      m.limiter.Init(mSampleRate, PeakLimiter::kBlockSize, 1, 1);
       ConfigureLimiter();
-      mPeakLimiter.Reset();
-      ApplyLatencyRule();
+      UpdateLatency();
       break;
   }
-  if (start.clearAlerts) ClearAlertStates(mAlerts);
+  if (start.clearAlerts) ClearAlertStates(m.alerts);
   if (start.followNewest) FollowNewestRecord();
-  if (start.zeroTimeReadout) mEditorRequests.zeroTimeReadout.store(true, std::memory_order_release);
-  mEditorRequests.resetGraphView.store(true, std::memory_order_release);
+  if (start.zeroTimeReadout) mEditorRequests.Raise(EditorRequest::kZeroTimeReadout);
+  if (start.newRun) mEditorRequests.Raise(EditorRequest::kResetGraphView);
 }
 
 void Meter::NoteMeasurementStart(const char* reason) {
@@ -56,17 +55,17 @@ void Meter::NoteMeasurementStart(const char* reason) {
   ++mMeasurementStarts;
 }
 
-long Meter::MeasurementStarts(const char** lastReason) const {
-  std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
+long Meter::MeasurementRestarts(const char** lastReason) const {
+  std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
   if (lastReason) *lastReason = mLastStartReason;
   return mMeasurementStarts;
 }
 
-long long Meter::MeterMeasuredFrames(const char** whyNot) const {
-  std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
+long long Meter::MeasuredFrames(const char** whyNot) const {
+  std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
   if (whyNot) {
-    const bool waiting = mSync != 0 && !mTransportRunning;
-    *whyNot = mPlay == 0                     ? "metering was off"
+    const bool waiting = SettingInt(kSync) != 0 && !mTransportRunning;
+    *whyNot = SettingInt(kPlay) == 0         ? "metering was off"
               : waiting && mTransportStarted ? "the transport was stopped (Sync on)"
               : waiting                      ? "the transport never started (Sync on)"
                                              : "";
@@ -76,26 +75,35 @@ long long Meter::MeterMeasuredFrames(const char** whyNot) const {
 
 void Meter::ResetMeasurement(bool refresh, const char* reason) {
   StartMeasurement(kStartOnResetCommand, reason);
-  if (refresh) mEditorRequests.refreshDisplay.store(true, std::memory_order_release);
+  if (refresh) mEditorRequests.Raise(EditorRequest::kRefreshDisplay);
 }
 
 void Meter::ContinueAfterRestore() {
-  std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
-  const int n = mHistory.Count();
-  if (n == 0 || mTimerMode != 0) return;
-  const HistoryRecord& newest = *mHistory.At(n - 1);
+  std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
+  Measurement& m = mMeasurement;
+  const int n = m.history.Count();
+  if (n == 0 || SettingInt(kTimer_mode) != 0) return;
+  const HistoryRecord& newest = *m.history.At(n - 1);
   ElapsedTimer shown;
   shown.hours = newest.timerHours;
   shown.minutes = newest.timerMinutes;
   shown.seconds = newest.timerSeconds;
   shown.tenths = newest.timerTenths;
-  mClock.ContinueFrom(shown, mEngineSampleRate, mHistoryTick.period);
-  mHistoryTick.counter = 0;
+  m.clock.ContinueFrom(shown, m.engineSampleRate, m.historyTick.period);
+  m.historyTick.counter = 0;
 }
 
-void Meter::ReinitDsp() { StartMeasurement(kStartOnDspSetup); }
+void Meter::ChangeSampleRate(double sampleRate) {
+  std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
+  // A rate of 0 or below (or not a number) would make the clock infinite: keep the last one.
+  if (!(sampleRate > 0.0) || sampleRate == mSampleRate) return;
+  mSampleRate = sampleRate;
+  StartMeasurement(kStartOnDspSetup);
+}
 
 void Meter::ApplyPreGain(const char* reason) {
-  mPreGainLinear = kv::DbToGain(mPreGain);
+  mPreGainLinear = kvmeter::PreGainOf(mSettings);
   ResetMeasurement(false, reason);
 }
+
+void Meter::FollowNewestRecord() { mEditorRequests.Raise(EditorRequest::kFollowNewest); }

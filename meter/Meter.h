@@ -1,12 +1,10 @@
 #pragma once
-// The meter: every setting as last applied, the loudness engine, the limiter and the weighting
-// filters, the history and its tick, the alert records, the clocks and tick counters, the
-// block processing's buffers and steps, the start of a measurement and the exports' state. It
-// knows nothing of the editor: what it wants of the editor it leaves as requests
-// (EditorRequests), what the editor shows it gives as one snapshot (MeterSnapshot).
-//
-// The plug-in object derives from it beside the framework's plug-in base, which it names at
-// construction for the host's facts (channels, transport, parameters) and the plug-in mutex.
+// The meter: its settings as applied, the measurement (loudness engine, limiter, weighting
+// filters, both histories, alert records, clock and tick counters) and the queue of exports.
+// It knows nothing of the editor: what it wants of the editor it leaves as requests
+// (EditorRequests), what the editor shows it gives as one snapshot (MeterSnapshot). Its state
+// is reached through its own operations only; of its host it knows the small face of
+// MeterHost (connected channels, transport, the plug-in mutex).
 #include <array>
 #include <atomic>
 #include <memory>
@@ -24,11 +22,12 @@
 #include "meter/HistoryTick.h"
 #include "meter/MeasurementClock.h"
 #include "meter/MeasurementStart.h"
+#include "meter/MeterHost.h"
 #include "meter/MeterSnapshot.h"
 #include "meter/ParamIds.h"
+#include "meter/SettingValues.h"
 
 class IByteBuffer;
-class IPlugBase;
 
 class Meter {
  public:
@@ -38,40 +37,103 @@ class Meter {
   // the measured samples, one that stays silent and one that takes what nobody reads.
   static constexpr int kFramesPerPass = 512;
 
-  // plug: the plug-in base the meter belongs to (not used before the owner is constructed).
-  explicit Meter(IPlugBase& plug);
-  virtual ~Meter();
+  // The measurement's parts, as the meter's tests and the reference models read them.
+  struct Measurement {
+    std::unique_ptr<LoudnessEngine> engine;
+    double engineSampleRate = 44100.0;  // the rate the engine and the clock were set up for
+    PeakLimiter limiter;
+    WeightingFilter weighting[kNumChannels];
+    HistoryList history;
+    HistoryList stored;  // the memory: a copy of the history the user stored
+    AlertTrigger alerts[kNumAlerts] = {};
+    MeasurementClock clock;  // the frames measured since the measurement started
+    TickCounter guiTick, automationTick, historyTick;
+    bool measuring = false;
+  };
+
+  // A meter for host at sampleRate, every setting at its parameter's default, the alert records
+  // from those defaults and the measurement set up as at a DSP set-up; its export worker runs
+  // from here on. fallbackExportFolder (ending in "/") takes the automatic exports while no log
+  // dialog chose a folder.
+  Meter(MeterHost& host, double sampleRate, std::string fallbackExportFolder);
+  ~Meter();
   Meter(const Meter&) = delete;
   Meter& operator=(const Meter&) = delete;
 
-  // The setting member of a parameter as last applied (ints exactly).
-  double Setting(int paramIdx) const { return mSettingValues[static_cast<std::size_t>(paramIdx)]; }
-  int SettingInt(int paramIdx) const { return static_cast<int>(Setting(paramIdx)); }
+  // ---- Settings ----
+  // Every setting of the meter as last applied (the editor's own are the editor's).
+  const SettingValues& Settings() const { return mSettings; }
+  double Setting(int paramIdx) const { return mSettings.Value(paramIdx); }
+  int SettingInt(int paramIdx) const { return mSettings.Int(paramIdx); }
+  // Stores a setting of the meter (clamped, ints truncated) and, for an alert's parameter, in
+  // the alert record; no other side effect. True when the stored value changed; false for a
+  // setting that is not the meter's.
+  bool ApplySetting(int paramIdx, double value);
+  // The pre-gain setting as linear gain, and a new measurement (its level changed) for reason.
+  void ApplyPreGain(const char* reason);
+  // The limiter's settings (ceiling, peak mode) applied anew with its state cleared; and the
+  // latency rule, which follows the limiter's switch.
+  void ConfigureLimiter();
+  void UpdateLatency();
+  // The samples of latency the meter reports: the limiter's while it is on, else 0.
+  int Latency() const { return mLatency; }
+  double SampleRate() const { return mSampleRate; }
+  // A new sample rate from the host: a new measurement set up for it (the DSP set-up's
+  // occasion). A rate that is no positive number, or the same rate, changes nothing.
+  void ChangeSampleRate(double sampleRate);
 
-  // Starts a new measurement as the occasion's row says (MeasurementStart.h); reason (a
-  // string literal) is what asked for it, the occasion's own name when null.
+  // ---- Starting a measurement ----
+  // Starts a new measurement as the occasion's row says (MeasurementStart.h); reason is what
+  // asked for it, in a few words (copied), the occasion's own name when null.
   void StartMeasurement(const MeasurementStart& start, const char* reason = nullptr);
-  // The measurement reset: history, engine, clock, limiter detectors and alert states start
-  // again, the time readout shows zero and the graph's view goes back to the start; with
-  // refresh, the display refresh follows. reason says what asked for it, in a few words.
+  // The reset command's start; with refresh, the display refresh follows. reason says what
+  // asked for it, in a few words.
   void ResetMeasurement(bool refresh = false, const char* reason = "Reset");
   // How many measurements started since construction (the set-up's own included), and every
   // restart of the engine's results by a setting, and why the last one did.
-  long MeasurementStarts(const char** lastReason) const;
-  // Counts a start and keeps its reason (copied: a few words; also on the audio thread).
-  void NoteMeasurementStart(const char* reason);
+  long MeasurementRestarts(const char** lastReason) const;
   // The frames that reached the measurement since construction (blocks played while the
   // meter measured), and why it does not measure now: "metering was off" (Play off), "the
   // transport was stopped (Sync on)" ("... never started ..." before it first ran), or "" while
   // it measures.
-  long long MeterMeasuredFrames(const char** whyNot) const;
-  // A new measurement set up for the sample rate and settings (the DSP set-up's occasion).
-  void ReinitDsp();
+  long long MeasuredFrames(const char** whyNot) const;
+
+  // ---- Alerts, markers and the memory ----
+  // An alert's record takes mode, level and period from the settings and starts afresh.
+  void RestartAlert(int alert);
+  // Clears an alert's count, time and state (its settings stay).
+  void ResetAlert(int alert);
+  // The ten channels' largest inputs back to silence (the peak meters' reset).
+  void ClearChannelPeakMaxima();
+  // The newest record marked; every record unmarked.
+  void MarkNewestRecord();
+  void ClearMarkers();
+  // The memory takes a copy of the history; the memory emptied.
+  void StoreMemory();
+  void ClearMemory();
+
+  // ---- What the editor reads ----
   // Everything the editor shows of the measurement, for the gate mode in use, copied under the
   // plug-in mutex in time independent of the history's length.
   MeterSnapshot TakeSnapshot() const;
-  // One block of the host's audio (the audio thread, under the plug-in mutex): the transport
-  // followed, the inputs measured (Play on) or passed unchanged, the ticks and the clock.
+  // The history and the memory, for readers that keep them (HistoryList::Keep) and read them
+  // under the plug-in mutex or through a kept view.
+  const HistoryList& History() const { return mMeasurement.history; }
+  const HistoryList& StoredHistory() const { return mMeasurement.stored; }
+  // The measurement's parts, read-only.
+  const Measurement& Measured() const { return mMeasurement; }
+  // The host's transport now (MeterHost::Transport); a call into the host.
+  ITransportInfo HostTransport() const { return mHost.Transport(); }
+  // The plug-in mutex, which guards everything the audio thread shares.
+  std::recursive_mutex& Mutex() const { return mHost.Mutex(); }
+  // What the measurement asks of the editor: taken (cleared) by the editor's tick, which
+  // applies it; Pending only looks.
+  bool TakeEditorRequest(EditorRequest request) { return mEditorRequests.Take(request); }
+  bool EditorRequestPending(EditorRequest request) const { return mEditorRequests.Pending(request); }
+
+  // ---- The audio thread ----
+  // One block of the host's audio (under the plug-in mutex): the transport followed, the
+  // inputs measured (Play on) or passed unchanged, the ticks and the clock.
   void ProcessBlock(double** inputs, double** outputs, int nFrames);
 
   // ---- The state chunk's history section (MeterState.cpp) ----
@@ -96,120 +158,40 @@ class Meter {
   // "Elapsed" timer counts from the clock; an empty history changes nothing.
   void ContinueAfterRestore();
 
-  // ---- Host and block state ----
-  double mSampleRate = 44100.0;
-  int mBlockSize = 0;
-  int mLatency = 0;
-  int mNumInputs = 0;
-  int mNumOutputs = 0;
-  bool mTransportRunning = false;
-  bool mTransportStarted = false;  // the transport ran in some block since construction
-  bool mMeasuring = false;
-  double mGUITickMs = 50.0 / 3.0;
-  double mAutomationTickMs = 50.0;
-  double mHistoryTickMs = 100.0;
-  TickCounter mGUITick;
-  TickCounter mAutomationTick;
-  TickCounter mHistoryTick;
-  bool mGUIUpdatePending = false;
-  bool mAutomationPending = false;
-  bool mAutoExportPending = false;
-  double mPreGainLinear = 1.0;
-
-  // ---- Meter objects and clocks ----
-  std::unique_ptr<LoudnessEngine> mLoudnessEngine;
-  double mEngineSampleRate = 44100.0;
-  MeasurementClock mClock;  // the frames measured since the measurement started
-  double mPositionClock[3] = {0.0, 0.0, 0.0};
-  WeightingFilter mWeightingFilters[kNumChannels];
-  PeakLimiter mPeakLimiter;
-  std::vector<double> mPassBuffers;
-  HistoryList mHistory;
-  HistoryList mStoredHistory;
-  AlertTrigger mAlerts[kNumAlerts] = {};
-
-  // ---- Settings (each mirrors its parameter) ----
-  int mGUIScaleIdx = 2;
-  int mGUILayout = 0;
-  int mSync = 0;
-  int mPlay = 0;
-  int mWriteAutomationData = 0;
-  double mPreGain = 0.0;
-  int mDisplayMode = 0;
-  int mSetupPage = 0;
-  int mGraphScroll = 1;
-  int mChannelConfig = 0;
-  int mChannelRouting = 0;
-  int mUnitMode = 0;
-  double mPeakLimit = -1.0;
-  int mGateMode = 0;
-  double mSLIntWindow = 3000.0;
-  double mMLIntWindow = 400.0;
-  int mWFilterMode = 0;
-  double mWFilterLCFreq = 20.0;
-  int mWFilterLCSlope = 0;
-  double mWFilterHCFreq = 20000.0;
-  int mWFilterHCSlope = 0;
-  int mTruePeakMode = 0;
-  int mTimerMode = 0;
-  int mAutoExportLogCSV = 0;
-  int mEnableLimiter = 0;
-  // Every setting's member value by parameter index (ints stored exactly), the named members
-  // above included; colours as their packed values.
-  std::array<double, kNumParams> mSettingValues{};
-
-  // ---- Exports ----
+  // ---- Exports (MeterExport.cpp) ----
   // The log summary and the CSV table of the measurement, queued for the export worker with a
-  // snapshot (a copy) of the history, the alerts and the settings taken under the plug-in
-  // mutex; the worker writes path as given. A failure is shown at the editor's next refresh.
+  // snapshot of the history (kept in place and copied in steps by the worker), the alerts and
+  // the settings taken under the plug-in mutex; the worker writes path as given. A failure is
+  // reported by TakeExportFailures. An empty path does nothing.
   void WriteLogFile(const std::string& path);
   void WriteCsvFile(const std::string& path);
-  // The automatic export: when a request is pending, both files of the finished measurement
-  // are queued for the worker with the history swapped out at a synchronised start (copied at
-  // any other time), into the folder of the last confirmed log dialog, else the settings
-  // folder; clears the request. Neither allocates nor waits on the audio thread.
+  // The automatic export: when one is pending (a synchronised start asked for it), both files of
+  // the finished measurement are queued for the worker, into the automatic export's folder;
+  // clears the request. Neither allocates nor waits on the audio thread.
   void RunAutoExport();
+  // Drops a pending automatic export.
+  void CancelAutoExport() { mAutoExportPending = false; }
+  bool AutoExportPending() const { return mAutoExportPending; }
+  // The folder of the last confirmed log dialog (ending in "/"), which the automatic exports
+  // follow from now on; an empty folder changes nothing.
+  void SetAutoExportFolder(const std::string& folder);
+  const std::string& AutoExportFolder() const { return mAutoExportFolder; }
   // Blocks until the worker has written every export queued so far (tests and tools).
   void WaitForExports();
-  // The export failures noted since the last call (the editor refresh shows them).
+  // The export failures noted since the last call (the editor's refresh shows them).
   std::vector<std::string> TakeExportFailures();
   // The files the automatic exports wrote since the last call, oldest first.
   std::vector<kvexport::WrittenFile> TakeAutoExportedFiles();
-  std::string mCsvExportPath, mLogExportPath;
-  std::string mAutoExportFolder;  // folder of the last confirmed log dialog, ending in "/"
-  bool mAtSynchronisedStart = false;
-  long mMeasurementStarts = 0;
-  long long mMeasuredFrames = 0;
-  char mLastStartReason[64] = "";
-  EditorRequests mEditorRequests;
-  // Automatic exports refused on the audio thread, by reason, until the editor reports them.
-  enum AutoExportRefusal { kRefusedSlotsBusy, kRefusedFolderTooLong, kNumAutoExportRefusals };
-  std::atomic<int> mAutoExportsRefused[kNumAutoExportRefusals] = {};
-  std::unique_ptr<kvexport::ExportWorker> mExportWorker;
-  // The automatic export's folder while no log dialog was confirmed (the owner's settings
-  // folder; not owned).
-  const std::string* mFallbackExportFolder = nullptr;
-  void QueueDialogExport(kvexport::FileKind kind, const std::string& path);
-  void QueueAutoExport();
+  // Replaces how the worker writes a file (tests: a slow or failing writer).
+  void SetExportWriter(kvexport::ExportWorker::Writer writer);
 
- protected:
-  // Stores a parameter value in its setting member (clamped, ints truncated) and, for an
-  // alert's parameter, in the alert record; no other side effects.
-  void StoreSetting(int paramIdx, double value);
-  // Told of every value StoreSetting stored (the owner keeps its colours beside the values).
-  virtual void OnSettingStored(int /*paramIdx*/, double /*value*/) {}
-
-  // The pre-gain member as linear gain, and a new measurement (its level changed) for reason.
-  void ApplyPreGain(const char* reason);
-  // An alert's record takes mode, level and period from its parameters and starts afresh.
-  void SetupAlert(int alert);
-  void ConfigureLimiter();
+ private:
+  // Counts a start and keeps its reason (copied: a few words; also on the audio thread).
+  void NoteMeasurementStart(const char* reason);
   void InitWeightingFilters();
   void ComputeTickPeriods();
-  // The limiter's latency while it is on, 0 while it is off.
-  void ApplyLatencyRule();
-  // Graph scrolling on again (setting, parameter, and a request for the graph), at the start
-  // of a measurement.
+  // The graph follows the newest record again: a request for the editor, at the start of a
+  // measurement.
   void FollowNewestRecord();
 
   // ---- The steps of the block processing (MeterProcess.cpp) ----
@@ -226,12 +208,44 @@ class Meter {
   void MeasureFrames(const BlockChannels& channels, int nFrames);
   // Slot k's pass buffer (k up to kNumChannels + 1: the silent one, then the unread one).
   double* PassBuffer(int k) { return mPassBuffers.data() + static_cast<size_t>(k) * kFramesPerPass; }
-  // The history record when due, and the automation and editor refresh flags.
+  // The history record when due, and the automation and editor refresh requests.
   void RunBlockTicks(int nFrames);
-  // The measurement clock, by the block's frames, while measuring.
-  void AdvanceClock(int nFrames);
 
-  IPlugBase& mPlug;
+  // ---- Exports ----
+  void QueueDialogExport(kvexport::FileKind kind, const std::string& path);
+  void QueueAutoExport();
+  // The settings of the exports as last applied.
+  kvexport::ExportSettings ExportSettingsNow() const;
+
+  MeterHost& mHost;
+
+  // ---- Settings ----
+  SettingValues mSettings{SettingValues::Owner::kMeter};
+  double mPreGainLinear = 1.0;
+
+  // ---- Host and block state ----
+  double mSampleRate = 44100.0;
+  int mLatency = 0;
+  bool mTransportRunning = false;
+  bool mTransportStarted = false;  // the transport ran in some block since construction
+  std::vector<double> mPassBuffers;
+
+  // ---- The measurement ----
+  Measurement mMeasurement;
+  long mMeasurementStarts = 0;
+  long long mMeasuredFrames = 0;
+  char mLastStartReason[64] = "";
+  EditorRequests mEditorRequests;
+
+  // ---- The export queue ----
+  std::unique_ptr<kvexport::ExportWorker> mExportWorker;
+  std::string mAutoExportFolder;  // folder of the last confirmed log dialog, ending in "/"
+  std::string mFallbackExportFolder;
+  bool mAutoExportPending = false;
+  bool mAtSynchronisedStart = false;
+  // Automatic exports refused on the audio thread, by reason, until the editor reports them.
+  enum AutoExportRefusal { kRefusedSlotsBusy, kRefusedFolderTooLong, kNumAutoExportRefusals };
+  std::atomic<int> mAutoExportsRefused[kNumAutoExportRefusals] = {};
 };
 
 // The channels of one block: the buffers of the connected inputs and outputs (null where the

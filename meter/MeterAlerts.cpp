@@ -1,21 +1,44 @@
-// The meter's alert records set up from their parameters.
-#include <cmath>
+// The meter's alert records, markers and memory, as the editor's commands and the alert
+// settings change them.
+#include <mutex>
 
-#include "framework/plug/IParam.h"
-#include "framework/plug/IPlugBase.h"
 #include "meter/Meter.h"
 
-void Meter::SetupAlert(int alert) {
-  // Mode, level and period as their parameters hold them now, whichever of them changed; a
-  // parameter that holds no number leaves its field as it was.
+void Meter::RestartAlert(int alert) {
+  if (alert < 0 || alert >= kNumAlerts) return;
   const int modeParam = kAlertSpecs[alert].modeParam;
-  for (int p = modeParam; p < modeParam + 3; ++p) {
-    const IParam* param = mPlug.GetParam(p);
-    if (param && std::isfinite(param->mValue)) StoreSetting(p, param->mValue);
-  }
-  AlertTrigger& a = mAlerts[alert];
+  AlertTrigger& a = mMeasurement.alerts[alert];
   a.mMode = static_cast<uint32_t>(SettingInt(modeParam));
   a.mLevel = Setting(modeParam + 1);
   a.mPeriod = Setting(modeParam + 2);
   a.Reset();
+}
+
+void Meter::ResetAlert(int alert) {
+  if (alert >= 0 && alert < kNumAlerts) mMeasurement.alerts[alert].Reset();
+}
+
+void Meter::ClearChannelPeakMaxima() {
+  if (mMeasurement.engine) mMeasurement.engine->ClearChannelPeakMaxima();
+}
+
+void Meter::MarkNewestRecord() {
+  std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
+  if (HistoryRecord* newest = mMeasurement.history.Newest()) newest->marked = 1;
+}
+
+void Meter::ClearMarkers() {
+  std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
+  HistoryList& history = mMeasurement.history;
+  for (int i = 0; i < history.Count(); ++i) history.At(i)->marked = 0;
+}
+
+void Meter::StoreMemory() {
+  std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
+  mMeasurement.stored.Assign(mMeasurement.history);
+}
+
+void Meter::ClearMemory() {
+  std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
+  mMeasurement.stored.Clear();
 }

@@ -4,38 +4,26 @@
 #include <algorithm>
 #include <ctime>
 #include <mutex>
+#include <utility>
 
-#include "framework/plug/IPlugBase.h"
 #include "meter/MeasurementExport.h"
 #include "meter/Meter.h"
 
-namespace {
-
-// The settings of the exports as last applied by the parameter-change handler.
-kvexport::ExportSettings ExportSettingsOf(const Meter& k) {
+kvexport::ExportSettings Meter::ExportSettingsNow() const {
   kvexport::ExportSettings s;
-  s.gateMode = k.mGateMode;
-  s.unitMode = k.mUnitMode;
-  s.truePeakMode = k.mTruePeakMode;
-  s.refOffset = k.mSettingValues[kRefOffset];
-  s.loudnessTarget = k.mSettingValues[kLoudness_Target];
-  s.peakLimit = k.mPeakLimit;
-  s.decimalFormat = static_cast<int>(k.mSettingValues[kExport_DecimalFormat]);
-  s.csvSeparator = static_cast<int>(k.mSettingValues[kExport_CSVSeparator]);
+  s.gateMode = SettingInt(kGate_mode);
+  s.unitMode = SettingInt(kUnitMode);
+  s.truePeakMode = SettingInt(kTruePeak_mode);
+  s.refOffset = Setting(kRefOffset);
+  s.loudnessTarget = Setting(kLoudness_Target);
+  s.peakLimit = Setting(kPeak_Limit);
+  s.decimalFormat = SettingInt(kExport_DecimalFormat);
+  s.csvSeparator = SettingInt(kExport_CSVSeparator);
   for (int i = 0; i < kvexport::kNumCsvColumns; ++i) {
-    const auto param = static_cast<std::size_t>(kCSVExport_IL + i);
-    s.columns[static_cast<std::size_t>(i)] = k.mSettingValues[param] != 0.0;
+    s.columns[static_cast<std::size_t>(i)] = Setting(kCSVExport_IL + i) != 0.0;
   }
   return s;
 }
-
-// The alerts and settings of the snapshot (the history is taken by the caller).
-void FillSnapshot(const Meter& k, kvexport::ExportJob* job) {
-  std::copy(std::begin(k.mAlerts), std::end(k.mAlerts), std::begin(job->alerts));
-  job->settings = ExportSettingsOf(k);
-}
-
-}  // namespace
 
 void Meter::WriteLogFile(const std::string& path) { QueueDialogExport(kvexport::FileKind::kLog, path); }
 
@@ -44,7 +32,7 @@ void Meter::WriteCsvFile(const std::string& path) { QueueDialogExport(kvexport::
 void Meter::QueueDialogExport(kvexport::FileKind kind, const std::string& path) {
   if (path.empty() || !mExportWorker) return;
   const char* what = kind == kvexport::FileKind::kLog ? "log" : "CSV";
-  std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
+  std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
   kvexport::ExportJob* job = mExportWorker->Claim();
   if (!job) {
     mExportWorker->AddFailure(std::string("The export of the ") + what + " file failed: " + path +
@@ -52,8 +40,9 @@ void Meter::QueueDialogExport(kvexport::FileKind kind, const std::string& path) 
     return;
   }
   // The measurement goes on: the worker copies the history in short steps and writes the copy.
-  job->CopyFrom(mHistory, mPlug.mPlugLock);
-  FillSnapshot(*this, job);
+  job->CopyFrom(mMeasurement.history, mHost.Mutex());
+  std::copy(std::begin(mMeasurement.alerts), std::end(mMeasurement.alerts), std::begin(job->alerts));
+  job->settings = ExportSettingsNow();
   job->automatic = false;
   job->kind = kind;
   job->path = path;
@@ -61,7 +50,7 @@ void Meter::QueueDialogExport(kvexport::FileKind kind, const std::string& path) 
 }
 
 void Meter::RunAutoExport() {
-  std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
+  std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
   if (mAutoExportPending && mExportWorker) QueueAutoExport();
   mAutoExportPending = false;
 }
@@ -74,9 +63,7 @@ void Meter::QueueAutoExport() {
     mAutoExportsRefused[kRefusedSlotsBusy].fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  const std::string& folder = !mAutoExportFolder.empty() || !mFallbackExportFolder
-                                  ? mAutoExportFolder
-                                  : *mFallbackExportFolder;
+  const std::string& folder = !mAutoExportFolder.empty() ? mAutoExportFolder : mFallbackExportFolder;
   if (folder.size() > job->folder.capacity()) {
     mExportWorker->Release(job);
     mAutoExportsRefused[kRefusedFolderTooLong].fetch_add(1, std::memory_order_relaxed);
@@ -86,8 +73,10 @@ void Meter::QueueAutoExport() {
   // At a synchronised start the finished run's history is swapped out whole and the meter goes
   // on with the slot's empty list; while a reader keeps the list (the graph drawing) and at any
   // other time, the job keeps the run's records in place and the worker copies them.
-  if (!(mAtSynchronisedStart && mHistory.Swap(job->history))) job->CopyFrom(mHistory, mPlug.mPlugLock);
-  FillSnapshot(*this, job);
+  HistoryList& history = mMeasurement.history;
+  if (!(mAtSynchronisedStart && history.Swap(job->history))) job->CopyFrom(history, mHost.Mutex());
+  std::copy(std::begin(mMeasurement.alerts), std::end(mMeasurement.alerts), std::begin(job->alerts));
+  job->settings = ExportSettingsNow();
   job->automatic = true;
   // The log and the CSV each take their own reading of the clock.
   job->logTime = std::time(nullptr);
@@ -115,4 +104,14 @@ std::vector<std::string> Meter::TakeExportFailures() {
   report(kRefusedSlotsBusy, "earlier exports were still being written");
   report(kRefusedFolderTooLong, "the export folder's name is too long");
   return failures;
+}
+
+void Meter::SetAutoExportFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
+  mAutoExportFolder = folder;
+}
+
+void Meter::SetExportWriter(kvexport::ExportWorker::Writer writer) {
+  if (mExportWorker) mExportWorker->SetWriter(std::move(writer));
 }

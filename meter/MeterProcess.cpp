@@ -5,35 +5,33 @@
 #include <algorithm>
 
 #include "dsp/ChannelRouting.h"
-#include "framework/plug/IPlugBase.h"
+#include "meter/MeasurementSetup.h"
 #include "meter/Meter.h"
 
 void Meter::ConfigureLimiter() {
-  // The ceiling is also the output level: the limited signal keeps its level below it.
-  PeakLimiterSettings settings;
-  settings.ceilingDb = mPeakLimit;
-  settings.outputLevelDb = mPeakLimit;
-  settings.peakMode = static_cast<uint32_t>(mTruePeakMode);
-  mPeakLimiter.Configure(settings);
+  mMeasurement.limiter.Configure(kvmeter::LimiterSettingsOf(mSettings));
+  mMeasurement.limiter.Reset();
 }
 
 void Meter::InitWeightingFilters() {
-  for (auto& f : mWeightingFilters) {
-    f.Init(static_cast<uint32_t>(mWFilterMode), mSampleRate, mWFilterLCFreq,
-            static_cast<uint32_t>(mWFilterLCSlope), mWFilterHCFreq,
-            static_cast<uint32_t>(mWFilterHCSlope));
-  }
+  for (auto& f : mMeasurement.weighting) kvmeter::InitWeighting(f, mSampleRate, mSettings);
 }
 
 void Meter::ComputeTickPeriods() {
-  mGUITick = TickCounter{TickPeriodSamples(mGUITickMs, mSampleRate), 0};
-  mAutomationTick = TickCounter{TickPeriodSamples(mAutomationTickMs, mSampleRate), 0};
-  mHistoryTick = TickCounter{TickPeriodSamples(mHistoryTickMs, mSampleRate), 0};
+  // The editor's refresh at 60 Hz, the "OUT:" outputs every 50 ms, a history record every
+  // 100 ms of audio.
+  constexpr double kGUITickMs = 50.0 / 3.0;
+  constexpr double kAutomationTickMs = 50.0;
+  constexpr double kHistoryTickMs = 100.0;
+  Measurement& m = mMeasurement;
+  m.guiTick = TickCounter{TickPeriodSamples(kGUITickMs, mSampleRate), 0};
+  m.automationTick = TickCounter{TickPeriodSamples(kAutomationTickMs, mSampleRate), 0};
+  m.historyTick = TickCounter{TickPeriodSamples(kHistoryTickMs, mSampleRate), 0};
 }
 
 void Meter::SynchronisedStart() {
   // The export of the finished measurement runs here, before the new one starts.
-  if (mAutoExportLogCSV != 0) {
+  if (SettingInt(kAutoExportLogCSV) != 0) {
     mAtSynchronisedStart = true;
     mAutoExportPending = true;
     RunAutoExport();
@@ -43,34 +41,26 @@ void Meter::SynchronisedStart() {
 }
 
 void Meter::FollowTransport() {
-  ITransportInfo info;
-  info.mTempo = -1.0;
-  info.mSamplePos = info.mQuarterNotePos = info.mLastBar = -1.0;
-  info.mCycleStart = info.mCycleEnd = -1.0;
-  info.mNumerator = 4;
-  info.mDenominator = 4;
-  info.mTransportIsRunning = false;
-  mPlug.QueryTransportInfo(&info);
-  if (info.mTempo == -1.0) {
+  const ITransportInfo info = mHost.Transport();
+  const bool sync = SettingInt(kSync) != 0;
+  if (info.mTempo == MeterHost::kTempoUnanswered) {
     // A host that tells nothing of its transport counts as running.
     mTransportRunning = true;
   } else if (info.mTransportIsRunning) {
     const bool wasRunning = mTransportRunning;
     mTransportRunning = true;
-    if (mSync && !wasRunning) SynchronisedStart();
+    if (sync && !wasRunning) SynchronisedStart();
   } else {
     mTransportRunning = false;
   }
   mTransportStarted = mTransportStarted || mTransportRunning;
-  mMeasuring = mSync ? mTransportRunning : (mPlay != 0);
+  mMeasurement.measuring = sync ? mTransportRunning : (SettingInt(kPlay) != 0);
 }
 
 void Meter::PrepareBlockChannels(double** inputs, double** outputs, BlockChannels* ch) {
-  int nIn = 0;
-  for (int c = 0; c < mPlug.NInChannels(); ++c) nIn += mPlug.IsInputConnected(c) ? 1 : 0;
-  int nOut = 0;
-  for (int c = 0; c < mPlug.NOutChannels(); ++c) nOut += mPlug.IsOutputConnected(c) ? 1 : 0;
-  const ChannelConfigRow* configRow = ChannelConfigRowAt(mChannelConfig);
+  const int nIn = mHost.ConnectedInputs();
+  const int nOut = mHost.ConnectedOutputs();
+  const ChannelConfigRow* configRow = ChannelConfigRowAt(SettingInt(kChannelConfig));
   if (!configRow) configRow = ChannelConfigRowAt(0);
   ch->row = *configRow;
   for (int k = 0; k < std::min(nIn, kNumChannels); ++k) ch->in[k] = inputs ? inputs[k] : nullptr;
@@ -96,7 +86,9 @@ void Meter::MeasureFrames(const BlockChannels& ch, int nFrames) {
   // Per block: the measured channels, and the others, which pass through unchanged and take
   // no part in limiting, peaks or loudness.
   const ChannelList measured = ChannelList::Of(&ch.row);
-  const bool limit = mEnableLimiter != 0;
+  Measurement& m = mMeasurement;
+  const bool limit = SettingInt(kEnableLimiter) != 0;
+  const int peakMode = SettingInt(kTruePeak_mode);
   const double gain = mPreGainLinear;
   double* const silent = PassBuffer(kNumChannels);
   double* const unread = PassBuffer(kNumChannels + 1);
@@ -111,12 +103,12 @@ void Meter::MeasureFrames(const BlockChannels& ch, int nFrames) {
   for (int n = 0; n < measured.count; ++n) {
     const int k = measured.index[n];
     block.peak[k] = PassBuffer(k);
-    block.weighting[k] = &mWeightingFilters[k];
+    block.weighting[k] = &m.weighting[k];
   }
-  block.routing = RoutingWeightsRow(mWFilterMode, mChannelRouting);
+  block.routing = RoutingWeightsRow(SettingInt(kWFilterMode), SettingInt(kChannelRouting));
 
   for (int done = 0; done < nFrames;) {
-    const int m = nFrames - done < kFramesPerPass ? nFrames - done : kFramesPerPass;
+    const int n = nFrames - done < kFramesPerPass ? nFrames - done : kFramesPerPass;
     // All of the pass's inputs are read before any output is written, so that a host's
     // buffers may be shared between inputs and outputs: the measured channels with the
     // pre-gain, the others as they are (0 where no input is connected).
@@ -126,58 +118,58 @@ void Meter::MeasureFrames(const BlockChannels& ch, int nFrames) {
       double* s = PassBuffer(k);
       const double* x = ch.in[k] ? ch.in[k] + done : nullptr;
       if (selected) {
-        for (int i = 0; i < m; ++i) s[i] = (x ? x[i] : 0.0) * gain;
+        for (int i = 0; i < n; ++i) s[i] = (x ? x[i] : 0.0) * gain;
       } else {
-        for (int i = 0; i < m; ++i) s[i] = x ? x[i] : 0.0;
+        for (int i = 0; i < n; ++i) s[i] = x ? x[i] : 0.0;
       }
     }
-    if (limit) mPeakLimiter.ProcessBlock(limiterIn, limiterOut, ch.nSelected, m);
-    mLoudnessEngine->ProcessBlock(block, measured, m, mTruePeakMode, mMeasuring);
+    if (limit) m.limiter.ProcessBlock(limiterIn, limiterOut, ch.nSelected, n);
+    m.engine->ProcessBlock(block, measured, n, peakMode, m.measuring);
     for (int o = 0; o < ch.outCount; ++o) {
       const int k = ch.outIndex[o];
-      std::copy(PassBuffer(k), PassBuffer(k) + m, ch.out[k] + done);
+      std::copy(PassBuffer(k), PassBuffer(k) + n, ch.out[k] + done);
     }
-    done += m;
+    done += n;
   }
 }
 
 void Meter::RunBlockTicks(int nFrames) {
-  if (HistoryTickDue(mHistoryTick, nFrames, mPlay != 0, mMeasuring, mHistory.Count() == 0)) {
+  Measurement& m = mMeasurement;
+  const bool play = SettingInt(kPlay) != 0;
+  if (HistoryTickDue(m.historyTick, nFrames, play, m.measuring, m.history.Count() == 0)) {
     HistoryTickInput tick;
-    tick.engine = mLoudnessEngine.get();
-    tick.alerts = mAlerts;
-    tick.history = &mHistory;
-    tick.gateMode = mGateMode;
-    tick.peakMode = mTruePeakMode;
-    tick.timerMode = mTimerMode;
-    tick.elapsed = mClock.Timer(mEngineSampleRate);
-    tick.positionClock = mPositionClock;
-    tick.host = &mPlug;
-    tick.sampleRate = mEngineSampleRate;
+    tick.engine = m.engine.get();
+    tick.alerts = m.alerts;
+    tick.history = &m.history;
+    tick.gateMode = SettingInt(kGate_mode);
+    tick.peakMode = SettingInt(kTruePeak_mode);
+    tick.timerMode = SettingInt(kTimer_mode);
+    tick.elapsed = m.clock.Timer(m.engineSampleRate);
+    tick.transport = &mHost;
+    tick.sampleRate = m.engineSampleRate;
     RunHistoryTick(tick);
   }
-  if (mAutomationTick.Advance(nFrames) && mWriteAutomationData) mAutomationPending = true;
-  if (mGUITick.Advance(nFrames)) mGUIUpdatePending = true;
+  if (m.automationTick.Advance(nFrames) && SettingInt(kWriteAutomationData) != 0)
+    mEditorRequests.Raise(EditorRequest::kWriteOutputs);
+  if (m.guiTick.Advance(nFrames)) mEditorRequests.Raise(EditorRequest::kRefreshReadouts);
 }
 
-void Meter::AdvanceClock(int nFrames) {
-  if (mMeasuring) mClock.Advance(nFrames);
-}
-
-void Meter::ApplyLatencyRule() {
-  mLatency = mEnableLimiter != 0 ? static_cast<int>(mPeakLimiter.GetLatency()) : 0;
+void Meter::UpdateLatency() {
+  mLatency = SettingInt(kEnableLimiter) != 0 ? static_cast<int>(mMeasurement.limiter.GetLatency())
+                                             : 0;
 }
 
 void Meter::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   BlockChannels channels;
   PrepareBlockChannels(inputs, outputs, &channels);
   FollowTransport();
-  if (mPlay != 0) {
+  if (SettingInt(kPlay) != 0) {
     MeasureFrames(channels, nFrames);
-    if (mMeasuring && nFrames > 0) mMeasuredFrames += nFrames;
+    if (mMeasurement.measuring && nFrames > 0) mMeasuredFrames += nFrames;
   } else {
     PassFrames(channels, nFrames);
   }
   RunBlockTicks(nFrames);
-  AdvanceClock(nFrames);
+  // The measurement clock, by the block's frames, while measuring.
+  if (mMeasurement.measuring) mMeasurement.clock.Advance(nFrames);
 }

@@ -23,6 +23,7 @@ struct MeterSnapshot {
   int timerMode = 0;           // elapsed, time code, time of day
   int rangeMode = 0;           // the range block's mode: LRA, PLR, PSR
   double refOffset = 0.0;      // subtracted from the loudness levels shown
+  double sampleRate = 0.0;     // the host's, for the time-code timer
 
   bool Dialogue() const { return readings.dialogue; }
 };

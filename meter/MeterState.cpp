@@ -39,15 +39,15 @@ bool Meter::AppendHistorySection(IByteBuffer* chunk) const {
   };
   const long long need = static_cast<long long>(chunk->Size()) + 12 + 8 +
                          static_cast<long long>(kRecordBytes) *
-                             (stored(mHistory) + stored(mStoredHistory));
+                             (stored(mMeasurement.history) + stored(mMeasurement.stored));
   if (need <= INT_MAX) chunk->Reserve(static_cast<int>(need));
-  return chunk->Put(kStateHistoryVersion) && PutHistoryList(chunk, mHistory) &&
-         PutHistoryList(chunk, mStoredHistory);
+  return chunk->Put(kStateHistoryVersion) && PutHistoryList(chunk, mMeasurement.history) &&
+         PutHistoryList(chunk, mMeasurement.stored);
 }
 
 bool Meter::ReadyToAdoptHistories(const HistoryList& history, const HistoryList& stored,
                                   std::string* why) {
-  if (mHistory.ReadyToTake(history) && mStoredHistory.ReadyToTake(stored)) return true;
+  if (mMeasurement.history.ReadyToTake(history) && mMeasurement.stored.ReadyToTake(stored)) return true;
   if (why)
     *why = "not enough memory to take the state's history beside the one an export or the "
            "graph is reading";
@@ -55,6 +55,6 @@ bool Meter::ReadyToAdoptHistories(const HistoryList& history, const HistoryList&
 }
 
 void Meter::AdoptHistories(HistoryList& history, HistoryList& stored) {
-  mHistory.TakeRecords(history);
-  mStoredHistory.TakeRecords(stored);
+  mMeasurement.history.TakeRecords(history);
+  mMeasurement.stored.TakeRecords(stored);
 }

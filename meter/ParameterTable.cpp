@@ -373,7 +373,32 @@ double ClampToRange(const ParamSpec& p, double v) {
   return v;
 }
 
+// The runs of parameters whose settings are the editor's, first to last.
+struct IndexRun {
+  int first;
+  int last;
+};
+// clang-format off
+constexpr IndexRun kEditorSettingRuns[] = {
+    {kGUIScale,        kToggleTooltips},
+    {kDisplayMode,     kSetupPage},
+    {kGraph_Timescale, kGraph_PSR},
+    {kOverVal_lm,      kColor_MeterSplit5_lmc},
+    {kOverVal_pk,      kColor_MeterSplit5_pkc},
+    {kColor_RVC11,     kColor_Text_Peakc},
+};
+// clang-format on
+
 }  // namespace
+
+bool IsEditorSetting(int index) {
+  const ParamSpec* p = ParamSpecAt(index);
+  if (!p || p->kind == ParamSpec::kNone || p->output) return false;
+  for (const IndexRun& run : kEditorSettingRuns) {
+    if (index >= run.first && index <= run.last) return true;
+  }
+  return false;
+}
 
 const ParamSpec* ParamSpecAt(int index) {
   return index >= 0 && index < kNumParams ? &kParameterTable[index] : nullptr;

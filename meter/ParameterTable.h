@@ -36,6 +36,11 @@ extern const ParamSpec kParameterTable[kNumParams];
 // The row of a parameter; an index outside 0..190 gives nullptr.
 const ParamSpec* ParamSpecAt(int index);
 
+// Whether the setting of a parameter is the editor's own (its scale and layout, tooltips, the
+// view and set-up page, the history graph's view, the meters' levels, scale labels and colours,
+// the readouts' colours) rather than the meter's; false for outputs and unused parameters.
+bool IsEditorSetting(int index);
+
 // The default of a parameter (the setting member's initial value); 0 outside the table.
 double ParamDefaultValue(int index);
 

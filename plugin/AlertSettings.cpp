@@ -2,6 +2,7 @@
 // a Min and a Max alert, both records) takes mode, level and period from its parameters and
 // starts afresh.
 #include <cmath>
+#include <initializer_list>
 
 #include "plugin/Korvanelle.h"
 
@@ -43,7 +44,16 @@ const AlertGroup* GroupOf(int alert) {
 void Korvanelle::OnAlertSetting(int index) {
   const AlertGroup* group = GroupOf(AlertOfParam(index));
   if (!group) return;
-  SetupAlert(group->first);
-  if (group->second >= 0) SetupAlert(group->second);
-  if (group->refresh) ApplyDisplaySettings();
+  for (int alert : {group->first, group->second}) {
+    if (alert < 0) continue;
+    // Mode, level and period as their parameters hold them now, whichever of them changed; a
+    // parameter that holds no number leaves its setting as it was.
+    const int modeParam = kAlertSpecs[alert].modeParam;
+    for (int p = modeParam; p < modeParam + 3; ++p) {
+      const IParam* param = GetParam(p);
+      if (param && std::isfinite(param->mValue)) StoreSetting(p, param->mValue);
+    }
+    mMeter.RestartAlert(alert);
+  }
+  if (group->refresh) mController.ApplyDisplaySettings();
 }

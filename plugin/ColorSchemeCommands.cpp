@@ -2,13 +2,15 @@
 // selectors, and the default colours of each block; and the plug-in's scheme file operations.
 // Loaded or default colours are pushed into their parameters, so that the colour pickers, the
 // host and the parameters agree, then the display is refreshed.
+#include <algorithm>
 #include <iterator>
+#include <span>
 #include <string>
+#include <vector>
 
-#include "controls/pickers/FileSelection.h"
 #include "plugin/ColorSchemeFile.h"
 #include "plugin/Korvanelle.h"
-#include "plugin/MeterDefaultColors.h"
+#include "meter/ParameterTable.h"
 
 namespace {
 
@@ -31,53 +33,83 @@ constexpr int kReadoutSchemeColors[] = {
     kColor_Text_Peakc,  kColor_BG_Peakc,    kColor_Label_Peakc,  kColor_BGI_Peakc};
 static_assert(std::size(kReadoutSchemeColors) == kColor_Text_Peakc - kColor_RVC11 + 1);
 
-template <std::size_t N>
-void SaveGroup(Korvanelle& k, const char* path, const char* tag, const int (&params)[N]) {
-  const IColor* colors[N];
-  for (std::size_t i = 0; i < N; ++i) colors[i] = &k.mColorRecords[static_cast<std::size_t>(params[i])].color;
-  kvscheme::SaveScheme(path, tag, colors, static_cast<int>(N));
-}
+// The colours of a group, by the positions of its parameters in the scheme file.
+struct ColorGroup {
+  std::vector<IColor> colors;
+  std::vector<IColor*> slots;
+};
 
-template <std::size_t N>
-int LoadGroup(Korvanelle& k, const char* path, const char* tag, const int (&params)[N]) {
-  IColor* colors[N];
-  for (std::size_t i = 0; i < N; ++i) colors[i] = &k.mColorRecords[static_cast<std::size_t>(params[i])].color;
-  return kvscheme::LoadScheme(path, tag, colors, static_cast<int>(N));
+ColorGroup ColorsOf(const EditorController& controller, std::span<const int> params) {
+  ColorGroup g;
+  g.colors.reserve(params.size());
+  for (int p : params) g.colors.push_back(controller.ColorOf(p).color);
+  for (IColor& c : g.colors) g.slots.push_back(&c);
+  return g;
 }
 
 }  // namespace
 
-void Korvanelle::SaveLmColorScheme(const char* path) {
-  SaveGroup(*this, path, kvscheme::kMeterTag, kLmSchemeColors);
-}
-void Korvanelle::SavePkColorScheme(const char* path) {
-  SaveGroup(*this, path, kvscheme::kMeterTag, kPkSchemeColors);
-}
-void Korvanelle::SaveReadoutColorScheme(const char* path) {
-  SaveGroup(*this, path, kvscheme::kReadoutTag, kReadoutSchemeColors);
-}
-int Korvanelle::LoadLmColorScheme(const char* path) {
-  return LoadGroup(*this, path, kvscheme::kMeterTag, kLmSchemeColors);
-}
-int Korvanelle::LoadPkColorScheme(const char* path) {
-  return LoadGroup(*this, path, kvscheme::kMeterTag, kPkSchemeColors);
-}
-int Korvanelle::LoadReadoutColorScheme(const char* path) {
-  return LoadGroup(*this, path, kvscheme::kReadoutTag, kReadoutSchemeColors);
+void Korvanelle::SaveColorScheme(const char* path, const char* tag, std::span<const int> params) {
+  ColorGroup g = ColorsOf(mController, params);
+  kvscheme::SaveScheme(path, tag, g.slots.data(), static_cast<int>(g.slots.size()));
 }
 
-void Korvanelle::PushColorBlock(int firstParam, int lastParam, ColorPanels panels) {
-  for (int p = firstParam; p <= lastParam; ++p) {
-    // The colour picker, the host and the parameter take the colour; the member follows.
-    StoreSetting(p, PushParamValue(p, PackColor(mColorRecords[static_cast<std::size_t>(p)].color)));
+int Korvanelle::LoadColorScheme(const char* path, const char* tag, std::span<const int> params,
+                                ColorPanels panels) {
+  ColorGroup g = ColorsOf(mController, params);
+  const int taken = kvscheme::LoadScheme(path, tag, g.slots.data(), static_cast<int>(g.slots.size()));
+  int first = params[0], last = params[0];
+  for (int p : params) {
+    first = std::min(first, p);
+    last = std::max(last, p);
   }
-  RedrawColorPanels(panels);
-  ApplyDisplaySettings();
+  PushColorBlock(first, last, panels, [&](int param) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      if (params[i] == param) return PackColor(g.colors[i]);
+    }
+    return mController.ColorOf(param).packed;
+  });
+  return taken;
+}
+
+void Korvanelle::SaveLmColorScheme(const char* path) {
+  SaveColorScheme(path, kvscheme::kMeterTag, kLmSchemeColors);
+}
+void Korvanelle::SavePkColorScheme(const char* path) {
+  SaveColorScheme(path, kvscheme::kMeterTag, kPkSchemeColors);
+}
+void Korvanelle::SaveReadoutColorScheme(const char* path) {
+  SaveColorScheme(path, kvscheme::kReadoutTag, kReadoutSchemeColors);
+}
+int Korvanelle::LoadLmColorScheme(const char* path) {
+  return LoadColorScheme(path, kvscheme::kMeterTag, kLmSchemeColors, ColorPanels::kMeterColors);
+}
+int Korvanelle::LoadPkColorScheme(const char* path) {
+  return LoadColorScheme(path, kvscheme::kMeterTag, kPkSchemeColors, ColorPanels::kMeterColors);
+}
+int Korvanelle::LoadReadoutColorScheme(const char* path) {
+  return LoadColorScheme(path, kvscheme::kReadoutTag, kReadoutSchemeColors,
+                         ColorPanels::kReadoutColors);
+}
+
+template <class ColorOfParam>
+void Korvanelle::PushColorBlock(int firstParam, int lastParam, ColorPanels panels,
+                                ColorOfParam colorOf) {
+  for (int p = firstParam; p <= lastParam; ++p) {
+    // The colour picker, the host and the parameter take the colour; the setting follows.
+    StoreSetting(p, PushParamValue(p, colorOf(p)));
+  }
+  mController.RedrawColorPanels(panels);
+  mController.ApplyDisplaySettings();
+}
+
+void Korvanelle::PushDefaultColors(int firstParam, int lastParam, ColorPanels panels) {
+  // The defaults are the parameter table's.
+  PushColorBlock(firstParam, lastParam, panels, [](int p) { return ParamDefaultValue(p); });
 }
 
 void Korvanelle::OnDefaultReadoutColors(int) {
-  InitDefaultColors();
-  PushColorBlock(kColor_RVC11, kColor_Text_Peakc, ColorPanels::kReadoutColors);
+  PushDefaultColors(kColor_RVC11, kColor_Text_Peakc, ColorPanels::kReadoutColors);
 }
 
 void Korvanelle::OnColorSchemeCommand(int id) {
@@ -92,41 +124,33 @@ void Korvanelle::OnColorSchemeCommand(int id) {
   };
   const Scheme schemes[] = {
       {kCmdLoadReadoutColors, kCmdSaveReadoutColors, kCmdDefaultReadoutColors,
-       kReadoutLoadSelector, kReadoutSaveSelector,
+       EditorController::kReadoutLoadSelector, EditorController::kReadoutSaveSelector,
        &mReadoutSchemePath, kColor_RVC11, kColor_Text_Peakc,
        &Korvanelle::LoadReadoutColorScheme, &Korvanelle::SaveReadoutColorScheme},
-      {kCmdLoadLmColors, kCmdSaveLmColors, kCmdDefaultLmColors, kLmLoadSelector,
-       kLmSaveSelector, &mMeterSchemePath, kColor_MeterPeakLED_lmc,
-       kColor_MeterSplit5_lmc, &Korvanelle::LoadLmColorScheme, &Korvanelle::SaveLmColorScheme},
-      {kCmdLoadPkColors, kCmdSavePkColors, kCmdDefaultPkColors, kPkLoadSelector,
-       kPkSaveSelector, &mMeterSchemePath, kColor_MeterPeakLED_pkc,
-       kColor_MeterSplit5_pkc, &Korvanelle::LoadPkColorScheme, &Korvanelle::SavePkColorScheme},
+      {kCmdLoadLmColors, kCmdSaveLmColors, kCmdDefaultLmColors,
+       EditorController::kLmLoadSelector, EditorController::kLmSaveSelector, &mMeterSchemePath,
+       kColor_MeterPeakLED_lmc, kColor_MeterSplit5_lmc, &Korvanelle::LoadLmColorScheme,
+       &Korvanelle::SaveLmColorScheme},
+      {kCmdLoadPkColors, kCmdSavePkColors, kCmdDefaultPkColors,
+       EditorController::kPkLoadSelector, EditorController::kPkSaveSelector, &mMeterSchemePath,
+       kColor_MeterPeakLED_pkc, kColor_MeterSplit5_pkc, &Korvanelle::LoadPkColorScheme,
+       &Korvanelle::SavePkColorScheme},
   };
   for (const Scheme& s : schemes) {
     const bool readouts = s.firstParam == kColor_RVC11;
     const ColorPanels panels = readouts ? ColorPanels::kReadoutColors : ColorPanels::kMeterColors;
     if (id == s.def) {
-      if (readouts) {
-        OnDefaultReadoutColors(id);
-        return;
-      }
-      for (const MeterDefaultColor& c : kMeterDefaultColors) {
-        if (c.param >= s.firstParam && c.param <= s.lastParam)
-          mColorRecords[static_cast<std::size_t>(c.param)].color = ColorFromHexString(c.text);
-      }
-      PushColorBlock(s.firstParam, s.lastParam, panels);
+      PushDefaultColors(s.firstParam, s.lastParam, panels);
       return;
     }
     if (id != s.load && id != s.save) continue;
-    FileSelection* selector = ExportSelector(id == s.load ? s.loadSelector : s.saveSelector);
-    *s.path = selector ? selector->mFileName : std::string();
+    *s.path = mController.ChosenFileOf(id == s.load ? s.loadSelector : s.saveSelector).path;
     if (s.path->empty()) return;
     if (id == s.save) {
       (this->*s.saver)(s.path->c_str());
-      return;
+    } else {
+      (this->*s.loader)(s.path->c_str());
     }
-    (this->*s.loader)(s.path->c_str());
-    PushColorBlock(s.firstParam, s.lastParam, panels);
     return;
   }
 }

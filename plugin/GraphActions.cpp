@@ -42,17 +42,18 @@ double WholeDb(double level) { return std::floor(level + 0.5); }
 }  // namespace
 
 void Korvanelle::OnGraphMouseAction(int) {
-  const int code = GraphActionCode();
+  const int code = mController.GraphActionCode();
   if (code == kActionNone) return;
   bool rangeStepped = false;
   if (code == kActionStopScroll) {
     StoreSetting(kGraph_Scroll, PushParamValue(kGraph_Scroll, 0.0));
     // Stopped, the view freezes at the newest record.
-    ShowGraphScroll();
+    mController.ShowGraphScroll();
   } else if (code == kActionTimeUp || code == kActionTimeDown) {
     const int step = code == kActionTimeUp ? 1 : -1;
-    StoreSetting(kGraph_Timescale, PushParamValue(kGraph_Timescale, SettingInt(kGraph_Timescale) + step));
-    ShowGraphTimeScale();
+    StoreSetting(kGraph_Timescale,
+                 PushParamValue(kGraph_Timescale, mController.SettingInt(kGraph_Timescale) + step));
+    mController.ShowGraphTimeScale();
   }
   for (const RangeStep& r : kRangeSteps) {
     if (r.code != code) continue;
@@ -73,6 +74,6 @@ void Korvanelle::OnGraphMouseAction(int) {
     rangeStepped = true;
   }
   // Every gesture, a hover included, asks the idle refresh for a fresh frame.
-  mGUIUpdatePending = true;
-  if (rangeStepped) ApplyDisplaySettings();
+  mGestureRefresh = true;
+  if (rangeStepped) mController.ApplyDisplaySettings();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Korvanelle: the meter's plug-in object, the framework subclass that wires the meter (Meter:
+// Korvanelle: the meter's plug-in object, the framework subclass that owns the meter (Meter:
 // settings, engine, history, alerts, block processing, exports) and the editor's controller
-// (EditorController: every control by index) to the host. It runs the parameter handler and
-// the editor commands, the editor's hooks, presets and state.
+// (EditorController: every control by index, reading the meter) and wires both to the host. It
+// runs the parameter handler and the editor commands, the editor's hooks, presets and state.
 #include <span>
 #include <string>
 
@@ -11,6 +11,7 @@
 #include "meter/EditorCommandIds.h"
 #include "meter/Meter.h"
 #include "meter/ParamIds.h"
+#include "plugin/PluginMeterHost.h"
 #include "plugin/controller/EditorController.h"
 
 class Korvanelle;
@@ -22,6 +23,8 @@ class IPlugPathes {
  public:
   // Builds and creates the folders; the owner's editor gives the plug-in folder.
   void CreateFolders();
+  // The product settings folder, ending in "/", created when missing.
+  static std::string ProductFolder();
 
   Korvanelle* mOwner = nullptr;
   std::string mPluginFolder;
@@ -72,8 +75,7 @@ class IPlugGUIScale {
 class Korvanelle : public IPlugRTAS,
                    public IPlugPathes,
                    public IPlugPresetmanager,
-                   protected IPlugGUIScale,
-                   public EditorController {
+                   protected IPlugGUIScale {
  public:
   static constexpr int kEditorWidth = 832;
   static constexpr int kEditorHeight = 446;
@@ -97,9 +99,16 @@ class Korvanelle : public IPlugRTAS,
   int MakeFactoryPresets() override;
   void MakeFactoryDefaultPreset(IPreset* target) override;
 
+  // The meter and the editor's controller the plug-in object holds.
+  Meter& GetMeter() { return mMeter; }
+  const Meter& GetMeter() const { return mMeter; }
+  EditorController& Controller() { return mController; }
+  const EditorController& Controller() const { return mController; }
+  // The plug-in's editor; nullptr while it has none.
+  IGraphics* Editor() const { return mController.Editor(); }
+
   void SetVendorNameVersion(const std::string& vendor, const std::string& product,
                             const std::string& version);
-  void InitDefaultColors();
   void UpdateLatencyForHost(int latency);
   // Runs the parameter-change handler for every parameter, so that every setting member,
   // alert record and colour equals its parameter.
@@ -118,9 +127,11 @@ class Korvanelle : public IPlugRTAS,
 
   // How many measurements started since construction (the set-up's own included) and why the
   // last one did (the meter counts them).
-  long MeasurementRestarts(const char** lastReason) override { return MeasurementStarts(lastReason); }
+  long MeasurementRestarts(const char** lastReason) override {
+    return mMeter.MeasurementRestarts(lastReason);
+  }
   // The frames the meter measured since construction and why it does not measure now.
-  long long MeasuredFrames(const char** whyNot) override { return MeterMeasuredFrames(whyNot); }
+  long long MeasuredFrames(const char** whyNot) override { return mMeter.MeasuredFrames(whyNot); }
   // The files of the automatic exports written since the last call.
   void ReportWrittenFiles(FileSink sink, void* context) override;
 
@@ -130,26 +141,31 @@ class Korvanelle : public IPlugRTAS,
   void RunEditorBuild(IGraphics* editor, int mode);
   const IPlugGUIScale& GUIScale() const { return *this; }
 
-  // ---- Host and editor state (the meter's own is in Meter) ----
-  bool mInParamChange = false;
-  double mCompactWidthFactor = 304.0 / 832.0;
-
-  // ---- Exports (the meter queues them: Meter) ----
-  // ---- Colour schemes ----
+  // ---- Colour schemes (ColorSchemeCommands.cpp) ----
+  using ColorPanels = EditorController::ColorPanels;
   // Write the colours of a group to a scheme file; load them back. A load changes only the
-  // colours whose lines are "#" and six hexadecimal digits, and returns how many it took (0
-  // for a file that cannot be read or has the wrong tag). The parameters follow by the
-  // commands' push.
+  // colours whose lines are "#" and six hexadecimal digits, pushes the group's colours into
+  // their parameters, and returns how many it took (0 for a file that cannot be read or has
+  // the wrong tag).
   void SaveLmColorScheme(const char* path);
   void SavePkColorScheme(const char* path);
   void SaveReadoutColorScheme(const char* path);
   int LoadLmColorScheme(const char* path);
   int LoadPkColorScheme(const char* path);
   int LoadReadoutColorScheme(const char* path);
+  // The scheme file each group's last load or save named.
   std::string mReadoutSchemePath, mMeterSchemePath;
-  // Pushes the colours of the parameters firstParam .. lastParam into the parameters, the
+  // Pushes packed colours into the parameters firstParam .. lastParam (colorOf(param)), the
   // colour pickers and the host, redraws the block's panels and refreshes the display.
-  void PushColorBlock(int firstParam, int lastParam, ColorPanels panels);
+  template <class ColorOfParam>
+  void PushColorBlock(int firstParam, int lastParam, ColorPanels panels, ColorOfParam colorOf);
+  // A scheme file of the colours of params, in their order: written; read over the current
+  // colours and pushed (how many lines it took).
+  void SaveColorScheme(const char* path, const char* tag, std::span<const int> params);
+  int LoadColorScheme(const char* path, const char* tag, std::span<const int> params,
+                      ColorPanels panels);
+  // The colours of the parameters firstParam .. lastParam back to their defaults.
+  void PushDefaultColors(int firstParam, int lastParam, ColorPanels panels);
 
   // ---- Editor hooks (the refresh of the controls is the controller's) ----
   void OnEditorOpened() override;
@@ -160,12 +176,11 @@ class Korvanelle : public IPlugRTAS,
   void EditorSizeForScale(int* width, int* height) const;
   // Every readout's caption, value and unit texts as the editor holds them.
   void ReportReadouts(ReadoutSink sink, void* context) override {
-    ReportReadoutTexts(sink, context);
+    mController.ReportReadoutTexts(sink, context);
   }
-  std::string mPaths[6];
 
   // ---- State and presets (KorvanelleState.cpp) ----
-  // (The chunk's tags are in plugin/StateChunkLayout.h, shared with the tools that read it.)
+  // (The chunk's tags are in history/StateChunkLayout.h, shared with the tools that read it.)
   // Appends the whole state (parameters and both histories) at the end of chunk, under the
   // plug-in mutex; false, with nothing appended, when it cannot be written completely.
   bool SaveState(IByteBuffer* chunk) override;
@@ -179,8 +194,14 @@ class Korvanelle : public IPlugRTAS,
                         const char* name) override;
 
  protected:
-  // Stores the parameter's current value; true when the member changed.
+  // Stores the parameter's current value as the meter's or the editor's setting (whose it is);
+  // true when the stored value changed.
   bool StoreParam(int paramIdx);
+  // Stores a value as the meter's or the editor's setting; true when it changed.
+  bool StoreSetting(int paramIdx, double value);
+  // After a start of the measurement that asked the graph to follow the newest record: its
+  // setting and parameter on again at once (the graph itself at the editor's tick).
+  void FollowNewestIfAsked();
 
   // ---- The parameter-change handler's actions, one per row of its dispatch table ----
   // A run of indices first..last that share one action.
@@ -231,6 +252,18 @@ class Korvanelle : public IPlugRTAS,
   void OnMarkerOrMemory(int id);
   void OnGraphMouseAction(int id);
   void ApplyGUIScale();
+
+ private:
+  // ---- Host and editor state ----
+  bool mInParamChange = false;
+  // A graph gesture asks the idle refresh for a fresh frame.
+  bool mGestureRefresh = false;
+  double mCompactWidthFactor = 304.0 / 832.0;
+
+  const EditorBuild* mEditorBuild = nullptr;  // the module's; lives for the process
+  PluginMeterHost mMeterHost{*this};
+  Meter mMeter;
+  EditorController mController;
 };
 
 // The plug-in factory; constructions are serialised by a process-wide recursive mutex. The

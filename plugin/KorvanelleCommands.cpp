@@ -2,13 +2,9 @@
 // preset's save, alert resets, history markers and the history memory. The export commands are
 // in KorvanelleExport.cpp, the colour-scheme commands in ColorSchemeCommands.cpp.
 #include <initializer_list>
-#include <mutex>
 #include <string>
 
-#include "framework/graphics/IControl.h"
-#include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
-#include "meter/ParameterTable.h"
 
 namespace {
 
@@ -33,7 +29,7 @@ const AlertReset kAlertResets[] = {
 
 }  // namespace
 
-void Korvanelle::OnResetCommand(int) { ResetMeasurement(false); }
+void Korvanelle::OnResetCommand(int) { mMeter.ResetMeasurement(false); }
 
 void Korvanelle::OnSaveDefaultPreset(int) {
   // "Save as Default": every new instance starts from this file.
@@ -43,35 +39,31 @@ void Korvanelle::OnSaveDefaultPreset(int) {
 
 void Korvanelle::OnAlertReset(int id) {
   // Only a click resets alerts; the same id arriving any other way does nothing.
-  if (!UserGesture()) return;
+  if (!mController.UserGesture()) return;
   for (const AlertReset& r : kAlertResets) {
     if (r.id != id) continue;
-    for (int a : r.alerts) mAlerts[a].Reset();
-    if (r.peakMaxima && mLoudnessEngine) {
-      mLoudnessEngine->ClearChannelPeakMaxima();
-    }
+    for (int a : r.alerts) mMeter.ResetAlert(a);
+    if (r.peakMaxima) mMeter.ClearChannelPeakMaxima();
   }
 }
 
 void Korvanelle::OnMarkerOrMemory(int id) {
-  // The list the graph shows; the running history without a graph.
-  HistoryList& shown = ShownHistory();
   switch (id) {
     case kCmdSetMarker:
-      if (HistoryRecord* newest = shown.Newest()) {
-        newest->marked = 1;
-        MarkGraphDirty();
+      if (mMeter.History().Count() > 0) {
+        mMeter.MarkNewestRecord();
+        mController.MarkGraphDirty();
       }
       break;
     case kCmdClearMarkers:
-      for (int i = 0; i < shown.Count(); ++i) shown.At(i)->marked = 0;
-      MarkGraphDirty();
+      mMeter.ClearMarkers();
+      mController.MarkGraphDirty();
       break;
     case kCmdStoreMemory:
-      mStoredHistory.Assign(mHistory);
+      mMeter.StoreMemory();
       break;
     case kCmdClearMemory:
-      mStoredHistory.Clear();
+      mMeter.ClearMemory();
       break;
     default:
       break;

@@ -2,7 +2,6 @@
 // refresh on the editor's timer, and rebuilds after a resize.
 #include <mutex>
 
-#include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
 
@@ -13,28 +12,21 @@ EditorBuildTarget Korvanelle::EditorTarget() {
   t.productFolder = mProductFolder.c_str();
   t.settingsFolder = mSettingsFolder.c_str();
   t.factoryDefaultPreset = &mFactoryDefaultPreset;
-  t.history = &mHistory;
-  t.storedHistory = &mStoredHistory;
-  t.lock = &mPlugLock;
-  FillEditorTarget(t);
+  mController.FillEditorTarget(t);
   return t;
 }
 
 void Korvanelle::RunEditorBuild(IGraphics* editor, int mode) {
   if (!mEditorBuild || !editor) return;
-  if (mode == 0) {
-    // A full build starts the log export in the product folder unless a dialog chose one,
-    // and with no automatic export pending.
-    if (mLogExportPath.empty()) mLogExportPath = mProductFolder;
-    mAutoExportPending = false;
-  }
+  // A full build starts with no automatic export pending.
+  if (mode == 0) mMeter.CancelAutoExport();
   EditorBuildTarget target = EditorTarget();
   mEditorBuild->BuildEditorLayout(target, editor, mode);
 }
 
 void Korvanelle::EditorSizeForScale(int* width, int* height) const {
   const double s = mScaleX;
-  const double f = mGUILayout != 0 ? 1.0 : mCompactWidthFactor;
+  const double f = mController.SettingInt(kGUILayout) != 0 ? 1.0 : mCompactWidthFactor;
   if (width) *width = static_cast<int>(f * static_cast<int>(mBaseWidth * s));
   if (height) *height = static_cast<int>(mBaseHeight * s);
 }
@@ -69,7 +61,7 @@ void Korvanelle::OnEditorIdle() {
   // Exports that failed since the last refresh, shown outside the plug-in mutex so that the
   // audio thread never waits for the alert.
   if (editor) {
-    for (const std::string& failure : TakeExportFailures()) {
+    for (const std::string& failure : mMeter.TakeExportFailures()) {
       editor->ShowAlertBox(failure.c_str(), "Export", 0);
     }
   }
@@ -77,27 +69,26 @@ void Korvanelle::OnEditorIdle() {
   bool writeOutputs = false;
   // The time-code timer needs the host's position: asked for before the mutex is taken, so
   // that the host is never called while the audio thread may wait on it.
-  ITransportInfo transport;
-  ReadTimerTransport(&transport);
+  const ITransportInfo transport = mMeter.HostTransport();
   {
     std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-    if (mGUIUpdatePending) {
-      mGUIUpdatePending = false;
+    const bool gesture = mGestureRefresh;
+    mGestureRefresh = false;
+    if (mMeter.TakeEditorRequest(EditorRequest::kRefreshReadouts) || gesture) {
       // One snapshot of the meter for every readout, bar and indicator of this refresh.
-      const MeterSnapshot snapshot = TakeSnapshot();
-      mIdleTransport = &transport;
-      UpdateReadouts(snapshot, snapshot.measuring);
-      mIdleTransport = nullptr;
-      UpdateMeterControls(snapshot);
+      const MeterSnapshot snapshot = mMeter.TakeSnapshot();
+      mController.UpdateReadouts(snapshot, snapshot.measuring, transport);
+      mController.UpdateMeterControls(snapshot);
     }
-    if (mAutomationPending && mWriteAutomationData != 0) {
-      mAutomationPending = false;
+    // A request left while the outputs are off waits until they are on again.
+    if (mMeter.SettingInt(kWriteAutomationData) != 0 &&
+        mMeter.TakeEditorRequest(EditorRequest::kWriteOutputs)) {
       writeOutputs = true;
     }
   }
   // Takes the mutex itself for reading the measurement, and releases it before the host hears
   // of the new values.
-  if (writeOutputs) WriteOutputParams();
+  if (writeOutputs) mController.WriteOutputParams();
 }
 
 void Korvanelle::RebuildGUI(int mode) {
@@ -110,11 +101,11 @@ void Korvanelle::RebuildGUI(int mode) {
     if (mode == 0) {
       // New meters and a new graph start with the controls' own defaults: they take the
       // settings' look and scale as at construction.
-      ApplyDisplaySettings();
-      ApplyGraphViewSettings();
+      mController.ApplyDisplaySettings();
+      mController.ApplyGraphViewSettings();
     }
-    UpdateUnitLabels();
-    ShowSetupPageControls();
+    mController.UpdateUnitLabels();
+    mController.ShowSetupPageControls();
   }
   RefreshParamControls();
 }

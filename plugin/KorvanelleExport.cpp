@@ -1,13 +1,8 @@
-// The measurement exports of the plug-in object: the dialog exports, the automatic export of
-// both files at a synchronised start, and the export commands of the file selectors. The
-// files are written by the export worker from a snapshot taken under the plug-in mutex.
-#include <algorithm>
-#include <ctime>
-#include <mutex>
+// The plug-in object's part of the exports: the CSV separator's text under the decimal comma,
+// the export commands of the file selectors, and the files of the automatic exports as the host
+// hears of them. The meter queues the exports; its worker writes them.
+#include <string>
 
-#include "controls/pickers/FileSelection.h"
-#include "framework/graphics/IControl.h"
-#include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
 #include "meter/MeasurementExport.h"
 
@@ -25,45 +20,41 @@ void Korvanelle::OnDecimalFormat(int index) {
   StoreParam(index);
   IParam* separator = GetParam(kExport_CSVSeparator);
   if (!separator) return;
-  const char* text = mSettingValues[kExport_DecimalFormat] != 0.0
+  const char* text = mMeter.Setting(kExport_DecimalFormat) != 0.0
                          ? kvexport::kCommaSeparatorWithDecimalCommaText
                          : kvexport::kCommaSeparatorText;
   for (IParam::DisplayText& t : separator->mDisplayTexts) {
     if (t.mValue == 0) t.mText = text;
   }
-  RedrawControlsOf(kExport_CSVSeparator);
+  mController.RedrawControlsOf(kExport_CSVSeparator);
 }
 
 void Korvanelle::OnExportCommand(int id) {
   const bool csv = id == kCmdExportCsv || id == kCmdPrepareCsvExport;
-  FileSelection* selector = ExportSelector(csv ? kCsvExportSelector : kLogExportSelector);
+  const int selector = csv ? EditorController::kCsvExportSelector
+                           : EditorController::kLogExportSelector;
   if (id == kCmdPrepareCsvExport || id == kCmdPrepareLogExport) {
     // The save dialog proposes a time-stamped name, without folder or extension.
-    if (selector) {
-      selector->mFileName = std::string(csv ? "Korvanelle-LMData" : "Korvanelle-Log") + "-" +
-                            kvexport::CurrentTimeStamp();
-    }
+    mController.ProposeFileName(selector, std::string(csv ? "Korvanelle-LMData" : "Korvanelle-Log") +
+                                              "-" + kvexport::CurrentTimeStamp());
     return;
   }
-  const std::string path = selector ? selector->mFileName : std::string();
+  const EditorController::ChosenFile chosen = mController.ChosenFileOf(selector);
   if (csv) {
-    mCsvExportPath = path;
-    WriteCsvFile(path);
+    mMeter.WriteCsvFile(chosen.path);
   } else {
-    mLogExportPath = path;
     // The automatic export follows the folder of the last confirmed log dialog.
-    if (!path.empty()) {
-      const std::string folder = !selector->mDirectory.empty() ? selector->mDirectory : FolderOf(path);
-      if (!folder.empty()) mAutoExportFolder = folder;
+    if (!chosen.path.empty()) {
+      mMeter.SetAutoExportFolder(!chosen.folder.empty() ? chosen.folder : FolderOf(chosen.path));
     }
-    WriteLogFile(path);
+    mMeter.WriteLogFile(chosen.path);
   }
 }
 
 void Korvanelle::ReportWrittenFiles(FileSink sink, void* context) {
   if (!sink) return;
-  WaitForExports();
-  for (const kvexport::WrittenFile& f : TakeAutoExportedFiles()) {
+  mMeter.WaitForExports();
+  for (const kvexport::WrittenFile& f : mMeter.TakeAutoExportedFiles()) {
     const char* what = f.kind == kvexport::FileKind::kLog ? "automatic export's log"
                                                            : "automatic export's CSV table";
     sink(context, what, f.path.c_str());

@@ -6,18 +6,17 @@
 #include <cmath>
 #include <mutex>
 
-#include "dsp/LoudnessLevels.h"
-#include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/Korvanelle.h"
 #include "meter/ParameterTable.h"
 
+bool Korvanelle::StoreSetting(int idx, double value) {
+  return IsEditorSetting(idx) ? mController.StoreSetting(idx, value) : mMeter.ApplySetting(idx, value);
+}
+
 bool Korvanelle::StoreParam(int idx) {
   const IParam* param = GetParam(idx);
-  if (!param) return false;
-  const double before = Setting(idx);
-  StoreSetting(idx, param->mValue);
-  return Setting(idx) != before;
+  return param && StoreSetting(idx, param->mValue);
 }
 
 // The dispatch table, one row per index or run of indices with the same action. Indices
@@ -94,7 +93,7 @@ void Korvanelle::HandleParamChange(int index) {
   if (row && readable) (this->*row->action)(index);
   ApplyEditorRequests();
   mInParamChange = false;
-  UpdateLatencyForHost(mLatency);
+  UpdateLatencyForHost(mMeter.Latency());
 }
 
 void Korvanelle::ApplyAllParams() {

@@ -4,7 +4,6 @@
 // overlays the built-in defaults; then the working preset (preset 0) is made from the values
 // as they stand, under the file's preset name or "Init", and the 50 factory presets follow it
 // as presets 1 to 50. Parameters a factory preset does not list take those same values.
-#include <mutex>
 
 #include "framework/graphics/mac/IGraphicsMac.h"
 #include "plugin/KorvanelleIdentity.h"
@@ -25,17 +24,23 @@ void AddSlash(std::string* s) {
 
 // ---- Settings folders ----
 
+std::string IPlugPathes::ProductFolder() {
+  std::string folder;
+  GetUserAppSupportPath(&folder);
+  AddSlash(&folder);
+  folder += kvmeter::kProductName;
+  CreateFolderIfMissing(&folder);
+  folder += "/";
+  return folder;
+}
+
 void IPlugPathes::CreateFolders() {
   mPluginFolder.clear();
   mProductFolder.clear();
   mRtasFolder.clear();
   if (!mOwner) return;
   if (IGraphics* editor = mOwner->Editor()) editor->GetPluginFolderPath(&mPluginFolder);
-  GetUserAppSupportPath(&mProductFolder);
-  AddSlash(&mProductFolder);
-  mProductFolder += kvmeter::kProductName;
-  CreateFolderIfMissing(&mProductFolder);
-  mProductFolder += "/";
+  mProductFolder = ProductFolder();
   mRtasFolder = mProductFolder + "RTAS";
   CreateFolderIfMissing(&mRtasFolder);
   mRtasFolder += "/";

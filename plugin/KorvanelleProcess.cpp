@@ -1,6 +1,5 @@
 // The host's side of the block processing, the DSP set-up and the host latency of the plug-in
 // object; the meter does the block itself (meter/MeterProcess.cpp).
-#include <algorithm>
 #include <mutex>
 
 #include "framework/plug/HostTable.h"
@@ -15,25 +14,15 @@ constexpr int kTransportRestartHost = kvplug::kHostWavelab;
 }  // namespace
 
 void Korvanelle::Reset() {
-  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-  // A rate of 0 or below (or not a number) would make the clock infinite: keep the last one.
-  const bool rateValid = mHostSampleRate > 0.0;
-  if (rateValid && mHostSampleRate != mSampleRate) {
-    mSampleRate = mHostSampleRate;
-    mBlockSize = mHostBlockSize;
-    ReinitDsp();
-  } else if (mHostBlockSize != mBlockSize) {
-    // Nothing of the measurement depends on the block size: the measurement goes on.
-    mBlockSize = mHostBlockSize;
-  }
-  mNumInputs = NInChannels();
-  mNumOutputs = NOutChannels();
+  // Nothing of the measurement depends on the block size: only a new rate starts it anew.
+  mMeter.ChangeSampleRate(mHostSampleRate);
 }
 
 void Korvanelle::OnTransportStateChange(bool started) {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-  if (QueryHostId() != kTransportRestartHost || !started || mSync != 1) return;
-  StartMeasurement(kStartOnTransportStart);
+  if (QueryHostId() != kTransportRestartHost || !started || mMeter.SettingInt(kSync) != 1) return;
+  mMeter.StartMeasurement(kStartOnTransportStart);
+  FollowNewestIfAsked();
 }
 
 void Korvanelle::UpdateLatencyForHost(int latency) {
@@ -47,6 +36,7 @@ void Korvanelle::UpdateLatencyForHost(int latency) {
 }
 
 void Korvanelle::ProcessAudioBlock(double** inputs, double** outputs, int nFrames) {
-  if (mLatency != mHostLatency) SetLatencySamples(mLatency);
-  ProcessBlock(inputs, outputs, nFrames);
+  if (mMeter.Latency() != mHostLatency) SetLatencySamples(mMeter.Latency());
+  mMeter.ProcessBlock(inputs, outputs, nFrames);
+  FollowNewestIfAsked();
 }

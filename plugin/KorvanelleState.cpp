@@ -2,9 +2,6 @@
 // makers, whose records hold the same layout with an empty history section. The layout and its
 // reader are in history/StateChunkLayout.h; the meter writes and adopts the history section
 // (meter/MeterState.cpp).
-#include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -49,7 +46,7 @@ bool Korvanelle::SaveState(IByteBuffer* chunk) {
     const int historyLengthPos = chunk->Size();
     ok = ok && PutWord(chunk, 0);
     const int historyStart = chunk->Size();
-    ok = ok && AppendHistorySection(chunk);
+    ok = ok && mMeter.AppendHistorySection(chunk);
     if (ok)
       PatchWord(chunk, historyLengthPos, static_cast<std::uint32_t>(chunk->Size() - historyStart));
     ok = ok && PutWord(chunk, kStateTagEnd) && PutWord(chunk, 0);
@@ -75,8 +72,8 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
   // changes the plug-in, and its history replaces the lists whole or not at all. The lists are
   // made before the mutex is taken, so that the old records they receive are freed after it is
   // let go.
-  HistoryList history(mHistory.Capacity());
-  HistoryList stored(mStoredHistory.Capacity());
+  HistoryList history(mMeter.History().Capacity());
+  HistoryList stored(mMeter.StoredHistory().Capacity());
   Lock lock(mPlugLock);
   ParamSection params;
   StateChunkRead read;
@@ -99,14 +96,14 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
   // parameters (their handler may restart the measurement), then the histories.
   const bool adopt = read.history == HistoryRestore::kRestored;
   std::string why;
-  if (adopt && !ReadyToAdoptHistories(history, stored, &why)) {
+  if (adopt && !mMeter.ReadyToAdoptHistories(history, stored, &why)) {
     NoteRestore(false, why);
     return -1;
   }
   ApplyParamSection(params);
   if (adopt) {
-    AdoptHistories(history, stored);
-    ContinueAfterRestore();
+    mMeter.AdoptHistories(history, stored);
+    mMeter.ContinueAfterRestore();
   }
   NoteRestore(true, "");
   return read.result;

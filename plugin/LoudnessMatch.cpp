@@ -6,7 +6,6 @@
 // moves what is shown), so the new pre-gain is target - (measured - preGain). Nothing happens
 // unless the value to match is a valid measurement above -70 LUFS: silence measures -143.3,
 // and matching it would raise the output by the whole pre-gain range.
-#include "dsp/LoudnessLevels.h"
 #include "plugin/Korvanelle.h"
 #include "meter/LevelRules.h"
 
@@ -52,14 +51,14 @@ Measured MeasuredFor(int id, const LoudnessReadings& e) {
 
 void Korvanelle::OnLoudnessMatch(int id) {
   // The buttons send on a click; the ids arriving any other way do nothing.
-  if (!UserGesture()) return;
-  const MeterSnapshot snapshot = TakeSnapshot();
+  if (!mController.UserGesture()) return;
+  const MeterSnapshot snapshot = mMeter.TakeSnapshot();
   if (!snapshot.engineReady) return;
   const Measured m = MeasuredFor(id, snapshot.readings);
   if (!m.valid || !(m.lufs > kLowestMatchedLufs)) return;
-  const double gain = Setting(kLoudness_Target) - (m.lufs - mPreGain);
+  const double gain = mMeter.Setting(kLoudness_Target) - (m.lufs - mMeter.Setting(kPreGain));
   // The parameter clamps the gain into its range; the Pre-Gain box, the host and the
-  // parameter take it, and the member reads it back.
+  // parameter take it, and the setting reads it back.
   StoreSetting(kPreGain, PushParamValue(kPreGain, gain));
-  ApplyPreGain(MatchName(id));
+  mMeter.ApplyPreGain(MatchName(id));
 }

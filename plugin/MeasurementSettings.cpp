@@ -7,55 +7,49 @@
 // restart the engine or empty the limiter's delay line.
 #include <cstdio>
 
-#include "dsp/LoudnessLevels.h"
 #include "plugin/Korvanelle.h"
 
 void Korvanelle::StoreOnly(int index) { StoreParam(index); }
 
 void Korvanelle::StoreAndRefresh(int index) {
   StoreParam(index);
-  ApplyDisplaySettings();
+  mController.ApplyDisplaySettings();
 }
 
 void Korvanelle::OnPreGain(int index) {
-  if (StoreParam(index)) ApplyPreGain("a pre-gain change");
+  if (StoreParam(index)) mMeter.ApplyPreGain("a pre-gain change");
 }
 
 void Korvanelle::OnChannelConfig(int index) {
-  if (StoreParam(index)) ResetMeasurement(false, "a channel set-up change");
+  if (StoreParam(index)) mMeter.ResetMeasurement(false, "a channel set-up change");
 }
 
 void Korvanelle::OnLimiterSetting(int index) {
-  if (StoreParam(index)) {
-    ConfigureLimiter();
-    mPeakLimiter.Reset();
-  }
-  ApplyLatencyRule();
-  ApplyDisplaySettings();
+  if (StoreParam(index)) mMeter.ConfigureLimiter();
+  mMeter.UpdateLatency();
+  mController.ApplyDisplaySettings();
 }
 
 void Korvanelle::OnMeasurementSetup(int index) {
   if (StoreParam(index)) {
-    if (mLoudnessEngine) mLoudnessEngine->Init(mSampleRate, mSLIntWindow, mMLIntWindow, mGateMode);
-    InitWeightingFilters();
     // The engine's results start again (the history and the timer go on).
     char reason[64];
     std::snprintf(reason, sizeof reason, "a change of %s", GetParam(index)->NameText());
-    NoteMeasurementStart(reason);
+    mMeter.StartMeasurement(kStartOnMeasurementSetup, reason);
   }
   // Captions, units and the dynamics bar follow the gating.
-  if (index == kGate_mode) ApplyDisplaySettings();
+  if (index == kGate_mode) mController.ApplyDisplaySettings();
 }
 
 void Korvanelle::OnTimerMode(int index) {
   if (StoreParam(index)) {
-    ResetMeasurement(true, "a timer mode change");
+    mMeter.ResetMeasurement(true, "a timer mode change");
   } else {
-    ApplyDisplaySettings();
+    mController.ApplyDisplaySettings();
   }
 }
 
 void Korvanelle::OnEnableLimiter(int index) {
   StoreParam(index);
-  ApplyLatencyRule();
+  mMeter.UpdateLatency();
 }

@@ -40,7 +40,7 @@ constexpr LevelBounds kLevelBounds[] = {
 
 double Korvanelle::ClampParamRange(int paramIdx, double value, double lower, double upper,
                                    double margin) {
-  if (!UserGesture()) return value;
+  if (!mController.UserGesture()) return value;
   if (value <= lower) value = PushParamValue(paramIdx, lower + margin);
   if (value >= upper) value = PushParamValue(paramIdx, upper - margin);
   return value;
@@ -51,21 +51,24 @@ void Korvanelle::OnMeterLevel(int index) {
   for (const LevelBounds& b : kLevelBounds) {
     if (b.param != index) continue;
     StoreSetting(index, std::floor(GetParam(index)->mValue * 10.0 + 0.5) / 10.0);
-    const double lower = b.lower == kRangeEnd ? def->minValue - kLevelMargin : Setting(b.lower);
-    const double upper = b.upper == kRangeEnd ? def->maxValue + kLevelMargin : Setting(b.upper);
-    StoreSetting(index, ClampParamRange(index, Setting(index), lower, upper, kLevelMargin));
+    const double lower =
+        b.lower == kRangeEnd ? def->minValue - kLevelMargin : mController.Setting(b.lower);
+    const double upper =
+        b.upper == kRangeEnd ? def->maxValue + kLevelMargin : mController.Setting(b.upper);
+    StoreSetting(index,
+                 ClampParamRange(index, mController.Setting(index), lower, upper, kLevelMargin));
   }
-  ApplyDisplaySettings();
+  mController.ApplyDisplaySettings();
 }
 
 void Korvanelle::OnMeterColor(int index) {
   StoreParam(index);
-  RedrawColorPanels(ColorPanels::kMeterColors);
-  ApplyDisplaySettings();
+  mController.RedrawColorPanels(ColorPanels::kMeterColors);
+  mController.ApplyDisplaySettings();
 }
 
 void Korvanelle::OnReadoutColor(int index) {
   StoreParam(index);
-  RedrawColorPanels(ColorPanels::kReadoutColors);
-  ApplyDisplaySettings();
+  mController.RedrawColorPanels(ColorPanels::kReadoutColors);
+  mController.ApplyDisplaySettings();
 }

@@ -17,9 +17,9 @@ constexpr int kNumGUIScales = static_cast<int>(std::size(kGUIScaleFactors));
 }  // namespace
 
 void Korvanelle::ApplyGUIScale() {
-  const double factor = mGUIScaleIdx >= 0 && mGUIScaleIdx < kNumGUIScales
-                            ? kGUIScaleFactors[mGUIScaleIdx]
-                            : mNormalScale;
+  const int scaleIdx = mController.SettingInt(kGUIScale);
+  const double factor =
+      scaleIdx >= 0 && scaleIdx < kNumGUIScales ? kGUIScaleFactors[scaleIdx] : mNormalScale;
   mScaleX = mScaleY = mMinScale > factor ? mMinScale : std::min(mMaxScale, factor);
 }
 
@@ -40,43 +40,50 @@ void Korvanelle::OnGUILayout(int index) {
 
 void Korvanelle::OnTooltips(int index) {
   StoreParam(index);
-  ShowTooltips(SettingInt(index) != 0);
+  mController.ShowTooltips(mController.SettingInt(index) != 0);
 }
 
 void Korvanelle::OnSetupPage(int index) {
   StoreParam(index);
-  ShowSetupPageControls();
+  mController.ShowSetupPageControls();
 }
 
 void Korvanelle::OnGraphTimescale(int index) {
   StoreParam(index);
-  ShowGraphTimeScale();
+  mController.ShowGraphTimeScale();
 }
 
 void Korvanelle::OnGraphScroll(int index) {
   StoreParam(index);
-  ShowGraphScroll();
+  mController.ShowGraphScroll();
 }
 
 void Korvanelle::OnGraphCurveFlag(int index) {
   StoreParam(index);
-  ShowGraphCurveFlag(index);
+  mController.ShowGraphCurveFlag(index);
 }
 
 void Korvanelle::OnDistributionMode(int index) {
   StoreParam(index);
-  ShowGraphDistribution();
+  mController.ShowGraphDistribution();
 }
 
 void Korvanelle::OnTrigger(int index) {
   StoreParam(index);
-  RunAutoExport();
+  mMeter.RunAutoExport();
 }
 
 void Korvanelle::ApplyEditorRequests() {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-  if (EditorRequests::Take(mEditorRequests.resetGraphView)) ResetGraphView();
-  if (EditorRequests::Take(mEditorRequests.followNewest)) ShowGraphScroll();
-  if (EditorRequests::Take(mEditorRequests.zeroTimeReadout)) ShowZeroTime();
-  if (EditorRequests::Take(mEditorRequests.refreshDisplay)) ApplyDisplaySettings();
+  if (mMeter.TakeEditorRequest(EditorRequest::kResetGraphView)) mController.ResetGraphView();
+  if (mMeter.TakeEditorRequest(EditorRequest::kFollowNewest)) mController.ShowGraphScroll();
+  if (mMeter.TakeEditorRequest(EditorRequest::kZeroTimeReadout)) mController.ShowZeroTime();
+  if (mMeter.TakeEditorRequest(EditorRequest::kRefreshDisplay)) mController.ApplyDisplaySettings();
+}
+
+void Korvanelle::FollowNewestIfAsked() {
+  // Plain stores only: the audio thread calls this right after a block.
+  if (!mMeter.EditorRequestPending(EditorRequest::kFollowNewest)) return;
+  mController.FollowNewestRecord();
+  if (IParam* p = GetParam(kGraph_Scroll)) p->mValue = 1.0;
 }

@@ -32,14 +32,17 @@ std::unique_ptr<metertest::HostedMeter> MakeMeter(int scaleIndex) {
 
 // The readout texts the idle refresh rewrites while measuring.
 std::vector<ITextControl_SVG1*> ReadoutTexts(const Korvanelle& k) {
-  const ControlIndices& c = k.mControlIdx;
+  const EditorController& controller = k.Controller();
+  const ControlIndices& c = controller.mControlIdx;
   std::vector<ITextControl_SVG1*> texts;
   for (int idx : {c.mILValueControlIdx, c.mSLValueControlIdx, c.mMLValueControlIdx,
                   c.mTimeValueControlIdx, c.mRangeValueControlIdx, c.mPeakValueControlIdx,
                   c.mSLMaxControlIdx, c.mMLMaxControlIdx, c.mRangeSubValueControlIdx,
                   c.mILAlertCountControlIdx, c.mSLAlertCountControlIdx,
                   c.mPeakAlertCountControlIdx, c.mRangeLowControlIdx, c.mRangeHighControlIdx}) {
-    if (auto* t = dynamic_cast<ITextControl_SVG1*>(k.EditorControl(idx))) texts.push_back(t);
+    if (auto* t = dynamic_cast<ITextControl_SVG1*>(controller.EditorControl(idx))) {
+      texts.push_back(t);
+    }
   }
   return texts;
 }
@@ -86,18 +89,22 @@ BENCHMARK(BM_ReadoutRefresh)->Arg(2)->Arg(10)->Unit(benchmark::kMicrosecond);
 void BM_MeterViewRefresh(benchmark::State& state) {
   auto k = MakeMeter(static_cast<int>(state.range(0)));
   IGraphics* g = k->Editor();
-  const int* idx = k->mControlIdx.mMeterControlIdx;
+  const EditorController& controller = k->Controller();
+  const int* idx = controller.mControlIdx.mMeterControlIdx;
   std::vector<IMeterControl*> bars;
   for (int i : {ControlIndices::kSLMeter, ControlIndices::kMLMeter}) {
-    if (auto* m = dynamic_cast<IMeterControl*>(k->EditorControl(idx[i]))) bars.push_back(m);
-  }
-  for (int i = 0; i < 10; ++i) {
-    auto* m = dynamic_cast<IMeterControl*>(k->EditorControl(idx[ControlIndices::kFirstPeakMeter + i]));
+    auto* m = dynamic_cast<IMeterControl*>(controller.EditorControl(idx[i]));
     if (m) bars.push_back(m);
   }
-  auto* dyna = dynamic_cast<IDynaMeterControl*>(k->EditorControl(idx[ControlIndices::kRangeBar]));
-  IControl* scales[] = {k->EditorControl(idx[ControlIndices::kLoudnessScale]),
-                        k->EditorControl(idx[ControlIndices::kPeakScale])};
+  for (int i = 0; i < 10; ++i) {
+    auto* m = dynamic_cast<IMeterControl*>(
+        controller.EditorControl(idx[ControlIndices::kFirstPeakMeter + i]));
+    if (m) bars.push_back(m);
+  }
+  auto* dyna =
+      dynamic_cast<IDynaMeterControl*>(controller.EditorControl(idx[ControlIndices::kRangeBar]));
+  IControl* scales[] = {controller.EditorControl(idx[ControlIndices::kLoudnessScale]),
+                        controller.EditorControl(idx[ControlIndices::kPeakScale])};
   if (bars.size() != 12 || !dyna || !scales[0] || !scales[1]) {
     state.SkipWithError("the meter view is not complete");
     return;

@@ -25,9 +25,10 @@ constexpr int kDayRecords = 864000;
 constexpr int kOneHour = 11;    // "1 hr"
 constexpr int kOneDay = 17;     // "24 hr"
 
-// A day of records: the loudness wanders between -35 and -12 LUFS, a marker every ten
-// minutes and an alert now and then.
-void FillDay(HistoryList& list) {
+// A day of records put into the meter's history as a state restore puts them: the loudness
+// wanders between -35 and -12 LUFS, a marker every ten minutes and an alert now and then.
+bool FillDay(Meter& meter) {
+  HistoryList list(meter.History().Capacity());
   HistoryRecord r;
   r.peakMode = 1;
   for (int i = 0; i < kDayRecords; ++i) {
@@ -49,8 +50,9 @@ void FillDay(HistoryList& list) {
     r.timerTenths = t % 10;
     r.marked = i % 6000 == 0 ? 1 : 0;
     r.alertFlags[5] = r.shortTerm > -16.0 ? 1 : 0;  // SL Max
-    list.Append(r);
+    if (!list.Append(r)) return false;
   }
+  return metertest::PutHistory(meter, list);
 }
 
 struct GraphMeter {
@@ -58,6 +60,8 @@ struct GraphMeter {
   IGraphControl* graph = nullptr;
 };
 
+// The graph meter at the GUI scale of display text index scaleIndex with the time scale of
+// index timescale and a day of history; no meter when the day does not fit in memory.
 GraphMeter MakeGraphMeter(int scaleIndex, int timescale) {
   static const std::string root = metertest::UseTempSettingsRoot();
   GraphMeter m;
@@ -67,17 +71,25 @@ GraphMeter MakeGraphMeter(int scaleIndex, int timescale) {
   m.k->HandleParamChange(kGUIScale);
   m.k->OnEditorIdle();
   m.k->Editor()->CreateDrawBitmaps();
-  FillDay(m.k->mHistory);
+  if (!FillDay(m.k->GetMeter())) return {};
   metertest::SetParam(*m.k, kDisplayMode, 1);
   metertest::SetParam(*m.k, kGraph_Timescale, timescale);
   for (int p : {kGraph_LRA, kGraph_PLR, kGraph_AlertLM, kGraph_LoudnessTarget})
     metertest::SetParam(*m.k, p, 1);
-  m.graph = dynamic_cast<IGraphControl*>(m.k->EditorControl(m.k->mGraphControlIdx));
+  const EditorController& controller = m.k->Controller();
+  m.graph = dynamic_cast<IGraphControl*>(controller.EditorControl(controller.mGraphControlIdx));
   IGraphics* g = m.k->Editor();
   g->MarkAllControlsDirty(false);
   IRECT area;
   if (g->NeedsRedraw(&area)) g->Draw(&area);
   return m;
+}
+
+// Whether the set-up gave a graph over the day; else the benchmark is skipped with the reason.
+bool Ready(benchmark::State& state, const GraphMeter& m) {
+  if (m.k && m.graph) return true;
+  state.SkipWithError("no graph over a day of history (out of memory?)");
+  return false;
 }
 
 void PaintGraph(IGraphics* g, IGraphControl* graph) {
@@ -89,11 +101,12 @@ void PaintGraph(IGraphics* g, IGraphControl* graph) {
 // Args: GUI scale index (2 "100%", 10 "300%"), time-scale index.
 void BM_GraphFrame(benchmark::State& state) {
   GraphMeter m = MakeGraphMeter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (!Ready(state, m)) return;
   IGraphics* g = m.k->Editor();
   for (auto _ : state) PaintGraph(g, m.graph);
   state.SetLabel(std::to_string(m.graph->mPlotRect.W()) + " x " +
                  std::to_string(m.graph->mPlotRect.H()) + " plot, " +
-                 std::to_string(m.k->mHistory.Count()) + " records");
+                 std::to_string(m.k->GetMeter().History().Count()) + " records");
 }
 BENCHMARK(BM_GraphFrame)
     ->Args({2, kOneHour})
@@ -107,6 +120,7 @@ BENCHMARK(BM_GraphFrame)
 // scrolling graph whenever the newest record starts a new step.
 void BM_GraphFrameWindowMoves(benchmark::State& state) {
   GraphMeter m = MakeGraphMeter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (!Ready(state, m)) return;
   IGraphics* g = m.k->Editor();
   m.graph->SetScroll(0);
   const int end = m.graph->mViewEnd;
@@ -128,6 +142,7 @@ BENCHMARK(BM_GraphFrameWindowMoves)
 // The graph's own drawing alone, without the editor's pass around it.
 void BM_GraphDrawOnly(benchmark::State& state) {
   GraphMeter m = MakeGraphMeter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (!Ready(state, m)) return;
   IGraphics* g = m.k->Editor();
   for (auto _ : state) m.graph->Draw(g);
 }
@@ -177,12 +192,14 @@ void MeasureAudioWait(benchmark::State& state, GraphMeter& m, DrawFrame drawFram
 // The graph painted through the editor's pass.
 void BM_AudioWaitWhileGraphDraws(benchmark::State& state) {
   GraphMeter m = MakeGraphMeter(2, static_cast<int>(state.range(0)));
+  if (!Ready(state, m)) return;
   IGraphics* g = m.k->Editor();
   MeasureAudioWait(state, m, [&] { PaintGraph(g, m.graph); });
 }
 // The same with the graph drawn alone (not through the editor's pass).
 void BM_AudioWaitGraphAlone(benchmark::State& state) {
   GraphMeter m = MakeGraphMeter(2, static_cast<int>(state.range(0)));
+  if (!Ready(state, m)) return;
   IGraphics* g = m.k->Editor();
   MeasureAudioWait(state, m, [&] { m.graph->Draw(g); });
 }
@@ -198,13 +215,14 @@ BENCHMARK(BM_AudioWaitWhileGraphDraws)
 // audio thread runs: its longest wait for the mutex is the export's copy step.
 void BM_AudioWaitDuringDialogExport(benchmark::State& state) {
   GraphMeter m = MakeGraphMeter(2, kOneDay);
+  if (!Ready(state, m)) return;
   const std::string csv = "/tmp/kv-bench-export-" + std::to_string(::getpid()) + ".csv";
   MeasureAudioWait(state, m, [&] {
-    m.k->WriteCsvFile(csv);
-    m.k->WaitForExports();
+    m.k->GetMeter().WriteCsvFile(csv);
+    m.k->GetMeter().WaitForExports();
   });
   std::remove(csv.c_str());
-  state.SetLabel(std::to_string(m.k->mHistory.Count()) + " records");
+  state.SetLabel(std::to_string(m.k->GetMeter().History().Count()) + " records");
 }
 BENCHMARK(BM_AudioWaitDuringDialogExport)->Iterations(3)->Unit(benchmark::kMillisecond);
 

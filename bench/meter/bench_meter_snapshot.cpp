@@ -3,20 +3,22 @@
 #include <benchmark/benchmark.h>
 
 #include "tests/meter/MeterPlug.h"
+#include "tests/support/MeterHistory.h"
 
 namespace {
 
 void BM_TakeSnapshot(benchmark::State& state) {
   MeterPlug meter;
   meter.FeedSine(-23.0, 1.0);
-  HistoryRecord record;
-  while (meter.mHistory.Count() < state.range(0) && meter.mHistory.Append(record)) {
+  if (!metertest::FillHistory(meter, static_cast<int>(state.range(0)))) {
+    state.SkipWithError("the history could not take the records");
+    return;
   }
   for (auto _ : state) {
     MeterSnapshot s = meter.TakeSnapshot();
     benchmark::DoNotOptimize(s);
   }
-  state.counters["records"] = static_cast<double>(meter.mHistory.Count());
+  state.counters["records"] = static_cast<double>(meter.History().Count());
 }
 BENCHMARK(BM_TakeSnapshot)->Arg(0)->Arg(1000)->Arg(HistoryList::kDefaultCapacity);
 

@@ -34,7 +34,7 @@ IText GraphText(int size, const IColor& colour, int align) {
 }  // namespace
 
 IGraphControl::IGraphControl(IPlugBase* plug, IRECT rect, int commandId, double scale,
-                             int blendMethod, HistoryList* history, HistoryList* memory,
+                             int blendMethod, const HistoryList* history, const HistoryList* memory,
                              std::recursive_mutex* plugLock)
     : IControl(plug, kvctl::ResizeRuleOf(rect), -1, IChannelBlend(blendMethod)),
       mCommandId(commandId),

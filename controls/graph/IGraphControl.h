@@ -60,7 +60,7 @@ class IGraphControl : public IControl {
   // history and memory are the plug-in's running and stored lists (memory may be null);
   // plugLock is the plug-in's mutex, the plug-in's own when null and a plug-in is given.
   IGraphControl(IPlugBase* plug, IRECT rect, int commandId, double scale, int blendMethod,
-                HistoryList* history = nullptr, HistoryList* memory = nullptr,
+                const HistoryList* history = nullptr, const HistoryList* memory = nullptr,
                 std::recursive_mutex* plugLock = nullptr);
   ~IGraphControl() override;
 
@@ -201,8 +201,8 @@ class IGraphControl : public IControl {
   int mMouseX = -1;
   int mMouseY = -1;
   bool mHover = false;
-  HistoryList* mHistoryList = nullptr;
-  HistoryList* mMemoryList = nullptr;
+  const HistoryList* mHistoryList = nullptr;
+  const HistoryList* mMemoryList = nullptr;
   bool mDragHorizontal = false;
   bool mDragVertical = false;
   std::recursive_mutex* mPlugMutex = nullptr;

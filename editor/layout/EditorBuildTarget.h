@@ -43,8 +43,8 @@ struct EditorBuildTarget {
   const char* productFolder = "";   // where the settings' file dialogs start
   const char* settingsFolder = "";  // where the export and preset dialogs start
   IPreset* factoryDefaultPreset = nullptr;
-  HistoryList* history = nullptr;        // the running history the graph draws
-  HistoryList* storedHistory = nullptr;  // the stored memory curve
+  const HistoryList* history = nullptr;        // the running history the graph draws
+  const HistoryList* storedHistory = nullptr;  // the stored memory curve
   std::recursive_mutex* lock = nullptr;  // the plug-in mutex, for the graph's readers
   ReadoutUnitTexts unitTexts;            // for the settings at build time
   // Runs once the meter view's controls exist: their look and scale from the settings.

@@ -20,6 +20,8 @@ struct GraphColors {
   IColor mSpareYellow = IColor(255, 255, 255, 0);   // drawn by no control
   IColor mDialog = IColor(192, 255, 128, 255);      // dialogue-presence band
   IColor mMarker = IColor(255, 0, 255, 0);          // markers
+  IColor mAlertLow = IColor(255, 35, 35, 222);      // ticks of a fired Min alert (#2323DE)
+  IColor mAlertHigh = IColor(255, 222, 35, 35);     // ticks of a fired Max alert (#DE2323)
 };
 
 struct MeterLook {

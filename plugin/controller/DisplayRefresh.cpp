@@ -3,6 +3,7 @@
 // history graph are set up again from the setting members, whatever setting triggered it, so
 // the same settings always give the same editor. The controls are only marked dirty; nothing
 // is drawn.
+#include <algorithm>
 #include <string>
 
 #include "controls/graph/IGraphControl.h"
@@ -10,20 +11,18 @@
 #include "editor/layout/EditorBuild.h"
 #include "plugin/controller/EditorController.h"
 #include "plugin/controller/MeterLevels.h"
-#include "plugin/controller/ReadoutUnitTexts.h"
+#include "plugin/controller/UnitTextsOfSettings.h"
 
 void EditorController::ApplyDisplaySettings() {
   UpdateUnitLabels();
   if (mEditorBuild) {
-    mEditorBuild->ApplyReadoutColors(mStyleSets, [this](int param) {
-      return mColorRecords[static_cast<std::size_t>(param)].color;
-    });
+    mEditorBuild->ApplyReadoutColors(mStyleSets, [this](int param) { return ColorOf(param).color; });
   }
   SetUpMeterView();
 
   auto* graph = dynamic_cast<IGraphControl*>(EditorControl(mGraphControlIdx));
   if (!graph) return;
-  const ReadoutUnitTexts units = ReadoutUnitTextsOf(*this);
+  const ReadoutUnitTexts units = UnitTextsOfSettings(*this);
   const std::string loudnessUnit = units.loudnessUnit;
   const double refOffset = Setting(kRefOffset);
   const MeterLevels lm = OrderedMeterLevels(*this, kMaxVal_lm, refOffset);
@@ -32,8 +31,10 @@ void EditorController::ApplyDisplaySettings() {
   const kveditor::MeterLook& look = kveditor::kMeterLook;
   graph->SetLabelStyle(look.mLmScaleColors[0], look.mLmScaleTextSize, look.mLmScaleColors[1],
                        look.mLmScaleColors[2], look.mLmScaleColors[3], &loudnessUnit);
+  // The ratio bands at the PLR and PSR alerts' levels, as their records hold them.
+  const MeterSnapshot snapshot = mMeter.TakeSnapshot();
   graph->SetScale(refOffset, lm.max, lm.min, Setting(kLoudness_Target),
-                  mAlerts[kAlertPLRMin].mLevel, mAlerts[kAlertPSRMin].mLevel,
+                  snapshot.alerts[kAlertPLRMin].mLevel, snapshot.alerts[kAlertPSRMin].mLevel,
                   SettingInt(kScaleLabelMode_lm));
   const kveditor::GraphColors& fixed = look.mGraphColors;
   const IGraphControl::LineColors lines = {
@@ -46,19 +47,19 @@ void EditorController::ApplyDisplaySettings() {
       .mTarget = fixed.mTarget,
       .mDialog = fixed.mDialog,
       .mMarker = fixed.mMarker,
-      .mAlertLow = mGraphColor1.color,
-      .mAlertHigh = mGraphColor2.color,
+      .mAlertLow = fixed.mAlertLow,
+      .mAlertHigh = fixed.mAlertHigh,
   };
   graph->SetZones(lmZones, lm.split, lines);
 }
 
 void EditorController::UpdateUnitLabels() {
   const ControlIndices& c = mControlIdx;
-  const ReadoutUnitTexts texts = ReadoutUnitTextsOf(*this);
+  const ReadoutUnitTexts texts = UnitTextsOfSettings(*this);
   const char* loudnessUnit = texts.loudnessUnit;
   const char* peakUnit = texts.peakUnit;
-  const bool dialogue = mGateMode == kGateDialog;
-  const bool lraMode = std::clamp(static_cast<int>(mSettingValues[kLRange_mode]), 0, 2) == 0;
+  const bool dialogue = GatesDialogue();
+  const bool lraMode = std::clamp(SettingInt(kLRange_mode), 0, 2) == 0;
 
   SetControlText(c.mSLCaptionControlIdx, "Short Term (SL)");
   SetControlText(c.mTimeCaptionControlIdx, "Time");

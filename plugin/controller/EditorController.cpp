@@ -1,23 +1,62 @@
-// The editor's controls as the controller reaches them: by index, in the editor's list; the
-// colour records beside their settings, the redraws that colour and text changes ask for, and
-// the controller's part of the editor build's target.
+// The editor's controls as the controller reaches them: by index, in the editor's list; its
+// settings and colour records, the style sets, the redraws that colour and text changes ask
+// for, and the controller's part of the editor build's target.
 #include "plugin/controller/EditorController.h"
 
 #include <cstdio>
 
 #include "controls/pickers/FileSelection.h"
+#include "editor/layout/EditorBuild.h"
 #include "editor/styles/StyleIds.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/plug/IPlugBase.h"
 #include "meter/ParameterTable.h"
-#include "plugin/controller/ReadoutUnitTexts.h"
+#include "plugin/controller/UnitTextsOfSettings.h"
 
 static_assert(kNumStyleIds == EditorController::kNumStyleSets, "one style id per style set");
 
 const char* const EditorController::UnitStringTable[19] = {
     "dB", "LU", "LK", "FS", "", "TP", "dB", "LU", "LK", "FS",
     "", "Peak Max", "TruePeak Max", "LRA", "PLR", "PSR", "LRA DIAL", "PLR DIAL", "PSR DIAL"};
+
+EditorController::EditorController(IPlugBase& plug, const Meter& meter,
+                                   const EditorBuild* editorBuild)
+    : mPlug(plug), mMeter(meter), mEditorBuild(editorBuild) {
+  for (int i = 0; i < kNumParams; ++i) {
+    const ParamSpec* entry = ParamSpecAt(i);
+    if (entry && entry->IsColor()) {
+      mColorRecords[static_cast<std::size_t>(i)] =
+          ColorRecord::FromPacked(static_cast<int>(ParamDefaultValue(i)));
+    }
+  }
+  mStyleSets.reserve(kNumStyleSets);
+  for (int i = 0; i < kNumStyleSets; ++i) mStyleSets.push_back(std::make_unique<IStyleSet>());
+}
+
+EditorController::~EditorController() { DeleteStyleSets(mStyleSets); }
+
+double EditorController::Setting(int paramIdx) const {
+  return mSettings.Owns(paramIdx) ? mSettings.Value(paramIdx) : mMeter.Setting(paramIdx);
+}
+
+bool EditorController::StoreSetting(int paramIdx, double value) {
+  if (!mSettings.Owns(paramIdx)) return false;
+  const bool changed = mSettings.Store(paramIdx, value);
+  if (ParamSpecAt(paramIdx)->IsColor()) {
+    mColorRecords[static_cast<std::size_t>(paramIdx)] =
+        ColorRecord::FromPacked(mSettings.Int(paramIdx));
+  }
+  return changed;
+}
+
+void EditorController::FollowNewestRecord() { mSettings.Store(kGraph_Scroll, 1.0); }
+
+void EditorController::BuildStyleSets() {
+  if (!mEditorBuild) return;
+  mEditorBuild->BuildControlStyles(
+      mStyleSets, [this](int param) { return ColorOf(param).color; });
+}
 
 IGraphics* EditorController::Editor() const { return dynamic_cast<IGraphics*>(mPlug.GetGUI()); }
 
@@ -39,17 +78,24 @@ bool EditorController::UserGesture() const {
   return editor && editor->mUserGesture;
 }
 
-FileSelection* EditorController::ExportSelector(int slot) const {
+namespace {
+
+FileSelection* SelectorAt(const EditorController& controller, int slot) {
   if (slot < 0 || slot >= ControlIndices::kNumExportSelectors) return nullptr;
-  return dynamic_cast<FileSelection*>(EditorControl(mControlIdx.mExportSelectorIdx[slot]));
+  return dynamic_cast<FileSelection*>(
+      controller.EditorControl(controller.mControlIdx.mExportSelectorIdx[slot]));
 }
 
-void EditorController::OnSettingStored(int paramIdx, double value) {
-  const ParamSpec* entry = ParamSpecAt(paramIdx);
-  if (entry && entry->IsColor()) {
-    mColorRecords[static_cast<std::size_t>(paramIdx)] =
-        ColorRecord::FromPacked(static_cast<int>(value));
-  }
+}  // namespace
+
+EditorController::ChosenFile EditorController::ChosenFileOf(int slot) const {
+  const FileSelection* selector = SelectorAt(*this, slot);
+  if (!selector) return {};
+  return {selector->mFileName, selector->mDirectory};
+}
+
+void EditorController::ProposeFileName(int slot, const std::string& name) {
+  if (FileSelection* selector = SelectorAt(*this, slot)) selector->mFileName = name;
 }
 
 void EditorController::ShowZeroTime() {
@@ -93,6 +139,9 @@ void EditorController::FillEditorTarget(EditorBuildTarget& t) {
   t.styleSets = &mStyleSets;
   t.textTemplates = mTextTemplates;
   t.noValueText = mNoValueText;
-  t.unitTexts = ReadoutUnitTextsOf(*this);
+  t.unitTexts = UnitTextsOfSettings(*this);
+  t.history = &mMeter.History();
+  t.storedHistory = &mMeter.StoredHistory();
+  t.lock = &mMeter.Mutex();
   t.meterViewBuilt = [this] { SetUpMeterView(); };
 }

@@ -1,11 +1,15 @@
 #pragma once
 // The editor's controller: the only code that knows the editor's controls by their recorded
-// indices. It refreshes the readouts, the bars, the readout LEDs and the "OUT:" outputs from the
-// meter's snapshot, sets up the meter view and the history graph, shows the view or set-up page,
-// applies the display settings and what the commands change in the editor, and keeps the
-// colours as the editor draws them and the style sets. It stands between the meter (its base)
-// and the plug-in object, which derives from it and wires both to the host and the editor.
+// indices. It refreshes the readouts, the bars, the readout LEDs and the "OUT:" outputs from
+// the meter's snapshot, sets up the meter view and the history graph, shows the view or set-up
+// page, applies the display settings and what the commands change in the editor, and keeps
+// what the editor alone needs: its own settings (scale, layout, pages, the graph's view, the
+// meters' levels and colours), the colours as the editor draws them, the style sets, the LED
+// latches and the time-code readout's clock. It reads the meter through a const reference and
+// its snapshot and never changes it; the plug-in object holds both and wires them to the host.
 #include <array>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "controls/kit/StyleSet.h"
@@ -15,46 +19,76 @@
 #include "framework/plug/IPlugBase.h"
 #include "meter/Meter.h"
 #include "meter/ParamIds.h"
+#include "meter/SettingValues.h"
 #include "plugin/controller/ColorRecord.h"
 
 class EditorBuild;
-class HistoryList;
-
-class FileSelection;
 class IControl;
 class IGraphControl;
 class IGraphics;
-class IPlugBase;
-struct ITransportInfo;
 
-class EditorController : public Meter {
+class EditorController {
  public:
   static constexpr int kNumStyleSets = 110;
-  // The readouts' unit and caption texts, by the positions ReadoutUnitTexts.cpp names.
+  // The readouts' unit and caption texts, by the positions UnitTextsOfSettings.cpp names.
   static const char* const UnitStringTable[19];
   // The file selectors by name (the slots of ControlIndices::mExportSelectorIdx).
   using enum ControlIndices::ExportSelector;
   // The colour panels a colour change redraws: the meter colours' set-up page, or the readout
   // colours' page with the readout panel.
   enum class ColorPanels { kMeterColors, kReadoutColors };
+  // What a file selector chose: the full path (empty after a cancelled dialog) and the folder
+  // its dialog ended in (empty when it names none).
+  struct ChosenFile {
+    std::string path;
+    std::string folder;
+  };
 
-  // The editor build (not owned: the module's, lives for the process) makes the editor; with
-  // none there is no editor and every call on the controls is a no-op.
-  EditorController(IPlugBase& plug, const EditorBuild* editorBuild)
-      : Meter(plug), mEditorBuild(editorBuild) {}
+  // plug: the plug-in base whose editor the controller fills (its controls, parameters and
+  // host). The editor build (not owned: the module's, lives for the process) makes the editor;
+  // with none there is no editor and every call on the controls is a no-op. Every editor
+  // setting starts at its default, every colour record at its parameter's default colour.
+  EditorController(IPlugBase& plug, const Meter& meter, const EditorBuild* editorBuild);
+  ~EditorController();
+  EditorController(const EditorController&) = delete;
+  EditorController& operator=(const EditorController&) = delete;
 
+  // ---- Settings ----
+  // A setting as last applied: the editor's own, or the meter's.
+  double Setting(int paramIdx) const;
+  int SettingInt(int paramIdx) const { return static_cast<int>(Setting(paramIdx)); }
+  // Stores one of the editor's settings (clamped, ints truncated) and, for a colour, its colour
+  // record. True when the stored value changed; false for a setting that is not the editor's.
+  bool StoreSetting(int paramIdx, double value);
+  // Whether the engine gates dialogue ("Dial"), as its readings say.
+  bool GatesDialogue() const { return mMeter.TakeSnapshot().Dialogue(); }
+  // The graph follows the newest record again (its setting on; the graph itself at the
+  // editor's next tick). Touches no control, so the audio thread may call it.
+  void FollowNewestRecord();
+  // The colour of a colour setting as the editor draws it.
+  const ColorRecord& ColorOf(int paramIdx) const {
+    return mColorRecords[static_cast<std::size_t>(paramIdx)];
+  }
+  // Fills the style sets, the readout colours from the colour records (once, when the
+  // settings the plug-in starts with are applied).
+  void BuildStyleSets();
+
+  // ---- Controls ----
   // The plug-in's editor; nullptr while it has none.
   IGraphics* Editor() const;
   // The editor's control at controlIdx; nullptr without an editor or for an index outside its
   // list (the editor may be closed or rebuilt at another scale).
   IControl* EditorControl(int controlIdx) const;
-  // The file selector recorded in slot (ControlIndices::ExportSelector); nullptr when it is not
+  // What the file selector in slot (ControlIndices::ExportSelector) chose; empty when it is not
   // placed or the editor is closed.
-  FileSelection* ExportSelector(int slot) const;
+  ChosenFile ChosenFileOf(int slot) const;
+  // Proposes a file name (no folder) to the selector in slot for its next dialog.
+  void ProposeFileName(int slot, const std::string& name);
   // True while the editor handles a mouse gesture of the user.
   bool UserGesture() const;
-  // Sets the text of the control at controlIdx from a measured value: "---" when not valid,
-  // "-inf" below floor, else value - offset with decimals digits and a sign, and the unit.
+  // Sets the text of the control at controlIdx from a measured value: the no-value text when
+  // not valid, "-inf" below floor, else value - offset with decimals digits and a sign, and the
+  // unit.
   void FormatMeterValueText(int controlIdx, double value, double offset, double floor, bool valid,
                             const char* unit, int decimals);
   // Replaces the text of the text control at controlIdx when it differs (marking it dirty);
@@ -62,31 +96,38 @@ class EditorController : public Meter {
   bool SetControlText(int controlIdx, const char* text);
   // Shows or hides the control at controlIdx (no-op for an index outside the editor's list).
   void SetControlHidden(int controlIdx, bool hidden);
-  // The readouts from the meter's snapshot (taken here, or the refresh's own); the time text
-  // follows only while measuring.
+
+  // ---- The refresh from a snapshot (Readouts.cpp, MeterBars.cpp, Outputs.cpp) ----
+  // The readouts from a snapshot of the meter; the time text follows only while measuring,
+  // the "TimeCode" timer from the host's transport as read for this refresh.
+  void UpdateReadouts(const MeterSnapshot& snapshot, bool measuring,
+                      const ITransportInfo& transport);
+  // The same from a snapshot and the transport taken here.
   void UpdateReadouts(bool measuring);
-  void UpdateReadouts(const MeterSnapshot& snapshot, bool measuring);
-  // The host's transport as the time-code timer reads it (a call into the host: never made
-  // while the plug-in mutex is held by the idle refresh).
-  void ReadTimerTransport(ITransportInfo* info);
-  // The bars and the range bar from the meter's snapshot (taken here, or the refresh's own).
+  // The bars and the range bar from a snapshot of the meter (taken here, or the given one).
   void UpdateMeterControls();
   void UpdateMeterControls(const MeterSnapshot& snapshot);
-  void SetAlertIndicator(int controlIdx, AlertTrigger* minAlert, AlertTrigger* maxAlert,
-                         bool enabled);
-  // One readout LED from a single alert; the LED is left alone where the rule leaves it.
-  void SetSingleAlertIndicator(int controlIdx, AlertTrigger* alert, bool valid);
-  // The "OUT:" outputs from the meter's snapshot (taken here, or the given one): the
+  // A readout LED from the Min and Max alert of a pair, or from a single alert; an LED that
+  // shows a fired "On" alert latches until the meter clears that alert's record.
+  void SetAlertIndicator(int controlIdx, const AlertTrigger& minAlert, int minIdx,
+                         const AlertTrigger& maxAlert, int maxIdx, bool enabled);
+  void SetSingleAlertIndicator(int controlIdx, const AlertTrigger& alert, int alertIdx, bool valid);
+  // Whether the LED of the alert holds it latched now, against the record as the snapshot gave it.
+  bool Latched(int alert, const AlertTrigger& record) const;
+  // The "OUT:" outputs from a snapshot of the meter (taken here, or the given one): the
   // parameters under the plug-in mutex, their controls and the host outside it.
   void WriteOutputParams();
   void WriteOutputParams(const MeterSnapshot& snapshot);
+  // The "TimeCode" readout's clock at its last refresh: seconds, minutes, hours.
+  const double* PositionClock() const { return mPositionClock; }
 
   // ---- The display (DisplayRefresh.cpp, MeterViewSetup.cpp) ----
   // The display refresh: unit texts, readout colours, both meter scales, the loudness bars,
   // the dynamics bar, the channel bars and the history graph's scale, zones and labels, all
-  // from the setting members. Controls are only marked dirty.
+  // from the settings. Controls are only marked dirty.
   void ApplyDisplaySettings();
-  // The readouts' captions, units and which of their second lines show, from the settings.
+  // The readouts' captions, units and which of their second lines show, from the settings and
+  // the gating in use.
   void UpdateUnitLabels();
   // The meter view's set-up from the current settings: both scales (label style and range),
   // the SL and ML bars, the dynamics bar and the ten channel bars (captions, colours and
@@ -111,20 +152,21 @@ class EditorController : public Meter {
   bool IsPageListControl(int controlIdx) const;
 
   // What the editor build reads and writes of the controller: the indices, page lists, style
-  // sets, text templates, the no-value text, the unit texts and the meter view's set-up.
+  // sets, text templates, the no-value text, the unit texts, both histories and the meter
+  // view's set-up.
   void FillEditorTarget(EditorBuildTarget& target);
 
-  // ---- The history graph (GraphView.cpp) ----
+  // ---- The history graph (GraphViewSettings.cpp) ----
   // The graph control; nullptr while the editor has none.
   IGraphControl* Graph() const;
-  // The history graph's view settings from the setting members: time scale, the twelve curve
-  // flags, distribution mode and scrolling (after the editor build made the graph).
+  // The history graph's view settings: time scale, the twelve curve flags, distribution mode
+  // and scrolling (after the editor build made the graph).
   void ApplyGraphViewSettings();
-  // The graph's copy of one curve flag from its setting member, and the graph's redraw.
+  // The graph's copy of one curve flag from its setting, and the graph's redraw.
   void ShowGraphCurveFlag(int param);
   // Marks the history graph for a redraw (no-op without it).
   void MarkGraphDirty();
-  // The graph's time scale, scrolling and distribution from their setting members.
+  // The graph's time scale, scrolling and distribution from their settings.
   void ShowGraphTimeScale();
   void ShowGraphScroll();
   void ShowGraphDistribution();
@@ -132,11 +174,9 @@ class EditorController : public Meter {
   void ResetGraphView();
   // The gesture the graph reports (IGraphControl::Action); kActionNone without a graph.
   int GraphActionCode() const;
-  // The history the graph shows; the running history without a graph.
-  HistoryList& ShownHistory();
 
+  // ---- Recorded by the editor build ----
   ControlIndices mControlIdx;
-  char mNoValueText[20] = "---";
   int mGraphControlIdx = -1;
   int mTriggerControlIdx = -1;
   // The controls of each view and set-up page, in build order (editor/layout/PageLists.h);
@@ -144,23 +184,25 @@ class EditorController : public Meter {
   using enum PageListId;
   static constexpr int kNumSetupPages = kNumPageLists - kMain1List;
   std::vector<int> mSetupPageLists[kNumPageLists];
-
-  // ---- Colours as the editor draws them (each colour setting's value is in mSettingValues) ----
-  std::array<ColorRecord, kNumParams> mColorRecords{};
-  ColorRecord mGraphColor1;  // the graph's Min alert ticks
-  ColorRecord mGraphColor2;  // the graph's Max alert ticks
-  IStyleSetList mStyleSets;
   // Text styles of the editor's colour pickers, written by the full build (0, 1, 2, 3 and 5).
   std::array<IText, 6> mTextTemplates{};
-  const EditorBuild* mEditorBuild = nullptr;
-  const ITransportInfo* mIdleTransport = nullptr;  // set by the idle refresh around its readouts
-
- protected:
-  // The redraw request of the control at controlIdx (no-op without it).
-  void RequestRedraw(int controlIdx);
-  // Keeps the colour record of a colour setting beside its value.
-  void OnSettingStored(int paramIdx, double value) override;
 
  private:
+  // The redraw request of the control at controlIdx (no-op without it).
+  void RequestRedraw(int controlIdx);
   void WriteOutputs(const MeterSnapshot* given);
+
+  IPlugBase& mPlug;
+  const Meter& mMeter;
+  const EditorBuild* mEditorBuild = nullptr;
+  SettingValues mSettings{SettingValues::Owner::kEditor};
+  // Colours as the editor draws them, by parameter index (colour settings only).
+  std::array<ColorRecord, kNumParams> mColorRecords{};
+  IStyleSetList mStyleSets;
+  char mNoValueText[20] = "---";
+  // An LED that showed a fired "On" alert holds it until the meter clears the alert's record:
+  // the record's reset count at the latch.
+  std::array<bool, kNumAlerts> mLatched{};
+  std::array<std::uint32_t, kNumAlerts> mLatchedAtReset{};
+  double mPositionClock[3] = {0.0, 0.0, 0.0};
 };

@@ -1,7 +1,7 @@
-// The bar meters, the range bar and the readout LEDs of the editor. The idle refresh calls
-// these with the plug-in mutex held: the bars read the meter's snapshot, and the LEDs set the
-// latched flags of the alert records, which the parameter-change handler clears under the same
-// mutex. Nothing here locks but the snapshot of a direct call.
+// The bar meters, the range bar and the readout LEDs of the editor, from the meter's snapshot.
+// An LED that shows a fired "On" alert latches it: the controller keeps the latch until the
+// meter clears that alert's record (its reset count moves on), so the LED keeps showing what
+// fired. Nothing here locks but the snapshot of a direct call.
 //
 // Every control is looked up by its recorded index and must be of the expected class; any
 // other control at that index is left alone. A level that is not a number never reaches a
@@ -45,7 +45,7 @@ void SetLoudnessMeter(IMeterControl* meter, const LoudnessReading& level,
 
 }  // namespace
 
-void EditorController::UpdateMeterControls() { UpdateMeterControls(TakeSnapshot()); }
+void EditorController::UpdateMeterControls() { UpdateMeterControls(mMeter.TakeSnapshot()); }
 
 void EditorController::UpdateMeterControls(const MeterSnapshot& snapshot) {
   const int* meters = mControlIdx.mMeterControlIdx;
@@ -93,7 +93,7 @@ void EditorController::UpdateMeterControls(const MeterSnapshot& snapshot) {
   const AlertTrigger& peakAlert = alerts[snapshot.truePeakMode != 0 ? kAlertTPMax : kAlertPeakMax];
   const bool armed = peakAlert.mMode > 0;
   const double limit = peakAlert.mLevel;
-  for (int k = 0; k < kNumChannels; ++k) {
+  for (int k = 0; k < Meter::kNumChannels; ++k) {
     auto* meter =
         dynamic_cast<IMeterControl*>(EditorControl(meters[ControlIndices::kFirstPeakMeter + k]));
     if (!meter) continue;
@@ -104,37 +104,45 @@ void EditorController::UpdateMeterControls(const MeterSnapshot& snapshot) {
   }
 }
 
-void EditorController::SetAlertIndicator(int controlIdx, AlertTrigger* minAlert, AlertTrigger* maxAlert,
-                                   bool enabled) {
-  if (!minAlert || !maxAlert) return;
+bool EditorController::Latched(int alert, const AlertTrigger& record) const {
+  const auto i = static_cast<std::size_t>(alert);
+  return mLatched[i] && mLatchedAtReset[i] == record.mResets;
+}
+
+void EditorController::SetAlertIndicator(int controlIdx, const AlertTrigger& minAlert, int minIdx,
+                                         const AlertTrigger& maxAlert, int maxIdx, bool enabled) {
   if (!dynamic_cast<IBitmapControlExt*>(EditorControl(controlIdx))) return;
+  auto latch = [this](int alert, const AlertTrigger& record) {
+    mLatched[static_cast<std::size_t>(alert)] = true;
+    mLatchedAtReset[static_cast<std::size_t>(alert)] = record.mResets;
+  };
   double led = kLedOff;
   if (!enabled) {
     led = kLedOff;
-  } else if (minAlert->mLatched || maxAlert->mLatched) {
+  } else if (Latched(minIdx, minAlert) || Latched(maxIdx, maxAlert)) {
     return;  // a latched alert freezes the LED until the record is cleared
   } else {
     bool latched = false;
-    if (IsOn(*maxAlert) && maxAlert->mActive) {
-      maxAlert->mLatched = 1;
+    if (IsOn(maxAlert) && maxAlert.mActive) {
+      latch(maxIdx, maxAlert);
       led = kLedFired;
       latched = true;
     }
-    if (IsOn(*minAlert) && minAlert->mActive) {
+    if (IsOn(minAlert) && minAlert.mActive) {
       // The lower alert wins over an upper alert fired at the same refresh.
-      minAlert->mLatched = 1;
+      latch(minIdx, minAlert);
       led = kLedLow;
       latched = true;
     }
     if (!latched) {
-      if (IsAuto(*minAlert)) {
-        if (IsAuto(*maxAlert) && maxAlert->mActive) {
+      if (IsAuto(minAlert)) {
+        if (IsAuto(maxAlert) && maxAlert.mActive) {
           led = kLedFired;
         } else {
-          led = minAlert->mActive ? kLedLow : kLedArmed;
+          led = minAlert.mActive ? kLedLow : kLedArmed;
         }
-      } else if (IsAuto(*maxAlert)) {
-        led = maxAlert->mActive ? kLedFired : kLedArmed;
+      } else if (IsAuto(maxAlert)) {
+        led = maxAlert.mActive ? kLedFired : kLedArmed;
       } else {
         led = kLedOff;
       }
@@ -143,18 +151,19 @@ void EditorController::SetAlertIndicator(int controlIdx, AlertTrigger* minAlert,
   Editor()->SetControlValueFromPlug(controlIdx, led);
 }
 
-void EditorController::SetSingleAlertIndicator(int controlIdx, AlertTrigger* alert, bool valid) {
-  if (!alert) return;
+void EditorController::SetSingleAlertIndicator(int controlIdx, const AlertTrigger& alert,
+                                               int alertIdx, bool valid) {
   if (!dynamic_cast<IBitmapControlExt*>(EditorControl(controlIdx))) return;
   double led = kLedOff;
-  if (alert->mMode == AlertTrigger::kOff || !valid) {
+  if (alert.mMode == AlertTrigger::kOff || !valid) {
     led = kLedOff;
-  } else if (alert->mLatched) {
+  } else if (Latched(alertIdx, alert)) {
     return;
-  } else if (IsAuto(*alert)) {
-    led = alert->mActive ? kLedFired : kLedArmed;
-  } else if (IsOn(*alert) && alert->mActive) {
-    alert->mLatched = 1;
+  } else if (IsAuto(alert)) {
+    led = alert.mActive ? kLedFired : kLedArmed;
+  } else if (IsOn(alert) && alert.mActive) {
+    mLatched[static_cast<std::size_t>(alertIdx)] = true;
+    mLatchedAtReset[static_cast<std::size_t>(alertIdx)] = alert.mResets;
     led = kLedFired;
   } else {
     // "On" and clear (for example right after the alert reset cleared a latched alert): off,

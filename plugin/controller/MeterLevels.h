@@ -16,8 +16,8 @@ struct MeterLevels {
 };
 
 // maxParam is kMaxVal_lm or kMaxVal_pk; the splits and the minimum follow it.
-MeterLevels OrderedMeterLevels(const EditorController& k, int maxParam, double refOffset);
+MeterLevels OrderedMeterLevels(const EditorController& controller, int maxParam, double refOffset);
 
 // The colours of the group's five split colour parameters from firstSplitColor on.
-void MeterZoneColors(const EditorController& k, int firstSplitColor,
+void MeterZoneColors(const EditorController& controller, int firstSplitColor,
                      IColor out[IMeterControl::kNumZones]);

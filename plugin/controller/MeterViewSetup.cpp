@@ -12,7 +12,7 @@
 #include "editor/styles/MeterLook.h"
 #include "plugin/controller/EditorController.h"
 #include "plugin/controller/MeterLevels.h"
-#include "plugin/controller/ReadoutUnitTexts.h"
+#include "plugin/controller/UnitTextsOfSettings.h"
 
 namespace {
 
@@ -21,14 +21,14 @@ constexpr int kRangeCaptionBase = 13;
 constexpr int kNumRangeModes = 3;
 
 template <class Control>
-Control* ControlAt(const EditorController& k, int idx) {
-  return dynamic_cast<Control*>(k.EditorControl(idx));
+Control* ControlAt(const EditorController& controller, int idx) {
+  return dynamic_cast<Control*>(controller.EditorControl(idx));
 }
 
 }  // namespace
 
 void EditorController::SetUpMeterView() {
-  const ReadoutUnitTexts units = ReadoutUnitTextsOf(*this);
+  const ReadoutUnitTexts units = UnitTextsOfSettings(*this);
   const std::string loudnessUnit = units.loudnessUnit;
   const std::string peakUnit = units.peakUnit;
   const std::string noValue = mNoValueText;
@@ -38,8 +38,8 @@ void EditorController::SetUpMeterView() {
   IColor lmZones[IMeterControl::kNumZones], pkZones[IMeterControl::kNumZones];
   MeterZoneColors(*this, kColor_MeterSplit1_lmc, lmZones);
   MeterZoneColors(*this, kColor_MeterSplit1_pkc, pkZones);
-  const IColor lmLed = mColorRecords[kColor_MeterPeakLED_lmc].color;
-  const IColor pkLed = mColorRecords[kColor_MeterPeakLED_pkc].color;
+  const IColor lmLed = ColorOf(kColor_MeterPeakLED_lmc).color;
+  const IColor pkLed = ColorOf(kColor_MeterPeakLED_pkc).color;
   const int* meters = mControlIdx.mMeterControlIdx;
   const kveditor::MeterLook& look = kveditor::kMeterLook;
 
@@ -73,8 +73,8 @@ void EditorController::SetUpMeterView() {
                          look.mPkScaleColors[2], look.mPkScaleColors[3], &peakUnit);
     scale->SetScale(0.0, pk.max, pk.min, SettingInt(kScaleLabelMode_pk));
   }
-  const int routing = std::clamp(mChannelRouting, 0, kNumRoutings - 1);
-  for (int ch = 0; ch < kNumChannels; ++ch) {
+  const int routing = std::clamp(SettingInt(kChannelRouting), 0, kNumRoutings - 1);
+  for (int ch = 0; ch < Meter::kNumChannels; ++ch) {
     auto* meter = ControlAt<IMeterControl>(*this, meters[ControlIndices::kFirstPeakMeter + ch]);
     if (!meter) continue;
     const std::string caption = RoutingLabelTable[routing][ch];

@@ -36,7 +36,7 @@ void EditorController::WriteOutputs(const MeterSnapshot* given) {
   {
     // The measurement is read, and the parameters set, between two audio blocks.
     std::lock_guard<std::recursive_mutex> lock(mPlug.mPlugLock);
-    const MeterSnapshot snapshot = given ? *given : TakeSnapshot();
+    const MeterSnapshot snapshot = given ? *given : mMeter.TakeSnapshot();
     if (!snapshot.engineReady) return;
     const LoudnessReadings& e = snapshot.readings;
     const AlertTrigger* alerts = snapshot.alerts;

@@ -8,7 +8,6 @@
 // with std::to_chars, which ignores the process locale: the decimal point is always a point.
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,9 +15,9 @@
 #include "controls/buttons/IBitmapControl_SVG1.h"
 #include "controls/buttons/ITextControl_SVG1.h"
 #include "controls/graph/IGraphControl.h"
-#include "framework/plug/IPlugStructs.h"
-#include "framework/plug/IPlugBase.h"
 #include "plugin/controller/EditorController.h"
+#include "meter/AlertRecords.h"
+#include "meter/HistoryTick.h"
 #include "meter/LevelRules.h"
 
 using kvmeter::AmplitudeLevel;
@@ -124,21 +123,12 @@ void EditorController::FormatMeterValueText(int controlIdx, double value, double
   SetControlText(controlIdx, text);
 }
 
-void EditorController::ReadTimerTransport(ITransportInfo* info) {
-  info->mTempo = 120.0;
-  info->mSamplePos = info->mQuarterNotePos = -1.0;
-  info->mLastBar = info->mCycleStart = info->mCycleEnd = -1.0;
-  info->mNumerator = info->mDenominator = 4;
-  info->mTransportIsRunning = info->mTransportLoopEnabled = false;
-  mPlug.QueryTransportInfo(info);
-}
-
 namespace {
 
-// What every step of the readout refresh reads: the plug-in, the meter's snapshot and its
+// What every step of the readout refresh reads: the controller, the meter's snapshot and its
 // readings, the recorded indices, the validity of the results and the display settings.
 struct ReadoutPass {
-  EditorController& k;
+  EditorController& controller;
   const MeterSnapshot& s;
   const LoudnessReadings& e;
   const ControlIndices& c;
@@ -148,36 +138,16 @@ struct ReadoutPass {
   int rangeMode;
 };
 
-// The timer's fields in the timer mode: elapsed measurement, the host's time code, or the time
-// of day.
-ElapsedTimer ReadTimer(EditorController& k, const MeterSnapshot& s) {
+// The timer's fields in the timer mode: elapsed measurement, the host's time code (its
+// position also kept as the readout's clock), or the time of day.
+ElapsedTimer ReadTimer(const MeterSnapshot& s, const ITransportInfo& transport, double clock[3]) {
   ElapsedTimer timer;
   switch (s.timerMode) {
     case 0: timer = s.elapsed; break;
-    case 1: {
-      // The idle refresh asks the host before it takes the plug-in mutex; a direct call asks
-      // here.
-      ITransportInfo info;
-      if (k.mIdleTransport) {
-        info = *k.mIdleTransport;
-      } else {
-        k.ReadTimerTransport(&info);
-      }
-      // A position before the timeline's start, one that is no number, or no rate reads 0.
-      if (!(info.mSamplePos >= 0.0) || !std::isfinite(info.mSamplePos) || !(k.mSampleRate > 0.0)) {
-        std::fill(k.mPositionClock, k.mPositionClock + 3, 0.0);
-      } else {
-        const double seconds = info.mSamplePos / k.mSampleRate;
-        const double hours = std::floor(seconds / 3600.0);
-        const double minutes = std::floor((seconds - 3600.0 * hours) / 60.0);
-        const double rest = seconds - 3600.0 * hours - 60.0 * minutes;
-        k.mPositionClock[0] = rest;
-        k.mPositionClock[1] = minutes;
-        k.mPositionClock[2] = hours;
-        timer = ElapsedTimerOf(k.mPositionClock);
-      }
+    case 1:
+      PositionClockOf(transport.mSamplePos, s.sampleRate, clock);
+      timer = ElapsedTimerOf(clock);
       break;
-    }
     case 2: {
       const LocalTime now = ReadLocalTime();
       timer.hours = now.hour;
@@ -188,98 +158,97 @@ ElapsedTimer ReadTimer(EditorController& k, const MeterSnapshot& s) {
     }
     default: break;
   }
-
   return timer;
 }
 
 // The IL value (the dialogue-gated loudness in dialogue gating, with the programme IL beside
 // it) and its alert count.
 void UpdateIntegratedReadout(const ReadoutPass& r) {
-  EditorController& k = r.k;
+  EditorController& controller = r.controller;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   char text[kTextCapacity];
-  k.FormatMeterValueText(c.mILValueControlIdx, Shown(e.integrated.value), r.refOffset,
+  controller.FormatMeterValueText(c.mILValueControlIdx, Shown(e.integrated.value), r.refOffset,
                          kReadoutFloor, r.valid.loudness, nullptr, 1);
   if (r.dialogue) {
-    k.FormatMeterValueText(c.mILSubValueControlIdx, Shown(e.programmeIntegrated.value),
+    controller.FormatMeterValueText(c.mILSubValueControlIdx, Shown(e.programmeIntegrated.value),
                            r.refOffset, kReadoutFloor, r.valid.integrator, "IL", 1);
     if (auto* panel =
-            dynamic_cast<IBitmapControl_SVG1*>(k.EditorControl(c.mDialogFrameControlIdx))) {
+            dynamic_cast<IBitmapControl_SVG1*>(controller.EditorControl(c.mDialogFrameControlIdx))) {
       panel->ApplyValueFromPlug(e.dialogPresent ? 1.0 : 0.0);
     }
   }
-  if (auto* panel = dynamic_cast<IBitmapControl_SVG1*>(k.EditorControl(c.mILPanelControlIdx))) {
+  if (auto* panel = dynamic_cast<IBitmapControl_SVG1*>(controller.EditorControl(c.mILPanelControlIdx))) {
     panel->MarkDirty(true);
   }
+  const GatedAlerts gated = AlertsOfGating(r.dialogue);
   FormatAlertCount(text, kTextCapacity,
-                   r.dialogue ? AlertCount(r.s.alerts[kAlertILDialMax], r.s.alerts[kAlertILDialMin])
-                              : AlertCount(r.s.alerts[kAlertILMax], r.s.alerts[kAlertILMin]));
-  k.SetControlText(c.mILAlertCountControlIdx, text);
+                   AlertCount(r.s.alerts[gated.integratedMax], r.s.alerts[gated.integratedMin]));
+  controller.SetControlText(c.mILAlertCountControlIdx, text);
 }
 
 // The short-term loudness, its maximum and alert count.
 void UpdateShortTermReadout(const ReadoutPass& r) {
-  EditorController& k = r.k;
+  EditorController& controller = r.controller;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   char text[kTextCapacity];
-  k.FormatMeterValueText(c.mSLValueControlIdx, Shown(e.shortTerm.value), r.refOffset,
+  controller.FormatMeterValueText(c.mSLValueControlIdx, Shown(e.shortTerm.value), r.refOffset,
                          kReadoutFloor, r.valid.shortTerm, nullptr, 1);
-  k.FormatMeterValueText(c.mSLMaxControlIdx, Shown(e.shortTermMax.value), r.refOffset,
+  controller.FormatMeterValueText(c.mSLMaxControlIdx, Shown(e.shortTermMax.value), r.refOffset,
                          kReadoutFloor, r.valid.shortTerm, "Max", 1);
   FormatAlertCount(text, kTextCapacity, AlertCount(r.s.alerts[kAlertSLMax], r.s.alerts[kAlertSLMin]));
-  k.SetControlText(c.mSLAlertCountControlIdx, text);
+  controller.SetControlText(c.mSLAlertCountControlIdx, text);
 }
 
 // The momentary loudness and its maximum; in dialogue gating the share of speech blocks.
 void UpdateMomentaryReadout(const ReadoutPass& r) {
-  EditorController& k = r.k;
+  EditorController& controller = r.controller;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   if (!r.dialogue) {
-    k.FormatMeterValueText(c.mMLValueControlIdx, Shown(e.momentary.value), r.refOffset,
+    controller.FormatMeterValueText(c.mMLValueControlIdx, Shown(e.momentary.value), r.refOffset,
                            kReadoutFloor, r.valid.momentary, nullptr, 1);
-    k.FormatMeterValueText(c.mMLMaxControlIdx, Shown(e.momentaryMax.value), r.refOffset,
+    controller.FormatMeterValueText(c.mMLMaxControlIdx, Shown(e.momentaryMax.value), r.refOffset,
                            kReadoutFloor, r.valid.momentary, "Max", 1);
   } else {
-    k.FormatMeterValueText(c.mMLValueControlIdx, e.dialogPercentage, 0.0, 0.0, r.valid.loudness,
+    controller.FormatMeterValueText(c.mMLValueControlIdx, e.dialogPercentage, 0.0, 0.0, r.valid.loudness,
                            "", 0);
   }
 }
 
 // The range block by range mode: PSR, PLR or the loudness range with its levels.
 void UpdateRangeReadout(const ReadoutPass& r) {
-  EditorController& k = r.k;
+  EditorController& controller = r.controller;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   switch (r.rangeMode) {
     case 2:
-      k.FormatMeterValueText(c.mRangeValueControlIdx, Round1(e.psr), 0.0, kReadoutFloor,
+      controller.FormatMeterValueText(c.mRangeValueControlIdx, Round1(e.psr), 0.0, kReadoutFloor,
                              r.valid.shortTerm, nullptr, 1);
-      k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.psrMin), 0.0, kReadoutFloor,
+      controller.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.psrMin), 0.0, kReadoutFloor,
                              r.valid.shortTerm, "Min", 1);
       break;
     case 1:
       // PLR reads from the first refresh on: -inf right after a reset (-144), then the ratio.
-      k.FormatMeterValueText(c.mRangeValueControlIdx, ShownPLR(e.plr), 0.0, kReadoutFloor, true,
+      controller.FormatMeterValueText(c.mRangeValueControlIdx, ShownPLR(e.plr), 0.0, kReadoutFloor, true,
                              nullptr, 1);
-      k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.psr), 0.0, kReadoutFloor,
+      controller.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.psr), 0.0, kReadoutFloor,
                              r.valid.shortTerm, "PSR", 1);
       break;
     case 0: {
-      k.FormatMeterValueText(c.mRangeValueControlIdx, Round1(e.range.value), 0.0, kReadoutFloor,
+      controller.FormatMeterValueText(c.mRangeValueControlIdx, Round1(e.range.value), 0.0, kReadoutFloor,
                              r.valid.range, nullptr, 1);
-      k.FormatMeterValueText(c.mRangeLowControlIdx, Round1(e.rangeLow.value), r.refOffset,
+      controller.FormatMeterValueText(c.mRangeLowControlIdx, Round1(e.rangeLow.value), r.refOffset,
                              kReadoutFloor, r.valid.range, nullptr, 1);
-      k.FormatMeterValueText(c.mRangeHighControlIdx, Round1(e.rangeHigh.value), r.refOffset,
+      controller.FormatMeterValueText(c.mRangeHighControlIdx, Round1(e.rangeHigh.value), r.refOffset,
                              kReadoutFloor, r.valid.range, nullptr, 1);
       if (!r.dialogue) {
-        k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.psr), 0.0, kReadoutFloor,
+        controller.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.psr), 0.0, kReadoutFloor,
                                r.valid.shortTerm, "PSR", 1);
       } else {
         // Dialogue gating shows the programme LRA beside the dialogue LRA.
-        k.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.programmeRange.value), 0.0,
+        controller.FormatMeterValueText(c.mRangeSubValueControlIdx, Round1(e.programmeRange.value), 0.0,
                                kReadoutFloor, r.valid.programmeRange, "LRA", 1);
       }
       break;
@@ -290,68 +259,60 @@ void UpdateRangeReadout(const ReadoutPass& r) {
 
 // The peak block: the peak reads from the first refresh on (silence: "-inf").
 void UpdatePeakReadout(const ReadoutPass& r) {
-  EditorController& k = r.k;
+  EditorController& controller = r.controller;
   const LoudnessReadings& e = r.e;
   const ControlIndices& c = r.c;
   char text[kTextCapacity];
   if (r.s.truePeakMode == 1) {
-    k.FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.truePeakMax), 0.0,
+    controller.FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.truePeakMax), 0.0,
                            kReadoutFloor, true, nullptr, 1);
     FormatAlertCount(text, kTextCapacity, r.s.alerts[kAlertTPMax].mCount);
   } else {
-    k.FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.samplePeakMax), 0.0,
+    controller.FormatMeterValueText(c.mPeakValueControlIdx, AmplitudeLevel(e.samplePeakMax), 0.0,
                            kReadoutFloor, true, nullptr, 1);
     FormatAlertCount(text, kTextCapacity, r.s.alerts[kAlertPeakMax].mCount);
   }
-  k.SetControlText(c.mPeakAlertCountControlIdx, text);
+  controller.SetControlText(c.mPeakAlertCountControlIdx, text);
 }
 
-// The readout LEDs, in the order IL, SL, ML, Range, Peak. Which alerts and whether they are
-// armed come from the snapshot; an LED that shows a fired "On" alert latches the meter's own
-// record, so the LEDs are given the records themselves.
+// The readout LEDs, in the order IL, SL, ML, Range, Peak, from the snapshot's alert records:
+// which alerts, whether they are armed and whether they fired.
 void UpdateReadoutLeds(const ReadoutPass& r) {
-  EditorController& k = r.k;
+  EditorController& controller = r.controller;
   const ControlIndices& c = r.c;
-  auto armed = [&r](int a, int b) { return r.s.alerts[a].mMode > 0 || r.s.alerts[b].mMode > 0; };
+  const AlertTrigger* a = r.s.alerts;
+  auto armed = [a](int x, int y) { return a[x].mMode > 0 || a[y].mMode > 0; };
+  auto pair = [&](int led, int min, int max, bool valid) {
+    controller.SetAlertIndicator(led, a[min], min, a[max], max, armed(min, max) && valid);
+  };
+  auto single = [&](int led, int alert, bool valid) {
+    controller.SetSingleAlertIndicator(led, a[alert], alert, valid);
+  };
+  const GatedAlerts gated = AlertsOfGating(r.dialogue);
+  pair(c.mILLedControlIdx, gated.integratedMin, gated.integratedMax, r.valid.loudness);
+  pair(c.mSLLedControlIdx, kAlertSLMin, kAlertSLMax, r.valid.shortTerm);
   if (!r.dialogue) {
-    k.SetAlertIndicator(c.mILLedControlIdx, &k.mAlerts[kAlertILMin], &k.mAlerts[kAlertILMax],
-                        armed(kAlertILMin, kAlertILMax) && r.valid.loudness);
+    pair(c.mMLLedControlIdx, kAlertMLMin, kAlertMLMax, r.valid.momentary);
   } else {
-    k.SetAlertIndicator(c.mILLedControlIdx, &k.mAlerts[kAlertILDialMin],
-                        &k.mAlerts[kAlertILDialMax],
-                        armed(kAlertILDialMin, kAlertILDialMax) && r.valid.loudness);
-  }
-  k.SetAlertIndicator(c.mSLLedControlIdx, &k.mAlerts[kAlertSLMin], &k.mAlerts[kAlertSLMax],
-                      armed(kAlertSLMin, kAlertSLMax) && r.valid.shortTerm);
-  if (!r.dialogue) {
-    k.SetAlertIndicator(c.mMLLedControlIdx, &k.mAlerts[kAlertMLMin], &k.mAlerts[kAlertMLMax],
-                        armed(kAlertMLMin, kAlertMLMax) && r.valid.momentary);
-  } else {
-    k.SetSingleAlertIndicator(c.mMLLedControlIdx, &k.mAlerts[kAlertDialogMin], r.valid.loudness);
+    single(c.mMLLedControlIdx, kAlertDialogMin, r.valid.loudness);
   }
   switch (r.rangeMode) {
-    case 1:
-      k.SetSingleAlertIndicator(c.mRangeLedControlIdx, &k.mAlerts[kAlertPLRMin], r.valid.loudness);
-      break;
-    case 2:
-      k.SetSingleAlertIndicator(c.mRangeLedControlIdx, &k.mAlerts[kAlertPSRMin], r.valid.shortTerm);
-      break;
-    case 0:
-      k.SetSingleAlertIndicator(c.mRangeLedControlIdx,
-                                &k.mAlerts[r.dialogue ? kAlertLRADialMin : kAlertLRAMin],
-                                r.valid.range);
-      break;
+    case 1: single(c.mRangeLedControlIdx, kAlertPLRMin, r.valid.loudness); break;
+    case 2: single(c.mRangeLedControlIdx, kAlertPSRMin, r.valid.shortTerm); break;
+    case 0: single(c.mRangeLedControlIdx, gated.rangeMin, r.valid.range); break;
     default: break;
   }
-  k.SetSingleAlertIndicator(c.mPeakLedControlIdx,
-                            &k.mAlerts[r.s.truePeakMode == 1 ? kAlertTPMax : kAlertPeakMax], true);
+  single(c.mPeakLedControlIdx, r.s.truePeakMode == 1 ? kAlertTPMax : kAlertPeakMax, true);
 }
 
 }  // namespace
 
-void EditorController::UpdateReadouts(bool measuring) { UpdateReadouts(TakeSnapshot(), measuring); }
+void EditorController::UpdateReadouts(bool measuring) {
+  UpdateReadouts(mMeter.TakeSnapshot(), measuring, mMeter.HostTransport());
+}
 
-void EditorController::UpdateReadouts(const MeterSnapshot& snapshot, bool measuring) {
+void EditorController::UpdateReadouts(const MeterSnapshot& snapshot, bool measuring,
+                                      const ITransportInfo& transport) {
   if (!snapshot.engineReady) return;
   const LoudnessReadings& readings = snapshot.readings;
   const ReadoutPass pass{*this,
@@ -362,7 +323,7 @@ void EditorController::UpdateReadouts(const MeterSnapshot& snapshot, bool measur
                          snapshot.refOffset,
                          snapshot.Dialogue(),
                          snapshot.rangeMode};
-  const ElapsedTimer timer = ReadTimer(*this, snapshot);
+  const ElapsedTimer timer = ReadTimer(snapshot, transport, mPositionClock);
   UpdateIntegratedReadout(pass);
   UpdateShortTermReadout(pass);
   UpdateMomentaryReadout(pass);

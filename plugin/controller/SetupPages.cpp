@@ -31,12 +31,13 @@ void EditorController::ShowSetupPageControls() {
   if (tabs) tabs->SetHidden(true);
   for (int page = 0; page < kNumSetupPages; ++page)
     showList(mSetupPageLists[kMain1List + page], false);
-  if (static_cast<int>(mSettingValues[kSetup]) != 0) {
+  const int setupPage = SettingInt(kSetupPage);
+  if (SettingInt(kSetup) != 0) {
     if (tabs) tabs->SetHidden(false);
-    if (mSetupPage >= 0 && mSetupPage < kNumSetupPages) {
-      showList(mSetupPageLists[kMain1List + mSetupPage], true);
+    if (setupPage >= 0 && setupPage < kNumSetupPages) {
+      showList(mSetupPageLists[kMain1List + setupPage], true);
     }
-  } else if (mDisplayMode != 0) {
+  } else if (SettingInt(kDisplayMode) != 0) {
     showList(mSetupPageLists[kGraphViewList], true);
   } else {
     showList(mSetupPageLists[kMeterViewList], true);

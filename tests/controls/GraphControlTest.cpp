@@ -22,7 +22,8 @@ bool OtherThreadCanLock(std::recursive_mutex* m) {
 }
 
 // A graph that records, from inside its drawing, what the pass holds; it may also empty the
-// running list there, as the audio thread's reset would.
+// running list there through the list's owner (the graph reads it only), as the audio thread's
+// reset would.
 class ProbeGraph : public IGraphControl {
  public:
   using IGraphControl::IGraphControl;
@@ -32,8 +33,8 @@ class ProbeGraph : public IGraphControl {
     mHistoryKept = mHistoryList && mHistoryList->IsKept();
     mMemoryKept = mMemoryList && mMemoryList->IsKept();
     mOthersLocked = mPlugMutex && !OtherThreadCanLock(mPlugMutex);
-    if (mClearInside && mHistoryList) {
-      mHistoryList->Clear();
+    if (mClearInside) {
+      mClearInside->Clear();
       mCountAfterClear = mHistoryList->Count();
       mPendingAfterClear = mHistoryList->ClearPending();
     }
@@ -44,7 +45,8 @@ class ProbeGraph : public IGraphControl {
   bool mHistoryKept = false;
   bool mMemoryKept = false;
   bool mOthersLocked = false;
-  bool mClearInside = false;
+  // The owner's running list, emptied from inside the drawing; null: left alone.
+  HistoryList* mClearInside = nullptr;
   int mCountAfterClear = -1;
   bool mPendingAfterClear = false;
 };
@@ -86,7 +88,7 @@ TEST(GraphControlTest, EmptyingDuringTheWalkWaitsUntilTheWalkEnds) {
   }
   auto* graph = f.Add(new ProbeGraph(f.plug, IRECT(10, 10, 390, 190), 226, 1.0, 0, &history,
                                      &memory, &f.plug->mPlugLock));
-  graph->mClearInside = true;
+  graph->mClearInside = &history;
   f.PaintAll();  // the editor's own pass, which lets go of the mutex while the graph draws
   EXPECT_EQ(graph->mPasses, 1);
   EXPECT_FALSE(graph->mOthersLocked);

@@ -98,7 +98,11 @@ class EditorInventoryTest : public ::testing::Test {
   }
   // The editor index of control #n (the background panel is index 0).
   int IndexOf(int n) const { return n; }
-  IControl* Control(int n) const { return k->EditorControl(IndexOf(n)); }
+  IControl* Control(int n) const { return Ctl().EditorControl(IndexOf(n)); }
+  // The editor's controller: the controls by index, the page lists and the recorded indices.
+  EditorController& Ctl() const { return k->Controller(); }
+  // The style sets the controls draw with, as the editor build was given them.
+  const IStyleSetList& StyleSets() const { return *k->EditorTarget().styleSets; }
   void Set(int param, double value) {
     SetParam(*k, param, value);
     k->OnEditorIdle();
@@ -107,7 +111,7 @@ class EditorInventoryTest : public ::testing::Test {
   IGraphics* g = nullptr;
 };
 
-void ExpectItem(const Korvanelle& k, IControl* c, const Item& item) {
+void ExpectItem(const IStyleSetList& styleSets, IControl* c, const Item& item) {
   SCOPED_TRACE("control #" + std::to_string(item.number) + " " + item.cls);
   ASSERT_NE(c, nullptr);
   EXPECT_TRUE(ClassMatches(ClassOf(*c), item.cls)) << ClassOf(*c);
@@ -130,7 +134,7 @@ void ExpectItem(const Korvanelle& k, IControl* c, const Item& item) {
       break;
   }
   const IStyleSet* expected =
-      item.style == kStyleNone ? nullptr : k.mStyleSets[static_cast<std::size_t>(item.style)].get();
+      item.style == kStyleNone ? nullptr : styleSets[static_cast<std::size_t>(item.style)].get();
   EXPECT_EQ(StyleOf(c), expected) << "style set " << item.style;
   EXPECT_EQ(c->mTooltip, item.tooltip ? item.tooltip : "");
   EXPECT_LE(c->mTooltip.size(), 79u);
@@ -144,7 +148,7 @@ TEST_F(EditorInventoryTest, EveryControlHasTheClassPlaceBindingLookAndTooltipOfI
       ASSERT_EQ(s.items[i].number, s.first + static_cast<int>(i)) << s.name;
     if (!kCheckedSections.count(s.name)) continue;
     for (const Item& item : s.items) {
-      ExpectItem(*k, Control(item.number), item);
+      ExpectItem(StyleSets(), Control(item.number), item);
       ++checked;
     }
   }
@@ -181,7 +185,7 @@ TEST_F(EditorInventoryTest, EveryCaptionAndLabelOfThePagesSaysWhatItsTableSays) 
 }
 
 TEST_F(EditorInventoryTest, TheBackgroundPanelIsIndexZeroAndUnscaled) {
-  IControl* panel = k->EditorControl(0);
+  IControl* panel = Ctl().EditorControl(0);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(ClassOf(*panel), "IPanelControl");
   EXPECT_FALSE(panel->mResizable);
@@ -194,24 +198,24 @@ TEST_F(EditorInventoryTest, PageListsHoldTheirControlsInBuildOrder) {
     int list, first, count;
   };
   const List lists[] = {
-      {Korvanelle::kMain1List, 139, 28},   {Korvanelle::kMain2List, 167, 8},
-      {Korvanelle::kAlerts1List, 175, 46}, {Korvanelle::kAlerts2List, 221, 27},
-      {Korvanelle::kGUI1List, 248, 55},    {Korvanelle::kGUI2List, 303, 41},
-      {Korvanelle::kMiscList, 344, 46},
+      {EditorController::kMain1List, 139, 28},   {EditorController::kMain2List, 167, 8},
+      {EditorController::kAlerts1List, 175, 46}, {EditorController::kAlerts2List, 221, 27},
+      {EditorController::kGUI1List, 248, 55},    {EditorController::kGUI2List, 303, 41},
+      {EditorController::kMiscList, 344, 46},
   };
   for (const List& l : lists) {
     SCOPED_TRACE(l.list);
-    const auto& got = k->mSetupPageLists[l.list];
+    const auto& got = Ctl().mSetupPageLists[l.list];
     ASSERT_EQ(static_cast<int>(got.size()), l.count);
     for (int i = 0; i < l.count; ++i)
       EXPECT_EQ(got[static_cast<std::size_t>(i)], IndexOf(l.first + i));
   }
   // The last page ends the editor's list.
-  EXPECT_EQ(k->mSetupPageLists[Korvanelle::kMiscList].back(), g->NControls() - 1);
+  EXPECT_EQ(Ctl().mSetupPageLists[EditorController::kMiscList].back(), g->NControls() - 1);
   // A rescale keeps them; a second full build makes them anew, not longer.
   SetParam(*k, kGUIScale, TextIndex(kGUIScale, "200%"));
   k->OnEditorIdle();
-  EXPECT_EQ(k->mSetupPageLists[Korvanelle::kGUI1List].size(), 55u);
+  EXPECT_EQ(Ctl().mSetupPageLists[EditorController::kGUI1List].size(), 55u);
 }
 
 TEST_F(EditorInventoryTest, RecordedIndicesNameTheirControls) {
@@ -219,7 +223,7 @@ TEST_F(EditorInventoryTest, RecordedIndicesNameTheirControls) {
     const int* idx;
     int number;
   };
-  const ControlIndices& ci = k->mControlIdx;
+  const ControlIndices& ci = Ctl().mControlIdx;
   const Member members[] = {
       {&ci.mILCaptionControlIdx, 51},
       {&ci.mSLCaptionControlIdx, 52},
@@ -275,7 +279,7 @@ std::set<int> Visible(const EditorInventoryTest& t, const Korvanelle& k, int fir
                       int (EditorInventoryTest::*indexOf)(int) const) {
   std::set<int> shown;
   for (int n = first; n <= last; ++n) {
-    IControl* c = k.EditorControl((t.*indexOf)(n));
+    IControl* c = k.Controller().EditorControl((t.*indexOf)(n));
     if (c && !c->mHide) shown.insert(n);
   }
   return shown;
@@ -307,10 +311,10 @@ TEST_F(VisibilityTest, ExactlyOneViewOrPageIsShown) {
         }
         EXPECT_EQ(Visible(*this, *k, 138, 389, &VisibilityTest::IndexOf), expected);
         // The views before the tab row: the meter view or the graph view while set-up is off.
-        const std::vector<int>& meter = k->mSetupPageLists[Korvanelle::kMeterViewList];
-        const std::vector<int>& graph = k->mSetupPageLists[Korvanelle::kGraphViewList];
-        for (int idx : meter) EXPECT_EQ(k->EditorControl(idx)->mHide, setup || display) << idx;
-        for (int idx : graph) EXPECT_EQ(k->EditorControl(idx)->mHide, setup || !display) << idx;
+        const std::vector<int>& meter = Ctl().mSetupPageLists[EditorController::kMeterViewList];
+        const std::vector<int>& graph = Ctl().mSetupPageLists[EditorController::kGraphViewList];
+        for (int idx : meter) EXPECT_EQ(Ctl().EditorControl(idx)->mHide, setup || display) << idx;
+        for (int idx : graph) EXPECT_EQ(Ctl().EditorControl(idx)->mHide, setup || !display) << idx;
       }
     }
   }
@@ -319,39 +323,40 @@ TEST_F(VisibilityTest, ExactlyOneViewOrPageIsShown) {
 // Damaged lists and indices touch nothing they must not: the background, the tab row, a
 // control of no list and indices past the editor's list.
 TEST_F(VisibilityTest, ShowingAPageTouchesOnlyControlsOfItsListAndTheTabRow) {
-  const int tabs = k->mControlIdx.mSetupTabsControlIdx;
-  const int readout = k->mControlIdx.mILValueControlIdx;
-  auto& main1 = k->mSetupPageLists[Korvanelle::kMain1List];
+  const int tabs = Ctl().mControlIdx.mSetupTabsControlIdx;
+  const int readout = Ctl().mControlIdx.mILValueControlIdx;
+  auto& main1 = Ctl().mSetupPageLists[EditorController::kMain1List];
   main1.push_back(0);
-  main1.push_back(k->mControlIdx.mBackgroundControlIdx);
+  main1.push_back(Ctl().mControlIdx.mBackgroundControlIdx);
   main1.push_back(tabs);
   main1.push_back(g->NControls());
   main1.push_back(-5);
   Set(kSetupPage, 0);
   Set(kSetup, 1);
   Set(kSetup, 0);
-  EXPECT_FALSE(k->EditorControl(0)->mHide);
-  EXPECT_FALSE(k->EditorControl(k->mControlIdx.mBackgroundControlIdx)->mHide);
-  EXPECT_TRUE(k->EditorControl(tabs)->mHide);
+  EXPECT_FALSE(Ctl().EditorControl(0)->mHide);
+  EXPECT_FALSE(Ctl().EditorControl(Ctl().mControlIdx.mBackgroundControlIdx)->mHide);
+  EXPECT_TRUE(Ctl().EditorControl(tabs)->mHide);
   // A tab-row index that names another control leaves that control alone.
-  k->mControlIdx.mSetupTabsControlIdx = readout;
+  Ctl().mControlIdx.mSetupTabsControlIdx = readout;
   Set(kSetup, 1);
-  EXPECT_FALSE(k->EditorControl(readout)->mHide);
+  EXPECT_FALSE(Ctl().EditorControl(readout)->mHide);
   Set(kSetup, 0);
-  EXPECT_FALSE(k->EditorControl(readout)->mHide);
-  k->mControlIdx.mSetupTabsControlIdx = g->NControls() + 3;
+  EXPECT_FALSE(Ctl().EditorControl(readout)->mHide);
+  Ctl().mControlIdx.mSetupTabsControlIdx = g->NControls() + 3;
   Set(kSetup, 1);
-  // A page number outside the seven pages shows none.
-  k->mControlIdx.mSetupTabsControlIdx = tabs;
-  k->mSetupPage = 9;
-  k->ShowSetupPageControls();
-  EXPECT_FALSE(k->EditorControl(tabs)->mHide);
-  for (int n = 139; n <= 389; ++n) EXPECT_TRUE(Control(n)->mHide) << n;
+  // A page number past the seven pages is taken as the last page: only Misc shows.
+  Ctl().mControlIdx.mSetupTabsControlIdx = tabs;
+  Ctl().StoreSetting(kSetupPage, 9);
+  EXPECT_EQ(Ctl().SettingInt(kSetupPage), 6);
+  Ctl().ShowSetupPageControls();
+  EXPECT_FALSE(Ctl().EditorControl(tabs)->mHide);
+  for (int n = 139; n <= 389; ++n) EXPECT_EQ(Control(n)->mHide, n < 344) << n;
 }
 
 TEST_F(VisibilityTest, AClickOnATabShowsItsPage) {
   Set(kSetup, 1);
-  IControl* tabs = k->EditorControl(k->mControlIdx.mSetupTabsControlIdx);
+  IControl* tabs = Ctl().EditorControl(Ctl().mControlIdx.mSetupTabsControlIdx);
   // Tab 4 ("GUI1") spans 576 to 640 at scale 1.0.
   IMouseMod left(true);
   g->HandleMouseDown(600, 384, &left);

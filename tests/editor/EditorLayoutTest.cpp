@@ -71,8 +71,12 @@ IRECT Scaled(const IRECT& r, double s) {
 // Control #n of the readout panel and the strip (#37 to #97, built one after the other from the
 // readout panel's background on).
 IControl* Numbered(const Korvanelle& k, int n) {
-  return k.EditorControl(k.mControlIdx.mReadoutPanelControlIdx + (n - 37));
+  const EditorController& c = k.Controller();
+  return c.EditorControl(c.mControlIdx.mReadoutPanelControlIdx + (n - 37));
 }
+
+// The style sets the editor's controls draw with, as the editor build was given them.
+const IStyleSetList& StyleSets(Korvanelle& k) { return *k.EditorTarget().styleSets; }
 
 IRECT CentreOf(const IControl& c) {
   return IRECT((c.mRECT.left + c.mRECT.right) / 2, (c.mRECT.top + c.mRECT.bottom) / 2, 0, 0);
@@ -112,7 +116,7 @@ TEST_F(EditorLayoutTest, ARescaleToHalfAndBackRestoresEveryRectangle) {
 TEST_F(EditorLayoutTest, StyleSetsAreScaledWithTheEditorAndLeftAloneByALayoutChange) {
   auto k = MakeBuiltMeter();
   auto textSize = [&k](int set) {
-    return k->mStyleSets[static_cast<std::size_t>(set)]
+    return StyleSets(*k)[static_cast<std::size_t>(set)]
         ->mLayers.back()
         .mEntries[0]
         .mTextStyle.mSize;
@@ -121,7 +125,7 @@ TEST_F(EditorLayoutTest, StyleSetsAreScaledWithTheEditorAndLeftAloneByALayoutCha
   ScaleTo(*k, "150%");
   EXPECT_EQ(textSize(kStyleILValue), 39);
   EXPECT_EQ(textSize(kStyleTimeValue), 33);
-  EXPECT_EQ(k->mStyleSets[kStyleILCell]->mLayers[0].mEntries[0].mScaleX, 1.5);
+  EXPECT_EQ(StyleSets(*k)[kStyleILCell]->mLayers[0].mEntries[0].mScaleX, 1.5);
   // A layout change (mode 2) changes no set, no editor field and no control.
   IGraphics* g = k->Editor();
   const IRECT before = Numbered(*k, 92)->mRECT;
@@ -137,7 +141,7 @@ TEST_F(EditorLayoutTest, StyleSetsAreScaledWithTheEditorAndLeftAloneByALayoutCha
 
 TEST_F(EditorLayoutTest, TheBuildWritesTheTextTemplatesAndTheTooltips) {
   auto k = MakeBuiltMeter();
-  const auto& t = k->mTextTemplates;
+  const auto& t = k->Controller().mTextTemplates;
   for (int i : {0, 2}) {
     EXPECT_EQ(t[i].mSize, 12);
     EXPECT_EQ(t[i].mColor, IColor(255, 255, 255, 255));
@@ -169,7 +173,7 @@ TEST_F(EditorLayoutTest, TheStripHoldsItsControlsWithTheirLooksParametersAndComm
     auto* b = dynamic_cast<IBitmapControlClickNew_SVG1*>(Numbered(*k, 89 + i));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->mCommandId, commands[i]);
-    EXPECT_EQ(b->mStyleSet, k->mStyleSets[static_cast<std::size_t>(looks[i])].get());
+    EXPECT_EQ(b->mStyleSet, StyleSets(*k)[static_cast<std::size_t>(looks[i])].get());
     EXPECT_EQ(b->mParamIdx, -1);
   }
   for (int i : {92, 96}) {
@@ -183,7 +187,8 @@ TEST_F(EditorLayoutTest, TheStripHoldsItsControlsWithTheirLooksParametersAndComm
   auto* lim = dynamic_cast<ISwitchControl_SVG1*>(Numbered(*k, 95));
   ASSERT_NE(lim, nullptr);
   EXPECT_EQ(lim->mParamIdx, kEnableLimiter);
-  EXPECT_EQ(k->mControlIdx.mCeilingUnitControlIdx, k->mControlIdx.mReadoutPanelControlIdx + 60);
+  const ControlIndices& indices = k->Controller().mControlIdx;
+  EXPECT_EQ(indices.mCeilingUnitControlIdx, indices.mReadoutPanelControlIdx + 60);
   auto* target = dynamic_cast<ITextControl_SVG1*>(Numbered(*k, 93));
   ASSERT_NE(target, nullptr);
   EXPECT_EQ(target->mStr, "dBFS");
@@ -280,7 +285,7 @@ TEST_F(EditorLayoutTest, TheEditorHasOnePresetButtonOverTheSettingsFolder) {
     ASSERT_EQ(buttons.size(), 1u) << scale;
     const IPresetMenu_SVG1_New& b = *buttons[0];
     EXPECT_EQ(b.mRECT, Scaled(IRECT(550, 13, 698, 37), std::stod(scale) / 100.0)) << scale;
-    EXPECT_EQ(b.mStyleSet, k->mStyleSets[kStylePresetMenu].get());
+    EXPECT_EQ(b.mStyleSet, StyleSets(*k)[kStylePresetMenu].get());
     EXPECT_EQ(b.mSaveDefaultCommand, kCmdSaveDefaultPreset);
     EXPECT_EQ(b.mPresetFolder, k->mSettingsFolder);
     EXPECT_EQ(b.mDotExtension, ".kvp");

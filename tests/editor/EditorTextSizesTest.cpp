@@ -292,7 +292,7 @@ void CheckShownTexts(Korvanelle& k, double factor) {
 
   std::map<int, int> listOf;  // control -> page list
   for (int l = 0; l < kNumPageLists; ++l)
-    for (int c : k.mSetupPageLists[l]) listOf[c] = l;
+    for (int c : k.Controller().mSetupPageLists[l]) listOf[c] = l;
   std::map<int, int> styleOf;  // control -> style set, as the layout tables give it
   for (const inventory::Section& s : inventory::Sections())
     for (const inventory::Item& item : s.items) styleOf[item.number] = item.style;
@@ -300,7 +300,8 @@ void CheckShownTexts(Korvanelle& k, double factor) {
     auto f = listOf.find(c);
     return f == listOf.end() ? kEveryView : f->second;
   };
-  auto styleSet = [&](int id) { return StyleSetAt(k.mStyleSets, id); };
+  const IStyleSetList& styleSets = *k.EditorTarget().styleSets;
+  auto styleSet = [&](int id) { return StyleSetAt(styleSets, id); };
 
   InkFinder& finder = InkFinder::Shared();
   std::vector<Text> texts;

@@ -96,7 +96,7 @@ void ScaleTo(Korvanelle& k, const char* scale) {
 }
 
 // Control #n of the full build sits at index n (the white background panel has index 0).
-IControl* Numbered(const Korvanelle& k, int n) { return k.EditorControl(n); }
+IControl* Numbered(const Korvanelle& k, int n) { return k.Controller().EditorControl(n); }
 
 class HeaderViewTest : public ::testing::Test {
  protected:
@@ -193,11 +193,11 @@ TEST_F(HeaderViewTest, EveryToolBarControlHasItsClassPlaceParameterCommandAndToo
   }
   EXPECT_EQ(dynamic_cast<ITextControl_SVG1*>(Numbered(*k, 29))->mStr, "Pre-Gain");
   EXPECT_EQ(dynamic_cast<ITextControl_SVG1*>(Numbered(*k, 31))->mStr, "dB");
-  EXPECT_EQ(k->mControlIdx.mPreGainControlIdx, 30);
-  EXPECT_EQ(k->mTriggerControlIdx, 27);
-  EXPECT_EQ(k->mControlIdx.mBackgroundControlIdx, 1);
-  EXPECT_EQ(k->mControlIdx.mExportSelectorIdx[ControlIndices::kCsvExportSelector], 34);
-  EXPECT_EQ(k->mControlIdx.mExportSelectorIdx[ControlIndices::kLogExportSelector], 35);
+  EXPECT_EQ(k->Controller().mControlIdx.mPreGainControlIdx, 30);
+  EXPECT_EQ(k->Controller().mTriggerControlIdx, 27);
+  EXPECT_EQ(k->Controller().mControlIdx.mBackgroundControlIdx, 1);
+  EXPECT_EQ(k->Controller().mControlIdx.mExportSelectorIdx[ControlIndices::kCsvExportSelector], 34);
+  EXPECT_EQ(k->Controller().mControlIdx.mExportSelectorIdx[ControlIndices::kLogExportSelector], 35);
   for (int n : {34, 35}) {
     auto* f = dynamic_cast<IFileSelectorControl_New*>(Numbered(*k, n));
     EXPECT_EQ(f->mAction, FileSelection::kSaveDialog);
@@ -206,7 +206,7 @@ TEST_F(HeaderViewTest, EveryToolBarControlHasItsClassPlaceParameterCommandAndToo
     EXPECT_EQ(f->mBeforeCommand, n == 34 ? kCmdPrepareCsvExport : kCmdPrepareLogExport);
   }
   // The readout panel follows the header.
-  EXPECT_EQ(k->mControlIdx.mReadoutPanelControlIdx, 37);
+  EXPECT_EQ(k->Controller().mControlIdx.mReadoutPanelControlIdx, 37);
 }
 
 TEST_F(HeaderViewTest, TheOutBoxesAreRecordedByParameterAndHidden) {
@@ -215,7 +215,7 @@ TEST_F(HeaderViewTest, TheOutBoxesAreRecordedByParameterAndHidden) {
   const int expected[ControlIndices::kNumOut] = {2, 3, 4, 5, 6, 7, 9, 10, 8,
                                                  11, 12, 13, 14, 15, 16, 17, 18, 19};
   for (int e = 0; e < ControlIndices::kNumOut; ++e) {
-    EXPECT_EQ(k->mControlIdx.mOutControlIdx[e], expected[e]) << e;
+    EXPECT_EQ(k->Controller().mControlIdx.mOutControlIdx[e], expected[e]) << e;
     IControl* c = Numbered(*k, expected[e]);
     EXPECT_TRUE(c->mHide) << e;
     EXPECT_EQ(c->mParamIdx, kOut_IL + expected[e] - 2);

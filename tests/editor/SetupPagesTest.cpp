@@ -33,7 +33,8 @@ class SetupPagesTest : public ::testing::Test {
   }
   // Control #n of the set-up pages (the tab row is #138).
   IControl* Control(int n) const {
-    return k->EditorControl(k->mControlIdx.mSetupTabsControlIdx + (n - 138));
+    const EditorController& c = k->Controller();
+    return c.EditorControl(c.mControlIdx.mSetupTabsControlIdx + (n - 138));
   }
   template <class T>
   T* As(int n) const {
@@ -82,8 +83,9 @@ TEST_F(SetupPagesTest, TheTabRowHasSevenTabsInTheirOwnLooks) {
   EXPECT_EQ(tabs->mButtonRects[0], IRECT(320, 372, 384, 396));
   EXPECT_EQ(tabs->mButtonRects[6], IRECT(704, 372, 768, 396));
   const int looks[] = {36, 37, 38, 39, 40, 41, 107};
+  const IStyleSetList& styleSets = *k->EditorTarget().styleSets;
   for (int i = 0; i < 7; ++i)
-    EXPECT_EQ(tabs->mButtonStyles[i], k->mStyleSets[static_cast<std::size_t>(looks[i])].get()) << i;
+    EXPECT_EQ(tabs->mButtonStyles[i], styleSets[static_cast<std::size_t>(looks[i])].get()) << i;
   // The highlighted tab follows the page, also while the row is hidden.
   Set(kSetup, 0);
   Set(kSetupPage, 5);
@@ -189,8 +191,8 @@ TEST_F(SetupPagesTest, PickersTakeTheirPagesTextTemplates) {
   EXPECT_EQ(lm->mCaptionTextBase.mSize, 16);
   EXPECT_EQ(lm->mCaptionTextBase.mStyle, IText::kStyleBold);
   EXPECT_EQ(lm->mCornerRadiusBase, 2);
-  EXPECT_EQ(readout->mEntryTextBase.mSize, k->mTextTemplates[2].mSize);
-  EXPECT_EQ(readout->mCaptionTextBase.mSize, k->mTextTemplates[5].mSize);
+  EXPECT_EQ(readout->mEntryTextBase.mSize, k->Controller().mTextTemplates[2].mSize);
+  EXPECT_EQ(readout->mCaptionTextBase.mSize, k->Controller().mTextTemplates[5].mSize);
   EXPECT_EQ(readout->mMaxEntryLength, 7);
 }
 
@@ -249,7 +251,7 @@ TEST_F(SetupPagesTest, APickerTakesATypedColourAndRefusesPartialHex) {
   rangeBg1->ApplyEnteredText("#00ff00");
   EXPECT_EQ(static_cast<int>(k->GetParam(kColor_BGI_Rangec)->mValue), 0x00FF00);
   // The plug-in's readout colour follows.
-  EXPECT_EQ(k->mColorRecords[kColor_BGI_Rangec].color, IColor(255, 0, 255, 0));
+  EXPECT_EQ(k->Controller().ColorOf(kColor_BGI_Rangec).color, IColor(255, 0, 255, 0));
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ std::vector<Include> ReadIncludes(const fs::path& root) {
       continue;
     }
     const std::string ext = it->path().extension().string();
-    if (ext != ".h" && ext != ".cpp" && ext != ".inc") continue;
+    if (ext != ".h" && ext != ".cpp" && ext != ".inc" && ext != ".inl") continue;
     std::ifstream in(it->path());
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
@@ -153,7 +153,7 @@ TEST(LayeringTest, TheTableRefusesTheArrowsAgainstTheDirection) {
       {"controls/graph/IGraphControl.h", "editor/layout/EditorLayout.h"},
       {"controls/graph/IGraphControl.h", "plugin/Korvanelle.h"},
       {"editor/layout/LayoutRow.h", "plugin/Korvanelle.h"},
-      {"editor/styles/ControlStyles.cpp", "plugin/controller/ReadoutUnitTexts.h"},
+      {"editor/styles/ControlStyles.cpp", "plugin/controller/UnitTextsOfSettings.h"},
       {"controls/graph/IGraphControl.h", "meter/ParamIds.h"},
       {"meter/ParamIds.h", "controls/graph/IGraphControl.h"},
       {"meter/ParamIds.h", "editor/layout/EditorLayout.h"},
@@ -164,6 +164,8 @@ TEST(LayeringTest, TheTableRefusesTheArrowsAgainstTheDirection) {
       {"plugin/controller/EditorController.h", "plugin/Korvanelle.h"},
       {"plugin/controller/Readouts.cpp", "framework/rtas/IPlugRTAS.h"},
       {"meter/Meter.h", "plugin/controller/EditorController.h"},
+      {"meter/Meter.cpp", "plugin/Korvanelle.h"},
+      {"dsp/simd/KernelTable.inl", "meter/Meter.h"},
   };
   for (const auto& [file, target] : refused)
     EXPECT_FALSE(Allowed(LayerOf(file), LayerOf(target))) << file << " -> " << target;
@@ -172,26 +174,77 @@ TEST(LayeringTest, TheTableRefusesTheArrowsAgainstTheDirection) {
   EXPECT_TRUE(Allowed(LayerOf("tools/kvhost.cpp"), LayerOf("plugin/Korvanelle.h")));
 }
 
+// The source files of one folder (not its subfolders): .h, .cpp and .inl.
+std::vector<fs::path> SourcesOf(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string ext = e.path().extension().string();
+    if (e.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".inl")) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Every line of the files that matches pattern, as "file:line: text".
+std::vector<std::string> LinesMatching(const std::vector<fs::path>& files, const std::regex& pattern,
+                                       const fs::path& root) {
+  std::vector<std::string> found;
+  for (const fs::path& f : files) {
+    std::ifstream in(f);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      if (std::regex_search(line, pattern))
+        found.push_back(fs::relative(f, root).generic_string() + ":" + std::to_string(n) + ": " + line);
+    }
+  }
+  return found;
+}
+
 // The editor's controls are known by their indices and classes in the editor's controller
-// alone: the rest of plugin/ asks the controller by name.
+// alone, the file selectors among them: the rest of plugin/ asks the controller by name and
+// gets the chosen paths.
 TEST(LayeringTest, OnlyTheControllerKnowsTheControls) {
   const fs::path root = KV_SOURCE_DIR;
   static const std::regex kControlUse(
-      R"re(ControlIdx|ControlIndices|EditorControl\(|SetControlText\(|SetControlHidden\(|RequestRedraw\(|dynamic_cast<I)re");
-  int files = 0;
-  for (const auto& e : fs::directory_iterator(root / "plugin")) {
-    const std::string ext = e.path().extension().string();
-    if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-    ++files;
-    std::ifstream in(e.path());
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-      if (std::regex_search(line, kControlUse))
-        ADD_FAILURE() << "plugin/" << e.path().filename().string() << ":" << n
-                      << " reaches a control: " << line;
-    }
+      R"re(ControlIdx|ControlIndices|EditorControl\(|SetControlText\(|SetControlHidden\(|RequestRedraw\(|dynamic_cast<I|FileSelection|ExportSelector\(|SelectorIdx|controls/pickers/)re");
+  const std::vector<fs::path> files = SourcesOf(root / "plugin");
+  EXPECT_GT(files.size(), 10u) << "plugin/ was not found under " << root;
+  for (const std::string& use : LinesMatching(files, kControlUse, root))
+    ADD_FAILURE() << use << " (reaches a control)";
+}
+
+// The objects follow the arrows too: the plug-in object holds the meter and the controller
+// (it derives from neither, nor does the controller from the meter), the controller holds the
+// meter only through a const reference, and the meter calls nobody back (no virtual function).
+TEST(LayeringTest, TheControllerReadsTheMeterAndTheMeterKnowsNeither) {
+  const fs::path root = KV_SOURCE_DIR;
+  std::vector<fs::path> plugin = SourcesOf(root / "plugin");
+  const std::vector<fs::path> controller = SourcesOf(root / "plugin/controller");
+  plugin.insert(plugin.end(), controller.begin(), controller.end());
+  static const std::regex kDerives(R"re([:,]\s*(public|protected|private)?\s*(Meter|EditorController)\b\s*[,{]?\s*$)re");
+  for (const std::string& line : LinesMatching(plugin, kDerives, root))
+    ADD_FAILURE() << line << " (derives from the meter or the controller)";
+  // "Meter&" or "Meter*" in the controller only after "const".
+  static const std::regex kMeterHold(R"re(\bMeter\s*[&*])re");
+  for (const std::string& line : LinesMatching(controller, kMeterHold, root)) {
+    if (line.find("const Meter&") == std::string::npos && line.find("const Meter*") == std::string::npos)
+      ADD_FAILURE() << line << " (the controller may only read the meter)";
   }
-  EXPECT_GT(files, 10) << "plugin/ was not found under " << root;
+  static const std::regex kVirtual(R"re(\bvirtual\b)re");
+  for (const std::string& line : LinesMatching({root / "meter/Meter.h"}, kVirtual, root))
+    ADD_FAILURE() << line << " (the meter calls back)";
+  // The checks see what they look for: planted lines are caught.
+  const fs::path planted = fs::temp_directory_path() / "kv-layering-planted.h";
+  {
+    std::ofstream out(planted);
+    out << "class EditorController : public Meter {\n"
+        << "  Meter& mMeter;\n"
+        << "  virtual void OnSettingStored(int);\n";
+  }
+  EXPECT_EQ(LinesMatching({planted}, kDerives, planted.parent_path()).size(), 1u);
+  EXPECT_EQ(LinesMatching({planted}, kMeterHold, planted.parent_path()).size(), 1u);
+  EXPECT_EQ(LinesMatching({planted}, kVirtual, planted.parent_path()).size(), 1u);
+  fs::remove(planted);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,30 @@
 #include "meter/AlertRecords.h"
 #include "meter/HistoryTick.h"
 #include "meter/LevelRules.h"
-#include "tests/support/CoreTestPlug.h"
+#include "meter/MeterHost.h"
+#include "meter/ParamIds.h"
 
 namespace {
+
+// A host whose transport position the tick asks for (TimeCode): answered or not, and the tempo
+// the query came with.
+class PositionHost : public MeterHost {
+ public:
+  int ConnectedInputs() const override { return 2; }
+  int ConnectedOutputs() const override { return 2; }
+  std::recursive_mutex& Mutex() const override { return mutex; }
+
+  bool mHasTransport = true;
+  double mSamplePos = 0.0;
+  mutable double mSeenTempo = 0.0;
+  mutable std::recursive_mutex mutex;
+
+ protected:
+  void QueryTransport(ITransportInfo* info) const override {
+    mSeenTempo = info->mTempo;
+    if (mHasTransport) info->mSamplePos = mSamplePos;
+  }
+};
 
 LocalTime FixedTime() {
   LocalTime t;
@@ -44,8 +66,7 @@ class TickFixture : public ::testing::Test {
     in.gateMode = gateMode;
     in.timerMode = timerMode;
     in.elapsed = elapsed;
-    in.positionClock = positionClock;
-    in.host = &plug;
+    in.transport = &host;
     in.sampleRate = 48000.0;
     in.localTime = &FixedTime;
     return in;
@@ -69,8 +90,7 @@ class TickFixture : public ::testing::Test {
   AlertTrigger alerts[kNumAlerts];
   HistoryList history{1000};
   ElapsedTimer elapsed;
-  double positionClock[3] = {-1.0, -1.0, -1.0};
-  CoreTestPlug plug;
+  PositionHost host;
   long fed = 0;
 };
 
@@ -175,15 +195,19 @@ TEST_F(TickFixture, TimecodeTimer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.samplePos);
     history.Clear();
-    plug.mHasTransport = c.hasTransport;
-    plug.mSamplePos = c.samplePos;
+    host.mHasTransport = c.hasTransport;
+    host.mSamplePos = c.samplePos;
     ASSERT_TRUE(RunHistoryTick(Input(0, 1)));
     const HistoryRecord& r = *history.At(0);
-    EXPECT_EQ(plug.mSeenTempo, 120.0);
+    // The query comes with the tempo of a host that does not answer.
+    EXPECT_EQ(host.mSeenTempo, MeterHost::kTempoUnanswered);
     EXPECT_EQ(r.timerHours, c.h);
     EXPECT_EQ(r.timerMinutes, c.m);
     EXPECT_EQ(r.timerSeconds, c.s);
     EXPECT_EQ(r.timerTenths, c.tenths);
+    // The position as the clock of seconds, minutes and hours the timer is taken from.
+    double positionClock[3] = {-1.0, -1.0, -1.0};
+    PositionClockOf(host.Transport().mSamplePos, 48000.0, positionClock);
     EXPECT_NEAR(positionClock[0], c.clockSeconds, 1e-6);
     EXPECT_EQ(positionClock[1], c.m);
     EXPECT_EQ(positionClock[2], c.h);
@@ -266,7 +290,7 @@ TEST_F(TickFixture, DialogueGatingShowsTheDialogueValuesAndAlerts) {
   HistoryRecord r;
   FillMeasurements(readings, 3, 0, &r);
   UpdateAlerts(readings, r, alerts);
-  WriteAlertFlags(alerts, 3, r.alertFlags);
+  WriteAlertFlags(alerts, true, r.alertFlags);
   EXPECT_EQ(r.gateMode, 3);
   EXPECT_EQ(r.integrated, -30.0);
   EXPECT_EQ(r.integratedLevelGated, -20.0);
@@ -285,8 +309,8 @@ TEST(AlertFlags, BytesOfTheGatingInUse) {
   alerts[kAlertILMax].mActive = 1;
   alerts[kAlertDialogMin].mActive = 1;
   uint8_t dial[kNumAlerts], other[kNumAlerts];
-  WriteAlertFlags(alerts, 3, dial);
-  WriteAlertFlags(alerts, 2, other);
+  WriteAlertFlags(alerts, true, dial);
+  WriteAlertFlags(alerts, false, other);
   const uint8_t expectDial[kNumAlerts] = {1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1};
   const uint8_t expectOther[kNumAlerts] = {0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
   for (int i = 0; i < kNumAlerts; ++i) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ void FeedUntilRecords(MeterPlug& m, int block, int records) {
   std::vector<double> in(static_cast<std::size_t>(block), 0.0), out0(in), out1(in);
   double* inputs[2] = {in.data(), in.data()};
   double* outputs[2] = {out0.data(), out1.data()};
-  while (m.mHistory.Count() < records) m.ProcessBlock(inputs, outputs, block);
+  while (m.History().Count() < records) m.Process(inputs, outputs, block);
 }
 
 // What a writer of the exports puts into a stream, as text.
@@ -50,8 +51,8 @@ TEST(MeterClock, ARecordEveryTenthThroughAWholeMinuteAtEveryBlockSize) {
     MeterPlug m;
     FeedUntilRecords(m, block, 601);
     // Record k reads k tenths: none doubled, none left out, 1:00.0 the 601st.
-    for (int k = 0; k < m.mHistory.Count(); ++k)
-      ASSERT_EQ(TimerTenths(*m.mHistory.At(k)), k) << "block " << block << ", record " << k;
+    for (int k = 0; k < m.History().Count(); ++k)
+      ASSERT_EQ(TimerTenths(*m.History().At(k)), k) << "block " << block << ", record " << k;
     // The time readout, a block past the record.
     const ElapsedTimer shown = m.TakeSnapshot().elapsed;
     EXPECT_EQ(shown.minutes, 1) << block;
@@ -59,10 +60,10 @@ TEST(MeterClock, ARecordEveryTenthThroughAWholeMinuteAtEveryBlockSize) {
     EXPECT_EQ(shown.tenths, 0) << block;
     const kvexport::ExportSettings settings;  // the time column alone
     const std::string csv =
-        Written([&](std::FILE* f) { return kvexport::WriteCsv(f, m.mHistory, settings); });
+        Written([&](std::FILE* f) { return kvexport::WriteCsv(f, m.History(), settings); });
     EXPECT_EQ(LastCsvTime(csv), "00:01:00.0") << block;
     const std::string log = Written(
-        [&](std::FILE* f) { return kvexport::WriteLog(f, m.mHistory, m.mAlerts, settings); });
+        [&](std::FILE* f) { return kvexport::WriteLog(f, m.History(), m.Measured().alerts, settings); });
     EXPECT_NE(log.find("\r\nLength:                         00:01:00.0\r\n"), std::string::npos)
         << block << "\n" << log;
   }
@@ -77,8 +78,10 @@ HistoryRecord RecordAt(int seconds, int tenths) {
 
 // A restored running history of 30 s, records 0.0 to 29.9, adopted as a state read does.
 void Restore(MeterPlug& m) {
-  HistoryList history(m.mHistory.Capacity()), stored(m.mStoredHistory.Capacity());
+  HistoryList history(m.History().Capacity()), stored(m.StoredHistory().Capacity());
   for (int k = 0; k < 300; ++k) ASSERT_TRUE(history.Append(RecordAt(k / 10, k % 10)));
+  std::lock_guard<std::recursive_mutex> lock(m.mutex);
+  ASSERT_TRUE(m.ReadyToAdoptHistories(history, stored, nullptr));
   m.AdoptHistories(history, stored);
   m.ContinueAfterRestore();
 }
@@ -90,23 +93,24 @@ TEST(MeterClock, AfterARestoreTheRecordsFollowTheRestoredOnes) {
     Restore(m);
     EXPECT_EQ(m.TakeSnapshot().elapsed.seconds, 30) << block;
     FeedUntilRecords(m, block, 400);
-    for (int k = 0; k < m.mHistory.Count(); ++k)
-      ASSERT_EQ(TimerTenths(*m.mHistory.At(k)), k) << "block " << block << ", record " << k;
+    for (int k = 0; k < m.History().Count(); ++k)
+      ASSERT_EQ(TimerTenths(*m.History().At(k)), k) << "block " << block << ", record " << k;
   }
 }
 
 TEST(MeterClock, ARestoreKeepsTheClockForAnotherTimerOrNoRecord) {
   MeterPlug m;
-  m.StoreSetting(kTimer_mode, 1);  // "TimeCode": the records hold the host's positions
+  m.ApplySetting(kTimer_mode, 1);  // "TimeCode": the records hold the host's positions
   m.FeedSine(-23.0, 1.0);
-  const std::int64_t before = m.mClock.Frames();
+  const std::int64_t before = m.ClockFrames();
   Restore(m);
-  EXPECT_EQ(m.mClock.Frames(), before);
-  m.StoreSetting(kTimer_mode, 0);
-  HistoryList empty(m.mHistory.Capacity()), stored(m.mStoredHistory.Capacity());
+  EXPECT_EQ(m.ClockFrames(), before);
+  m.ApplySetting(kTimer_mode, 0);
+  HistoryList empty(m.History().Capacity()), stored(m.StoredHistory().Capacity());
+  ASSERT_TRUE(m.ReadyToAdoptHistories(empty, stored, nullptr));
   m.AdoptHistories(empty, stored);
   m.ContinueAfterRestore();
-  EXPECT_EQ(m.mClock.Frames(), before);
+  EXPECT_EQ(m.ClockFrames(), before);
 }
 
 }  // namespace

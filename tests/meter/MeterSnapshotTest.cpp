@@ -23,7 +23,7 @@ TEST(MeterSnapshot, BeforeAnyAudioNothingIsValid) {
   EXPECT_FALSE(s.readings.shortTerm.valid);
   EXPECT_FALSE(s.readings.momentary.valid);
   EXPECT_FALSE(s.readings.range.valid);
-  EXPECT_EQ(m.mClock.Frames(), 0);
+  EXPECT_EQ(m.ClockFrames(), 0);
 }
 
 // A 1 kHz tone at -23 dBFS on both channels reads -23 in every window, unweighted (dB) as
@@ -41,8 +41,8 @@ class MeterSnapshotGate : public ::testing::TestWithParam<GateCase> {};
 TEST_P(MeterSnapshotGate, ASineReadsItsLevelForTheGateInUse) {
   const GateCase c = GetParam();
   MeterPlug m;
-  m.StoreSetting(kGate_mode, c.gateMode);
-  m.StoreSetting(kWFilterMode, c.weighting);
+  m.ApplySetting(kGate_mode, c.gateMode);
+  m.ApplySetting(kWFilterMode, c.weighting);
   m.StartMeasurement(kStartOnDspSetup);
   m.FeedSine(-23.0, 10.0);
   const MeterSnapshot s = m.TakeSnapshot();
@@ -74,10 +74,10 @@ INSTANTIATE_TEST_SUITE_P(Gates, MeterSnapshotGate,
 
 TEST(MeterSnapshot, CarriesTheSettingsThatDecideTheDisplay) {
   MeterPlug m;
-  m.StoreSetting(kRefOffset, -5.0);
-  m.StoreSetting(kLRange_mode, 2);
-  m.StoreSetting(kTruePeak_mode, 1);
-  m.StoreSetting(kTimer_mode, 2);
+  m.ApplySetting(kRefOffset, -5.0);
+  m.ApplySetting(kLRange_mode, 2);
+  m.ApplySetting(kTruePeak_mode, 1);
+  m.ApplySetting(kTimer_mode, 2);
   const MeterSnapshot s = m.TakeSnapshot();
   EXPECT_EQ(s.refOffset, -5.0);
   EXPECT_EQ(s.rangeMode, 2);
@@ -87,8 +87,8 @@ TEST(MeterSnapshot, CarriesTheSettingsThatDecideTheDisplay) {
 
 TEST(MeterSnapshot, AnAlertAboveItsLevelCountsAndShows) {
   MeterPlug m;
-  m.StoreSetting(kAlertSpecs[kAlertSLMax].modeParam, AlertTrigger::kOn);
-  m.StoreSetting(kAlertSpecs[kAlertSLMax].modeParam + 1, -30.0);
+  m.ApplySetting(kAlertSpecs[kAlertSLMax].modeParam, AlertTrigger::kOn);
+  m.ApplySetting(kAlertSpecs[kAlertSLMax].modeParam + 1, -30.0);
   m.FeedSine(-23.0, 6.0);
   const MeterSnapshot s = m.TakeSnapshot();
   EXPECT_EQ(s.alerts[kAlertSLMax].mMode, AlertTrigger::kOn);
@@ -101,22 +101,22 @@ TEST(MeterSnapshot, AnAlertAboveItsLevelCountsAndShows) {
 TEST(MeterStart, TheResetCommandStartsAfreshAndLeavesRequestsForTheEditor) {
   MeterPlug m;
   m.FeedSine(-23.0, 3.0);
-  EXPECT_EQ(EditorRequests::Take(m.mEditorRequests.resetGraphView), true);  // the DSP set-up's
+  EXPECT_EQ(m.TakeEditorRequest(EditorRequest::kResetGraphView), true);  // the DSP set-up's
   m.ResetMeasurement(true);
   const MeterSnapshot s = m.TakeSnapshot();
   EXPECT_EQ(s.historyCount, 0);
-  EXPECT_EQ(m.mClock.Frames(), 0);
+  EXPECT_EQ(m.ClockFrames(), 0);
   EXPECT_FALSE(s.readings.programmeIntegrated.valid);
   EXPECT_FALSE(s.readings.shortTerm.valid);
-  EXPECT_TRUE(EditorRequests::Take(m.mEditorRequests.resetGraphView));
-  EXPECT_TRUE(EditorRequests::Take(m.mEditorRequests.zeroTimeReadout));
-  EXPECT_TRUE(EditorRequests::Take(m.mEditorRequests.refreshDisplay));
-  EXPECT_FALSE(EditorRequests::Take(m.mEditorRequests.followNewest));
+  EXPECT_TRUE(m.TakeEditorRequest(EditorRequest::kResetGraphView));
+  EXPECT_TRUE(m.TakeEditorRequest(EditorRequest::kZeroTimeReadout));
+  EXPECT_TRUE(m.TakeEditorRequest(EditorRequest::kRefreshDisplay));
+  EXPECT_FALSE(m.TakeEditorRequest(EditorRequest::kFollowNewest));
 }
 
 TEST(MeterProcess, WithoutPlayTheAudioPassesUnmeasured) {
   MeterPlug m;
-  m.StoreSetting(kPlay, 0.0);
+  m.ApplySetting(kPlay, 0.0);
   m.FeedSine(-6.0, 1.0);
   EXPECT_EQ(m.out0, m.lastIn);
   EXPECT_EQ(m.out1, m.lastIn);
@@ -124,7 +124,7 @@ TEST(MeterProcess, WithoutPlayTheAudioPassesUnmeasured) {
   EXPECT_FALSE(s.measuring);
   EXPECT_EQ(s.historyCount, 0);
   EXPECT_FALSE(s.readings.momentary.valid);
-  EXPECT_EQ(m.mClock.Frames(), 0);
+  EXPECT_EQ(m.ClockFrames(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "framework/plug/IByteBuffer.h"
 #include "history/StateChunkLayout.h"
 #include "tests/meter/MeterPlug.h"
+#include "tests/support/MeterHistory.h"
 
 namespace {
 
@@ -36,8 +37,10 @@ class MeterHistorySection : public ::testing::TestWithParam<SectionCase> {};
 TEST_P(MeterHistorySection, ListsShorterThanFourAreWrittenAsNone) {
   const SectionCase c = GetParam();
   MeterPlug m;
-  for (int i = 0; i < c.running; ++i) ASSERT_TRUE(m.mHistory.Append(RecordWithShortTerm(-20.0 - i)));
-  for (int i = 0; i < c.stored; ++i) ASSERT_TRUE(m.mStoredHistory.Append(RecordWithShortTerm(-30.0)));
+  HistoryList running, stored;
+  for (int i = 0; i < c.running; ++i) ASSERT_TRUE(running.Append(RecordWithShortTerm(-20.0 - i)));
+  for (int i = 0; i < c.stored; ++i) ASSERT_TRUE(stored.Append(RecordWithShortTerm(-30.0)));
+  ASSERT_TRUE(metertest::PutHistories(m, running, stored));
   IByteBuffer chunk;
   ASSERT_TRUE(m.AppendHistorySection(&chunk));
   const int image = static_cast<int>(HistoryImage::kSize);
@@ -59,16 +62,20 @@ INSTANTIATE_TEST_SUITE_P(Counts, MeterHistorySection,
 
 TEST(MeterHistoryAdoption, BothListsTakeTheRestoredRecords) {
   MeterPlug m;
-  ASSERT_TRUE(m.mHistory.Append(RecordWithShortTerm(-1.0)));
-  HistoryList history(m.mHistory.Capacity());
-  HistoryList stored(m.mStoredHistory.Capacity());
+  {
+    HistoryList old;
+    ASSERT_TRUE(old.Append(RecordWithShortTerm(-1.0)));
+    ASSERT_TRUE(metertest::PutHistory(m, old));
+  }
+  HistoryList history(m.History().Capacity());
+  HistoryList stored(m.StoredHistory().Capacity());
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(history.Append(RecordWithShortTerm(-10.0)));
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(stored.Append(RecordWithShortTerm(-11.0)));
   ASSERT_TRUE(m.ReadyToAdoptHistories(history, stored, nullptr));
   m.AdoptHistories(history, stored);
-  EXPECT_EQ(m.mHistory.Count(), 5);
-  EXPECT_EQ(m.mStoredHistory.Count(), 2);
-  EXPECT_EQ(m.mHistory.At(0)->shortTerm, -10.0);
+  EXPECT_EQ(m.History().Count(), 5);
+  EXPECT_EQ(m.StoredHistory().Count(), 2);
+  EXPECT_EQ(m.History().At(0)->shortTerm, -10.0);
   // The old running record left with the caller's list.
   ASSERT_EQ(history.Count(), 1);
   EXPECT_EQ(history.At(0)->shortTerm, -1.0);
@@ -79,27 +86,31 @@ TEST(MeterHistoryAdoption, BothListsTakeTheRestoredRecords) {
 // reading the records they kept.
 TEST(MeterHistoryAdoption, ReadersKeepingTheListsDoNotStopIt) {
   MeterPlug m;
-  ASSERT_TRUE(m.mHistory.Append(RecordWithShortTerm(-1.0)));
-  ASSERT_TRUE(m.mStoredHistory.Append(RecordWithShortTerm(-2.0)));
-  HistoryList history(m.mHistory.Capacity());
-  HistoryList stored(m.mStoredHistory.Capacity());
+  {
+    HistoryList oldRunning, oldStored;
+    ASSERT_TRUE(oldRunning.Append(RecordWithShortTerm(-1.0)));
+    ASSERT_TRUE(oldStored.Append(RecordWithShortTerm(-2.0)));
+    ASSERT_TRUE(metertest::PutHistories(m, oldRunning, oldStored));
+  }
+  HistoryList history(m.History().Capacity());
+  HistoryList stored(m.StoredHistory().Capacity());
   ASSERT_TRUE(history.Append(RecordWithShortTerm(-10.0)));
   ASSERT_TRUE(stored.Append(RecordWithShortTerm(-11.0)));
   {
-    HistoryList::Keep exporting(m.mHistory);
-    HistoryList::Keep drawing(m.mStoredHistory);
-    const HistoryList::ReadView exportView = m.mHistory.View();
-    const HistoryList::ReadView drawView = m.mStoredHistory.View();
+    HistoryList::Keep exporting(m.History());
+    HistoryList::Keep drawing(m.StoredHistory());
+    const HistoryList::ReadView exportView = m.History().View();
+    const HistoryList::ReadView drawView = m.StoredHistory().View();
     ASSERT_TRUE(m.ReadyToAdoptHistories(history, stored, nullptr));
     m.AdoptHistories(history, stored);
-    EXPECT_EQ(m.mHistory.At(0)->shortTerm, -10.0);
-    EXPECT_EQ(m.mStoredHistory.At(0)->shortTerm, -11.0);
+    EXPECT_EQ(m.History().At(0)->shortTerm, -10.0);
+    EXPECT_EQ(m.StoredHistory().At(0)->shortTerm, -11.0);
     EXPECT_EQ(exportView.At(0)->shortTerm, -1.0);
     EXPECT_EQ(drawView.At(0)->shortTerm, -2.0);
   }
   EXPECT_EQ(history.Count(), 0);
-  EXPECT_EQ(m.mHistory.Count(), 1);
-  EXPECT_EQ(m.mStoredHistory.At(0)->shortTerm, -11.0);
+  EXPECT_EQ(m.History().Count(), 1);
+  EXPECT_EQ(m.StoredHistory().At(0)->shortTerm, -11.0);
 }
 
 }  // namespace

@@ -63,10 +63,10 @@ TEST_F(DefaultPresetTest, SaveAsDefaultIsWhatANewInstanceStartsWith) {
   auto b = NewMeter();
   EXPECT_STREQ(b->PresetNameAt(0), "My defaults");
   EXPECT_EQ(b->GetParam(kIL_Min_Mode)->mValue, on);
-  EXPECT_EQ(b->mAlerts[kAlertILMin].mMode, static_cast<uint32_t>(on));  // members too
-  EXPECT_EQ(b->mGUIScaleIdx, 4);
+  EXPECT_EQ(b->GetMeter().Measured().alerts[kAlertILMin].mMode, static_cast<uint32_t>(on));  // settings too
+  EXPECT_EQ(b->Controller().SettingInt(kGUIScale), 4);
   EXPECT_DOUBLE_EQ(b->GUIScale().mScaleX, 1.5);
-  EXPECT_EQ(b->mSettingValues[kRefOffset], -23.0);
+  EXPECT_EQ(b->Controller().Setting(kRefOffset), -23.0);
   // A factory preset that does not list a setting carries the default file's value; one that
   // lists it, its own.
   SetParam(*b, kIL_Min_Mode, 0);
@@ -122,14 +122,14 @@ TEST_F(DefaultPresetTest, APresetFileWithAnUnknownParameterNameLoadsEverythingEl
   auto b = NewMeter();
   EXPECT_STREQ(b->PresetNameAt(0), "Later version");
   EXPECT_EQ(b->GetParam(kIL_Min_Mode)->mValue, on);
-  EXPECT_EQ(b->mSettingValues[kRefOffset], -23.0);
+  EXPECT_EQ(b->Controller().Setting(kRefOffset), -23.0);
 
   SetParam(*b, kIL_Min_Mode, 0);
   SetParam(*b, kRefOffset, 0.0);
   std::string failure;
   EXPECT_TRUE(b->LoadPresetFileIntoWorkingPreset(root_ + "/", "later", ".kvp", &failure)) << failure;
   EXPECT_EQ(b->GetParam(kIL_Min_Mode)->mValue, on);
-  EXPECT_EQ(b->mSettingValues[kRefOffset], -23.0);
+  EXPECT_EQ(b->Controller().Setting(kRefOffset), -23.0);
 }
 
 TEST_F(DefaultPresetTest, ADefaultFileThatIsNoRegularFileIsIgnoredWithoutBlocking) {
@@ -203,8 +203,10 @@ TEST_F(DefaultPresetTest, StoringAPresetKeepsNoHistory) {
   auto k = NewMeter();
   HistoryRecord r;
   r.clockMonth = r.clockDay = 1;
-  for (int i = 0; i < 3000; ++i) ASSERT_TRUE(k->mHistory.Append(r));
-  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(k->mStoredHistory.Append(r));
+  HistoryList stored;
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(stored.Append(r));
+  ASSERT_TRUE(metertest::PutStoredHistory(k->GetMeter(), stored));
+  ASSERT_TRUE(metertest::FillHistory(k->GetMeter(), 3000, r));
   SetParam(*k, kRefOffset, -20.0);
   k->ModifyCurrentPreset("Renamed");
   const IPreset& p0 = *k->GetPreset(0);
@@ -222,8 +224,8 @@ TEST_F(DefaultPresetTest, StoringAPresetKeepsNoHistory) {
   ASSERT_TRUE(k->ApplyPreset(0, false));
   EXPECT_EQ(k->GetParam(kRefOffset)->mValue, -20.0);
   EXPECT_STREQ(k->PresetNameAt(0), "Renamed");
-  EXPECT_EQ(k->mHistory.Count(), 3000);
-  EXPECT_EQ(k->mStoredHistory.Count(), 1000);
+  EXPECT_EQ(k->GetMeter().History().Count(), 3000);
+  EXPECT_EQ(k->GetMeter().StoredHistory().Count(), 1000);
 }
 
 }  // namespace

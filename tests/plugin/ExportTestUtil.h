@@ -1,17 +1,15 @@
 #pragma once
-// The export tests' fixture and records, shared by the exports' own tests and those that go
-// through the editor's file selectors.
+// The fixture of the export tests that need the plug-in object: its parameter handler, the
+// editor's export commands and file selectors; the records are the meter's export tests'.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <filesystem>
-#include <initializer_list>
 #include <memory>
-#include <regex>
+#include <mutex>
 #include <string>
-#include <vector>
 
+#include "tests/meter/ExportRecords.h"
 #include "tests/plugin/MeterTestUtil.h"
 
 namespace exporttest {
@@ -27,7 +25,7 @@ class ExportTest : public ::testing::Test {
                .string();
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    k_ = metertest::MakeMeter(2, 48000.0);
+    k_ = metertest::MakeMeterOf<metertest::TransportMeter>(2, 48000.0);
   }
   void TearDown() override {
     k_.reset();
@@ -37,92 +35,27 @@ class ExportTest : public ::testing::Test {
 
   std::string Path(const char* name) const { return dir_ + "/" + name; }
 
-  // Every CSV column switch off except those given.
-  void Columns(std::initializer_list<int> on) {
-    for (int p = kCSVExport_IL; p <= kCSVExport_DIALPRESENT; ++p) metertest::SetParam(*k_, p, 0.0);
-    for (int p : on) metertest::SetParam(*k_, p, 1.0);
+  // One block of silence through the plug-in, as the host runs it (under the plug-in mutex).
+  void Block() {
+    metertest::Buffers b(2, 480);
+    std::lock_guard<std::recursive_mutex> lock(k_->mPlugLock);
+    k_->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  }
+
+  // A synchronised start of the measurement with the automatic export on: Sync on, a block
+  // with the host's transport stopped, then one with it running.
+  void SynchronisedStart() {
+    metertest::SetParam(*k_, kSync, 1.0);
+    metertest::SetParam(*k_, kAutoExportLogCSV, 1.0);
+    k_->mRunning = false;
+    Block();
+    k_->mRunning = true;
+    Block();
   }
 
   std::string dir_;
-  std::unique_ptr<Korvanelle> k_;
+  // The plug-in under a host transport the test drives (stopped until a test starts it).
+  std::unique_ptr<metertest::TransportMeter> k_;
 };
-
-// Two records with distinct values in every field the CSV reads.
-inline HistoryRecord RecordA() {
-  HistoryRecord r;
-  r.timerHours = 0;
-  r.timerMinutes = 1;
-  r.timerSeconds = 23;
-  r.timerTenths = 4;
-  r.integrated = -23.1;
-  r.integratedLevelGated = -24.2;
-  r.shortTerm = -22.8;
-  r.momentary = -21.9;
-  r.range = 7.3;
-  r.rangeProgramme = 8.4;
-  r.plr = 12.6;
-  r.psr = 9.1;
-  r.truePeak = -1.2;
-  r.peak = -1.5;
-  r.shortTermMax = -20.5;
-  r.momentaryMax = -18.2;
-  r.rangeLow = -30.2;
-  r.rangeHigh = -22.9;
-  r.truePeakMax = -0.7;
-  r.peakMax = -0.9;
-  for (int f : {0, 3, 5, 8, 11, 13}) r.alertFlags[f] = 1;
-  r.marked = 1;
-  r.dialogPresent = 0;
-  return r;
-}
-
-inline HistoryRecord RecordB() {
-  HistoryRecord r;
-  r.timerHours = 1;
-  r.timerMinutes = 2;
-  r.timerSeconds = 3;
-  r.timerTenths = 5;
-  r.integrated = r.integratedLevelGated = r.shortTerm = r.momentary = -143.3;  // silence
-  r.truePeak = r.peak = -144.0;
-  r.shortTermMax = -20.0;
-  r.momentaryMax = -17.6;
-  r.rangeLow = -31.0;
-  r.rangeHigh = -21.4;
-  r.truePeakMax = -0.3;
-  r.peakMax = -0.5;
-  for (int f : {1, 2, 4, 9, 10, 12}) r.alertFlags[f] = 1;
-  r.alertFlags[6] = 7;  // any non-zero byte is an active flag
-  r.marked = 0;
-  r.dialogPresent = 1;
-  return r;
-}
-
-// The local time stamp now, formatted independently of the exports.
-inline std::string StampNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof(text), "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
-// The files of a folder as (log stamps, csv stamps); fails on any other file.
-inline void ExportedFiles(const std::string& dir, std::vector<std::string>* logs,
-                   std::vector<std::string>* csvs, const char* ignore = nullptr) {
-  static const std::regex kLog("Korvanelle-Log-(\\d{8}-\\d{6})\\.log");
-  static const std::regex kCsv("Korvanelle-LMData-(\\d{8}-\\d{6})\\.csv");
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    std::smatch m;
-    if (std::regex_match(name, m, kLog)) {
-      logs->push_back(m[1]);
-    } else if (std::regex_match(name, m, kCsv)) {
-      csvs->push_back(m[1]);
-    } else if (!ignore || name != ignore) {
-      ADD_FAILURE() << "unexpected file " << name;
-    }
-  }
-}
 
 }  // namespace exporttest

@@ -268,9 +268,9 @@ TEST_F(FactoryPresetTest, ApplyingWithThePresetFlagChangesOnlyUserSettings) {
   EXPECT_EQ(k->GetParam(kLoudness_Target)->mValue, -24.0);
   EXPECT_EQ(k->GetParam(kMaxVal_lm)->mValue, -14.0);
   // The handler ran for the applied values.
-  EXPECT_EQ(k->mUnitMode, Enum(kUnitMode, "LK"));
-  EXPECT_EQ(k->mGateMode, Enum(kGate_mode, "G10"));
-  EXPECT_EQ(k->mWFilterMode, Enum(kWFilterMode, "Leq(K)"));
+  EXPECT_EQ(k->Controller().SettingInt(kUnitMode), Enum(kUnitMode, "LK"));
+  EXPECT_EQ(k->GetMeter().SettingInt(kGate_mode), Enum(kGate_mode, "G10"));
+  EXPECT_EQ(k->GetMeter().SettingInt(kWFilterMode), Enum(kWFilterMode, "Leq(K)"));
   // The whole record: the non-user settings too, clamped to their ranges.
   ASSERT_TRUE(k->ApplyPreset(7, false));
   EXPECT_EQ(k->GetParam(kLMChannelCalcMode)->mValue, Enum(kLMChannelCalcMode, "Sum"));

@@ -34,12 +34,13 @@ int LeftOnlyRow() {
 
 TEST_F(MeterTest, FreshInstanceHasDefaultsAndTickPeriods) {
   std::unique_ptr<Korvanelle> k(CreateKorvanelle());
-  EXPECT_EQ(k->mStyleSets.size(), 110u);
+  EXPECT_EQ(k->EditorTarget().styleSets->size(), 110u);
   EXPECT_DOUBLE_EQ(k->GUIScale().mScaleX, 1.0);
-  EXPECT_EQ(k->mLatency, 0);
-  EXPECT_EQ(k->mGUITick.period, 735);
-  EXPECT_EQ(k->mAutomationTick.period, 2205);
-  EXPECT_EQ(k->mHistoryTick.period, 4410);
+  EXPECT_EQ(k->GetMeter().Latency(), 0);
+  const Meter::Measurement& m = k->GetMeter().Measured();
+  EXPECT_EQ(m.guiTick.period, 735);
+  EXPECT_EQ(m.automationTick.period, 2205);
+  EXPECT_EQ(m.historyTick.period, 4410);
   for (int i = 0; i < kNumParams; ++i) {
     const ParamSpec* entry = ParamSpecAt(i);
     if (entry->kind == ParamSpec::kNone || entry->output) continue;
@@ -52,9 +53,9 @@ TEST_F(MeterTest, FreshInstanceHasDefaultsAndTickPeriods) {
 
   k->SetSampleRate(48000.0);
   k->Reset();
-  EXPECT_EQ(k->mGUITick.period, 800);
-  EXPECT_EQ(k->mAutomationTick.period, 2400);
-  EXPECT_EQ(k->mHistoryTick.period, 4800);
+  EXPECT_EQ(m.guiTick.period, 800);
+  EXPECT_EQ(m.automationTick.period, 2400);
+  EXPECT_EQ(m.historyTick.period, 4800);
 }
 
 TEST_F(MeterTest, DefaultPresetFileIsAppliedToEveryMember) {
@@ -72,18 +73,25 @@ TEST_F(MeterTest, DefaultPresetFileIsAppliedToEveryMember) {
   }
   std::unique_ptr<Korvanelle> k(CreateKorvanelle());
   std::remove((k->mRtasFolder + "default.kvp").c_str());
-  EXPECT_EQ(k->mEnableLimiter, 1);
-  EXPECT_EQ(k->mLatency, 127);
+  EXPECT_EQ(k->GetMeter().SettingInt(kEnableLimiter), 1);
+  EXPECT_EQ(k->GetMeter().Latency(), 127);
   EXPECT_DOUBLE_EQ(k->GUIScale().mScaleX, 1.5);
-  EXPECT_DOUBLE_EQ(k->mAlerts[kAlertILMax].mLevel, -20.0);
-  EXPECT_EQ(k->mColorRecords[kColor_Text_ILc].packed, 0x123456);
-  EXPECT_NEAR(k->mPreGainLinear, std::pow(10.0, 6.0 / 20.0), 1e-12);
+  EXPECT_DOUBLE_EQ(k->GetMeter().Measured().alerts[kAlertILMax].mLevel, -20.0);
+  EXPECT_EQ(k->Controller().ColorOf(kColor_Text_ILc).packed, 0x123456);
   for (int i = 0; i < kNumParams; ++i) {
     const ParamSpec* entry = ParamSpecAt(i);
     if (entry->kind == ParamSpec::kNone || entry->output) continue;
-    EXPECT_DOUBLE_EQ(k->mSettingValues[static_cast<std::size_t>(i)], k->GetParam(i)->mValue)
-        << entry->indexName;
+    EXPECT_DOUBLE_EQ(k->Controller().Setting(i), k->GetParam(i)->mValue) << entry->indexName;
   }
+  // The pre-gain as linear gain, read at the output: without the limiter a measured channel
+  // leaves as its input times that gain.
+  k->SetChannelCounts(2, 2);
+  SetParam(*k, kEnableLimiter, 0);
+  Buffers b(2, 16);
+  for (auto& v : b.in) std::fill(v.begin(), v.end(), 0.25);
+  k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 16);
+  EXPECT_NEAR(b.out[0][15] / 0.25, std::pow(10.0, 6.0 / 20.0), 1e-12);
+  EXPECT_NEAR(b.out[1][15] / 0.25, std::pow(10.0, 6.0 / 20.0), 1e-12);
 }
 
 TEST_F(MeterTest, ResetRestartsOnlyForANewValidRate) {
@@ -91,26 +99,27 @@ TEST_F(MeterTest, ResetRestartsOnlyForANewValidRate) {
   k->mHostBlockSize = 512;
   Buffers b(2, 512);
   for (int i = 0; i < 20; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 512);
-  const int records = k->mHistory.Count();
+  const Meter& m = k->GetMeter();
+  const int records = m.History().Count();
   ASSERT_GT(records, 1);
   // A block-size change keeps the measurement.
   k->mHostBlockSize = 1024;
   k->Reset();
-  EXPECT_EQ(k->mBlockSize, 1024);
-  EXPECT_EQ(k->mHistory.Count(), records);
+  EXPECT_EQ(k->GetBlockSize(), 1024);
+  EXPECT_EQ(m.History().Count(), records);
   // A rate of 0 or below is ignored.
   for (double bad : {0.0, -48000.0}) {
     k->SetSampleRate(bad);
     k->Reset();
-    EXPECT_DOUBLE_EQ(k->mSampleRate, 44100.0);
-    EXPECT_EQ(k->mHistory.Count(), records);
-    EXPECT_EQ(k->mHistoryTick.period, 4410);
+    EXPECT_DOUBLE_EQ(m.SampleRate(), 44100.0);
+    EXPECT_EQ(m.History().Count(), records);
+    EXPECT_EQ(m.Measured().historyTick.period, 4410);
   }
   // A real rate change restarts.
   k->SetSampleRate(96000.0);
   k->Reset();
-  EXPECT_EQ(k->mHistory.Count(), 0);
-  EXPECT_EQ(k->mClock.Frames(), 0);
+  EXPECT_EQ(m.History().Count(), 0);
+  EXPECT_EQ(m.Measured().clock.Frames(), 0);
 }
 
 TEST_F(MeterTest, PlayOffPassesAudioBitExact) {
@@ -146,7 +155,7 @@ TEST_F(MeterTest, PreGainOnSelectedChannelsOnly) {
 TEST_F(MeterTest, LimiterLatencyIsReportedAtTheNextBlock) {
   auto k = MakeMeter(2, 44100.0);
   SetParam(*k, kEnableLimiter, 1);
-  EXPECT_EQ(k->mLatency, 127);
+  EXPECT_EQ(k->GetMeter().Latency(), 127);
   EXPECT_EQ(k->GetLatency(), 0);  // the host is told at the next block
   Buffers b(2, 64);
   k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 64);
@@ -154,7 +163,7 @@ TEST_F(MeterTest, LimiterLatencyIsReportedAtTheNextBlock) {
   // The same at another rate after a re-initialisation.
   k->SetSampleRate(96000.0);
   k->Reset();
-  EXPECT_EQ(k->mLatency, 127);
+  EXPECT_EQ(k->GetMeter().Latency(), 127);
   SetParam(*k, kEnableLimiter, 0);
   k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 64);
   EXPECT_EQ(k->GetLatency(), 0);
@@ -177,7 +186,7 @@ TEST_F(MeterTest, HistoryCadence) {
     auto k = MakeMeter(2, c.rate);
     Buffers b(2, c.block);
     for (int i = 0; i < c.blocks; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), c.block);
-    EXPECT_EQ(k->mHistory.Count(), c.records) << c.block;
+    EXPECT_EQ(k->GetMeter().History().Count(), c.records) << c.block;
   }
 }
 
@@ -186,10 +195,11 @@ TEST_F(MeterTest, EbuSineReadsMinus23) {
   metertest::SetEbuMode(*k);
   long t = 0;
   metertest::FeedSine(*k, 10.0, &t);
-  ASSERT_GT(k->mHistory.Count(), 90);
-  const HistoryRecord* last = k->mHistory.At(k->mHistory.Count() - 1);
+  const HistoryList& history = k->GetMeter().History();
+  ASSERT_GT(history.Count(), 90);
+  const HistoryRecord* last = history.At(history.Count() - 1);
   EXPECT_NEAR(last->integrated, -23.0, 0.05);
-  EXPECT_EQ(k->mClock.Frames(), 480000);
+  EXPECT_EQ(k->GetMeter().Measured().clock.Frames(), 480000);
 }
 
 }  // namespace
@@ -206,44 +216,56 @@ TEST_F(MeterTest, ResetCommandAndResettingSettingsRestartTheMeasurement) {
                        Case{"pre-gain", kPreGain, -3.0}, Case{"timer mode", kTimer_mode, 1},
                        Case{"channel configuration", kChannelConfig, 2}}) {
     auto k = MakeMeter(2, 48000.0);
+    const Meter& m = k->GetMeter();
+    // The IL Min alert on at 0 dBFS: the input (about -8 LUFS) stays below it, so the alert
+    // counts at every record once the integrated loudness holds a block.
+    SetParam(*k, kIL_Min_Mode, TextIndex(kIL_Min_Mode, "On"));
+    SetParam(*k, kIL_Min_Level, 0.0);
     Buffers b(2, 480);
     for (auto& v : b.in) std::fill(v.begin(), v.end(), 0.3);
-    for (int i = 0; i < 30; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-    k->mAlerts[kAlertILMin].mCount = 3;
-    ASSERT_GT(k->mHistory.Count(), 1);
+    for (int i = 0; i < 100; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+    ASSERT_GT(m.Measured().alerts[kAlertILMin].mCount, 0) << c.what;
+    ASSERT_GT(m.History().Count(), 1);
     if (std::isnan(c.value)) {
       k->HandleParamChange(c.idx);
     } else {
       SetParam(*k, c.idx, c.value);
     }
-    EXPECT_EQ(k->mHistory.Count(), 0) << c.what;
-    EXPECT_EQ(k->mClock.Frames(), 0) << c.what;
-    EXPECT_EQ(k->mAlerts[kAlertILMin].mCount, 0) << c.what;
+    EXPECT_EQ(m.History().Count(), 0) << c.what;
+    EXPECT_EQ(m.Measured().clock.Frames(), 0) << c.what;
+    EXPECT_EQ(m.Measured().alerts[kAlertILMin].mCount, 0) << c.what;
   }
   // Unchanged settings, as every state or preset read hands them to the handler again, keep
   // the measurement (engine included); an alert setting clears only its record.
   auto k = MakeMeter(2, 48000.0);
+  const Meter& m = k->GetMeter();
+  // The SL Max and ML Max alerts on at -30 dBFS: the sine (about -11 LUFS) is above both.
+  for (int mode : {kSL_Max_Mode, kML_Max_Mode}) {
+    SetParam(*k, mode, TextIndex(mode, "On"));
+    SetParam(*k, mode + 1, -30.0);
+  }
   Buffers b(2, 480);
   for (auto& v : b.in) {
     for (int i = 0; i < 480; ++i) v[static_cast<std::size_t>(i)] = 0.3 * std::sin(0.25 * i);
   }
   for (int i = 0; i < 100; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  const int records = k->mHistory.Count();
-  const double integrated = k->mLoudnessEngine->mIntegrator.mIntegrated;
+  const int records = m.History().Count();
+  const double integrated = m.Measured().engine->mIntegrator.mIntegrated;
   ASSERT_GT(integrated, -100.0);
-  k->mAlerts[kAlertSLMax].mCount = 2;
-  k->mAlerts[kAlertMLMax].mCount = 4;
+  ASSERT_GT(m.Measured().alerts[kAlertSLMax].mCount, 0);
+  const int mlCount = m.Measured().alerts[kAlertMLMax].mCount;
+  ASSERT_GT(mlCount, 0);
   SetParam(*k, kPreGain, 0.0);
   for (int idx : {kChannelConfig, kTimer_mode, kGate_mode, kWFilterMode, kSL_IntWindow,
                   kPeak_Limit, kTruePeak_mode}) {
     SetParam(*k, idx, k->GetParam(idx)->mValue);
   }
-  EXPECT_EQ(k->mLoudnessEngine->mIntegrator.mIntegrated, integrated);
+  EXPECT_EQ(m.Measured().engine->mIntegrator.mIntegrated, integrated);
   SetParam(*k, kSL_Max_Level, -10.0);
-  EXPECT_EQ(k->mHistory.Count(), records);
-  EXPECT_EQ(k->mAlerts[kAlertSLMax].mCount, 0);
-  EXPECT_DOUBLE_EQ(k->mAlerts[kAlertSLMax].mLevel, -10.0);
-  EXPECT_EQ(k->mAlerts[kAlertMLMax].mCount, 4);
+  EXPECT_EQ(m.History().Count(), records);
+  EXPECT_EQ(m.Measured().alerts[kAlertSLMax].mCount, 0);
+  EXPECT_DOUBLE_EQ(m.Measured().alerts[kAlertSLMax].mLevel, -10.0);
+  EXPECT_EQ(m.Measured().alerts[kAlertMLMax].mCount, mlCount);
 }
 
 }  // namespace

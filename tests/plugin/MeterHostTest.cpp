@@ -56,50 +56,57 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   const std::filesystem::path exports =
       std::filesystem::temp_directory_path() / ("kv-sync-export-" + std::to_string(getpid()));
   std::filesystem::create_directories(exports);
-  k.mAutoExportFolder = exports.string() + "/";
+  Meter& m = k.GetMeter();
+  m.SetAutoExportFolder(exports.string() + "/");
   SetParam(k, kAutoExportLogCSV, 1);
   SetParam(k, kSync, 1);
   SetParam(k, kGraph_Scroll, 0);
+  // The TP Max alert on at -20 dBTP, in true-peak mode: the first run's input (-6 dBTP) is
+  // above it at every record, the quiet input after the start (-40 dBTP) below it.
+  SetParam(k, kTruePeak_mode, 1);
+  SetParam(k, kTP_Max_Mode, metertest::TextIndex(kTP_Max_Mode, "On"));
+  SetParam(k, kTP_Max_Level, -20.0);
   // The editor layout has recorded no controls: stale indices must not be followed.
-  k.mGraphControlIdx = 5000;
-  k.mTriggerControlIdx = 5001;
+  k.Controller().mGraphControlIdx = 5000;
+  k.Controller().mTriggerControlIdx = 5001;
   Buffers b(2, 480);
   for (auto& v : b.in) std::fill(v.begin(), v.end(), 0.5);
 
   k.mRunning = true;  // first measuring run
   for (int i = 0; i < 30; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  ASSERT_GT(k.mHistory.Count(), 1);
+  ASSERT_GT(m.History().Count(), 1);
   // That first start exported the empty measurement before it; its files carry the second
   // they were written in, which the export below need not share.
-  k.WaitForExports();
+  m.WaitForExports();
   for (const auto& f : std::filesystem::directory_iterator(exports)) std::filesystem::remove(f.path());
-  k.mAlerts[kAlertTPMax].mCount = 7;
+  ASSERT_GT(m.Measured().alerts[kAlertTPMax].mCount, 0);
   k.mRunning = false;  // stopped: not measuring, the clock stands still
-  const std::int64_t clock = k.mClock.Frames();
-  const int records = k.mHistory.Count();
+  const std::int64_t clock = m.Measured().clock.Frames();
+  const int records = m.History().Count();
   k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  EXPECT_FALSE(k.mMeasuring);
-  EXPECT_EQ(k.mClock.Frames(), clock);
-  EXPECT_EQ(k.mHistory.Count(), records);
+  EXPECT_FALSE(m.Measured().measuring);
+  EXPECT_EQ(m.Measured().clock.Frames(), clock);
+  EXPECT_EQ(m.History().Count(), records);
 
+  for (auto& v : b.in) std::fill(v.begin(), v.end(), 0.01);
   k.mRunning = true;  // the start: export request consumed, then a full restart
   k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  EXPECT_FALSE(k.mAutoExportPending);
-  k.WaitForExports();
+  EXPECT_FALSE(m.AutoExportPending());
+  m.WaitForExports();
   // One log and one CSV, holding the measurement that ended there: a header line and a line
   // per record.
   const Exported first = ExportedIn(exports);
   EXPECT_EQ(first.logs, 1);
   EXPECT_EQ(first.csvLines, std::vector<int>{1 + records});
-  EXPECT_EQ(k.mHistory.Count(), 1);  // the fresh measurement's first record
-  EXPECT_EQ(k.mAlerts[kAlertTPMax].mCount, 0);
-  EXPECT_EQ(k.mGraphScroll, 1);
+  EXPECT_EQ(m.History().Count(), 1);  // the fresh measurement's first record
+  EXPECT_EQ(m.Measured().alerts[kAlertTPMax].mCount, 0);
+  EXPECT_EQ(k.Controller().SettingInt(kGraph_Scroll), 1);
   EXPECT_DOUBLE_EQ(k.GetParam(kGraph_Scroll)->mValue, 1.0);
-  EXPECT_EQ(k.mClock.Frames(), 480);
+  EXPECT_EQ(m.Measured().clock.Frames(), 480);
   // Running on restarts nothing.
   for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  EXPECT_GT(k.mHistory.Count(), 1);
-  EXPECT_EQ(k.mClock.Frames(), 21 * 480);
+  EXPECT_GT(m.History().Count(), 1);
+  EXPECT_EQ(m.Measured().clock.Frames(), 21 * 480);
   std::error_code ec;
   std::filesystem::remove_all(exports, ec);
 }
@@ -114,7 +121,8 @@ TEST_F(MeterHostTest, AudioBlocksDoNotWaitForASlowExportWriter) {
       std::filesystem::temp_directory_path() / ("kv-slow-export-" + std::to_string(getpid()));
   std::filesystem::remove_all(exports);
   std::filesystem::create_directories(exports);
-  k.mAutoExportFolder = exports.string() + "/";
+  Meter& m = k.GetMeter();
+  m.SetAutoExportFolder(exports.string() + "/");
   SetParam(k, kAutoExportLogCSV, 1);
   SetParam(k, kSync, 1);
   Buffers b(2, 480);
@@ -123,7 +131,7 @@ TEST_F(MeterHostTest, AudioBlocksDoNotWaitForASlowExportWriter) {
   std::promise<void> open;
   std::shared_future<void> gate = open.get_future().share();
   std::atomic<int> writes{0};
-  k.mExportWorker->SetWriter([&](const kvexport::ExportJob& job, kvexport::FileKind kind) {
+  m.SetExportWriter([&](const kvexport::ExportJob& job, kvexport::FileKind kind) {
     ++writes;
     gate.wait();
     return kvexport::WriteJobFile(job, kind);
@@ -131,7 +139,7 @@ TEST_F(MeterHostTest, AudioBlocksDoNotWaitForASlowExportWriter) {
 
   k.mRunning = true;  // first run (its start exports the empty measurement before it)
   for (int i = 0; i < 60; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  const int firstRun = k.mHistory.Count();
+  const int firstRun = m.History().Count();
   ASSERT_GT(firstRun, 1);
   k.mRunning = false;
   k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
@@ -159,8 +167,8 @@ TEST_F(MeterHostTest, AudioBlocksDoNotWaitForASlowExportWriter) {
   blocks.wait();
   EXPECT_EQ(status, std::future_status::ready) << "an audio block waited for the writer";
   EXPECT_GE(writes.load(), 1);
-  k.WaitForExports();
-  EXPECT_TRUE(k.TakeExportFailures().empty());
+  m.WaitForExports();
+  EXPECT_TRUE(m.TakeExportFailures().empty());
 
   // Three starts: three logs and three CSVs, none replacing another. The first run's CSV has a
   // header and one line per record of that run.
@@ -200,11 +208,11 @@ TEST_F(MeterHostTest, TransportHookRestartsOnlyUnderItsHostWithSync) {
     SetParam(*k, kSync, c.sync);
     Buffers b(2, 512);
     for (int i = 0; i < 20; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 512);
-    const int records = k->mHistory.Count();
+    const int records = k->GetMeter().History().Count();
     ASSERT_GT(records, 1);
     k->mHostId = c.hostId;
     k->OnTransportStateChange(c.started);
-    EXPECT_EQ(k->mHistory.Count(), c.restarts ? 0 : records) << c.hostId;
+    EXPECT_EQ(k->GetMeter().History().Count(), c.restarts ? 0 : records) << c.hostId;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <type_traits>
@@ -17,6 +18,7 @@
 #include "platform/wsys/Paths.h"
 #include "modules/korvanelle/KorvanelleModule.h"
 #include "meter/ParameterTable.h"
+#include "tests/support/MeterHistory.h"
 
 namespace metertest {
 
@@ -94,6 +96,17 @@ inline void FeedSilence(Korvanelle& k, double seconds) {
     k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), n);
 }
 
+// The meter's memory becomes `stored` (a copy), as a state restore puts it; its history stays.
+// False, changing nothing, when the meter cannot take it now.
+inline bool PutStoredHistory(Meter& meter, const HistoryList& stored) {
+  HistoryList history(meter.History().Capacity());
+  {
+    std::lock_guard<std::recursive_mutex> lock(meter.Mutex());
+    if (!history.Assign(meter.History())) return false;
+  }
+  return PutHistories(meter, history, stored);
+}
+
 // The editor's user-gesture flag raised for a scope, as while a mouse button is held.
 struct HeldMouse {
   explicit HeldMouse(Korvanelle& k) : k_(k) { k_.Editor()->mUserGesture = true; }
@@ -126,16 +139,16 @@ inline void UseSourceResources() {
 #endif
 }
 
-// A meter of class Meter (Korvanelle or a test's class derived from it) with its channels and
+// A meter plug-in of class Plug (Korvanelle or a test's class derived from it) with its channels and
 // rate set up as a host does.
-template <class Meter = Korvanelle>
-std::unique_ptr<Meter> MakeMeterOf(int channels, double rate) {
+template <class Plug = Korvanelle>
+std::unique_ptr<Plug> MakeMeterOf(int channels, double rate) {
   UseSourceResources();
-  std::unique_ptr<Meter> k;
-  if constexpr (std::is_same_v<Meter, Korvanelle>) {
+  std::unique_ptr<Plug> k;
+  if constexpr (std::is_same_v<Plug, Korvanelle>) {
     k.reset(CreateKorvanelle());
   } else {
-    k = std::make_unique<Meter>();
+    k = std::make_unique<Plug>();
   }
   k->SetChannelCounts(channels, channels);
   k->SetSampleRate(rate);
@@ -185,9 +198,9 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 // A stereo meter at 48 kHz with its editor rebuilt as the host would.
-template <class Meter = HostedMeter>
-std::unique_ptr<Meter> MakeHostedMeter() {
-  return MakeMeterOf<Meter>(2, 48000.0);
+template <class Plug = HostedMeter>
+std::unique_ptr<Plug> MakeHostedMeter() {
+  return MakeMeterOf<Plug>(2, 48000.0);
 }
 
 }  // namespace metertest

@@ -1,12 +1,13 @@
-// The block processing against a reference model: the former frame loop (every channel slot
-// visited in every frame, the weighting filters sample by sample, the former limiter frame by
-// frame with its per-sample true-peak detectors, and the engine's former per-frame path with
-// its per-sample true-peak detectors, peak meters and the sliding peak level taken through
-// the logarithm) run beside a second instance with the same settings, whose weighting filters
-// it uses. Outputs, the whole engine state, the limiter's and the filters' states must agree
-// bit for bit, under every instruction-set build, over several channel configurations, rates,
-// modes, signals (silence, bursts, NaN, infinities, denormals) and host buffers shared
-// between inputs and outputs.
+// The block processing against a reference model (tests/support/reference/RefMeterBlock.h):
+// the former frame loop (every channel slot visited in every frame, the weighting filters
+// sample by sample, the former limiter frame by frame with its per-sample true-peak detectors,
+// and the engine's former per-frame path with its per-sample true-peak detectors, peak meters
+// and the sliding peak level taken through the logarithm), with an engine, a limiter and
+// weighting filters of its own that the meter's set-up code sets up from the meter's settings.
+// Outputs, the whole engine state, the limiter's and the filters' states must agree bit for
+// bit, under every instruction-set build, over several channel configurations, rates, modes,
+// signals (silence, bursts, NaN, infinities, denormals) and host buffers shared between inputs
+// and outputs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,109 +20,51 @@
 #include <tuple>
 #include <vector>
 
-#include "dsp/ChannelRouting.h"
 #include "tests/plugin/MeterTestUtil.h"
 #include "tests/support/reference/EngineState.h"
 #include "tests/support/reference/IsaParam.h"
-#include "tests/support/reference/RefEngine.h"
-#include "tests/support/reference/RefPeakLimiter.h"
+#include "tests/support/reference/RefMeterBlock.h"
 
 namespace {
 
 using metertest::Buffers;
 using metertest::MakeMeter;
 
-// The frame part of the former block processing (channels and frames), with the reference
-// models of the limiter and of the engine's path.
-void RefFrames(Korvanelle& k, ref::RefLimiter& limiter, ref::RefEngine& e, double** inputs, double** outputs,
-               int nFrames) {
-  constexpr int kNumChannels = Korvanelle::kNumChannels;
-  int nIn = 0;
-  for (int c = 0; c < k.NInChannels(); ++c) nIn += k.IsInputConnected(c) ? 1 : 0;
-  int nOut = 0;
-  for (int c = 0; c < k.NOutChannels(); ++c) nOut += k.IsOutputConnected(c) ? 1 : 0;
-  const ChannelConfigRow* configRow = ChannelConfigRowAt(k.mChannelConfig);
-  if (!configRow) configRow = ChannelConfigRowAt(0);
-  const ChannelConfigRow row = *configRow;
-  double* in[kNumChannels] = {};
-  double* out[kNumChannels] = {};
-  for (int c = 0; c < std::min(nIn, kNumChannels); ++c) in[c] = inputs ? inputs[c] : nullptr;
-  for (int c = 0; c < std::min(nOut, kNumChannels); ++c) out[c] = outputs ? outputs[c] : nullptr;
-  int nSelected = 0;
-  for (int c = 0; c < kNumChannels; ++c) nSelected += row.channelEnabled[c] ? 1 : 0;
-
-  const bool play = k.mPlay != 0;
-  const bool limit = k.mEnableLimiter != 0;
-  const bool dial = k.mGateMode == 3;
-  const double* weights = RoutingWeightsRow(k.mWFilterMode, k.mChannelRouting);
-  const double gain = k.mPreGainLinear;
-  for (int i = 0; i < nFrames; ++i) {
-    double x[kNumChannels];
-    double y[kNumChannels];
-    for (int c = 0; c < kNumChannels; ++c) x[c] = in[c] ? in[c][i] : 0.0;
-    if (!play) {
-      std::copy(x, x + kNumChannels, y);
-    } else {
-      double s[kNumChannels];
-      for (int c = 0; c < kNumChannels; ++c) {
-        if (row.channelEnabled[c]) {
-          s[c] = x[c] * gain;
-          y[c] = s[c];
-        } else {
-          s[c] = 0.0;
-          y[c] = x[c];
-        }
-      }
-      if (limit) {
-        limiter.ProcessFrame(s, nSelected);
-        for (int c = 0; c < kNumChannels; ++c) {
-          if (row.channelEnabled[c]) {
-            s[c] = limiter.mOutput[c];
-            y[c] = s[c];
-          }
-        }
-      }
-      e.ProcessPeaks(s, &row, k.mTruePeakMode);
-      double d = 0.0;
-      if (dial && nSelected > 0) {
-        for (int c = 0; c < kNumChannels; ++c) d += row.channelEnabled[c] ? s[c] : 0.0;
-        d /= nSelected;
-      }
-      double r[kNumChannels];
-      for (int c = 0; c < kNumChannels; ++c) {
-        const double w = row.channelEnabled[c] ? k.mWeightingFilters[c].ProcessSample(s[c]) : s[c];
-        r[c] = weights ? w * weights[c] : w;
-      }
-      e.ProcessFrame(r, &row, k.mTruePeakMode, k.mMeasuring, d);
-    }
-    for (int c = 0; c < kNumChannels; ++c) {
-      if (out[c]) out[c][i] = y[c];
-    }
-  }
+// The connected inputs and outputs of a plug-in, counted from the first.
+int ConnectedInputs(const Korvanelle& k) {
+  int n = 0;
+  for (int c = 0; c < k.NInChannels(); ++c) n += k.IsInputConnected(c) ? 1 : 0;
+  return n;
+}
+int ConnectedOutputs(const Korvanelle& k) {
+  int n = 0;
+  for (int c = 0; c < k.NOutChannels(); ++c) n += k.IsOutputConnected(c) ? 1 : 0;
+  return n;
 }
 
-// The engine and the limiter (as the reference models keep them) and the weighting filters.
-void ExpectSameState(Korvanelle& a, Korvanelle& b, const ref::RefLimiter& limiter, ref::RefEngine& r,
-                     const char* where) {
-  ASSERT_TRUE(ref::SameEngineState(*a.mLoudnessEngine, r, false)) << where;
-  ASSERT_EQ(0, std::memcmp(a.mPeakLimiter.mOutput, limiter.mOutput, sizeof limiter.mOutput)) << where;
-  for (int c = 0; c < Korvanelle::kNumChannels; ++c) {
-    const TruePeakDetector& p = a.mPeakLimiter.mDetectors[c];
+// The meter's engine, limiter and weighting filters against the model's.
+void ExpectSameState(const Meter& meter, ref::RefMeterBlock& model, const char* where) {
+  const Meter::Measurement& m = meter.Measured();
+  ASSERT_TRUE(ref::SameEngineState(*m.engine, model.Engine(), false)) << where;
+  const ref::RefLimiter& limiter = model.Limiter();
+  ASSERT_EQ(0, std::memcmp(m.limiter.mOutput, limiter.mOutput, sizeof limiter.mOutput)) << where;
+  for (int c = 0; c < Meter::kNumChannels; ++c) {
+    const TruePeakDetector& p = m.limiter.mDetectors[c];
     const ref::RefTruePeakDetector& q = limiter.mDetectors[c];
     ASSERT_TRUE(ref::SameBits(p.mPeak, q.mPeak) && ref::SameBits(p.mPeakHold, q.mPeakHold) &&
                 ref::SameBits(p.mPeakHoldOut, q.mPeakHoldOut) && p.WritePos() == q.mWritePos &&
                 std::memcmp(p.RawHistory(), q.mHistory, sizeof(double) * kTruePeakTaps) == 0)
         << where << ": limiter detector " << c;
     for (int q2 = 0; q2 < 2; ++q2) {
-      const KFilterSection& u = a.mWeightingFilters[c].KSection(q2);
-      const KFilterSection& v = b.mWeightingFilters[c].KSection(q2);
+      const KFilterSection& u = m.weighting[c].KSection(q2);
+      const KFilterSection& v = model.Weighting(c).KSection(q2);
       ASSERT_TRUE(ref::SameBits(u.y1, v.y1) && ref::SameBits(u.y2, v.y2) && ref::SameBits(u.x1, v.x1) &&
                   ref::SameBits(u.x2, v.x2))
           << where << ": weighting of channel " << c;
     }
     for (int n = 1; n <= 10; ++n) {
-      const BiquadFilter& u = a.mWeightingFilters[c].Biquad(n);
-      const BiquadFilter& v = b.mWeightingFilters[c].Biquad(n);
+      const BiquadFilter& u = m.weighting[c].Biquad(n);
+      const BiquadFilter& v = model.Weighting(c).Biquad(n);
       ASSERT_TRUE(ref::SameBits(u.y1, v.y1) && ref::SameBits(u.y2, v.y2) && ref::SameBits(u.x1, v.x1) &&
                   ref::SameBits(u.x2, v.x2))
           << where << ": weighting section " << n << " of channel " << c;
@@ -184,27 +127,23 @@ TEST_P(ProcessReferenceTest, MatchesTheFormerFrameLoop) {
   const auto& [isa, c] = GetParam();
   KV_FORCE_ISA_OR_SKIP(isa);
   auto a = MakeMeter(c.instanceChannels, c.rate);
-  auto b = MakeMeter(c.instanceChannels, c.rate);
-  for (Korvanelle* k : {a.get(), b.get()}) {
-    metertest::SetParam(*k, kChannelConfig, c.channelConfig);
-    metertest::SetParam(*k, kChannelRouting, c.routing);
-    metertest::SetParam(*k, kEnableLimiter, c.limiter);
-    metertest::SetParam(*k, kTruePeak_mode, c.truePeak);
-    metertest::SetParam(*k, kGate_mode, c.gate);
-    metertest::SetParam(*k, kWFilterMode, c.weighting);
-    metertest::SetParam(*k, kPreGain, c.preGainDb);
-    metertest::SetParam(*k, kPlay, c.play);
-    // Every meter object from its set-up, so that the limiter's model can start where the
-    // limiter does.
-    k->ReinitDsp();
-  }
-  // The former limiter, set up as the plug-in sets up its limiter (the ceiling is also the
-  // output level).
-  ref::RefLimiter limiter;
-  limiter.Init(c.rate, PeakLimiter::kBlockSize, 1, 1);
-  limiter.Configure(0.0, b->mPeakLimit, b->mPeakLimit, 0.0, 0.0, 0, 1, 4, 61, 0.0,
-                    static_cast<uint32_t>(b->mTruePeakMode), 1);
-  limiter.Reset();
+  metertest::SetParam(*a, kChannelConfig, c.channelConfig);
+  metertest::SetParam(*a, kChannelRouting, c.routing);
+  metertest::SetParam(*a, kEnableLimiter, c.limiter);
+  metertest::SetParam(*a, kTruePeak_mode, c.truePeak);
+  metertest::SetParam(*a, kGate_mode, c.gate);
+  metertest::SetParam(*a, kWFilterMode, c.weighting);
+  metertest::SetParam(*a, kPreGain, c.preGainDb);
+  metertest::SetParam(*a, kPlay, c.play);
+  // Every part of the measurement from a DSP set-up with these settings (a new sample rate and
+  // back), so that the model, set up as that start sets up, starts where the meter does.
+  a->SetSampleRate(c.rate == 48000.0 ? 44100.0 : 48000.0);
+  a->Reset();
+  a->SetSampleRate(c.rate);
+  a->Reset();
+  const Meter& meter = a->GetMeter();
+  ASSERT_EQ(meter.SampleRate(), c.rate);
+  ref::RefMeterBlock model(meter.Settings(), c.rate);
   Buffers ba(c.instanceChannels, c.block), bb(c.instanceChannels, c.block);
   for (Buffers* buffers : {&ba, &bb}) {
     for (int ch = 0; ch < c.instanceChannels && c.shared != 0; ++ch) {
@@ -216,13 +155,12 @@ TEST_P(ProcessReferenceTest, MatchesTheFormerFrameLoop) {
   std::vector<uint32_t> state(static_cast<std::size_t>(c.instanceChannels));
   for (int ch = 0; ch < c.instanceChannels; ++ch) state[static_cast<std::size_t>(ch)] = 0x9E3779B9u * (ch + 1);
   bool switched = false;
-  auto r = std::make_unique<ref::RefEngine>(*b->mLoudnessEngine);
   for (long start = 0; start < frames; start += c.block) {
     if (c.laterConfig >= 0 && !switched && start >= frames / 2) {
-      for (Korvanelle* k : {a.get(), b.get()}) metertest::SetParam(*k, kChannelConfig, c.laterConfig);
+      metertest::SetParam(*a, kChannelConfig, c.laterConfig);
       switched = true;
-      r->Reset();  // the new configuration restarted the measurement
-      limiter.ResetDetectors();
+      // The new configuration restarted the measurement as the reset command does.
+      model.Start(kStartOnResetCommand);
     }
     for (int ch = 0; ch < c.instanceChannels; ++ch) {
       for (int i = 0; i < c.block; ++i) {
@@ -231,21 +169,21 @@ TEST_P(ProcessReferenceTest, MatchesTheFormerFrameLoop) {
         bb.in[static_cast<std::size_t>(ch)][static_cast<std::size_t>(i)] = v;
       }
     }
-    const int records = a->mHistory.Count();
+    const int records = meter.History().Count();
     a->ProcessAudioBlock(ba.inPtr.data(), ba.outPtr.data(), c.block);
-    // The reference instance measures as the processed one decided for this block.
-    b->mMeasuring = a->mMeasuring;
-    RefFrames(*b, limiter, *r, bb.inPtr.data(), bb.outPtr.data(), c.block);
+    // The model measures as the meter decided for this block.
+    model.ProcessBlock(bb.inPtr.data(), bb.outPtr.data(), c.block, ConnectedInputs(*a), ConnectedOutputs(*a),
+                       meter.Measured().measuring);
     // A history record after the frames takes the peaks since the last one and clears them.
-    if (a->mHistory.Count() != records) r->ClearSinceTick();
+    if (meter.History().Count() != records) model.ClearSinceTick();
     for (int ch = 0; ch < c.instanceChannels; ++ch) {
       ASSERT_EQ(0, std::memcmp(ba.outPtr[static_cast<std::size_t>(ch)], bb.outPtr[static_cast<std::size_t>(ch)],
                                sizeof(double) * static_cast<std::size_t>(c.block)))
           << "output channel " << ch << " of the block at frame " << start;
     }
-    if ((start / c.block) % 16 == 0) ExpectSameState(*a, *b, limiter, *r, "during");
+    if ((start / c.block) % 16 == 0) ExpectSameState(meter, model, "during");
   }
-  ExpectSameState(*a, *b, limiter, *r, "at the end");
+  ExpectSameState(meter, model, "at the end");
 }
 
 // Rows: 0 Stereo, 2 Right only (a gap at channel 0), 5 3.1/4.0, 9 7.1/8.0, 11 all ten.

@@ -69,6 +69,19 @@ void Fill(HistoryList& list, int n, int firstSeed) {
   for (int i = 0; i < n; ++i) ASSERT_TRUE(list.Append(MakeRecord(firstSeed + i)));
 }
 
+// The meter's running history, or its memory, becomes the records of seeds firstSeed ..
+// firstSeed + n - 1, put as a state restore puts them; the other list stays.
+void FillRunning(Korvanelle& k, int n, int firstSeed) {
+  HistoryList list;
+  ASSERT_NO_FATAL_FAILURE(Fill(list, n, firstSeed));
+  ASSERT_TRUE(metertest::PutHistory(k.GetMeter(), list));
+}
+void FillStored(Korvanelle& k, int n, int firstSeed) {
+  HistoryList list;
+  ASSERT_NO_FATAL_FAILURE(Fill(list, n, firstSeed));
+  ASSERT_TRUE(metertest::PutStoredHistory(k.GetMeter(), list));
+}
+
 // True when list holds exactly the records of seeds firstSeed .. firstSeed + n - 1.
 ::testing::AssertionResult Holds(const HistoryList& list, int n, int firstSeed) {
   if (list.Count() != n)
@@ -96,6 +109,17 @@ IByteBuffer Prefix(const IByteBuffer& b, int n) {
 }
 
 std::unique_ptr<Korvanelle> NewMeter() { return std::unique_ptr<Korvanelle>(CreateKorvanelle()); }
+
+// A meter whose parameter-change handler can be held off, as its own re-entry guard holds it
+// off while an action runs: every call is dropped while mHoldHandler is set.
+class HeldHandlerMeter : public Korvanelle {
+ public:
+  HeldHandlerMeter() : Korvanelle(KorvanelleEditorBuild()) {}
+  void HandleParamChange(int paramIdx) override {
+    if (!mHoldHandler) Korvanelle::HandleParamChange(paramIdx);
+  }
+  bool mHoldHandler = false;
+};
 
 // Parameters a test changes away from their defaults, with values that print exactly.
 struct ParamValue {
@@ -143,8 +167,8 @@ TEST_F(StateChunkTest, ListsShorterThanFourRecordsAreStoredEmpty) {
   auto b = NewMeter();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.n1 << "/" << c.n2);
-    Fill(a->mHistory, c.n1, 10);
-    Fill(a->mStoredHistory, c.n2, 50);
+    FillRunning(*a, c.n1, 10);
+    FillStored(*a, c.n2, 50);
     IByteBuffer chunk;
     ASSERT_TRUE(a->SaveState(&chunk));
     const int P = static_cast<int>(Word(chunk, 12));
@@ -154,17 +178,17 @@ TEST_F(StateChunkTest, ListsShorterThanFourRecordsAreStoredEmpty) {
     EXPECT_EQ(Word(chunk, 32 + P + kRec * c.stored1), static_cast<std::uint32_t>(c.stored2));
     ASSERT_EQ(chunk.Size(), 32 + P + H);
     // The reader replaces whatever the lists held.
-    Fill(b->mHistory, 5, 900);
-    Fill(b->mStoredHistory, 5, 950);
+    FillRunning(*b, 5, 900);
+    FillStored(*b, 5, 950);
     EXPECT_EQ(b->LoadState(&chunk, 0), chunk.Size());
-    EXPECT_TRUE(Holds(b->mHistory, c.stored1, 10));
-    EXPECT_TRUE(Holds(b->mStoredHistory, c.stored2, 50));
+    EXPECT_TRUE(Holds(b->GetMeter().History(), c.stored1, 10));
+    EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), c.stored2, 50));
   }
 }
 
 TEST_F(StateChunkTest, RecordsAreStoredAsTheirImages) {
   auto k = NewMeter();
-  Fill(k->mHistory, 4, 7);
+  FillRunning(*k, 4, 7);
   IByteBuffer chunk;
   ASSERT_TRUE(k->SaveState(&chunk));
   const int P = static_cast<int>(Word(chunk, 12));
@@ -193,21 +217,21 @@ TEST_F(StateChunkTest, RecordsAreStoredAsTheirImages) {
 TEST_F(StateChunkTest, RoundTripRestoresEveryParameterAndBothHistories) {
   auto a = NewMeter();
   ApplyChanged(*a);
-  Fill(a->mHistory, 6, 1);
-  Fill(a->mStoredHistory, 5, 100);
+  FillRunning(*a, 6, 1);
+  FillStored(*a, 5, 100);
   IByteBuffer chunk;
   ASSERT_TRUE(a->SaveState(&chunk));
 
   auto b = NewMeter();
-  Fill(b->mHistory, 2, 500);
+  FillRunning(*b, 2, 500);
   EXPECT_EQ(b->LoadState(&chunk, 0), chunk.Size());
   for (int i = 0; i < kNumParams; ++i)
     EXPECT_EQ(b->GetParam(i)->mValue, a->GetParam(i)->mValue) << i;
   // The parameter-change handler ran for the restored values.
-  EXPECT_EQ(b->mSettingValues[kRefOffset], -23.0);
-  EXPECT_EQ(b->mColorRecords[kColor_Text_ILc].packed, 0x123456);
-  EXPECT_TRUE(Holds(b->mHistory, 6, 1));
-  EXPECT_TRUE(Holds(b->mStoredHistory, 5, 100));
+  EXPECT_EQ(b->Controller().Setting(kRefOffset), -23.0);
+  EXPECT_EQ(b->Controller().ColorOf(kColor_Text_ILc).packed, 0x123456);
+  EXPECT_TRUE(Holds(b->GetMeter().History(), 6, 1));
+  EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), 5, 100));
   // Saved again, the state is the same byte for byte.
   IByteBuffer again;
   ASSERT_TRUE(b->SaveState(&again));
@@ -220,30 +244,30 @@ TEST_F(StateChunkTest, RoundTripRestoresEveryParameterAndBothHistories) {
 TEST_F(StateChunkTest, ARestoreWhileReadersKeepTheListsTakesBothHistories) {
   auto a = NewMeter();
   SetParam(*a, kRefOffset, -23.0);  // restarts nothing
-  Fill(a->mHistory, 4, 1);
-  Fill(a->mStoredHistory, 5, 100);
+  FillRunning(*a, 4, 1);
+  FillStored(*a, 5, 100);
   IByteBuffer chunk;
   ASSERT_TRUE(a->SaveState(&chunk));
 
   auto b = NewMeter();
-  Fill(b->mHistory, 6, 500);
-  Fill(b->mStoredHistory, 4, 600);
+  FillRunning(*b, 6, 500);
+  FillStored(*b, 4, 600);
   {
-    HistoryList::Keep exporting(b->mHistory);
-    HistoryList::Keep drawing(b->mStoredHistory);
-    const HistoryList::ReadView exportView = b->mHistory.View();
-    const HistoryList::ReadView drawView = b->mStoredHistory.View();
+    HistoryList::Keep exporting(b->GetMeter().History());
+    HistoryList::Keep drawing(b->GetMeter().StoredHistory());
+    const HistoryList::ReadView exportView = b->GetMeter().History().View();
+    const HistoryList::ReadView drawView = b->GetMeter().StoredHistory().View();
     EXPECT_EQ(b->LoadState(&chunk, 0), chunk.Size());
     EXPECT_TRUE(b->LastRestore().accepted);
-    EXPECT_TRUE(Holds(b->mHistory, 4, 1));
-    EXPECT_TRUE(Holds(b->mStoredHistory, 5, 100));
+    EXPECT_TRUE(Holds(b->GetMeter().History(), 4, 1));
+    EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), 5, 100));
     ASSERT_EQ(exportView.Count(), 6);
     ASSERT_EQ(drawView.Count(), 4);
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(*exportView.At(i) == MakeRecord(500 + i)) << i;
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(*drawView.At(i) == MakeRecord(600 + i)) << i;
   }
   EXPECT_EQ(b->GetParam(kRefOffset)->mValue, -23.0);
-  EXPECT_TRUE(Holds(b->mHistory, 4, 1));
+  EXPECT_TRUE(Holds(b->GetMeter().History(), 4, 1));
   IByteBuffer again;
   ASSERT_TRUE(b->SaveState(&again));
   EXPECT_TRUE(again == chunk);
@@ -252,7 +276,7 @@ TEST_F(StateChunkTest, ARestoreWhileReadersKeepTheListsTakesBothHistories) {
 TEST_F(StateChunkTest, ChunkAtALaterStartPositionReadsToTheEnd) {
   auto a = NewMeter();
   ApplyChanged(*a);
-  Fill(a->mHistory, 4, 1);
+  FillRunning(*a, 4, 1);
   IByteBuffer chunk;
   const char junk[] = "0123456789abcdefghijklmnopqrstuvwxyz";  // 37 bytes
   chunk.Append(junk, sizeof junk);
@@ -262,7 +286,7 @@ TEST_F(StateChunkTest, ChunkAtALaterStartPositionReadsToTheEnd) {
   auto b = NewMeter();
   EXPECT_EQ(b->LoadState(&chunk, 37), chunk.Size());
   EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, -20.5);
-  EXPECT_TRUE(Holds(b->mHistory, 4, 1));
+  EXPECT_TRUE(Holds(b->GetMeter().History(), 4, 1));
   // From 0 nothing is there.
   auto c = NewMeter();
   EXPECT_EQ(c->LoadState(&chunk, 0), 0);
@@ -276,8 +300,8 @@ namespace {
 IByteBuffer UndamagedChunk() {
   auto a = NewMeter();
   SetParam(*a, kIL_Max_Level, -20.5);
-  Fill(a->mHistory, 5, 1);
-  Fill(a->mStoredHistory, 4, 100);
+  FillRunning(*a, 5, 1);
+  FillStored(*a, 4, 100);
   IByteBuffer good;
   EXPECT_TRUE(a->SaveState(&good));
   return good;
@@ -287,8 +311,8 @@ IByteBuffer UndamagedChunk() {
 // six stored records of its own (seeds 700 and 800).
 void ResetReader(Korvanelle& b) {
   SetParam(b, kIL_Max_Level, ParamDefaultValue(kIL_Max_Level));
-  Fill(b.mHistory, 4, 700);
-  Fill(b.mStoredHistory, 6, 800);
+  FillRunning(b, 4, 700);
+  FillStored(b, 6, 800);
 }
 
 }  // namespace
@@ -537,11 +561,11 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
     EXPECT_TRUE(!refused || c.params == kKept) << "a refused row must keep the parameters";
     EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, c.params == kRestored ? -20.5 : defaultLevel);
     if (c.lists == kUntouched) {
-      EXPECT_TRUE(Holds(b->mHistory, 4, 700));
-      EXPECT_TRUE(Holds(b->mStoredHistory, 6, 800));
+      EXPECT_TRUE(Holds(b->GetMeter().History(), 4, 700));
+      EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), 6, 800));
     } else {
-      EXPECT_TRUE(Holds(b->mHistory, 5, 1));
-      EXPECT_TRUE(Holds(b->mStoredHistory, 4, 100));
+      EXPECT_TRUE(Holds(b->GetMeter().History(), 5, 1));
+      EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), 4, 100));
     }
   }
   // A negative start, and a start beyond the end, give the start back.
@@ -585,8 +609,8 @@ TEST_F(StateChunkTest, TheHistorySectionsLengthCountsAndEndMustAgree) {
     IByteBuffer chunk = Prefix(good, good.Size());
     SetWord(chunk, c.at, Word(good, c.at) + static_cast<std::uint32_t>(c.change));
     b->LoadState(&chunk, 0);
-    EXPECT_TRUE(Holds(b->mHistory, 4, 700));
-    EXPECT_TRUE(Holds(b->mStoredHistory, 6, 800));
+    EXPECT_TRUE(Holds(b->GetMeter().History(), 4, 700));
+    EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), 6, 800));
     if (!b->LastRestore().accepted) {
       EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, defaultLevel);
       EXPECT_FALSE(b->LastRestore().reason.empty());
@@ -629,8 +653,8 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
 TEST_F(StateChunkTest, AnUnknownParameterNameIsSkippedAndEverythingElseRestores) {
   auto a = NewMeter();
   ApplyChanged(*a);
-  Fill(a->mHistory, 5, 1);
-  Fill(a->mStoredHistory, 4, 100);
+  FillRunning(*a, 5, 1);
+  FillStored(*a, 4, 100);
   IByteBuffer saved;
   ASSERT_TRUE(a->SaveState(&saved));
   IByteBuffer chunk = WithParamText(saved, [](std::string& t) {
@@ -641,8 +665,8 @@ TEST_F(StateChunkTest, AnUnknownParameterNameIsSkippedAndEverythingElseRestores)
   EXPECT_TRUE(b->LastRestore().accepted) << b->LastRestore().reason;
   for (int i = 0; i < kNumParams; ++i)
     EXPECT_EQ(b->GetParam(i)->mValue, a->GetParam(i)->mValue) << i;
-  EXPECT_TRUE(Holds(b->mHistory, 5, 1));
-  EXPECT_TRUE(Holds(b->mStoredHistory, 4, 100));
+  EXPECT_TRUE(Holds(b->GetMeter().History(), 5, 1));
+  EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), 4, 100));
 }
 
 // A parameter text that cannot be read whole refuses the chunk: no parameter, no record and
@@ -723,7 +747,7 @@ TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
   auto a = NewMeter();
   SetParam(*a, kTruePeak_mode, 1);
   SetParam(*a, kRefOffset, -23.0);
-  Fill(a->mHistory, 5, 1);
+  FillRunning(*a, 5, 1);
   IByteBuffer good;
   ASSERT_TRUE(a->SaveState(&good));
 
@@ -731,7 +755,7 @@ TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
     SCOPED_TRACE(c.what);
     auto b = NewMeter();
     SetParam(*b, kRefOffset, -10.0);
-    Fill(b->mHistory, 4, 700);
+    FillRunning(*b, 4, 700);
     const std::string name = b->PresetNameAt(0);
     IByteBuffer chunk = WithParamText(good, c.edit);
     b->LoadState(&chunk, 0);
@@ -741,7 +765,7 @@ TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
       // An absent element keeps the value the parameter had.
       const bool absent = std::string(c.what) == "an absent element";
       EXPECT_EQ(b->GetParam(kRefOffset)->mValue, absent ? -10.0 : -23.0);
-      EXPECT_TRUE(Holds(b->mHistory, 5, 1));
+      EXPECT_TRUE(Holds(b->GetMeter().History(), 5, 1));
       continue;
     }
     EXPECT_FALSE(b->LastRestore().accepted);
@@ -749,7 +773,7 @@ TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
     EXPECT_EQ(b->GetParam(kTruePeak_mode)->mValue, ParamDefaultValue(kTruePeak_mode));
     EXPECT_EQ(b->GetParam(kRefOffset)->mValue, -10.0);
     EXPECT_EQ(b->PresetNameAt(0), name);
-    EXPECT_TRUE(Holds(b->mHistory, 4, 700));
+    EXPECT_TRUE(Holds(b->GetMeter().History(), 4, 700));
   }
 }
 
@@ -769,9 +793,9 @@ TEST_F(StateChunkTest, NonFiniteInputStoresRecordsThatRestoreWhole) {
       b.in[static_cast<std::size_t>(channel)][100] = bad;
       a->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
       metertest::FeedSine(*a, 0.6, &t);
-      ASSERT_GE(a->mHistory.Count(), 12);
-      for (int i = 0; i < a->mHistory.Count(); ++i) {
-        const char* fault = HistoryRecordFault(*a->mHistory.At(i));
+      ASSERT_GE(a->GetMeter().History().Count(), 12);
+      for (int i = 0; i < a->GetMeter().History().Count(); ++i) {
+        const char* fault = HistoryRecordFault(*a->GetMeter().History().At(i));
         ASSERT_EQ(fault, nullptr) << "record " << i << ": " << fault;
       }
       IByteBuffer chunk;
@@ -779,9 +803,9 @@ TEST_F(StateChunkTest, NonFiniteInputStoresRecordsThatRestoreWhole) {
       auto c = metertest::MakeMeter(2, 48000.0);
       EXPECT_EQ(c->LoadState(&chunk, 0), chunk.Size());
       EXPECT_TRUE(c->LastRestore().accepted) << c->LastRestore().reason;
-      ASSERT_EQ(c->mHistory.Count(), a->mHistory.Count());
-      for (int i = 0; i < a->mHistory.Count(); ++i)
-        EXPECT_TRUE(*c->mHistory.At(i) == *a->mHistory.At(i)) << "record " << i;
+      ASSERT_EQ(c->GetMeter().History().Count(), a->GetMeter().History().Count());
+      for (int i = 0; i < a->GetMeter().History().Count(); ++i)
+        EXPECT_TRUE(*c->GetMeter().History().At(i) == *a->GetMeter().History().At(i)) << "record " << i;
     }
   }
 }
@@ -816,8 +840,8 @@ TEST_F(StateChunkTest, MeasuredLevelsAreStoredWithinTheirRanges) {
 // The reserved bytes of each record image are restored and saved again as they were read.
 TEST_F(StateChunkTest, ReservedRecordBytesTravelAsTheyAre) {
   auto a = NewMeter();
-  Fill(a->mHistory, 4, 1);
-  Fill(a->mStoredHistory, 4, 50);
+  FillRunning(*a, 4, 1);
+  FillStored(*a, 4, 50);
   IByteBuffer chunk;
   ASSERT_TRUE(a->SaveState(&chunk));
   const int P = static_cast<int>(Word(chunk, 12));
@@ -855,23 +879,23 @@ TEST_F(StateChunkTest, RefusedParametersAtALaterStartStopTheRead) {
   SetWord(chunk, start + 16, 0);  // text length 0: refused
 
   auto b = NewMeter();
-  Fill(b->mHistory, 4, 1);
+  FillRunning(*b, 4, 1);
   EXPECT_EQ(b->LoadState(&chunk, start), 0);
-  EXPECT_TRUE(Holds(b->mHistory, 4, 1));
+  EXPECT_TRUE(Holds(b->GetMeter().History(), 4, 1));
 }
 
 TEST_F(StateChunkTest, EveryTruncationOfAChunkIsReadSafely) {
   auto a = NewMeter();
   ApplyChanged(*a);
-  Fill(a->mHistory, 4, 1);
-  Fill(a->mStoredHistory, 4, 20);
+  FillRunning(*a, 4, 1);
+  FillStored(*a, 4, 20);
   IByteBuffer good;
   ASSERT_TRUE(a->SaveState(&good));
   const int P = static_cast<int>(Word(good, 12));
-  auto b = NewMeter();
-  // The parameter-change handler is held off by its re-entry flag: this test is about the
-  // reader, and the handler's 191 calls per read would make the loop slow.
-  b->mInParamChange = true;
+  auto b = std::make_unique<HeldHandlerMeter>();
+  // The parameter-change handler is held off: this test is about the reader, and the
+  // handler's 191 calls per read would make the loop slow.
+  b->mHoldHandler = true;
   for (int n = 0; n <= good.Size(); ++n) {
     IByteBuffer cut = Prefix(good, n);
     const int r = b->LoadState(&cut, 0);
@@ -882,8 +906,8 @@ TEST_F(StateChunkTest, EveryTruncationOfAChunkIsReadSafely) {
       EXPECT_TRUE(r == -1 || r >= 16 + P) << n << " -> " << r;
     }
   }
-  EXPECT_TRUE(Holds(b->mHistory, 4, 1));
-  EXPECT_TRUE(Holds(b->mStoredHistory, 4, 20));
+  EXPECT_TRUE(Holds(b->GetMeter().History(), 4, 1));
+  EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), 4, 20));
   // Hostile values in every word the reader interprets.
   const int H = static_cast<int>(Word(good, 20 + P));
   const int words[] = {0,      4,      8,      12,          16,         16 + P,     20 + P,
@@ -897,7 +921,7 @@ TEST_F(StateChunkTest, EveryTruncationOfAChunkIsReadSafely) {
       ASSERT_TRUE(r == -1 || (r >= 0 && r <= bad.Size())) << pos << " " << w << " -> " << r;
     }
   }
-  b->mInParamChange = false;
+  b->mHoldHandler = false;
 }
 
 // Hostile chunks made from a real one (cuts, byte flips, huge and negative counts, values that
@@ -909,8 +933,8 @@ TEST_F(StateChunkTest, HostileChunksAreRestoredWholeOrChangeNothing) {
   for (const ParamValue& p : {ParamValue{kUnitMode, 1}, ParamValue{kRefOffset, -23.0},
                               ParamValue{kIL_Max_Level, -20.5}, ParamValue{kColor_Text_ILc, 0x123456}})
     SetParam(*a, p.idx, p.value);
-  Fill(a->mHistory, 4, 1);
-  Fill(a->mStoredHistory, 5, 20);
+  FillRunning(*a, 4, 1);
+  FillStored(*a, 5, 20);
   IByteBuffer good;
   ASSERT_TRUE(a->SaveState(&good));
   const int P = static_cast<int>(Word(good, 12));
@@ -963,8 +987,8 @@ TEST_F(StateChunkTest, HostileChunksAreRestoredWholeOrChangeNothing) {
     }
 
   auto b = NewMeter();
-  Fill(b->mHistory, 4, 700);
-  Fill(b->mStoredHistory, 6, 800);
+  FillRunning(*b, 4, 700);
+  FillStored(*b, 6, 800);
   IByteBuffer baseline;
   ASSERT_TRUE(b->SaveState(&baseline));
   auto values = [](const Korvanelle& k) {
@@ -978,10 +1002,10 @@ TEST_F(StateChunkTest, HostileChunksAreRestoredWholeOrChangeNothing) {
     IByteBuffer c = Prefix(chunk, chunk.Size());
     const int r = b->LoadState(&c, 0);
     ASSERT_TRUE(r == -1 || (r >= 0 && r <= c.Size())) << r;
-    for (const HistoryList* list : {&b->mHistory, &b->mStoredHistory})
+    for (const HistoryList* list : {&b->GetMeter().History(), &b->GetMeter().StoredHistory()})
       for (int i = 0; i < list->Count(); ++i)
         ASSERT_EQ(HistoryRecordFault(*list->At(i)), nullptr) << i;
-    const bool listsBefore = Holds(b->mHistory, 4, 700) && Holds(b->mStoredHistory, 6, 800);
+    const bool listsBefore = Holds(b->GetMeter().History(), 4, 700) && Holds(b->GetMeter().StoredHistory(), 6, 800);
     // Whole: every record as the chunk holds it (a flipped byte may give another valid value).
     auto asInChunk = [&c](const HistoryList& list, int first, int n) {
       if (list.Count() != n || !c.Fits(first, n * kRec)) return false;
@@ -996,9 +1020,9 @@ TEST_F(StateChunkTest, HostileChunksAreRestoredWholeOrChangeNothing) {
     std::int32_t n1 = -1, n2 = -1;
     c.Get(&n1, rec0 - 4);
     const bool listsWhole = n1 >= 0 && n1 <= 100 && c.Get(&n2, rec0 + n1 * kRec) > 0 &&
-                            asInChunk(b->mHistory, rec0, n1) &&
-                            asInChunk(b->mStoredHistory, rec0 + n1 * kRec + 4, n2);
-    EXPECT_TRUE(listsBefore || listsWhole) << what << ": " << b->mHistory.Count() << "/" << b->mStoredHistory.Count() << " r " << r;
+                            asInChunk(b->GetMeter().History(), rec0, n1) &&
+                            asInChunk(b->GetMeter().StoredHistory(), rec0 + n1 * kRec + 4, n2);
+    EXPECT_TRUE(listsBefore || listsWhole) << what << ": " << b->GetMeter().History().Count() << "/" << b->GetMeter().StoredHistory().Count() << " r " << r;
     if (r <= 0) {
       EXPECT_EQ(values(*b), before);
       EXPECT_TRUE(listsBefore);
@@ -1014,8 +1038,8 @@ TEST_F(StateChunkTest, HostileChunksAreRestoredWholeOrChangeNothing) {
 // same reader the plug-in uses.
 TEST_F(StateChunkTest, AnAcceptedChunkSaysWhyItsHistoryWasNotRestored) {
   auto a = NewMeter();
-  Fill(a->mHistory, 4, 1);
-  Fill(a->mStoredHistory, 4, 20);
+  FillRunning(*a, 4, 1);
+  FillStored(*a, 4, 20);
   IByteBuffer good;
   ASSERT_TRUE(a->SaveState(&good));
   const int P = static_cast<int>(Word(good, 12));
@@ -1100,8 +1124,8 @@ TEST_F(StateChunkTest, PresetParamsOnlyChangesOnlyPresetParameters) {
                              a->GetPreset(a->NPresets() - 1)->mChunk.Size());
 
   auto b = NewMeter();
-  Fill(b->mHistory, 4, 1);
-  Fill(b->mStoredHistory, 5, 30);
+  FillRunning(*b, 4, 1);
+  FillStored(*b, 5, 30);
   std::vector<double> before(kNumParams);
   for (int i = 0; i < kNumParams; ++i) before[i] = b->GetParam(i)->mValue;
   EXPECT_EQ(b->UnserializeStateFlag(&chunk, 0, true), chunk.Size());
@@ -1118,8 +1142,8 @@ TEST_F(StateChunkTest, PresetParamsOnlyChangesOnlyPresetParameters) {
   EXPECT_GT(changed, 100);
   // The preset chunk carries no history and neither channel configuration nor timer mode is a
   // preset parameter: both histories stay as they were.
-  EXPECT_TRUE(Holds(b->mHistory, 4, 1));
-  EXPECT_TRUE(Holds(b->mStoredHistory, 5, 30));
+  EXPECT_TRUE(Holds(b->GetMeter().History(), 4, 1));
+  EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), 5, 30));
 }
 
 TEST_F(StateChunkTest, ApplyingAMadePresetRestoresParametersAndKeepsHistories) {
@@ -1131,14 +1155,14 @@ TEST_F(StateChunkTest, ApplyingAMadePresetRestoresParametersAndKeepsHistories) {
   SetParam(*k, kRefOffset, -10.0);
   SetParam(*k, kGUIScale, 2);
   SetParam(*k, kIL_Max_Level, -30.0);
-  Fill(k->mHistory, 6, 1);
-  Fill(k->mStoredHistory, 4, 40);
+  FillRunning(*k, 6, 1);
+  FillStored(*k, 4, 40);
   ASSERT_TRUE(k->ApplyPreset(idx, false));
   EXPECT_EQ(k->mCurrentPresetIdx, idx);
   for (const ParamValue& p : kChanged) EXPECT_EQ(k->GetParam(p.idx)->mValue, p.value) << p.idx;
-  EXPECT_EQ(k->mSettingValues[kRefOffset], -23.0);
-  EXPECT_TRUE(Holds(k->mHistory, 6, 1));  // no setting that restarts the measurement changed
-  EXPECT_TRUE(Holds(k->mStoredHistory, 4, 40));
+  EXPECT_EQ(k->Controller().Setting(kRefOffset), -23.0);
+  EXPECT_TRUE(Holds(k->GetMeter().History(), 6, 1));  // no setting that restarts the measurement changed
+  EXPECT_TRUE(Holds(k->GetMeter().StoredHistory(), 4, 40));
   // With only the preset parameters: kGUIScale is not one of them and stays.
   SetParam(*k, kRefOffset, -10.0);
   SetParam(*k, kGUIScale, 2);
@@ -1146,7 +1170,7 @@ TEST_F(StateChunkTest, ApplyingAMadePresetRestoresParametersAndKeepsHistories) {
   ASSERT_TRUE(k->ApplyPreset(idx, true));
   EXPECT_EQ(k->GetParam(kRefOffset)->mValue, -23.0);
   EXPECT_EQ(k->GetParam(kGUIScale)->mValue, 2);
-  EXPECT_TRUE(Holds(k->mStoredHistory, 4, 40));
+  EXPECT_TRUE(Holds(k->GetMeter().StoredHistory(), 4, 40));
 }
 
 TEST_F(StateChunkTest, NamedPairsTakeKindsUnsetMarkerAndLaterPairs) {
@@ -1232,11 +1256,11 @@ TEST_F(StateChunkTest, DefaultPresetHoldsDefaultsWhateverTheValues) {
   IPreset record;
   ASSERT_TRUE(k->MakeDefaultPresetInto(&record, "Defaults"));
   EXPECT_EQ(record.mName, "Defaults");
-  Fill(k->mStoredHistory, 4, 1);
+  FillStored(*k, 4, 1);
   EXPECT_EQ(k->LoadState(&record.mChunk, 0), record.mChunk.Size());
   for (int i = 0; i < kNumParams; ++i)
     EXPECT_EQ(k->GetParam(i)->mValue, k->GetParam(i)->mDefault) << i;
-  EXPECT_TRUE(Holds(k->mStoredHistory, 4, 1));
+  EXPECT_TRUE(Holds(k->GetMeter().StoredHistory(), 4, 1));
   // The same through the record made at construction.
   ApplyChanged(*k);
   EXPECT_EQ(k->LoadState(&k->mFactoryDefaultPreset.mChunk, 0), k->mFactoryDefaultPreset.mChunk.Size());

@@ -43,7 +43,7 @@ TEST(MeterBlockPath, AllocatesNothingOnceSetUp) {
   const long before = kvtest::AllocationCount();
   for (int i = 0; i < 1000; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 512);
   EXPECT_EQ(kvtest::AllocationCount() - before, 0);  // 10.7 s: 106 records, all in that chunk
-  EXPECT_GT(k->mHistory.Count(), 100);
+  EXPECT_GT(k->GetMeter().History().Count(), 100);
 }
 
 
@@ -58,7 +58,7 @@ TEST(MeterBlockPath, ASynchronisedStartWithItsExportAllocatesOnlyTheNewRunsChunk
   metertest::SetParam(k, kAutoExportLogCSV, 1);
   metertest::SetParam(k, kSync, 1);
   std::atomic<bool> held{false}, release{false};
-  k.mExportWorker->SetWriter([&](const kvexport::ExportJob& job, kvexport::FileKind kind) {
+  k.GetMeter().SetExportWriter([&](const kvexport::ExportJob& job, kvexport::FileKind kind) {
     held = true;
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return kvexport::WriteJobFile(job, kind);
@@ -70,17 +70,17 @@ TEST(MeterBlockPath, ASynchronisedStartWithItsExportAllocatesOnlyTheNewRunsChunk
   while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   k.mRunning = false;
   k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 512);
-  ASSERT_GT(k.mHistory.Count(), 20);
-  const int finished = k.mHistory.Count();
+  ASSERT_GT(k.GetMeter().History().Count(), 20);
+  const int finished = k.GetMeter().History().Count();
 
   const long before = kvtest::AllocationCount();
   k.mRunning = true;
   for (int i = 0; i < 50; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 512);
   const long made = kvtest::AllocationCount() - before;
   release = true;
-  k.WaitForExports();
+  k.GetMeter().WaitForExports();
   EXPECT_EQ(made, 1);
-  EXPECT_LT(k.mHistory.Count(), finished);
+  EXPECT_LT(k.GetMeter().History().Count(), finished);
 }
 
 TEST(MeterConstruction, AFailurePartWayReleasesWhatWasMade) {

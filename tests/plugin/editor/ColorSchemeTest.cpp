@@ -47,7 +47,7 @@ class ColorSchemeTest : public ::testing::Test {
     for (const auto& s : selectors) {
       auto* c = new IFileSelectorControl_SVG(k_.get(), IRECT(0, 0, 10, 10), s.command, -1,
                                              nullptr, s.action, "", s.ext);
-      k_->mControlIdx.mExportSelectorIdx[s.slot] = k_->Editor()->AppendControl(c);
+      k_->Controller().mControlIdx.mExportSelectorIdx[s.slot] = k_->Editor()->AppendControl(c);
       selector_[s.slot] = c;
     }
   }
@@ -80,7 +80,7 @@ TEST_F(ColorSchemeTest, SavesWriteTheTagTheVersionAndOneLinePerColour) {
   EXPECT_EQ(readout.size(), 224u);
   EXPECT_EQ(readout.rfind("gcls\n01\n#", 0), 0u);
   // The fourth colour line is the IL text colour (text comes first within each readout).
-  const IColor text = k_->mColorRecords[kColor_Text_ILc].color;
+  const IColor text = k_->Controller().ColorOf(kColor_Text_ILc).color;
   char line[16];
   std::snprintf(line, sizeof line, "#%02X%02X%02X\n", text.R, text.G, text.B);
   EXPECT_EQ(readout.substr(5 + 3 + 3 * 8, 8), line);
@@ -103,7 +103,7 @@ TEST_F(ColorSchemeTest, ASavedSchemeLoadsBackAfterAChange) {
   for (int p = kColor_RVC11; p <= kColor_Text_Peakc; ++p) {
     SCOPED_TRACE(p);
     EXPECT_EQ(Param(*k_, p), saved[static_cast<std::size_t>(p - kColor_RVC11)]);
-    EXPECT_EQ(k_->mColorRecords[static_cast<std::size_t>(p)].packed, Param(*k_, p));
+    EXPECT_EQ(k_->Controller().ColorOf(p).packed, Param(*k_, p));
   }
   EXPECT_EQ(Param(*k_, kColor_MeterSplit3_pkc), 0x808689);
 }
@@ -155,18 +155,18 @@ TEST_F(ColorSchemeTest, LoadsTakeOnlyWellFormedColourLines) {
     k_->HandleParamChange(kCmdDefaultLmColors);
     WriteFile(Path("c.mcls"), c.text);
     EXPECT_EQ(k_->LoadLmColorScheme(Path("c.mcls").c_str()), c.taken);
-    EXPECT_EQ(PackColor(k_->mColorRecords[kColor_MeterPeakLED_lmc].color), c.first);
-    EXPECT_EQ(PackColor(k_->mColorRecords[kColor_MeterSplit3_lmc].color), c.fourth);
+    EXPECT_EQ(PackColor(k_->Controller().ColorOf(kColor_MeterPeakLED_lmc).color), c.first);
+    EXPECT_EQ(PackColor(k_->Controller().ColorOf(kColor_MeterSplit3_lmc).color), c.fourth);
     for (int p = kColor_MeterPeakLED_lmc; p <= kColor_MeterSplit5_lmc; ++p) {
-      const IColor& col = k_->mColorRecords[static_cast<std::size_t>(p)].color;
+      const IColor& col = k_->Controller().ColorOf(p).color;
       EXPECT_TRUE(col.R >= 0 && col.R <= 255 && col.G >= 0 && col.G <= 255 && col.B >= 0 &&
                   col.B <= 255 && col.A == 255);
     }
   }
   EXPECT_EQ(k_->LoadLmColorScheme(Path("missing.mcls").c_str()), 0);
   // An "mcls" file offered to the readout loader changes nothing.
-  const IColor before = k_->mColorRecords[kColor_RVC11].color;
+  const IColor before = k_->Controller().ColorOf(kColor_RVC11).color;
   WriteFile(Path("m.mcls"), "mcls\n01\n#010203\n");
   EXPECT_EQ(k_->LoadReadoutColorScheme(Path("m.mcls").c_str()), 0);
-  EXPECT_EQ(k_->mColorRecords[kColor_RVC11].color, before);
+  EXPECT_EQ(k_->Controller().ColorOf(kColor_RVC11).color, before);
 }

@@ -26,11 +26,12 @@ class DisplayRefreshTest : public ::testing::Test {
     k = MakeMeter(2, 48000.0);
     ASSERT_NE(LoudnessScale(), nullptr) << "the meter view builds its two scales";
     ASSERT_NE(PeakScale(), nullptr);
-    k->ApplyDisplaySettings();
+    k->Controller().ApplyDisplaySettings();
   }
   template <class C>
   C* Meter(int n) const {
-    return dynamic_cast<C*>(k->EditorControl(k->mControlIdx.mMeterControlIdx[n]));
+    return dynamic_cast<C*>(
+        k->Controller().EditorControl(k->Controller().mControlIdx.mMeterControlIdx[n]));
   }
   IMeterScaleControl* LoudnessScale() const { return Meter<IMeterScaleControl>(ControlIndices::kLoudnessScale); }
   IMeterScaleControl* PeakScale() const { return Meter<IMeterScaleControl>(ControlIndices::kPeakScale); }
@@ -38,8 +39,11 @@ class DisplayRefreshTest : public ::testing::Test {
   IMeterControl* Channel(int ch) const { return Bar(ControlIndices::kFirstPeakMeter + ch); }
   IDynaMeterControl* Dyna() const { return Meter<IDynaMeterControl>(ControlIndices::kRangeBar); }
   IGraphControl* Graph() const {
-    return dynamic_cast<IGraphControl*>(k->EditorControl(k->mGraphControlIdx));
+    return dynamic_cast<IGraphControl*>(
+        k->Controller().EditorControl(k->Controller().mGraphControlIdx));
   }
+  // The controller's style sets, as the editor build reaches them.
+  const IStyleSetList& StyleSets() const { return *k->EditorTarget().styleSets; }
   std::unique_ptr<Korvanelle> k;
 };
 
@@ -177,7 +181,7 @@ TEST_F(DisplayRefreshTest, ReadoutColoursReachTheirStyleSets) {
     packed += 0x010101;
     const IColor want(255, (packed >> 16) & 255, (packed >> 8) & 255, packed & 255);
     SetParam(*k, c.param, packed);
-    IStyleSet* set = StyleSetAt(k->mStyleSets, c.styleSet);
+    IStyleSet* set = StyleSetAt(StyleSets(), c.styleSet);
     ASSERT_TRUE(set && !set->mLayers.empty()) << c.styleSet;
     const IStyleLayer& layer = c.firstLayer ? set->mLayers.front() : set->mLayers.back();
     ASSERT_GT(layer.mEntries.size(), static_cast<size_t>(c.entry)) << c.styleSet;
@@ -192,8 +196,8 @@ TEST_F(DisplayRefreshTest, ReadoutColoursReachTheirStyleSets) {
     }
   }
   // The dialogue frame's outline keeps its own fill when the IL caption colour changes.
-  const IShapeStyle& frame = StyleSetAt(k->mStyleSets, 105)->mLayers.front().mEntries[1];
-  EXPECT_NE(frame.mFillColor, k->mColorRecords[kColor_Label_ILc].color);
+  const IShapeStyle& frame = StyleSetAt(StyleSets(), 105)->mLayers.front().mEntries[1];
+  EXPECT_NE(frame.mFillColor, k->Controller().ColorOf(kColor_Label_ILc).color);
 }
 
 TEST_F(DisplayRefreshTest, DynamicsBarCaptionFollowsTheRangeMode) {
@@ -229,7 +233,7 @@ TEST_F(DisplayRefreshTest, RepeatedRefreshesChangeNothing) {
   IMeterScaleControl* scale = LoudnessScale();
   const int labelLeft = scale->mLabelLeft;
   const IRECT plot = Graph()->mPlotRect;
-  for (int i = 0; i < 10; ++i) k->ApplyDisplaySettings();
+  for (int i = 0; i < 10; ++i) k->Controller().ApplyDisplaySettings();
   EXPECT_EQ(scale->mLabelLeft, labelLeft);
   EXPECT_EQ(scale->mLabelLeft, scale->mRECT.left - 3 * scale->mLabelSizeScaled);
   EXPECT_EQ(Graph()->mPlotRect, plot);

@@ -8,13 +8,14 @@
 #include <numbers>
 #include <thread>
 
-#include "controls/graph/IGraphControl.h"
-#include "controls/meters/IMeterControl.h"
 #include "controls/buttons/IParameterButton_SVG1.h"
 #include "controls/buttons/ISwitchControl_SVG1.h"
 #include "controls/buttons/ITextControl_SVG1.h"
+#include "controls/graph/IGraphControl.h"
+#include "controls/meters/IMeterControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "tests/plugin/MeterTestUtil.h"
+#include "tests/plugin/editor/AlertCounting.h"
 
 using metertest::Buffers;
 using metertest::MakeMeter;
@@ -40,22 +41,28 @@ TEST_F(EditorHooksTest, LayoutRecordsTheControlsTheCoreAddresses) {
   auto k = MakeHostedMeter();
   IGraphics* g = k->Editor();
   ASSERT_NE(g, nullptr);
-  const ControlIndices& c = k->mControlIdx;
-  EXPECT_NE(dynamic_cast<IGraphControl*>(k->EditorControl(k->mGraphControlIdx)), nullptr);
-  auto* trigger = dynamic_cast<ISwitchControl_SVG1*>(k->EditorControl(k->mTriggerControlIdx));
+  const ControlIndices& c = k->Controller().mControlIdx;
+  EXPECT_NE(
+      dynamic_cast<IGraphControl*>(k->Controller().EditorControl(k->Controller().mGraphControlIdx)),
+      nullptr);
+  auto* trigger = dynamic_cast<ISwitchControl_SVG1*>(
+      k->Controller().EditorControl(k->Controller().mTriggerControlIdx));
   ASSERT_NE(trigger, nullptr);
   EXPECT_EQ(trigger->mParamIdx, kTrigger);
   for (int idx : {c.mILValueControlIdx, c.mSLValueControlIdx, c.mMLValueControlIdx,
                   c.mRangeValueControlIdx, c.mPeakValueControlIdx}) {
-    auto* t = dynamic_cast<ITextControl_SVG1*>(k->EditorControl(idx));
+    auto* t = dynamic_cast<ITextControl_SVG1*>(k->Controller().EditorControl(idx));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->mStr, "---");
   }
-  EXPECT_EQ(dynamic_cast<ITextControl_SVG1*>(k->EditorControl(c.mTimeValueControlIdx))->mStr,
-            "00:00:00.0");
+  EXPECT_EQ(
+      dynamic_cast<ITextControl_SVG1*>(k->Controller().EditorControl(c.mTimeValueControlIdx))->mStr,
+      "00:00:00.0");
   for (int m : {ControlIndices::kSLMeter, ControlIndices::kMLMeter, ControlIndices::kFirstPeakMeter,
                 ControlIndices::kFirstPeakMeter + 9}) {
-    EXPECT_NE(dynamic_cast<IMeterControl*>(k->EditorControl(c.mMeterControlIdx[m])), nullptr) << m;
+    EXPECT_NE(dynamic_cast<IMeterControl*>(k->Controller().EditorControl(c.mMeterControlIdx[m])),
+              nullptr)
+        << m;
   }
   // Each "OUT:" entry is the hidden box bound to its parameter, in the order of writing.
   const int outParams[ControlIndices::kNumOut] = {
@@ -64,7 +71,8 @@ TEST_F(EditorHooksTest, LayoutRecordsTheControlsTheCoreAddresses) {
       kOut_PeakTP_Max, kOut_IL_Max_Alert, kOut_SL_Max_Alert, kOut_ML_Max_Alert,
       kOut_PeakTP_Max_Alert};
   for (int i = 0; i < ControlIndices::kNumOut; ++i) {
-    auto* box = dynamic_cast<IParameterButton_SVG1*>(k->EditorControl(c.mOutControlIdx[i]));
+    auto* box =
+        dynamic_cast<IParameterButton_SVG1*>(k->Controller().EditorControl(c.mOutControlIdx[i]));
     ASSERT_NE(box, nullptr) << i;
     EXPECT_EQ(box->mParamIdx, outParams[i]);
     EXPECT_TRUE(box->mHide);
@@ -75,7 +83,9 @@ TEST_F(EditorHooksTest, LayoutRecordsTheControlsTheCoreAddresses) {
   EXPECT_EQ(g->NControls(), controls);
   g->Resize(832, 446, 0);
   EXPECT_EQ(g->NControls(), controls);
-  EXPECT_NE(dynamic_cast<IGraphControl*>(k->EditorControl(k->mGraphControlIdx)), nullptr);
+  EXPECT_NE(
+      dynamic_cast<IGraphControl*>(k->Controller().EditorControl(k->Controller().mGraphControlIdx)),
+      nullptr);
 }
 
 TEST_F(EditorHooksTest, EditorSizeFollowsScaleAndLayout) {
@@ -115,7 +125,8 @@ TEST_F(EditorHooksTest, FirstOpeningSizesTheEditorOnceAndLaterChangesWaitForTheT
   EXPECT_EQ(g->Width(), 1248);
   EXPECT_EQ(g->Height(), 669);
   // The controls follow the scale: the SL meter's base rectangle 376, 64, 32 x 354.
-  IControl* sl = k->EditorControl(k->mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter]);
+  IControl* sl = k->Controller().EditorControl(
+      k->Controller().mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter]);
   ASSERT_NE(sl, nullptr);
   EXPECT_EQ(sl->mRECT.left, 564);
   EXPECT_EQ(sl->mRECT.bottom, 627);
@@ -132,16 +143,20 @@ TEST_F(EditorHooksTest, ARebuiltEditorKeepsTheMeterAndGraphSettings) {
   SetParam(*k, kChannelRouting, TextIndex(kChannelRouting, "5.1 Film"));
   SetParam(*k, kGraph_Timescale, 3);
   const double timeFactor =
-      dynamic_cast<IGraphControl*>(k->EditorControl(k->mGraphControlIdx))->mTimeFactor;
+      dynamic_cast<IGraphControl*>(k->Controller().EditorControl(k->Controller().mGraphControlIdx))
+          ->mTimeFactor;
   ASSERT_NE(timeFactor, IGraphControl(k.get(), IRECT(0, 0, 100, 100), -1, 1.0, 0).mTimeFactor);
   SetParam(*k, kGUIScale, TextIndex(kGUIScale, "150%"));
   k->OnEditorIdle();
   ASSERT_EQ(k->Editor()->Width(), 1248);
   k->RebuildGUI(0);
-  const int* meters = k->mControlIdx.mMeterControlIdx;
-  auto* sl = dynamic_cast<IMeterControl*>(k->EditorControl(meters[ControlIndices::kSLMeter]));
-  auto* ch = dynamic_cast<IMeterControl*>(k->EditorControl(meters[ControlIndices::kFirstPeakMeter + 5]));
-  auto* graph = dynamic_cast<IGraphControl*>(k->EditorControl(k->mGraphControlIdx));
+  const int* meters = k->Controller().mControlIdx.mMeterControlIdx;
+  auto* sl =
+      dynamic_cast<IMeterControl*>(k->Controller().EditorControl(meters[ControlIndices::kSLMeter]));
+  auto* ch = dynamic_cast<IMeterControl*>(
+      k->Controller().EditorControl(meters[ControlIndices::kFirstPeakMeter + 5]));
+  auto* graph =
+      dynamic_cast<IGraphControl*>(k->Controller().EditorControl(k->Controller().mGraphControlIdx));
   ASSERT_TRUE(sl && ch && graph);
   EXPECT_EQ(sl->mRange, 48.0);
   EXPECT_EQ(sl->mZoneColors[1].mLit, IColor(255, 255, 128, 0));
@@ -153,14 +168,16 @@ TEST_F(EditorHooksTest, ARebuiltEditorKeepsTheMeterAndGraphSettings) {
 TEST_F(EditorHooksTest, SetupPagesShowOneGroupAtATime) {
   auto k = MakeMeter(2, 48000.0);
   auto shown = [&](int list) {
-    const auto& l = k->mSetupPageLists[list];
+    const auto& l = k->Controller().mSetupPageLists[list];
     EXPECT_FALSE(l.empty()) << list;
     for (int idx : l) {
-      if (k->EditorControl(idx)->mHide) return false;
+      if (k->Controller().EditorControl(idx)->mHide) return false;
     }
     return true;
   };
-  auto tabsShown = [&] { return !k->EditorControl(k->mControlIdx.mSetupTabsControlIdx)->mHide; };
+  auto tabsShown = [&] {
+    return !k->Controller().EditorControl(k->Controller().mControlIdx.mSetupTabsControlIdx)->mHide;
+  };
   struct Case {
     int setup, page, display;
     bool meter, graph, tabs;
@@ -183,10 +200,12 @@ TEST_F(EditorHooksTest, IdleRefreshShowsTheEbuSineAndWritesOutputsOnlyWhenAsked)
   FeedSine(*k, 6.0);
   const double ilBefore = k->GetParam(kOut_IL)->mValue;
   k->OnEditorIdle();
-  auto text = [&](int idx) { return dynamic_cast<ITextControl_SVG1*>(k->EditorControl(idx))->mStr; };
-  EXPECT_EQ(text(k->mControlIdx.mILValueControlIdx), "-23.0");
-  EXPECT_EQ(text(k->mControlIdx.mSLValueControlIdx), "-23.0");
-  EXPECT_EQ(text(k->mControlIdx.mMLValueControlIdx), "-23.0");
+  auto text = [&](int idx) {
+    return dynamic_cast<ITextControl_SVG1*>(k->Controller().EditorControl(idx))->mStr;
+  };
+  EXPECT_EQ(text(k->Controller().mControlIdx.mILValueControlIdx), "-23.0");
+  EXPECT_EQ(text(k->Controller().mControlIdx.mSLValueControlIdx), "-23.0");
+  EXPECT_EQ(text(k->Controller().mControlIdx.mMLValueControlIdx), "-23.0");
   EXPECT_EQ(k->GetParam(kOut_IL)->mValue, ilBefore);  // automation off: nothing written
 
   SetParam(*k, kWriteAutomationData, 1);
@@ -196,7 +215,8 @@ TEST_F(EditorHooksTest, IdleRefreshShowsTheEbuSineAndWritesOutputsOnlyWhenAsked)
   EXPECT_NEAR(k->GetParam(kOut_SL)->mValue, -23.0, 1e-9);
   EXPECT_NEAR(k->GetParam(kOut_LRA)->mValue, 0.0, 1e-9);
   // Each output reaches its hidden box as a normalised value.
-  auto* box = dynamic_cast<IParameterButton_SVG1*>(k->EditorControl(k->mControlIdx.mOutControlIdx[0]));
+  auto* box = dynamic_cast<IParameterButton_SVG1*>(
+      k->Controller().EditorControl(k->Controller().mControlIdx.mOutControlIdx[0]));
   EXPECT_NEAR(box->mValue, k->GetParam(kOut_IL)->ToNormalized(-23.0), 1e-12);
 
   // The reference offset moves loudness outputs, not the range.
@@ -204,23 +224,24 @@ TEST_F(EditorHooksTest, IdleRefreshShowsTheEbuSineAndWritesOutputsOnlyWhenAsked)
   FeedSine(*k, 0.1);
   k->OnEditorIdle();
   EXPECT_NEAR(k->GetParam(kOut_IL)->mValue, 0.0, 1e-9);
-  EXPECT_EQ(text(k->mControlIdx.mILValueControlIdx), "+0.0");
+  EXPECT_EQ(text(k->Controller().mControlIdx.mILValueControlIdx), "+0.0");
 }
 
 TEST_F(EditorHooksTest, AValueThatIsNoNumberNeverReachesAnOutput) {
   auto k = MakeMeter(2, 48000.0);
   SetParam(*k, kWriteAutomationData, 1);
   FeedSine(*k, 1.0);
-  k->WriteOutputParams();
+  k->Controller().WriteOutputParams();
   const double psr = k->GetParam(kOut_PSR)->mValue;
   ASSERT_TRUE(std::isfinite(psr));
-  MeterSnapshot s = k->TakeSnapshot();
+  MeterSnapshot s = k->GetMeter().TakeSnapshot();
   s.readings.psr = std::nan("");
   s.readings.plr = std::numeric_limits<double>::infinity();
-  k->WriteOutputParams(s);
+  k->Controller().WriteOutputParams(s);
   EXPECT_EQ(k->GetParam(kOut_PSR)->mValue, psr);  // left as it was
   EXPECT_TRUE(std::isfinite(k->GetParam(kOut_PLR)->mValue));
-  auto* box = dynamic_cast<IParameterButton_SVG1*>(k->EditorControl(k->mControlIdx.mOutControlIdx[5]));
+  auto* box = dynamic_cast<IParameterButton_SVG1*>(
+      k->Controller().EditorControl(k->Controller().mControlIdx.mOutControlIdx[5]));
   EXPECT_TRUE(std::isfinite(box->mValue));
 }
 
@@ -228,60 +249,69 @@ TEST_F(EditorHooksTest, TwentySecondsOfAudioShowTwentySeconds) {
   auto k = MakeMeter(2, 48000.0);
   Buffers b(2, 512);
   for (int i = 0; i < 48000 * 20 / 512; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 512);
-  k->UpdateReadouts(true);
-  auto* time = dynamic_cast<ITextControl_SVG1*>(k->EditorControl(k->mControlIdx.mTimeValueControlIdx));
+  k->Controller().UpdateReadouts(true);
+  auto* time = dynamic_cast<ITextControl_SVG1*>(
+      k->Controller().EditorControl(k->Controller().mControlIdx.mTimeValueControlIdx));
   EXPECT_EQ(time->mStr, " 00:00:20.0");
 }
 
 TEST_F(EditorHooksTest, AlertResetsActOnlyOnAClick) {
+  using metertest::AlertCounts;
+  using metertest::Cleared;
+  using metertest::CountsOf;
   auto k = MakeMeter(2, 48000.0);
-  FeedSine(*k, 0.1);  // a peak in every channel's meter
-  for (auto& a : k->mAlerts) a.mCount = 5;
+  metertest::ArmEveryAlertToFire(*k);
+  long t = 0;
+  metertest::CountAlerts(*k, &t);  // also a peak in every channel's meter
+  const AlertCounts counted = CountsOf(*k);
+  for (int a = 0; a < kNumAlerts; ++a) {
+    if (metertest::ToneCounts(a)) {
+      ASSERT_GT(counted.counts[static_cast<std::size_t>(a)], 0) << a;
+    }
+  }
   k->HandleParamChange(kCmdResetAlertsIL);  // not from a click: nothing
-  EXPECT_EQ(k->mAlerts[kAlertILMin].mCount, 5u);
+  EXPECT_EQ(CountsOf(*k), counted);
   k->Editor()->mUserGesture = true;
   k->HandleParamChange(kCmdResetAlertsIL);
-  for (int a = 0; a < kNumAlerts; ++a) {
-    const bool il = a == kAlertILMin || a == kAlertILMax || a == kAlertILDialMin || a == kAlertILDialMax;
-    EXPECT_EQ(k->mAlerts[a].mCount, il ? 0u : 5u) << a;
-  }
+  const AlertCounts il =
+      Cleared(counted, {kAlertILMin, kAlertILMax, kAlertILDialMin, kAlertILDialMax});
+  EXPECT_EQ(CountsOf(*k), il);
   // The peak meter's reset also clears each channel's largest input since the last one.
-  ASSERT_GT(k->TakeSnapshot().readings.channels[1].peakMax, 0.0);
+  ASSERT_GT(k->GetMeter().TakeSnapshot().readings.channels[1].peakMax, 0.0);
   k->HandleParamChange(kCmdResetAlertsPeakMeter);
-  EXPECT_EQ(k->mAlerts[kAlertTPMax].mCount, 0u);
-  EXPECT_EQ(k->mAlerts[kAlertPeakMax].mCount, 0u);
-  EXPECT_EQ(k->mAlerts[kAlertSLMax].mCount, 5u);
-  EXPECT_EQ(k->TakeSnapshot().readings.channels[1].peakMax, 0.0);
+  EXPECT_EQ(CountsOf(*k), Cleared(il, {kAlertTPMax, kAlertPeakMax}));
+  EXPECT_EQ(k->GetMeter().TakeSnapshot().readings.channels[1].peakMax, 0.0);
 }
 
 TEST_F(EditorHooksTest, MarkersAndMemory) {
   auto k = MakeMeter(2, 48000.0);
   k->HandleParamChange(kCmdSetMarker);  // empty history: nothing
   FeedSine(*k, 1.0);
-  const int n = k->mHistory.Count();
+  const int n = k->GetMeter().History().Count();
   ASSERT_GT(n, 3);
   k->HandleParamChange(kCmdSetMarker);
-  EXPECT_EQ(k->mHistory.At(n - 1)->marked, 1);
-  EXPECT_EQ(k->mHistory.At(n - 2)->marked, 0);
+  EXPECT_EQ(k->GetMeter().History().At(n - 1)->marked, 1);
+  EXPECT_EQ(k->GetMeter().History().At(n - 2)->marked, 0);
   k->HandleParamChange(kCmdStoreMemory);
   k->HandleParamChange(kCmdStoreMemory);
-  EXPECT_EQ(k->mStoredHistory.Count(), n);  // one copy, not two
+  EXPECT_EQ(k->GetMeter().StoredHistory().Count(), n);  // one copy, not two
   k->HandleParamChange(kCmdClearMarkers);
-  EXPECT_EQ(k->mHistory.At(n - 1)->marked, 0);
-  EXPECT_EQ(k->mStoredHistory.At(n - 1)->marked, 1);  // the memory keeps its copy
+  EXPECT_EQ(k->GetMeter().History().At(n - 1)->marked, 0);
+  EXPECT_EQ(k->GetMeter().StoredHistory().At(n - 1)->marked, 1);  // the memory keeps its copy
   k->HandleParamChange(kCmdClearMemory);
-  EXPECT_EQ(k->mStoredHistory.Count(), 0);
+  EXPECT_EQ(k->GetMeter().StoredHistory().Count(), 0);
 }
 
 TEST_F(EditorHooksTest, GraphScrollStopsTheViewAtTheNewestRecord) {
   auto k = MakeMeter(2, 48000.0);
   FeedSine(*k, 1.0);
-  auto* graph = dynamic_cast<IGraphControl*>(k->EditorControl(k->mGraphControlIdx));
+  auto* graph =
+      dynamic_cast<IGraphControl*>(k->Controller().EditorControl(k->Controller().mGraphControlIdx));
   ASSERT_NE(graph, nullptr);
   SetParam(*k, kGraph_Scroll, 0);
   EXPECT_EQ(graph->mScroll, 0);
-  EXPECT_EQ(graph->mFrozenEnd, k->mHistory.Count());
-  EXPECT_EQ(graph->mViewEnd, k->mHistory.Count());
+  EXPECT_EQ(graph->mFrozenEnd, k->GetMeter().History().Count());
+  EXPECT_EQ(graph->mViewEnd, k->GetMeter().History().Count());
   k->HandleParamChange(kCmdResetMeasurement);
   EXPECT_EQ(graph->mFrozenEnd, 0);
   EXPECT_EQ(graph->mViewEnd, 0);
@@ -332,8 +362,8 @@ TEST_F(EditorHooksTest, IdleRefreshNeverHoldsTheMutexAcrossACallIntoTheHost) {
   SetParam(k, kWriteAutomationData, 1);
   Buffers b(2, 441);
   for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 441);
-  ASSERT_TRUE(k.mGUIUpdatePending);
-  ASSERT_TRUE(k.mAutomationPending);
+  ASSERT_TRUE(k.GetMeter().EditorRequestPending(EditorRequest::kRefreshReadouts));
+  ASSERT_TRUE(k.GetMeter().EditorRequestPending(EditorRequest::kWriteOutputs));
   k.mWatching = true;
   k.mTransportCalls = k.mNotifications = 0;
   k.OnEditorIdle();
@@ -341,7 +371,8 @@ TEST_F(EditorHooksTest, IdleRefreshNeverHoldsTheMutexAcrossACallIntoTheHost) {
   EXPECT_EQ(k.mNotifications, ControlIndices::kNumOut - 2);  // dialogue outputs only in "Dial"
   EXPECT_FALSE(k.mHeldAtHostCall);
   // The position the host gave reaches the timer: 441000 samples at 44.1 kHz.
-  auto* time = dynamic_cast<ITextControl_SVG1*>(k.EditorControl(k.mControlIdx.mTimeValueControlIdx));
+  auto* time = dynamic_cast<ITextControl_SVG1*>(
+      k.Controller().EditorControl(k.Controller().mControlIdx.mTimeValueControlIdx));
   EXPECT_EQ(time->mStr, " 00:00:10.0");
 }
 

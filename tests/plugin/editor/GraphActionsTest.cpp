@@ -2,6 +2,7 @@
 // scale stepped, the loudness scale moved and stretched within its limits.
 #include <gtest/gtest.h>
 
+#include "controls/buttons/ITextControl_SVG1.h"
 #include "controls/graph/IGraphControl.h"
 #include "tests/plugin/MeterTestUtil.h"
 
@@ -15,7 +16,8 @@ class GraphActionsTest : public ::testing::Test {
   static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
   void SetUp() override {
     k = MakeMeter(2, 48000.0);
-    graph = dynamic_cast<IGraphControl*>(k->EditorControl(k->mGraphControlIdx));
+    graph = dynamic_cast<IGraphControl*>(
+        k->Controller().EditorControl(k->Controller().mGraphControlIdx));
     ASSERT_NE(graph, nullptr);
   }
   double Param(int idx) const { return k->GetParam(idx)->mValue; }
@@ -47,8 +49,8 @@ TEST_F(GraphActionsTest, LevelRangeSteps) {
     SetParam(*k, kMinVal_lm, c.bottom);
     SetParam(*k, kMaxVal_lm, c.top);
     graph->SendAction(c.code);
-    EXPECT_DOUBLE_EQ(k->Setting(kMaxVal_lm), c.expectTop) << c.what;
-    EXPECT_DOUBLE_EQ(k->Setting(kMinVal_lm), c.expectBottom) << c.what;
+    EXPECT_DOUBLE_EQ(k->Controller().Setting(kMaxVal_lm), c.expectTop) << c.what;
+    EXPECT_DOUBLE_EQ(k->Controller().Setting(kMinVal_lm), c.expectBottom) << c.what;
     const bool moved = c.expectTop != std::floor(c.top + 0.5) || c.expectBottom != std::floor(c.bottom + 0.5);
     if (moved) {
       EXPECT_NEAR(Param(kMaxVal_lm), c.expectTop, 1e-9) << c.what;
@@ -72,7 +74,8 @@ TEST_F(GraphActionsTest, TimeScaleStepsWithinItsTable) {
   for (const Case c : {Case{2, 2, 3}, Case{2, 3, 1}, Case{17, 2, 17}, Case{0, 3, 0}, Case{8, 2, 9}}) {
     SetParam(*k, kGraph_Timescale, c.from);
     graph->SendAction(c.code);
-    EXPECT_EQ(k->SettingInt(kGraph_Timescale), c.expected) << c.from << " code " << c.code;
+    EXPECT_EQ(k->Controller().SettingInt(kGraph_Timescale), c.expected)
+        << c.from << " code " << c.code;
     EXPECT_EQ(Param(kGraph_Timescale), c.expected);
     EXPECT_DOUBLE_EQ(graph->mTimeFactor, IGraphControl::TimeFactorOf(c.expected));
   }
@@ -81,30 +84,39 @@ TEST_F(GraphActionsTest, TimeScaleStepsWithinItsTable) {
 TEST_F(GraphActionsTest, StopScrollingFreezesTheViewAtTheNewestRecord) {
   long t = 0;
   metertest::FeedSine(*k, 2.0, &t);
-  const int records = k->mHistory.Count();
+  const int records = k->GetMeter().History().Count();
   ASSERT_GT(records, 10);
   graph->SendAction(1);
   EXPECT_EQ(Param(kGraph_Scroll), 0.0);
-  EXPECT_EQ(k->mGraphScroll, 0);
+  EXPECT_EQ(k->Controller().SettingInt(kGraph_Scroll), 0);
   EXPECT_EQ(graph->mScroll, 0);
   EXPECT_EQ(graph->mFrozenEnd, records);
   EXPECT_EQ(graph->mViewEnd, records);
   // Already stopped: stopped again at the current count.
   metertest::FeedSine(*k, 1.0, &t);
   graph->SendAction(1);
-  EXPECT_EQ(graph->mFrozenEnd, k->mHistory.Count());
+  EXPECT_EQ(graph->mFrozenEnd, k->GetMeter().History().Count());
 }
 
 TEST_F(GraphActionsTest, HoverAsksForARefreshAndChangesNothing) {
+  // Whether the editor's next tick refreshes the readouts: a refresh writes the IL text anew
+  // over a stale one (no measurement yet: "---").
+  const int il = k->Controller().mControlIdx.mILValueControlIdx;
+  auto refreshedAtTheTick = [&] {
+    EXPECT_TRUE(k->Controller().SetControlText(il, "stale"));
+    k->OnEditorIdle();
+    const auto* text = dynamic_cast<ITextControl_SVG1*>(k->Controller().EditorControl(il));
+    return text && text->mStr != "stale";
+  };
   const double top = Param(kMaxVal_lm);
-  k->mGUIUpdatePending = false;
+  k->GetMeter().TakeEditorRequest(EditorRequest::kRefreshReadouts);
+  ASSERT_FALSE(refreshedAtTheTick()) << "no tick of the meter asks for a refresh";
   graph->SendAction(IGraphControl::kActionHover);
-  EXPECT_TRUE(k->mGUIUpdatePending);
+  EXPECT_TRUE(refreshedAtTheTick());
   EXPECT_EQ(Param(kMaxVal_lm), top);
   // No action pending: nothing at all.
-  k->mGUIUpdatePending = false;
   k->HandleParamChange(kCmdGraphMouseAction);
-  EXPECT_FALSE(k->mGUIUpdatePending);
+  EXPECT_FALSE(refreshedAtTheTick());
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST_F(GraphAfterRestoreTest, TheNewRecordsFollowTheRestoredOnesAndTheGraphDraws
     auto saved = metertest::MakeHostedMeter();
     long t = 0;
     metertest::FeedSine(*saved, 30.0, &t);
-    ASSERT_EQ(saved->mHistory.Count(), 300);
+    ASSERT_EQ(saved->GetMeter().History().Count(), 300);
     ASSERT_TRUE(saved->SaveState(&chunk));
   }
   // Reopened and played on: 10 s at -30 dBFS, then 10 s at -15 dBFS.
@@ -41,16 +41,19 @@ TEST_F(GraphAfterRestoreTest, TheNewRecordsFollowTheRestoredOnesAndTheGraphDraws
   long t = 0;
   metertest::FeedSineAt(*k, 10.0, -30.0, &t);
   metertest::FeedSineAt(*k, 10.0, -15.0, &t);
-  ASSERT_EQ(k->mHistory.Count(), 500);
-  for (int i = 1; i < k->mHistory.Count(); ++i)
-    ASSERT_EQ(TenthsOf(*k->mHistory.At(i)), TenthsOf(*k->mHistory.At(i - 1)) + 1) << "record " << i;
+  ASSERT_EQ(k->GetMeter().History().Count(), 500);
+  for (int i = 1; i < k->GetMeter().History().Count(); ++i)
+    ASSERT_EQ(TenthsOf(*k->GetMeter().History().At(i)),
+              TenthsOf(*k->GetMeter().History().At(i - 1)) + 1)
+        << "record " << i;
 
   IGraphics* g = k->Editor();
   ASSERT_NE(g, nullptr);
   SetParam(*k, kDisplayMode, 1);
   SetParam(*k, kGraph_Timescale, TextIndex(kGraph_Timescale, "1 min"));
   k->OnEditorIdle();
-  const IRECT view = k->EditorControl(k->mGraphControlIdx)
+  const IRECT view = k->Controller()
+                         .EditorControl(k->Controller().mGraphControlIdx)
                          ->PaintBounds(g)
                          .Intersect(IRECT(0, 0, g->Width(), g->Height()));
   metertest::ExpectEditorRegionLikeReference(g, view, "graph_after_restore.png");

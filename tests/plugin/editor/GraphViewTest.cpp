@@ -24,7 +24,8 @@ class GraphViewTest : public ::testing::Test {
     k->OnEditorOpened();
     k->OnEditorIdle();
     SetParam(*k, kDisplayMode, 1);
-    graph = dynamic_cast<IGraphControl*>(k->EditorControl(k->mGraphControlIdx));
+    graph = dynamic_cast<IGraphControl*>(
+        k->Controller().EditorControl(k->Controller().mGraphControlIdx));
     ASSERT_NE(graph, nullptr);
   }
   std::unique_ptr<metertest::HostedMeter> k;
@@ -47,7 +48,8 @@ TEST_F(GraphViewTransportTest, SynchronisedStartSetsTheGraphScrollingAgain) {
   k.mRunning = true;
   for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
   SetParam(k, kGraph_Scroll, 0);
-  auto* graph = dynamic_cast<IGraphControl*>(k.EditorControl(k.mGraphControlIdx));
+  auto* graph =
+      dynamic_cast<IGraphControl*>(k.Controller().EditorControl(k.Controller().mGraphControlIdx));
   ASSERT_NE(graph, nullptr);
   ASSERT_EQ(graph->mScroll, 0);
   k.mRunning = false;
@@ -64,12 +66,12 @@ TEST_F(GraphViewTransportTest, SynchronisedStartSetsTheGraphScrollingAgain) {
 }  // namespace
 
 TEST_F(GraphViewTest, ViewListHoldsItsControlsInBuildOrder) {
-  const std::vector<int>& list = k->mSetupPageLists[Korvanelle::kGraphViewList];
+  const std::vector<int>& list = k->Controller().mSetupPageLists[EditorController::kGraphViewList];
   ASSERT_EQ(list.size(), 24u);
-  EXPECT_EQ(list[1], k->mGraphControlIdx);
+  EXPECT_EQ(list[1], k->Controller().mGraphControlIdx);
   for (std::size_t i = 1; i < list.size(); ++i) EXPECT_EQ(list[i], list[i - 1] + 1);
-  IControl* distMenu = k->EditorControl(list[3]);
-  IControl* timeMenu = k->EditorControl(list[4]);
+  IControl* distMenu = k->Controller().EditorControl(list[3]);
+  IControl* timeMenu = k->Controller().EditorControl(list[4]);
   ASSERT_NE(dynamic_cast<IMyPopupMenu_SVG1*>(distMenu), nullptr);
   EXPECT_EQ(distMenu->mParamIdx, kDistribution_mode);
   EXPECT_EQ(timeMenu->mParamIdx, kGraph_Timescale);
@@ -79,8 +81,8 @@ TEST_F(GraphViewTest, ViewListHoldsItsControlsInBuildOrder) {
                               kGraph_AlertRange, kGraph_LoudnessTarget, kGraph_DialogPresence,
                               kGraph_Store};
   for (int s = 0; s < 12; ++s)
-    EXPECT_EQ(k->EditorControl(list[11 + s])->mParamIdx, switchParams[s]) << s;
-  IControl* runStop = k->EditorControl(list[23]);
+    EXPECT_EQ(k->Controller().EditorControl(list[11 + s])->mParamIdx, switchParams[s]) << s;
+  IControl* runStop = k->Controller().EditorControl(list[23]);
   ASSERT_NE(dynamic_cast<ISwitchControl_Ext*>(runStop), nullptr);
   EXPECT_EQ(runStop->mParamIdx, kGraph_Scroll);
   EXPECT_EQ(runStop->mTooltip, "Run/stop graph");
@@ -97,23 +99,23 @@ TEST_F(GraphViewTest, GesturesOnTheGraphChangeTheGraphSettings) {
   const int y = (graph->mPlotRect.top + graph->mPlotRect.bottom) / 2;
   SetParam(*k, kGraph_Timescale, 2);
   graph->HandleMouseWheel(x, y, &none, 1);
-  EXPECT_EQ(k->SettingInt(kGraph_Timescale), 3);
+  EXPECT_EQ(k->Controller().SettingInt(kGraph_Timescale), 3);
   EXPECT_DOUBLE_EQ(graph->mTimeFactor, 2.0);
   SetParam(*k, kMaxVal_lm, 0.0);
   SetParam(*k, kMinVal_lm, -36.0);
   graph->HandleMouseWheel(x, y, &shift, 1);
-  EXPECT_EQ(k->Setting(kMaxVal_lm), 1.0);
-  EXPECT_EQ(k->Setting(kMinVal_lm), -37.0);
+  EXPECT_EQ(k->Controller().Setting(kMaxVal_lm), 1.0);
+  EXPECT_EQ(k->Controller().Setting(kMinVal_lm), -37.0);
   EXPECT_EQ(graph->mMaxLevel, 1.0);
   graph->HandleMouseDown(x, y, &none);
   graph->HandleMouseDrag(x, y + 4, 0, 4, &none);
   graph->HandleMouseUp(x, y + 4, &none);
-  EXPECT_EQ(k->Setting(kMaxVal_lm), 2.0);
+  EXPECT_EQ(k->Controller().Setting(kMaxVal_lm), 2.0);
   // The control-wheel stops the graph at the newest record.
   graph->HandleMouseWheel(x, y, &control, 1);
   EXPECT_EQ(k->GetParam(kGraph_Scroll)->mValue, 0.0);
   EXPECT_EQ(graph->mScroll, 0);
-  EXPECT_EQ(graph->mFrozenEnd, k->mHistory.Count());
+  EXPECT_EQ(graph->mFrozenEnd, k->GetMeter().History().Count());
 }
 
 TEST_F(GraphViewTest, ScrollingRepaintsEqualAFullRepaint) {

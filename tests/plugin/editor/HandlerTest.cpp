@@ -13,6 +13,9 @@
 
 #include "meter/ParameterTable.h"
 #include "tests/plugin/MeterTestUtil.h"
+#include "tests/plugin/editor/AlertCounting.h"
+#include "tests/plugin/editor/AppliedPreGain.h"
+#include "tests/support/MeterHistory.h"
 
 using metertest::HeldMouse;
 using metertest::SetParam;
@@ -38,7 +41,7 @@ struct Observed {
   int history = 0;
   int memory = 0;
   double preGain = 0.0;
-  std::array<int32_t, kNumAlerts> counts{};
+  metertest::AlertCounts alerts;
   int newestMarked = 0;
   int firstMarked = 0;
   double textColor = 0.0;  // kColor_Text_ILc
@@ -49,17 +52,29 @@ struct Observed {
 
 Observed Observe(const Korvanelle& k) {
   Observed o;
-  o.history = k.mHistory.Count();
-  o.memory = k.mStoredHistory.Count();
+  const Meter& m = k.GetMeter();
+  o.history = m.History().Count();
+  o.memory = m.StoredHistory().Count();
   o.preGain = k.GetParam(kPreGain)->mValue;
-  for (int a = 0; a < kNumAlerts; ++a) o.counts[static_cast<std::size_t>(a)] = k.mAlerts[a].mCount;
+  o.alerts = metertest::CountsOf(k);
   if (o.history > 0) {
-    o.newestMarked = k.mHistory.At(o.history - 1)->marked;
-    o.firstMarked = k.mHistory.At(0)->marked;
+    o.newestMarked = m.History().At(o.history - 1)->marked;
+    o.firstMarked = m.History().At(0)->marked;
   }
   o.textColor = k.GetParam(kColor_Text_ILc)->mValue;
-  o.settings = k.mSettingValues;
+  for (int i = 0; i < kNumParams; ++i)
+    o.settings[static_cast<std::size_t>(i)] = k.Controller().Setting(i);
   return o;
+}
+
+// Whether the handler takes a change now (while its re-entry flag stays raised it drops every
+// change): the CSV's true-peak column switched and back.
+bool TakesAChange(Korvanelle& k) {
+  const double was = k.GetParam(kCSVExport_TP)->mValue;
+  SetParam(k, kCSVExport_TP, 1.0 - was);
+  const bool taken = k.Controller().Setting(kCSVExport_TP) == 1.0 - was;
+  SetParam(k, kCSVExport_TP, was);
+  return taken && k.Controller().Setting(kCSVExport_TP) == was;
 }
 
 class HandlerTest : public ::testing::Test {
@@ -77,20 +92,29 @@ class HandlerTest : public ::testing::Test {
   }
   static inline char sCallerFolder[4096] = "";
 
-  // A second of a -30 dBFS sine with a marked first record, counted alerts, a memory of
-  // three records and a readout colour away from its default.
+  // A -30 dBFS sine with a marked first record, every alert counted, a memory of three records
+  // and a readout colour away from its default.
   static void Prime(Korvanelle& k) {
     SetParam(k, kPreGain, 0.0);
     SetParam(k, kLoudness_Target, -23.0);
     SetParam(k, kColor_Text_ILc, 0x123456);
-    k.ResetMeasurement();
+    metertest::ArmEveryAlertToFire(k);
+    Meter& m = k.GetMeter();
+    m.ResetMeasurement();
     long t = 0;
-    metertest::FeedSineAt(k, 1.0, -30.0, &t);
-    ASSERT_GT(k.mHistory.Count(), 2);
-    k.mHistory.At(0)->marked = 1;
-    for (auto& a : k.mAlerts) a.mCount = 5;
-    k.mStoredHistory.Clear();
-    for (int i = 0; i < 3; ++i) k.mStoredHistory.Append(*k.mHistory.At(0));
+    metertest::CountAlerts(k, &t);
+    ASSERT_GT(m.History().Count(), 2);
+    for (int a = 0; a < kNumAlerts; ++a) {
+      if (metertest::ToneCounts(a)) {
+        ASSERT_GT(m.Measured().alerts[a].mCount, 0) << a;
+      }
+    }
+    HistoryList history(m.History().Capacity());
+    ASSERT_TRUE(history.Assign(m.History()));
+    history.At(0)->marked = 1;
+    HistoryList stored(m.StoredHistory().Capacity());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(stored.Append(*history.At(0)));
+    ASSERT_TRUE(metertest::PutHistories(m, history, stored));
   }
 };
 
@@ -114,7 +138,7 @@ TEST_F(HandlerTest, IndicesWithoutActionChangeNothingAndReportLatencyOnce) {
     }
     EXPECT_EQ(Observe(*k), before) << id;
     EXPECT_EQ(k->mReports, 1) << id;
-    EXPECT_FALSE(k->mInParamChange);
+    EXPECT_TRUE(TakesAChange(*k)) << id << ": the handler's re-entry flag is down again";
   }
 }
 
@@ -126,13 +150,16 @@ TEST_F(HandlerTest, EveryCommandWithAndWithoutTheMouse) {
       const Observed before = Observe(*k);
       Observed expected = before;
       auto clear = [&](std::initializer_list<int> alerts) {
-        if (mouse)
-          for (int a : alerts) expected.counts[static_cast<std::size_t>(a)] = 0;
+        if (mouse) expected.alerts = metertest::Cleared(expected.alerts, alerts);
       };
       switch (id) {
         case kCmdResetMeasurement:
           expected.history = 0;
-          expected.counts.fill(0);
+          expected.alerts = metertest::Cleared(
+              expected.alerts,
+              {kAlertILMin, kAlertILMax, kAlertILDialMin, kAlertILDialMax, kAlertSLMin, kAlertSLMax,
+               kAlertMLMin, kAlertMLMax, kAlertTPMax, kAlertPeakMax, kAlertLRAMin, kAlertLRADialMin,
+               kAlertPLRMin, kAlertPSRMin, kAlertDialogMin});
           expected.newestMarked = expected.firstMarked = 0;
           break;
         case kCmdMatchIL:
@@ -184,15 +211,15 @@ TEST_F(HandlerTest, AValueThatIsNoNumberNeverReachesAMember) {
     for (double bad : {nan, inf, -inf}) {
       long t = 0;
       metertest::FeedSine(*k, 0.2, &t);
+      const double gain = metertest::AppliedPreGain(*k);
       const Observed before = Observe(*k);
-      const AlertTrigger alerts = k->mAlerts[kAlertSLMax];
-      const double gain = k->mPreGainLinear;
+      const AlertTrigger alerts = k->GetMeter().Measured().alerts[kAlertSLMax];
       k->GetParam(idx)->mValue = bad;
       k->HandleParamChange(idx);
       k->GetParam(idx)->mValue = before.settings[static_cast<std::size_t>(idx)];
       EXPECT_EQ(Observe(*k), before) << idx;
-      EXPECT_EQ(k->mPreGainLinear, gain);
-      EXPECT_EQ(k->mAlerts[kAlertSLMax].mLevel, alerts.mLevel);
+      EXPECT_EQ(k->GetMeter().Measured().alerts[kAlertSLMax].mLevel, alerts.mLevel);
+      EXPECT_EQ(metertest::AppliedPreGain(*k), gain);
       EXPECT_TRUE(std::isfinite(k->GUIScale().mScaleX));
     }
   }
@@ -206,7 +233,7 @@ TEST_F(HandlerTest, IndicesFromAHostAreClampedBeforeATableIsRead) {
                                              std::tuple{kGraph_Timescale, 99.0, 17.0},
                                              std::tuple{kLRange_mode, 12.0, 2.0}}) {
     SetParam(*k, idx, value);
-    EXPECT_EQ(k->Setting(idx), expected) << idx;
+    EXPECT_EQ(k->Controller().Setting(idx), expected) << idx;
   }
   EXPECT_EQ(k->GUIScale().mScaleX, 0.5);
 }

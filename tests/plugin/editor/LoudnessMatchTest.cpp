@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "dsp/LoudnessLevels.h"
+#include "meter/LevelRules.h"
+#include "tests/dsp/speech/SpeechTestUtil.h"
 #include "tests/plugin/MeterTestUtil.h"
+#include "tests/plugin/editor/AppliedPreGain.h"
 
+using metertest::AppliedPreGain;
 using metertest::FeedSilence;
 using metertest::FeedSineAt;
 using metertest::HeldMouse;
@@ -39,32 +45,36 @@ class LoudnessMatchTest : public ::testing::Test {
 TEST_F(LoudnessMatchTest, IntegratedLoudnessMeetsTheTargetWhateverTheReferenceOffset) {
   struct Case {
     const char* what;
-    double engineIntegrated;  // the engine's scale: shown LUFS less 0.691
+    double level;  // the sine's level after the pre-gain, dBFS
+    double shown;  // the integrated loudness it reads, as shown
     double target, refOffset, preGain;
     double expected;
   };
-  // -18.04 on the engine's scale shows -17.349, matched as -17.3.
-  for (const Case c : {Case{"worked example", -18.04, -23.0, 0.0, 0.0, -5.7},
-                       Case{"offset -23, target -23", -18.04, -23.0, -23.0, 0.0, -5.7},
-                       Case{"offset +5", -18.04, -23.0, 5.0, 0.0, -5.7},
-                       Case{"with a pre-gain", -18.04, -23.0, 0.0, 2.0, -3.7},
-                       Case{"louder target", -30.691, -16.0, -23.0, 0.0, 14.0},
-                       Case{"beyond the pre-gain range", -50.691, 24.0, 0.0, 0.0, 60.0}}) {
+  // The sine reads a few hundredths above its level: -17.35 dBFS reads -17.32 LUFS, matched as
+  // the -17.3 it shows.
+  for (const Case c : {Case{"worked example", -17.35, -17.3, -23.0, 0.0, 0.0, -5.7},
+                       Case{"offset -23, target -23", -17.35, -17.3, -23.0, -23.0, 0.0, -5.7},
+                       Case{"offset +5", -17.35, -17.3, -23.0, 5.0, 0.0, -5.7},
+                       Case{"with a pre-gain", -17.35, -17.3, -23.0, 0.0, 2.0, -3.7},
+                       Case{"louder target", -30.0, -30.0, -16.0, -23.0, 0.0, 14.0},
+                       Case{"beyond the pre-gain range", -50.0, -50.0, 24.0, 0.0, 0.0, 60.0}}) {
     auto k = Measuring();
     SetParam(*k, kRefOffset, c.refOffset);
     SetParam(*k, kLoudness_Target, c.target);
     SetParam(*k, kPreGain, c.preGain);
+    // A measurement of the sine alone, played so that it has `level` after the pre-gain.
+    k->GetMeter().ResetMeasurement();
     long t = 0;
-    FeedSineAt(*k, 0.5, -30.0, &t);
-    auto& integrator = k->mLoudnessEngine->mIntegrator;
-    integrator.mIntegrated = c.engineIntegrated;
-    integrator.mBlockCount = 1;
-    ASSERT_GT(k->mHistory.Count(), 0);
+    FeedSineAt(*k, 1.0, c.level - c.preGain, &t);
+    const LoudnessReading il = k->GetMeter().TakeSnapshot().readings.integrated;
+    ASSERT_TRUE(il.valid) << c.what;
+    ASSERT_DOUBLE_EQ(kvmeter::Shown(il.value), c.shown) << c.what;
+    ASSERT_GT(k->GetMeter().History().Count(), 0);
     Click(*k, kCmdMatchIL);
     EXPECT_NEAR(PreGain(*k), c.expected, 1e-9) << c.what;
-    EXPECT_NEAR(k->mPreGain, c.expected, 1e-9) << c.what;
-    EXPECT_NEAR(k->mPreGainLinear, std::exp(c.expected * 0.11512925464970228), 1e-12) << c.what;
-    EXPECT_EQ(k->mHistory.Count(), 0) << c.what << ": the measurement starts again";
+    EXPECT_NEAR(k->GetMeter().Setting(kPreGain), c.expected, 1e-9) << c.what;
+    EXPECT_EQ(k->GetMeter().History().Count(), 0) << c.what << ": the measurement starts again";
+    EXPECT_NEAR(AppliedPreGain(*k), std::exp(c.expected * 0.11512925464970228), 1e-12) << c.what;
   }
 }
 
@@ -109,7 +119,7 @@ TEST_F(LoudnessMatchTest, NothingHappensWithoutAValidMeasurementOrAClick) {
     } else {
       FeedSineAt(*k, 4.0, -30.0, &t);  // a sine: no speech for the dialogue gate
     }
-    const int records = k->mHistory.Count();
+    const int records = k->GetMeter().History().Count();
     ASSERT_GT(records, 0);
     if (c.click) {
       Click(*k, c.id);
@@ -117,30 +127,60 @@ TEST_F(LoudnessMatchTest, NothingHappensWithoutAValidMeasurementOrAClick) {
       k->HandleParamChange(c.id);
     }
     EXPECT_EQ(PreGain(*k), 0.0) << c.what;
-    EXPECT_EQ(k->mPreGainLinear, 1.0) << c.what;
-    EXPECT_EQ(k->mHistory.Count(), records) << c.what << ": no reset";
+    EXPECT_EQ(k->GetMeter().History().Count(), records) << c.what << ": no reset";
+    EXPECT_EQ(AppliedPreGain(*k), 1.0) << c.what;
   }
 }
 
 TEST_F(LoudnessMatchTest, IntegratedLoudnessBelowTheAbsoluteGateIsNotMatched) {
   for (const double shown : {-70.0, -80.0, -143.3}) {
     auto k = Measuring();
-    auto& integrator = k->mLoudnessEngine->mIntegrator;
-    integrator.mIntegrated = shown - kv::kLoudnessOffset;
-    integrator.mBlockCount = 5;
+    // Without gating every block counts: a quiet tone, or silence, reads this low and valid.
+    SetParam(*k, kGate_mode, TextIndex(kGate_mode, "Off"));
+    long t = 0;
+    if (shown > -100.0) {
+      FeedSineAt(*k, 1.0, shown, &t);
+    } else {
+      FeedSilence(*k, 1.0);
+    }
+    const LoudnessReading il = k->GetMeter().TakeSnapshot().readings.integrated;
+    ASSERT_TRUE(il.valid) << shown;
+    ASSERT_DOUBLE_EQ(kvmeter::Shown(il.value), shown);
     Click(*k, kCmdMatchIL);
     EXPECT_EQ(PreGain(*k), 0.0) << shown;
   }
 }
 
+// Spoken words under dialogue gating, played at the level at which their speech reads -20.0
+// LUFS: "Match IL" with the target -23 sets -3.0 dB, from the speech's loudness, not the
+// programme's. The speech loudness of the words is no figure known beforehand: a first meter
+// measures it, and the matching meter hears the words scaled by the difference (loudness follows
+// the gain exactly, and the speech decisions do not depend on it).
 TEST_F(LoudnessMatchTest, DialogueGatingMatchesTheSpeechLoudness) {
+  const std::vector<float> words = speechtest::SpokenWords(48000);
+  if (words.empty()) GTEST_SKIP() << "espeak-ng or sox not available";
+  auto speakTo = [&](Korvanelle& k, double gain) {
+    metertest::SetEbuMode(k);
+    SetParam(k, kGate_mode, TextIndex(kGate_mode, "Dial"));
+    const int n = 480;
+    metertest::Buffers b(2, n);
+    for (std::size_t pos = 0; pos + n <= words.size(); pos += n) {
+      for (int i = 0; i < n; ++i)
+        b.in[0][i] = b.in[1][i] = gain * words[pos + static_cast<std::size_t>(i)];
+      k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), n);
+    }
+    return k.GetMeter().TakeSnapshot().readings;
+  };
+  const LoudnessReadings first = speakTo(*MakeMeter(2, 48000.0), 1.0);
+  ASSERT_TRUE(first.dialogue && first.integrated.valid);
+  const double gain = std::pow(10.0, (-20.0 - kv::ShownLoudness(first.integrated.value)) / 20.0);
+
   auto k = MakeMeter(2, 48000.0);
-  metertest::SetEbuMode(*k);
-  SetParam(*k, kGate_mode, TextIndex(kGate_mode, "Dial"));
   SetParam(*k, kLoudness_Target, -23.0);
-  auto& gate = k->mLoudnessEngine->mDialogGate;
-  gate.mGatedPower = kv::LevelDbToPower(-20.0);  // shows -20.0
-  gate.mBlockPos = 1;
+  const LoudnessReadings e = speakTo(*k, gain);
+  ASSERT_TRUE(e.dialogue && e.integrated.valid);
+  ASSERT_DOUBLE_EQ(kvmeter::Shown(e.integrated.value), -20.0);
+  ASSERT_NE(kvmeter::Shown(e.programmeIntegrated.value), -20.0);
   Click(*k, kCmdMatchIL);
   EXPECT_NEAR(PreGain(*k), -3.0, 1e-9);
 }
@@ -148,14 +188,19 @@ TEST_F(LoudnessMatchTest, DialogueGatingMatchesTheSpeechLoudness) {
 TEST_F(LoudnessMatchTest, TheSamePreGainStillRestartsTheMeasurement) {
   auto k = Measuring();
   SetParam(*k, kLoudness_Target, -23.0);
-  auto& integrator = k->mLoudnessEngine->mIntegrator;
-  integrator.mIntegrated = -23.0 - kv::kLoudnessOffset;  // already on target
-  integrator.mBlockCount = 1;
-  k->mPreGainLinear = 0.5;  // recomputed by the match
+  Meter& m = k->GetMeter();
+  // The meter measures with -6 dB while its setting says 0 dB: the match recomputes the gain.
+  m.ApplySetting(kPreGain, -6.0);
+  m.ApplyPreGain("a pre-gain of -6 dB");
+  m.ApplySetting(kPreGain, 0.0);
+  ASSERT_NEAR(AppliedPreGain(*k), 0.501, 0.001);
+  long t = 0;
+  FeedSineAt(*k, 1.0, -17.0, &t);  // -23.0 LUFS after the -6 dB: already on target
+  ASSERT_DOUBLE_EQ(kvmeter::Shown(m.TakeSnapshot().readings.integrated.value), -23.0);
   Click(*k, kCmdMatchIL);
   EXPECT_EQ(PreGain(*k), 0.0);
-  EXPECT_EQ(k->mPreGainLinear, 1.0);
-  EXPECT_EQ(k->mHistory.Count(), 0);
+  EXPECT_EQ(m.History().Count(), 0);
+  EXPECT_EQ(AppliedPreGain(*k), 1.0);
 }
 
 // A stationary programme at -20 LUFS: "Match IL" after 10 s with the target -23 makes the audio
@@ -172,7 +217,9 @@ TEST_F(LoudnessMatchTest, MatchedProgrammeReadsTheTarget) {
     Click(*k, kCmdMatchIL);
     FeedSineAt(*k, 10.0, -20.0, &t);
     EXPECT_NEAR(PreGain(*k), -3.0, 1e-9) << offset;
-    EXPECT_NEAR(kv::ShownLoudness(k->mLoudnessEngine->mIntegrator.mIntegrated), -23.0, 0.1) << offset;
+    EXPECT_NEAR(kv::ShownLoudness(k->GetMeter().Measured().engine->mIntegrator.mIntegrated), -23.0,
+                0.1)
+        << offset;
   }
 }
 
@@ -183,7 +230,7 @@ TEST_F(LoudnessMatchTest, ClickOnSilenceLeavesThePreGain) {
   FeedSilence(*k, 10.0);
   for (int id : {kCmdMatchIL, kCmdMatchSLMax, kCmdMatchMLMax}) Click(*k, id);
   EXPECT_EQ(PreGain(*k), 0.0);
-  EXPECT_EQ(k->mPreGainLinear, 1.0);
+  EXPECT_EQ(AppliedPreGain(*k), 1.0);
 }
 
 }  // namespace

@@ -29,21 +29,22 @@ class MeterRefreshTest : public ::testing::Test {
   void SetUp() override {
     k = MakeMeter(2, 48000.0);
     ASSERT_NE(k->Editor(), nullptr);
-    ledIdx = k->mControlIdx.mILLedControlIdx;
-    ASSERT_NE(dynamic_cast<IBitmapControlExt*>(k->EditorControl(ledIdx)), nullptr);
+    ledIdx = k->Controller().mControlIdx.mILLedControlIdx;
+    ASSERT_NE(dynamic_cast<IBitmapControlExt*>(k->Controller().EditorControl(ledIdx)), nullptr);
   }
 
-  double Led() const { return k->EditorControl(ledIdx)->mValue; }
+  double Led() const { return k->Controller().EditorControl(ledIdx)->mValue; }
   void SetLed(double v) { k->Editor()->SetControlValueFromPlug(ledIdx, v); }
   IMeterControl* Meter(int slot) const {
-    return dynamic_cast<IMeterControl*>(k->EditorControl(k->mControlIdx.mMeterControlIdx[slot]));
+    return dynamic_cast<IMeterControl*>(
+        k->Controller().EditorControl(k->Controller().mControlIdx.mMeterControlIdx[slot]));
   }
   IDynaMeterControl* Bar() const {
-    return dynamic_cast<IDynaMeterControl*>(
-        k->EditorControl(k->mControlIdx.mMeterControlIdx[ControlIndices::kRangeBar]));
+    return dynamic_cast<IDynaMeterControl*>(k->Controller().EditorControl(
+        k->Controller().mControlIdx.mMeterControlIdx[ControlIndices::kRangeBar]));
   }
   // The meter's snapshot as the idle refresh takes it, for the test to set readings in.
-  MeterSnapshot Snap() const { return k->TakeSnapshot(); }
+  MeterSnapshot Snap() const { return k->GetMeter().TakeSnapshot(); }
   // The same with the integrated loudness of the gating in use valid.
   MeterSnapshot SnapWithLoudness() const {
     MeterSnapshot s = Snap();
@@ -55,11 +56,12 @@ class MeterRefreshTest : public ::testing::Test {
   int ledIdx = -1;
 };
 
-AlertTrigger Alert(uint32_t mode, bool active, bool latched = false) {
+// An alert record as a snapshot gives it: mode, active flag, and how often the meter cleared it.
+AlertTrigger Alert(uint32_t mode, bool active, uint32_t resets = 0) {
   AlertTrigger a;
   a.mMode = mode;
   a.mActive = active ? 1 : 0;
-  a.mLatched = latched ? 1 : 0;
+  a.mResets = resets;
   return a;
 }
 
@@ -70,13 +72,14 @@ TEST_F(MeterRefreshTest, PairIndicatorRules) {
     bool enabled;
     double led;  // expected; the LED starts at 2/3
     bool minLatched, maxLatched;
+    bool minLatchedBefore = false;  // the LED latched the min record at an earlier refresh
   };
   const Case cases[] = {
       {"disabled", Alert(kModeOn, true), Alert(kModeOn, true), false, kOff, false, false},
-      {"disabled and latched", Alert(kModeOn, true, true), Alert(kModeOff, false), false, kOff,
-       true, false},
-      {"latched keeps the LED", Alert(kModeOn, false, true), Alert(kModeAuto, true), true, kArmed,
-       true, false},
+      {"disabled and latched", Alert(kModeOn, true), Alert(kModeOff, false), false, kOff, true,
+       false, true},
+      {"latched keeps the LED", Alert(kModeOn, false), Alert(kModeAuto, true), true, kArmed, true,
+       false, true},
       {"max On fires", Alert(kModeAuto, false), Alert(kModeOn, true), true, kFired, false, true},
       {"min On fires", Alert(kModeOn, true), Alert(kModeAuto, false), true, kLow, true, false},
       {"both On fire: the lower wins", Alert(kModeOn, true), Alert(kModeOn, true), true, kLow, true,
@@ -93,33 +96,49 @@ TEST_F(MeterRefreshTest, PairIndicatorRules) {
       {"both On quiet", Alert(kModeOn, false), Alert(kModeOn, false), true, kOff, false, false},
       {"both Off", Alert(kModeOff, true), Alert(kModeOff, true), true, kOff, false, false},
   };
+  EditorController& ctl = k->Controller();
+  uint32_t resets = 0;
   for (Case c : cases) {
+    // Records no earlier case showed: the meter cleared them once more.
+    c.min.mResets = c.max.mResets = ++resets;
+    if (c.minLatchedBefore) {
+      ctl.SetAlertIndicator(ledIdx, Alert(kModeOn, true, resets), kAlertILMin,
+                            Alert(kModeOff, false, resets), kAlertILMax, true);
+      ASSERT_TRUE(ctl.Latched(kAlertILMin, c.min)) << c.what;
+    }
     SetLed(kArmed);
-    k->SetAlertIndicator(ledIdx, &c.min, &c.max, c.enabled);
+    ctl.SetAlertIndicator(ledIdx, c.min, kAlertILMin, c.max, kAlertILMax, c.enabled);
     EXPECT_DOUBLE_EQ(Led(), c.led) << c.what;
-    EXPECT_EQ(c.min.mLatched != 0, c.minLatched) << c.what;
-    EXPECT_EQ(c.max.mLatched != 0, c.maxLatched) << c.what;
+    EXPECT_EQ(ctl.Latched(kAlertILMin, c.min), c.minLatched) << c.what;
+    EXPECT_EQ(ctl.Latched(kAlertILMax, c.max), c.maxLatched) << c.what;
   }
 }
 
 TEST_F(MeterRefreshTest, QuietProgrammeLatchesTheLowerAlertUntilCleared) {
-  AlertTrigger& min = k->mAlerts[kAlertILMin];
-  AlertTrigger& max = k->mAlerts[kAlertILMax];
-  min.mMode = kModeOn;
-  max.mMode = kModeAuto;
-  min.mActive = 1;  // programme too quiet
-  k->UpdateReadouts(SnapWithLoudness(), true);
+  SetParam(*k, kIL_Min_Mode, TextIndex(kIL_Min_Mode, "On"));
+  SetParam(*k, kIL_Max_Mode, TextIndex(kIL_Max_Mode, "Auto"));
+  EditorController& ctl = k->Controller();
+  // A refresh from the meter's records, the lower alert's active flag as the test says.
+  auto refresh = [&](bool quiet) {
+    MeterSnapshot s = SnapWithLoudness();
+    s.alerts[kAlertILMin].mActive = quiet ? 1 : 0;
+    ctl.UpdateReadouts(s, true, k->GetMeter().HostTransport());
+    return s.alerts[kAlertILMin];
+  };
+  const AlertTrigger quiet = refresh(true);  // programme too quiet
   EXPECT_DOUBLE_EQ(Led(), kLow);
-  min.mActive = 0;  // the level rises again
-  k->UpdateReadouts(SnapWithLoudness(), true);
+  EXPECT_TRUE(ctl.Latched(kAlertILMin, quiet));
+  const AlertTrigger risen = refresh(false);  // the level rises again
   EXPECT_DOUBLE_EQ(Led(), kLow);
-  EXPECT_TRUE(min.mLatched);
+  EXPECT_TRUE(ctl.Latched(kAlertILMin, risen));
   // The alert reset command clears the records: armed and clear again.
   k->Editor()->mUserGesture = true;  // a click on the readout
   k->HandleParamChange(kCmdResetAlertsIL);
   k->Editor()->mUserGesture = false;
-  EXPECT_FALSE(min.mLatched);
-  k->UpdateReadouts(SnapWithLoudness(), true);
+  const AlertTrigger& cleared = k->GetMeter().Measured().alerts[kAlertILMin];
+  EXPECT_EQ(cleared.mResets, risen.mResets + 1);
+  EXPECT_FALSE(ctl.Latched(kAlertILMin, cleared));
+  refresh(false);
   EXPECT_DOUBLE_EQ(Led(), kArmed);
 }
 
@@ -130,35 +149,54 @@ TEST_F(MeterRefreshTest, SingleIndicatorRules) {
     bool valid;
     double led;  // the LED starts at 2/3
     bool latched;
+    bool latchedBefore = false;  // the LED latched the record at an earlier refresh
   };
   const Case cases[] = {
       {"Off", Alert(kModeOff, true), true, kOff, false},
       {"not valid", Alert(kModeOn, true), false, kOff, false},
-      {"latched keeps the LED", Alert(kModeOn, false, true), true, kArmed, true},
+      {"latched keeps the LED", Alert(kModeOn, false), true, kArmed, true, true},
       {"Auto active", Alert(kModeAuto, true), true, kFired, false},
       {"Auto quiet", Alert(kModeAuto, false), true, kArmed, false},
       {"On fires", Alert(kModeOn, true), true, kFired, true},
       {"On quiet (after a reset)", Alert(kModeOn, false), true, kOff, false},
   };
+  EditorController& ctl = k->Controller();
+  uint32_t resets = 0;
   for (Case c : cases) {
+    c.a.mResets = ++resets;
+    if (c.latchedBefore) {
+      ctl.SetSingleAlertIndicator(ledIdx, Alert(kModeOn, true, resets), kAlertPeakMax, true);
+      ASSERT_TRUE(ctl.Latched(kAlertPeakMax, c.a)) << c.what;
+    }
     SetLed(kArmed);
-    k->SetSingleAlertIndicator(ledIdx, &c.a, c.valid);
+    ctl.SetSingleAlertIndicator(ledIdx, c.a, kAlertPeakMax, c.valid);
     EXPECT_DOUBLE_EQ(Led(), c.led) << c.what;
-    EXPECT_EQ(c.a.mLatched != 0, c.latched) << c.what;
+    EXPECT_EQ(ctl.Latched(kAlertPeakMax, c.a), c.latched) << c.what;
   }
+  // A fired record latches the LED, which holds while the record stays the same and lets go of
+  // it once the meter cleared it (one reset more).
+  const AlertTrigger fired = Alert(kModeOn, true, ++resets);
+  ctl.SetSingleAlertIndicator(ledIdx, fired, kAlertPeakMax, true);
+  ASSERT_DOUBLE_EQ(Led(), kFired);
+  const AlertTrigger held = Alert(kModeOn, false, resets);
+  ctl.SetSingleAlertIndicator(ledIdx, held, kAlertPeakMax, true);
+  EXPECT_DOUBLE_EQ(Led(), kFired);
+  EXPECT_TRUE(ctl.Latched(kAlertPeakMax, held));
+  const AlertTrigger cleared = Alert(kModeOn, false, resets + 1);
+  EXPECT_FALSE(ctl.Latched(kAlertPeakMax, cleared));
+  ctl.SetSingleAlertIndicator(ledIdx, cleared, kAlertPeakMax, true);
+  EXPECT_DOUBLE_EQ(Led(), kOff);
 }
 
 TEST_F(MeterRefreshTest, IndicatorOnAnotherClassOrOutsideTheListIsSkipped) {
-  AlertTrigger min = Alert(kModeOn, true), max = Alert(kModeOn, true);
-  for (int idx : {-1, k->Editor()->NControls(), k->mControlIdx.mILValueControlIdx}) {
-    k->SetAlertIndicator(idx, &min, &max, true);
-    k->SetSingleAlertIndicator(idx, &min, true);
+  const AlertTrigger min = Alert(kModeOn, true), max = Alert(kModeOn, true);
+  EditorController& ctl = k->Controller();
+  for (int idx : {-1, k->Editor()->NControls(), ctl.mControlIdx.mILValueControlIdx}) {
+    ctl.SetAlertIndicator(idx, min, kAlertILMin, max, kAlertILMax, true);
+    ctl.SetSingleAlertIndicator(idx, min, kAlertILMin, true);
   }
-  EXPECT_FALSE(min.mLatched);
-  EXPECT_FALSE(max.mLatched);
-  k->SetAlertIndicator(ledIdx, nullptr, &max, true);
-  k->SetSingleAlertIndicator(ledIdx, nullptr, true);
-  EXPECT_FALSE(max.mLatched);
+  EXPECT_FALSE(ctl.Latched(kAlertILMin, min));
+  EXPECT_FALSE(ctl.Latched(kAlertILMax, max));
 }
 
 TEST_F(MeterRefreshTest, LoudnessMetersAndRangeBar) {
@@ -173,7 +211,7 @@ TEST_F(MeterRefreshTest, LoudnessMetersAndRangeBar) {
   s.rangeMode = 1;
   s.alerts[kAlertPLRMin].mLevel = 8.0;
   s.readings.plr = 12.3;
-  k->UpdateMeterControls(s);
+  k->Controller().UpdateMeterControls(s);
   const IMeterControl* sl = Meter(ControlIndices::kSLMeter);
   const IMeterControl* ml = Meter(ControlIndices::kMLMeter);
   ASSERT_NE(sl, nullptr);
@@ -200,7 +238,7 @@ TEST_F(MeterRefreshTest, LoudnessMetersAndRangeBar) {
   s.rangeMode = 2;
   s.alerts[kAlertPSRMin].mLevel = 6.0;
   s.readings.psr = 8.26;
-  k->UpdateMeterControls(s);
+  k->Controller().UpdateMeterControls(s);
   EXPECT_DOUBLE_EQ(bar->mLow, 8.3);
   EXPECT_DOUBLE_EQ(bar->mTarget, 6.0);
   EXPECT_EQ(bar->mMode, 2);
@@ -209,7 +247,7 @@ TEST_F(MeterRefreshTest, LoudnessMetersAndRangeBar) {
   s.rangeMode = 0;
   s.readings.rangeLow = s.readings.programmeRangeLow = {-30.04, false};
   s.readings.rangeHigh = s.readings.programmeRangeHigh = {-22.75, false};
-  k->UpdateMeterControls(s);
+  k->Controller().UpdateMeterControls(s);
   EXPECT_DOUBLE_EQ(bar->mLow, -30.0);
   EXPECT_DOUBLE_EQ(bar->mHigh, -22.7);
   EXPECT_DOUBLE_EQ(bar->mTarget, 0.0);
@@ -218,7 +256,7 @@ TEST_F(MeterRefreshTest, LoudnessMetersAndRangeBar) {
   s.readings.dialogue = true;
   s.readings.rangeLow = {-40.0, false};
   s.readings.rangeHigh = {-35.0, false};
-  k->UpdateMeterControls(s);
+  k->Controller().UpdateMeterControls(s);
   EXPECT_DOUBLE_EQ(bar->mLow, -40.0);
   EXPECT_DOUBLE_EQ(bar->mHigh, -35.0);
 }
@@ -234,8 +272,8 @@ TEST_F(MeterRefreshTest, PeakMetersAndOverIndicatorPerChannel) {
   b.levelMax = std::pow(10.0, -0.5 / 20.0);
   b.held = std::pow(10.0, -2.0 / 20.0);
   s.readings.channels[0].peakMax = std::pow(10.0, -1.5 / 20.0);
-  k->UpdateMeterControls(s);
-  for (int ch = 0; ch < Korvanelle::kNumChannels; ++ch) {
+  k->Controller().UpdateMeterControls(s);
+  for (int ch = 0; ch < ::Meter::kNumChannels; ++ch) {
     const IMeterControl* m = Meter(ControlIndices::kFirstPeakMeter + ch);
     ASSERT_NE(m, nullptr) << ch;
     EXPECT_EQ(m->mShowHold, 1) << ch;
@@ -254,15 +292,15 @@ TEST_F(MeterRefreshTest, PeakMetersAndOverIndicatorPerChannel) {
   s.truePeakMode = 0;
   s.alerts[kAlertPeakMax].mMode = kModeOn;
   s.alerts[kAlertPeakMax].mLevel = -2.0;
-  k->UpdateMeterControls(s);
+  k->Controller().UpdateMeterControls(s);
   EXPECT_DOUBLE_EQ(Meter(ControlIndices::kFirstPeakMeter)->mOver, 1.0);
   SetParam(*k, kTP_Max_Mode, TextIndex(kTP_Max_Mode, "Off"));
   const LoudnessReadings peaks = s.readings;
   s = Snap();  // with the alert just switched off
   ASSERT_EQ(s.truePeakMode, 1);
   s.readings = peaks;
-  k->UpdateMeterControls(s);
-  for (int ch = 0; ch < Korvanelle::kNumChannels; ++ch) {
+  k->Controller().UpdateMeterControls(s);
+  for (int ch = 0; ch < ::Meter::kNumChannels; ++ch) {
     EXPECT_DOUBLE_EQ(Meter(ControlIndices::kFirstPeakMeter + ch)->mOver, 0.0) << ch;
   }
 }
@@ -282,7 +320,7 @@ TEST_F(MeterRefreshTest, NoNumberReachesAMeter) {
   s.rangeMode = 1;
   s.readings.plr = nan;
   s.alerts[kAlertPLRMin].mLevel = inf;
-  k->UpdateMeterControls(s);
+  k->Controller().UpdateMeterControls(s);
   auto finite = [](const IMeterControl* m) {
     return std::isfinite(m->mLevel) && std::isfinite(m->mPeakLevel) && std::isfinite(m->mHoldLevel);
   };
@@ -299,13 +337,14 @@ TEST_F(MeterRefreshTest, WithoutTheShortTermMeterNothingIsUpdated) {
   MeterSnapshot s = Snap();
   s.readings.momentary = {-20.691, true};  // power 0.01
   s.readings.channels[0].level = 0.5;
-  k->mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter] = k->Editor()->NControls();
-  k->UpdateMeterControls(s);
+  k->Controller().mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter] = k->Editor()->NControls();
+  k->Controller().UpdateMeterControls(s);
   EXPECT_DOUBLE_EQ(Meter(ControlIndices::kMLMeter)->mLevel, IMeterControl::kNoLevelDb);
   EXPECT_DOUBLE_EQ(Meter(ControlIndices::kFirstPeakMeter)->mLevel, IMeterControl::kNoLevelDb);
   // A short-term meter slot that holds another kind of control counts as missing too.
-  k->mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter] = k->mControlIdx.mILValueControlIdx;
-  k->UpdateMeterControls(s);
+  k->Controller().mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter] =
+      k->Controller().mControlIdx.mILValueControlIdx;
+  k->Controller().UpdateMeterControls(s);
   EXPECT_DOUBLE_EQ(Meter(ControlIndices::kMLMeter)->mLevel, IMeterControl::kNoLevelDb);
 }
 

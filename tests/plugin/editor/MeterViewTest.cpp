@@ -13,6 +13,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "platform/imaging/Png.h"
 #include "tests/plugin/MeterTestUtil.h"
+#include "tests/plugin/editor/AlertCounting.h"
 #include "tests/plugin/editor/EditorRegionPicture.h"
 
 namespace {
@@ -21,15 +22,17 @@ class MeterViewTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
   void SetUp() override { k = metertest::MakeMeter(2, 48000.0); }
-  IControl* At(int meter) const { return k->EditorControl(k->mControlIdx.mMeterControlIdx[meter]); }
+  IControl* At(int meter) const {
+    return k->Controller().EditorControl(k->Controller().mControlIdx.mMeterControlIdx[meter]);
+  }
   std::unique_ptr<Korvanelle> k;
 };
 
 TEST_F(MeterViewTest, SixteenControlsInBuildOrder) {
-  const std::vector<int>& list = k->mSetupPageLists[Korvanelle::kMeterViewList];
+  const std::vector<int>& list = k->Controller().mSetupPageLists[EditorController::kMeterViewList];
   ASSERT_EQ(list.size(), 16u);
   for (std::size_t i = 1; i < list.size(); ++i) EXPECT_EQ(list[i], list[0] + static_cast<int>(i));
-  const int* idx = k->mControlIdx.mMeterControlIdx;
+  const int* idx = k->Controller().mControlIdx.mMeterControlIdx;
   for (int m = 0; m < ControlIndices::kNumMeters; ++m) EXPECT_EQ(idx[m], list[1 + m]) << m;
 
   struct Row {
@@ -118,16 +121,17 @@ namespace {
 TEST_F(MeterViewTest, LooksAsReviewedWithLevelsInEveryBar) {
   IGraphics* g = k->Editor();
   g->CreateDrawBitmaps();
-  const int* idx = k->mControlIdx.mMeterControlIdx;
+  const int* idx = k->Controller().mControlIdx.mMeterControlIdx;
   for (int i = 0; i < 12; ++i) {
     const int meter =
         i < 2 ? ControlIndices::kSLMeter + i : ControlIndices::kFirstPeakMeter + i - 2;
-    auto* bar = dynamic_cast<IMeterControl*>(k->EditorControl(idx[meter]));
+    auto* bar = dynamic_cast<IMeterControl*>(k->Controller().EditorControl(idx[meter]));
     ASSERT_NE(bar, nullptr);
     const double level = i < 2 ? -8.0 - 4.0 * i : -50.0 + 5.5 * (i - 2);
     bar->SetLevels(level, level + 2.5, level + 1.0, i >= 2, i == 11);
   }
-  auto* dyna = dynamic_cast<IDynaMeterControl*>(k->EditorControl(idx[ControlIndices::kRangeBar]));
+  auto* dyna = dynamic_cast<IDynaMeterControl*>(
+      k->Controller().EditorControl(idx[ControlIndices::kRangeBar]));
   ASSERT_NE(dyna, nullptr);
   dyna->SetValues(9.0, 0.0, 8.0, -12.0, IDynaMeterControl::kModePLR, true);
   metertest::ExpectEditorRegionLikeReference(g, IRECT(324, 54, 800, 424), "meter_view.png");
@@ -152,16 +156,30 @@ TEST_F(MeterViewTest, AClickOnEachBarResetsItsAlerts) {
   };
   for (int i = 0; i < 10; ++i)
     cases.push_back({ControlIndices::kFirstPeakMeter + i, {kAlertTPMax, kAlertPeakMax}});
+  metertest::ArmEveryAlertToFire(*k);
+  long t = 0;
+  metertest::CountAlerts(*k, &t);
   for (const Case& c : cases) {
-    for (AlertTrigger& a : k->mAlerts) a.mCount = 3;
+    metertest::FeedSineAt(*k, 0.3, -30.0, &t);  // the alerts cleared before count again
+    const metertest::AlertCounts before = metertest::CountsOf(*k);
+    for (int a = 0; a < kNumAlerts; ++a) {
+      if (metertest::ToneCounts(a)) {
+        ASSERT_GT(before.counts[static_cast<std::size_t>(a)], 0) << a;
+      }
+    }
     const IRECT r = At(c.meter)->mRECT;
     IMouseMod mod;
     mod.left = true;
     g->HandleMouseDown((r.left + r.right) / 2, (r.top + r.bottom) / 2, &mod);
     g->HandleMouseUp((r.left + r.right) / 2, (r.top + r.bottom) / 2, &mod);
+    const metertest::AlertCounts after = metertest::CountsOf(*k);
     for (int a = 0; a < kNumAlerts; ++a) {
+      const auto i = static_cast<std::size_t>(a);
       const bool cleared = std::find(c.cleared.begin(), c.cleared.end(), a) != c.cleared.end();
-      EXPECT_EQ(k->mAlerts[a].mCount, cleared ? 0 : 3) << "meter " << c.meter << ", alert " << a;
+      EXPECT_EQ(after.counts[i], cleared ? 0 : before.counts[i])
+          << "meter " << c.meter << ", alert " << a;
+      EXPECT_EQ(after.resets[i], before.resets[i] + (cleared ? 1u : 0u))
+          << "meter " << c.meter << ", alert " << a;
     }
   }
 }

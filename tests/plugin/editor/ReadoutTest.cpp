@@ -39,18 +39,18 @@ class ReadoutTest : public ::testing::Test {
   void SetUp() override {
     k = MakeMeter(2, 48000.0);
     ASSERT_NE(k->Editor(), nullptr);
-    ASSERT_GE(k->mControlIdx.mILValueControlIdx, 0);
+    ASSERT_GE(k->Controller().mControlIdx.mILValueControlIdx, 0);
   }
 
   ITextControl_SVG1* Text(int idx) const {
-    return dynamic_cast<ITextControl_SVG1*>(k->EditorControl(idx));
+    return dynamic_cast<ITextControl_SVG1*>(k->Controller().EditorControl(idx));
   }
   std::string TextOf(int idx) const {
     const ITextControl_SVG1* t = Text(idx);
     return t ? t->mStr : std::string("<no text control>");
   }
   bool Hidden(int idx) const {
-    const IControl* c = k->EditorControl(idx);
+    const IControl* c = k->Controller().EditorControl(idx);
     return c && c->mHide;
   }
   // A text control of its own at the end of the editor's list.
@@ -59,7 +59,7 @@ class ReadoutTest : public ::testing::Test {
         new ITextControl_SVG1(k.get(), IRECT(0, 0, 40, 10), nullptr, text));
   }
   // The meter's snapshot as the idle refresh takes it, for the test to set readings in.
-  MeterSnapshot Snap() const { return k->TakeSnapshot(); }
+  MeterSnapshot Snap() const { return k->GetMeter().TakeSnapshot(); }
 
   std::unique_ptr<Korvanelle> k;
 };
@@ -98,7 +98,8 @@ TEST_F(ReadoutTest, FormatsValueTexts) {
   };
   const int idx = AppendText("start");
   for (const Case& c : cases) {
-    k->FormatMeterValueText(idx, c.value, c.offset, c.floor, c.valid, c.unit, c.decimals);
+    k->Controller().FormatMeterValueText(idx, c.value, c.offset, c.floor, c.valid, c.unit,
+                                         c.decimals);
     EXPECT_EQ(TextOf(idx), c.expected)
         << c.value << " - " << c.offset << " unit " << (c.unit ? c.unit : "null");
   }
@@ -108,24 +109,24 @@ TEST_F(ReadoutTest, UnchangedTextMarksNothingDirty) {
   const int idx = AppendText("---");
   ITextControl_SVG1* t = Text(idx);
   t->mDirty = false;
-  EXPECT_TRUE(k->SetControlText(idx, "---"));
+  EXPECT_TRUE(k->Controller().SetControlText(idx, "---"));
   EXPECT_FALSE(t->mDirty);
-  k->FormatMeterValueText(idx, -23.0, 0.0, -143.9, false, nullptr, 1);
+  k->Controller().FormatMeterValueText(idx, -23.0, 0.0, -143.9, false, nullptr, 1);
   EXPECT_FALSE(t->mDirty);
-  k->FormatMeterValueText(idx, -23.0, 0.0, -143.9, true, nullptr, 1);
+  k->Controller().FormatMeterValueText(idx, -23.0, 0.0, -143.9, true, nullptr, 1);
   EXPECT_TRUE(t->mDirty);
   EXPECT_EQ(t->mStr, "-23.0");
   t->mDirty = false;
-  k->FormatMeterValueText(idx, -23.0, 0.0, -143.9, true, nullptr, 1);
+  k->Controller().FormatMeterValueText(idx, -23.0, 0.0, -143.9, true, nullptr, 1);
   EXPECT_FALSE(t->mDirty);
 
   // A steady measurement: a second refresh repaints no text.
   MeterSnapshot s = Snap();
   s.readings.shortTerm = {-20.691, true};
   s.readings.shortTermMax = {-144.0, true};
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   for (int i = 0; i < k->Editor()->NControls(); ++i) k->Editor()->GetControl(i)->mDirty = false;
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   for (int i = 0; i < k->Editor()->NControls(); ++i) {
     if (auto* text = dynamic_cast<ITextControl_SVG1*>(k->Editor()->GetControl(i))) {
       EXPECT_FALSE(text->mDirty) << "control " << i << " \"" << text->mStr << "\"";
@@ -135,31 +136,31 @@ TEST_F(ReadoutTest, UnchangedTextMarksNothingDirty) {
 
 TEST_F(ReadoutTest, IndicesOutsideTheListOrOfAnotherClassAreSkipped) {
   const int n = k->Editor()->NControls();
-  const int meter = k->mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter];
+  const int meter = k->Controller().mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter];
   ASSERT_GE(meter, 0);
   for (int idx : {-1, n, n + 1000, meter}) {
-    EXPECT_FALSE(k->SetControlText(idx, "x")) << idx;
-    k->FormatMeterValueText(idx, 1.0, 0.0, -143.9, true, "dB", 1);
+    EXPECT_FALSE(k->Controller().SetControlText(idx, "x")) << idx;
+    k->Controller().FormatMeterValueText(idx, 1.0, 0.0, -143.9, true, "dB", 1);
   }
-  k->SetControlHidden(-1, true);
-  k->SetControlHidden(n, true);
+  k->Controller().SetControlHidden(-1, true);
+  k->Controller().SetControlHidden(n, true);
   EXPECT_EQ(k->Editor()->NControls(), n);
 
   // Every recorded index pointing nowhere: the refresh and the labels do nothing at all.
   ControlIndices none;
-  k->mControlIdx = none;
-  k->mGraphControlIdx = -1;
-  k->UpdateUnitLabels();
-  k->UpdateReadouts(true);
-  k->UpdateMeterControls();
+  k->Controller().mControlIdx = none;
+  k->Controller().mGraphControlIdx = -1;
+  k->Controller().UpdateUnitLabels();
+  k->Controller().UpdateReadouts(true);
+  k->Controller().UpdateMeterControls();
   // And every one pointing at a control of another class (the background image).
   const int bg = 0;
-  int* fields = reinterpret_cast<int*>(&k->mControlIdx);
+  int* fields = reinterpret_cast<int*>(&k->Controller().mControlIdx);
   for (std::size_t i = 0; i < sizeof(ControlIndices) / sizeof(int); ++i) fields[i] = bg;
-  k->mGraphControlIdx = bg;
-  k->UpdateUnitLabels();
-  k->UpdateReadouts(true);
-  k->UpdateMeterControls();
+  k->Controller().mGraphControlIdx = bg;
+  k->Controller().UpdateUnitLabels();
+  k->Controller().UpdateReadouts(true);
+  k->Controller().UpdateMeterControls();
   EXPECT_EQ(k->Editor()->NControls(), n);
 }
 
@@ -193,14 +194,14 @@ TEST_F(ReadoutTest, UnitLabelsFollowUnitsRangeModeAndGating) {
       {"LK", 0.0, "Peak", "PSR", "G8", "LKFS", "LK", "dBFS", "Integrated (IL)", "Momentary (ML)",
        "LKFS", "PSR", "Peak Max", false, false},
   };
-  const ControlIndices& c = k->mControlIdx;
+  const ControlIndices& c = k->Controller().mControlIdx;
   for (const Case& t : cases) {
     SetParam(*k, kUnitMode, TextIndex(kUnitMode, t.unitMode));
     SetParam(*k, kRefOffset, t.refOffset);
     SetParam(*k, kTruePeak_mode, TextIndex(kTruePeak_mode, t.peakMode));
     SetParam(*k, kLRange_mode, TextIndex(kLRange_mode, t.rangeMode));
     SetParam(*k, kGate_mode, TextIndex(kGate_mode, t.gating));
-    k->UpdateUnitLabels();
+    k->Controller().UpdateUnitLabels();
     const std::string what = std::string(t.unitMode) + " " + t.rangeMode + " " + t.gating;
     EXPECT_EQ(TextOf(c.mILUnitControlIdx), t.ilUnit) << what;
     EXPECT_EQ(TextOf(c.mSLUnitControlIdx), t.ilUnit) << what;
@@ -226,8 +227,8 @@ TEST_F(ReadoutTest, EbuSineReadsMinus23InEveryLoudnessReadout) {
   metertest::SetEbuMode(*k);
   long t = 0;
   metertest::FeedSine(*k, 10.0, &t);
-  k->UpdateReadouts(true);
-  const ControlIndices& c = k->mControlIdx;
+  k->Controller().UpdateReadouts(true);
+  const ControlIndices& c = k->Controller().mControlIdx;
   EXPECT_EQ(TextOf(c.mILValueControlIdx), "-23.0");
   EXPECT_EQ(TextOf(c.mSLValueControlIdx), "-23.0");
   EXPECT_EQ(TextOf(c.mMLValueControlIdx), "-23.0");
@@ -240,8 +241,8 @@ TEST_F(ReadoutTest, EbuSineReadsMinus23InEveryLoudnessReadout) {
 
 TEST_F(ReadoutTest, SilenceAndFreshMeasurement) {
   SetParam(*k, kGate_mode, TextIndex(kGate_mode, "G10"));
-  const ControlIndices& c = k->mControlIdx;
-  k->UpdateReadouts(true);
+  const ControlIndices& c = k->Controller().mControlIdx;
+  k->Controller().UpdateReadouts(true);
   EXPECT_EQ(TextOf(c.mILValueControlIdx), "---");
   EXPECT_EQ(TextOf(c.mSLValueControlIdx), "---");
   EXPECT_EQ(TextOf(c.mMLValueControlIdx), "---");
@@ -249,7 +250,7 @@ TEST_F(ReadoutTest, SilenceAndFreshMeasurement) {
 
   Buffers b(2, 480);  // zeros
   for (int i = 0; i < 400; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  k->UpdateReadouts(true);
+  k->Controller().UpdateReadouts(true);
   EXPECT_EQ(TextOf(c.mILValueControlIdx), "---");  // no block passed the gates
   EXPECT_EQ(TextOf(c.mSLValueControlIdx), "-143.3");
   EXPECT_EQ(TextOf(c.mMLValueControlIdx), "-143.3");
@@ -258,16 +259,16 @@ TEST_F(ReadoutTest, SilenceAndFreshMeasurement) {
   // Without gating every block counts: silence is a valid, silent IL.
   SetParam(*k, kGate_mode, TextIndex(kGate_mode, "Off"));
   for (int i = 0; i < 100; ++i) k->ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  k->UpdateReadouts(true);
+  k->Controller().UpdateReadouts(true);
   EXPECT_EQ(TextOf(c.mILValueControlIdx), "-143.3");
 }
 
 TEST_F(ReadoutTest, IntegratedLoudnessWithOffsetAndRounding) {
-  const ControlIndices& c = k->mControlIdx;
+  const ControlIndices& c = k->Controller().mControlIdx;
   MeterSnapshot s = Snap();
   // Engine LUFS -23.741 shows -23.05: halves go up.
   s.readings.integrated = s.readings.programmeIntegrated = {-23.741, true};
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(c.mILValueControlIdx), "-23.0");
 
   SetParam(*k, kUnitMode, TextIndex(kUnitMode, "LU"));
@@ -275,7 +276,7 @@ TEST_F(ReadoutTest, IntegratedLoudnessWithOffsetAndRounding) {
   s = Snap();  // with the offset just set
   ASSERT_DOUBLE_EQ(s.refOffset, -23.0);
   s.readings.integrated = s.readings.programmeIntegrated = {-23.691, true};  // shown -23.0
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(c.mILValueControlIdx), "+0.0");
   EXPECT_EQ(TextOf(c.mILUnitControlIdx), "LU");
   SetParam(*k, kRefOffset, 0.0);
@@ -284,27 +285,27 @@ TEST_F(ReadoutTest, IntegratedLoudnessWithOffsetAndRounding) {
 
 TEST_F(ReadoutTest, DialogueGating) {
   SetParam(*k, kGate_mode, TextIndex(kGate_mode, "Dial"));
-  k->UpdateUnitLabels();
+  k->Controller().UpdateUnitLabels();
   MeterSnapshot s = Snap();
   ASSERT_TRUE(s.readings.dialogue);
-  const ControlIndices& c = k->mControlIdx;
+  const ControlIndices& c = k->Controller().mControlIdx;
   // The programme gate holds blocks, the dialogue gate none yet: its share is known.
   s.readings.programmeIntegrated = {-20.691, true};
   s.readings.integrated = {-144.0, false};
   s.readings.dialogPercentage = 57.0;
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(c.mILValueControlIdx), "---");  // no speech block yet
   EXPECT_EQ(TextOf(c.mILSubValueControlIdx), "-20.0 IL");
   EXPECT_EQ(TextOf(c.mMLValueControlIdx), "---");
 
   s.readings.integrated = {-24.691, true};
   s.readings.dialogPresent = true;
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(c.mILValueControlIdx), "-24.0");
   EXPECT_EQ(TextOf(c.mMLValueControlIdx), "57 ");
   EXPECT_EQ(TextOf(c.mMLUnitControlIdx), "%");
   const auto* panel =
-      dynamic_cast<IBitmapControl_SVG1*>(k->EditorControl(c.mDialogFrameControlIdx));
+      dynamic_cast<IBitmapControl_SVG1*>(k->Controller().EditorControl(c.mDialogFrameControlIdx));
   ASSERT_NE(panel, nullptr);
   EXPECT_DOUBLE_EQ(panel->mValue, 1.0);
 
@@ -312,37 +313,37 @@ TEST_F(ReadoutTest, DialogueGating) {
   // it decides.
   s.readings.integrated = {-144.0, false};
   s.readings.dialogPresent = false;
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(c.mILValueControlIdx), "---");
   EXPECT_EQ(TextOf(c.mMLValueControlIdx), "---");
   EXPECT_DOUBLE_EQ(panel->mValue, 0.0);
 }
 
 TEST_F(ReadoutTest, AlertCountsAreCappedAt999) {
-  const ControlIndices& c = k->mControlIdx;
-  k->mAlerts[kAlertILMax].mCount = 1000;
-  k->mAlerts[kAlertILMin].mCount = 234;
-  k->mAlerts[kAlertSLMax].mCount = 3;
-  k->mAlerts[kAlertSLMin].mCount = 4;
-  k->mAlerts[kAlertPeakMax].mCount = 12;
-  k->mAlerts[kAlertTPMax].mCount = 2147483647;
-  k->mAlerts[kAlertILDialMax].mCount = 2147483647;  // the sum must not overflow
-  k->mAlerts[kAlertILDialMin].mCount = 2147483647;
-  MeterSnapshot s = Snap();  // with the counts just set
-  k->UpdateReadouts(s, true);
+  const ControlIndices& c = k->Controller().mControlIdx;
+  MeterSnapshot s = Snap();
+  s.alerts[kAlertILMax].mCount = 1000;
+  s.alerts[kAlertILMin].mCount = 234;
+  s.alerts[kAlertSLMax].mCount = 3;
+  s.alerts[kAlertSLMin].mCount = 4;
+  s.alerts[kAlertPeakMax].mCount = 12;
+  s.alerts[kAlertTPMax].mCount = 2147483647;
+  s.alerts[kAlertILDialMax].mCount = 2147483647;  // the sum must not overflow
+  s.alerts[kAlertILDialMin].mCount = 2147483647;
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(c.mILAlertCountControlIdx), " 999");
   EXPECT_EQ(TextOf(c.mSLAlertCountControlIdx), " 7");
   EXPECT_EQ(TextOf(c.mPeakAlertCountControlIdx), " 12");
   s.truePeakMode = 1;
   s.gateMode = kGateDialog;  // the dialogue counts
   s.readings.dialogue = true;
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(c.mPeakAlertCountControlIdx), " 999");
   EXPECT_EQ(TextOf(c.mILAlertCountControlIdx), " 999");
 }
 
 TEST_F(ReadoutTest, RangeBlockByMode) {
-  const ControlIndices& c = k->mControlIdx;
+  const ControlIndices& c = k->Controller().mControlIdx;
   struct Case {
     const char* mode;
     double plr, psr, psrMin;
@@ -362,7 +363,7 @@ TEST_F(ReadoutTest, RangeBlockByMode) {
     s.readings.plr = t.plr;
     s.readings.psr = t.psr;
     s.readings.psrMin = t.psrMin;
-    k->UpdateReadouts(s, true);
+    k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
     EXPECT_EQ(TextOf(c.mRangeValueControlIdx), t.value) << t.mode << " " << t.plr;
     EXPECT_EQ(TextOf(c.mRangeSubValueControlIdx), t.second) << t.mode << " " << t.plr;
   }
@@ -373,14 +374,14 @@ TEST_F(ReadoutTest, RangeBlockByMode) {
   s.readings.range = s.readings.programmeRange = {0.0, false};
   s.readings.rangeLow = s.readings.programmeRangeLow = {0.0, false};
   s.readings.rangeHigh = s.readings.programmeRangeHigh = {0.0, false};
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(c.mRangeValueControlIdx), "---");
   EXPECT_EQ(TextOf(c.mRangeLowControlIdx), "---");
   s.readings.range = s.readings.programmeRange = {7.25, true};
   s.readings.rangeLow = s.readings.programmeRangeLow = {-30.04, true};
   s.readings.rangeHigh = s.readings.programmeRangeHigh = {-22.75, true};
   s.refOffset = -23.0;
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(c.mRangeValueControlIdx), "+7.3");
   EXPECT_EQ(TextOf(c.mRangeLowControlIdx), "-7.0");
   EXPECT_EQ(TextOf(c.mRangeHighControlIdx), "+0.3");
@@ -391,38 +392,38 @@ TEST_F(ReadoutTest, RangeBlockByMode) {
   s.readings.dialogue = true;
   s.readings.range = {4.0, true};
   s.readings.rangeLow = s.readings.rangeHigh = {0.0, true};
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(c.mRangeValueControlIdx), "+4.0");
   EXPECT_EQ(TextOf(c.mRangeSubValueControlIdx), "+7.3 LRA");
 }
 
 TEST_F(ReadoutTest, PeakReadoutByMode) {
-  const ControlIndices& c = k->mControlIdx;
+  const ControlIndices& c = k->Controller().mControlIdx;
   MeterSnapshot s = Snap();
   s.readings.samplePeakMax = std::pow(10.0, -6.0 / 20.0);
   s.readings.truePeakMax = std::pow(10.0, -1.04 / 20.0);
   s.truePeakMode = 0;
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(c.mPeakValueControlIdx), "-6.0");
   s.truePeakMode = 1;
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(c.mPeakValueControlIdx), "-1.0");
   s.readings.truePeakMax = 1.5;
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(c.mPeakValueControlIdx), "+3.5");
 }
 
 TEST_F(ReadoutTest, ElapsedTimerFollowsOnlyWhileMeasuring) {
-  const int idx = k->mControlIdx.mTimeValueControlIdx;
+  const int idx = k->Controller().mControlIdx.mTimeValueControlIdx;
   MeterSnapshot s = Snap();
   s.timerMode = 0;
   s.elapsed = ElapsedTimer{0, 1, 5, 5};
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(idx), " 00:01:05.5");
   s.elapsed = ElapsedTimer{12, 1, 7, 2};
-  k->UpdateReadouts(s, false);
+  k->Controller().UpdateReadouts(s, false, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(idx), " 00:01:05.5");
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_EQ(TextOf(idx), " 12:01:07.2");
 }
 
@@ -442,70 +443,72 @@ TEST_F(ReadoutTest, TimecodeTimerFromTheHostPosition) {
   m->SetChannelCounts(2, 2);
   m->SetSampleRate(44100.0);
   m->Reset();
-  ASSERT_DOUBLE_EQ(m->mSampleRate, 44100.0);
+  ASSERT_DOUBLE_EQ(m->GetMeter().SampleRate(), 44100.0);
   SetParam(*m, kTimer_mode, TextIndex(kTimer_mode, "TimeCode"));
-  const int idx = m->mControlIdx.mTimeValueControlIdx;
-  auto text = [&] { return dynamic_cast<ITextControl_SVG1*>(m->EditorControl(idx))->mStr; };
-  m->UpdateReadouts(true);
+  const int idx = m->Controller().mControlIdx.mTimeValueControlIdx;
+  auto text = [&] {
+    return dynamic_cast<ITextControl_SVG1*>(m->Controller().EditorControl(idx))->mStr;
+  };
+  m->Controller().UpdateReadouts(true);
   EXPECT_EQ(text(), " 00:00:00.0");
   m->positionKnown = true;
   m->position = 441000.0;
-  m->UpdateReadouts(true);
+  m->Controller().UpdateReadouts(true);
   EXPECT_EQ(text(), " 00:00:10.0");
-  EXPECT_DOUBLE_EQ(m->mPositionClock[0], 10.0);
+  EXPECT_DOUBLE_EQ(m->Controller().PositionClock()[0], 10.0);
   m->position = 44100.0 * (26.0 * 3600.0 + 3.0 * 60.0 + 4.5);  // the hours do not wrap
-  m->UpdateReadouts(true);
+  m->Controller().UpdateReadouts(true);
   EXPECT_EQ(text(), " 26:03:04.5");
-  EXPECT_DOUBLE_EQ(m->mPositionClock[1], 3.0);
-  EXPECT_DOUBLE_EQ(m->mPositionClock[2], 26.0);
+  EXPECT_DOUBLE_EQ(m->Controller().PositionClock()[1], 3.0);
+  EXPECT_DOUBLE_EQ(m->Controller().PositionClock()[2], 26.0);
   m->position = -1.0;
-  m->UpdateReadouts(true);
+  m->Controller().UpdateReadouts(true);
   EXPECT_EQ(text(), " 00:00:00.0");
-  EXPECT_DOUBLE_EQ(m->mPositionClock[2], 0.0);
+  EXPECT_DOUBLE_EQ(m->Controller().PositionClock()[2], 0.0);
   m->position = kNaN;
-  m->UpdateReadouts(true);
+  m->Controller().UpdateReadouts(true);
   EXPECT_EQ(text(), " 00:00:00.0");
 }
 
 TEST_F(ReadoutTest, SystemTimerShowsTheTimeOfDay) {
   MeterSnapshot snapshot = Snap();
   snapshot.timerMode = 2;
-  k->UpdateReadouts(snapshot, true);
-  const std::string s = TextOf(k->mControlIdx.mTimeValueControlIdx);
+  k->Controller().UpdateReadouts(snapshot, true, k->GetMeter().HostTransport());
+  const std::string s = TextOf(k->Controller().mControlIdx.mTimeValueControlIdx);
   EXPECT_TRUE(std::regex_match(s, std::regex(" ([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]\\.[0-9]")))
       << s;
 }
 
 TEST_F(ReadoutTest, ReadoutLedsFollowTheirAlerts) {
-  const ControlIndices& c = k->mControlIdx;
-  auto led = [&](int idx) { return k->EditorControl(idx)->mValue; };
-  k->mAlerts[kAlertSLMax].mMode = AlertTrigger::kAuto;
-  k->mAlerts[kAlertSLMax].mActive = 1;
-  k->mAlerts[kAlertPeakMax].mMode = AlertTrigger::kOn;
-  k->mAlerts[kAlertPeakMax].mActive = 1;
-  k->mAlerts[kAlertPSRMin].mMode = AlertTrigger::kAuto;
-  k->mAlerts[kAlertILMin].mMode = AlertTrigger::kAuto;  // armed, but nothing valid yet
-  MeterSnapshot s = Snap();  // with the alerts just set
+  const ControlIndices& c = k->Controller().mControlIdx;
+  auto led = [&](int idx) { return k->Controller().EditorControl(idx)->mValue; };
+  MeterSnapshot s = Snap();
+  s.alerts[kAlertSLMax].mMode = AlertTrigger::kAuto;
+  s.alerts[kAlertSLMax].mActive = 1;
+  s.alerts[kAlertPeakMax].mMode = AlertTrigger::kOn;
+  s.alerts[kAlertPeakMax].mActive = 1;
+  s.alerts[kAlertPSRMin].mMode = AlertTrigger::kAuto;
+  s.alerts[kAlertILMin].mMode = AlertTrigger::kAuto;  // armed, but nothing valid yet
   s.rangeMode = 2;
   s.readings.shortTerm = s.readings.shortTermMax = {-144.0, true};
   s.readings.momentary = s.readings.momentaryMax = {-144.0, true};
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_DOUBLE_EQ(led(c.mSLLedControlIdx), 1.0 / 3.0);
   EXPECT_DOUBLE_EQ(led(c.mPeakLedControlIdx), 1.0 / 3.0);
-  EXPECT_TRUE(k->mAlerts[kAlertPeakMax].mLatched);
+  EXPECT_TRUE(k->Controller().Latched(kAlertPeakMax, s.alerts[kAlertPeakMax]));
   EXPECT_DOUBLE_EQ(led(c.mRangeLedControlIdx), 2.0 / 3.0);
   EXPECT_DOUBLE_EQ(led(c.mILLedControlIdx), 0.0);
   EXPECT_DOUBLE_EQ(led(c.mMLLedControlIdx), 0.0);
   s.readings.integrated = s.readings.programmeIntegrated = {-144.0, true};
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_DOUBLE_EQ(led(c.mILLedControlIdx), 2.0 / 3.0);
   // The history graph is marked for its repaint at every refresh.
-  IControl* graph = k->EditorControl(k->mGraphControlIdx);
+  IControl* graph = k->Controller().EditorControl(k->Controller().mGraphControlIdx);
   ASSERT_NE(graph, nullptr);
-  IControl* panel = k->EditorControl(c.mILPanelControlIdx);
+  IControl* panel = k->Controller().EditorControl(c.mILPanelControlIdx);
   ASSERT_NE(panel, nullptr);
   graph->mDirty = panel->mDirty = false;
-  k->UpdateReadouts(s, true);
+  k->Controller().UpdateReadouts(s, true, k->GetMeter().HostTransport());
   EXPECT_TRUE(graph->mDirty);
   EXPECT_TRUE(panel->mDirty);
 }
@@ -531,9 +534,9 @@ TEST_F(ReadoutTest, NumbersUseAPointInAnyLocale) {
   std::snprintf(probe, sizeof probe, "%.1f", 1.5);
   EXPECT_STREQ(probe, "1,5");  // the locale is really in force
   const int idx = AppendText("");
-  k->FormatMeterValueText(idx, -23.4, 0.0, -143.9, true, "Max", 1);
+  k->Controller().FormatMeterValueText(idx, -23.4, 0.0, -143.9, true, "Max", 1);
   EXPECT_EQ(TextOf(idx), "-23.4 Max");
-  k->FormatMeterValueText(idx, 7.25, 0.0, -143.9, true, nullptr, 2);
+  k->Controller().FormatMeterValueText(idx, 7.25, 0.0, -143.9, true, nullptr, 2);
   EXPECT_EQ(TextOf(idx), "+7.25");
   std::setlocale(LC_ALL, "C");
   unsetenv("LOCPATH");
@@ -551,9 +554,9 @@ TEST_F(ReadoutTest, AnAppliedFactoryPresetMeasuresTheSineAsItsSettingsSay) {
     ASSERT_TRUE(k->ApplyPreset(c.preset, true));
     long t = 0;
     metertest::FeedSine(*k, 10.0, &t);
-    k->UpdateReadouts(true);
+    k->Controller().UpdateReadouts(true);
     const auto* text = dynamic_cast<ITextControl_SVG1*>(
-        k->EditorControl(k->mControlIdx.mILValueControlIdx));
+        k->Controller().EditorControl(k->Controller().mControlIdx.mILValueControlIdx));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->mStr, c.il);
   }

@@ -2,6 +2,7 @@
 // settings, meter levels and colours, and the measurement reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,9 @@
 #include "controls/meters/IMeterControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "tests/plugin/MeterTestUtil.h"
+#include "tests/plugin/editor/AlertCounting.h"
+#include "tests/plugin/editor/AppliedPreGain.h"
+#include "tests/support/MeterHistory.h"
 
 using metertest::HeldMouse;
 using metertest::MakeMeter;
@@ -25,11 +29,12 @@ class SettingsTest : public ::testing::Test {
   void SetUp() override { k = MakeMeter(2, 48000.0); }
 
   IGraphControl* Graph() const {
-    return dynamic_cast<IGraphControl*>(k->EditorControl(k->mGraphControlIdx));
+    return dynamic_cast<IGraphControl*>(
+        k->Controller().EditorControl(k->Controller().mGraphControlIdx));
   }
   IMeterControl* SLBar() const {
-    return dynamic_cast<IMeterControl*>(
-        k->EditorControl(k->mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter]));
+    return dynamic_cast<IMeterControl*>(k->Controller().EditorControl(
+        k->Controller().mControlIdx.mMeterControlIdx[ControlIndices::kSLMeter]));
   }
   // Whether setting idx to value ran the display refresh: the refresh sets the bars' scale
   // again, which starts their levels below the scale.
@@ -50,16 +55,16 @@ class SettingsTest : public ::testing::Test {
 TEST_F(SettingsTest, PreGainFactors) {
   for (const double db : {-6.0, 0.0, 6.0, -60.0, 60.0}) {
     SetParam(*k, kPreGain, db);
-    EXPECT_DOUBLE_EQ(k->mPreGainLinear, std::exp(db * 0.11512925464970228)) << db;
+    EXPECT_DOUBLE_EQ(metertest::AppliedPreGain(*k), std::exp(db * 0.11512925464970228)) << db;
   }
   // The same value again keeps the measurement.
   Feed(0.5);
-  const int records = k->mHistory.Count();
+  const int records = k->GetMeter().History().Count();
   SetParam(*k, kPreGain, 60.0);
-  EXPECT_EQ(k->mHistory.Count(), records);
+  EXPECT_EQ(k->GetMeter().History().Count(), records);
   SetParam(*k, kPreGain, -6.0);
-  EXPECT_EQ(k->mHistory.Count(), 0);
-  EXPECT_NEAR(k->mPreGainLinear, 0.501, 0.001);
+  EXPECT_EQ(k->GetMeter().History().Count(), 0);
+  EXPECT_NEAR(metertest::AppliedPreGain(*k), 0.501, 0.001);
 }
 
 TEST_F(SettingsTest, EngineSetUpAgainOnlyForANewValue) {
@@ -73,31 +78,32 @@ TEST_F(SettingsTest, EngineSetUpAgainOnlyForANewValue) {
                        Case{kWFilterLCFreq, 200.0, false}, Case{kWFilterLCSlope, 1, false},
                        Case{kWFilterHCFreq, 12000.0, false}, Case{kWFilterHCSlope, 1, false}}) {
     Feed(1.0);
-    auto& integrator = k->mLoudnessEngine->mIntegrator;
+    auto& integrator = k->GetMeter().Measured().engine->mIntegrator;
     ASSERT_TRUE(integrator.HoldsBlock());
-    const int records = k->mHistory.Count();
+    const int records = k->GetMeter().History().Count();
     EXPECT_FALSE(Refreshes(c.idx, k->GetParam(c.idx)->mValue) && !c.refresh) << c.idx;
     EXPECT_TRUE(integrator.HoldsBlock()) << c.idx << ": unchanged, the measurement goes on";
     EXPECT_EQ(Refreshes(c.idx, c.value), c.refresh) << c.idx;
     EXPECT_FALSE(integrator.HoldsBlock()) << c.idx << ": the engine starts again";
-    EXPECT_EQ(k->mHistory.Count(), records) << c.idx << ": the history stays";
+    EXPECT_EQ(k->GetMeter().History().Count(), records) << c.idx << ": the history stays";
   }
-  EXPECT_EQ(k->mLoudnessEngine->mShortTerm.WindowMs(), 2000.0);
-  EXPECT_EQ(k->mLoudnessEngine->mMomentary.WindowMs(), 300.0);
+  EXPECT_EQ(k->GetMeter().Measured().engine->mShortTerm.WindowMs(), 2000.0);
+  EXPECT_EQ(k->GetMeter().Measured().engine->mMomentary.WindowMs(), 300.0);
 }
 
 TEST_F(SettingsTest, LimiterLatencyFollowsItsSwitch) {
   SetParam(*k, kEnableLimiter, 0);
   SetParam(*k, kPeak_Limit, -2.0);
-  EXPECT_EQ(k->mLatency, 0);
+  EXPECT_EQ(k->GetMeter().Latency(), 0);
   SetParam(*k, kEnableLimiter, 1);
-  const int latency = static_cast<int>(k->mPeakLimiter.GetLatency());
+  const int latency = static_cast<int>(k->GetMeter().Measured().limiter.GetLatency());
   EXPECT_GT(latency, 0);
-  EXPECT_EQ(k->mLatency, latency);
+  EXPECT_EQ(k->GetMeter().Latency(), latency);
   EXPECT_TRUE(Refreshes(kTruePeak_mode, 1));
-  EXPECT_EQ(k->mLatency, static_cast<int>(k->mPeakLimiter.GetLatency()));
+  EXPECT_EQ(k->GetMeter().Latency(),
+            static_cast<int>(k->GetMeter().Measured().limiter.GetLatency()));
   SetParam(*k, kEnableLimiter, 0);
-  EXPECT_EQ(k->mLatency, 0);
+  EXPECT_EQ(k->GetMeter().Latency(), 0);
 }
 
 TEST_F(SettingsTest, WhichSettingsRefreshTheDisplay) {
@@ -115,7 +121,7 @@ TEST_F(SettingsTest, WhichSettingsRefreshTheDisplay) {
                        Case{kCSVExport_TP, 0, false}, Case{kChannelConfig, 3, false},
                        Case{kGraph_IL, 0, false}, Case{kTimer_mode, 2, true}}) {
     EXPECT_EQ(Refreshes(c.idx, c.value), c.refresh) << c.idx;
-    EXPECT_EQ(k->Setting(c.idx), c.value) << c.idx;
+    EXPECT_EQ(k->Controller().Setting(c.idx), c.value) << c.idx;
   }
 }
 
@@ -126,31 +132,86 @@ TEST_F(SettingsTest, AlertGroupsAreSetUpTogether) {
     int idx;
     double value;
     std::initializer_list<int> cleared;
+    int ControlIndices::*led;  // the LED that shows the cleared alerts
+    double ledAfter;           // what it shows of them once they are cleared
   };
-  for (const Case c : {Case{kML_Min_Level, -30.0, {kAlertMLMin, kAlertMLMax}},
-                       Case{kIL_Max_Period, 3.0, {kAlertILMin, kAlertILMax}},
-                       Case{kILDial_Min_Mode, 1, {kAlertILDialMin, kAlertILDialMax}},
-                       Case{kDialog_Min_Mode, 2, {kAlertDialogMin}},
-                       Case{kPLR_Min_Level, 9.0, {kAlertPLRMin}},
-                       Case{kTP_Max_Level, -2.0, {kAlertTPMax}}}) {
-    for (auto& a : k->mAlerts) {
-      a.mCount = 4;
-      a.mActive = a.mLatched = 1;
-      a.mElapsed = 2.0;
+  constexpr double kOff = 0.0, kArmed = 2.0 / 3.0;  // LED values
+  // Every alert counting, with a period so that its elapsed time shows; the dialogue's lower IL
+  // alert off, so that its case switches it on.
+  metertest::ArmEveryAlertToFire(*k, 0.2);
+  SetParam(*k, kILDial_Min_Mode, TextIndex(kILDial_Min_Mode, "Off"));
+  EditorController& ctl = k->Controller();
+  const Meter& meter = k->GetMeter();
+  long t = 0;
+  metertest::CountAlerts(*k, &t);
+  using CI = ControlIndices;
+  // clang-format off
+  for (const Case c : {
+      Case{kML_Min_Level,  -30.0, {kAlertMLMin, kAlertMLMax},   &CI::mMLLedControlIdx,    kOff},
+      Case{kIL_Max_Period,   3.0, {kAlertILMin, kAlertILMax},   &CI::mILLedControlIdx,    kOff},
+      Case{kILDial_Min_Mode, 1,   {kAlertILDialMin, kAlertILDialMax},
+                                                                &CI::mILLedControlIdx,    kOff},
+      Case{kDialog_Min_Mode, 2,   {kAlertDialogMin},            &CI::mMLLedControlIdx,    kArmed},
+      Case{kPLR_Min_Level,   9.0, {kAlertPLRMin},               &CI::mRangeLedControlIdx, kOff},
+      Case{kTP_Max_Level,   -2.0, {kAlertTPMax},                &CI::mPeakLedControlIdx,  kOff}}) {
+    // clang-format on
+    auto cleared = [&](int a) {
+      for (int x : c.cleared)
+        if (x == a) return true;
+      return false;
+    };
+    metertest::FeedSineAt(*k, 0.5, -30.0, &t);  // the alerts cleared before count again
+    // A refresh from the meter's records, with every reading valid and the LEDs showing the
+    // case's alerts: those of the dialogue gating, PLR in the range block, the true peak.
+    const bool dialogue = c.idx == kILDial_Min_Mode || c.idx == kDialog_Min_Mode;
+    auto refresh = [&] {
+      MeterSnapshot s = meter.TakeSnapshot();
+      LoudnessReadings& e = s.readings;
+      e.integrated.valid = e.programmeIntegrated.valid = e.range.valid = true;
+      e.shortTerm.valid = e.momentary.valid = true;
+      e.dialogue = dialogue;
+      s.rangeMode = c.idx == kPLR_Min_Level ? 1 : 0;
+      s.truePeakMode = 1;
+      ctl.UpdateReadouts(s, true, meter.HostTransport());
+    };
+    auto led = [&] { return ctl.EditorControl(ctl.mControlIdx.*c.led)->mValue; };
+    refresh();
+    const double frozen = led();
+    EXPECT_NE(frozen, c.ledAfter) << c.idx;
+    AlertTrigger before[kNumAlerts];
+    std::copy(meter.Measured().alerts, meter.Measured().alerts + kNumAlerts, before);
+    int latched = 0;
+    for (int a : c.cleared) {
+      if (before[a].mMode == AlertTrigger::kOn && before[a].mActive) {
+        EXPECT_TRUE(ctl.Latched(a, before[a])) << c.idx << " alert " << a;
+        ++latched;
+      }
     }
+    ASSERT_GT(latched, 0) << c.idx << ": the LED latched a fired alert of the group";
+
     SetParam(*k, c.idx, c.value);
     for (int a = 0; a < kNumAlerts; ++a) {
-      bool clear = false;
-      for (int x : c.cleared) clear |= x == a;
-      EXPECT_EQ(k->mAlerts[a].mCount, clear ? 0 : 4) << c.idx << " alert " << a;
-      EXPECT_EQ(k->mAlerts[a].mLatched, clear ? 0 : 1) << c.idx << " alert " << a;
-      EXPECT_EQ(k->mAlerts[a].mElapsed, clear ? 0.0 : 2.0);
+      const AlertTrigger& r = meter.Measured().alerts[a];
+      const bool clear = cleared(a);
+      if (clear && metertest::ToneCounts(a) && before[a].mMode != AlertTrigger::kOff) {
+        EXPECT_GT(before[a].mCount, 0) << c.idx << " alert " << a << ": counted before";
+      }
+      EXPECT_EQ(r.mCount, clear ? 0 : before[a].mCount) << c.idx << " alert " << a;
+      EXPECT_EQ(r.mActive, clear ? 0 : before[a].mActive) << c.idx << " alert " << a;
+      EXPECT_EQ(r.mElapsed, clear ? 0.0 : before[a].mElapsed) << c.idx << " alert " << a;
+      EXPECT_EQ(r.mResets, before[a].mResets + (clear ? 1u : 0u)) << c.idx << " alert " << a;
+      EXPECT_EQ(ctl.Latched(a, r), clear ? false : ctl.Latched(a, before[a]))
+          << c.idx << " alert " << a;
     }
+    // The LED no longer holds what it froze: it shows the cleared records.
+    refresh();
+    EXPECT_DOUBLE_EQ(led(), c.ledAfter) << c.idx;
   }
-  EXPECT_EQ(k->mAlerts[kAlertMLMin].mLevel, -30.0);
-  EXPECT_EQ(k->mAlerts[kAlertILMax].mPeriod, 3.0);
-  EXPECT_EQ(k->mAlerts[kAlertILDialMin].mMode, 1u);
-  EXPECT_EQ(k->mAlerts[kAlertDialogMin].mMode, 2u);
+  const AlertTrigger* alerts = meter.Measured().alerts;
+  EXPECT_EQ(alerts[kAlertMLMin].mLevel, -30.0);
+  EXPECT_EQ(alerts[kAlertILMax].mPeriod, 3.0);
+  EXPECT_EQ(alerts[kAlertILDialMin].mMode, 1u);
+  EXPECT_EQ(alerts[kAlertDialogMin].mMode, 2u);
   EXPECT_EQ(Graph()->mPLRMinLevel, 9.0);  // the graph's PLR band moved at once
 }
 
@@ -172,7 +233,7 @@ TEST_F(SettingsTest, GUIScaleTable) {
   const_cast<IPlugGUIScale&>(k->GUIScale()).mResizePending = false;
   SetParam(*k, kGUIScale, 6);
   EXPECT_FALSE(k->GUIScale().mResizePending) << "the same scale again asks nothing";
-  SetParam(*k, kGUILayout, 1 - k->SettingInt(kGUILayout));
+  SetParam(*k, kGUILayout, 1 - k->Controller().SettingInt(kGUILayout));
   EXPECT_DOUBLE_EQ(k->GUIScale().mScaleX, 2.0);
   EXPECT_TRUE(k->GUIScale().mResizePending);
   EXPECT_EQ(k->GUIScale().mResizeMode, 4);
@@ -211,8 +272,7 @@ TEST_F(SettingsTest, TimeScaleEntriesShowTheSpanTheyName) {
 }
 
 TEST_F(SettingsTest, GraphViewSettings) {
-  HistoryRecord r;
-  for (int i = 0; i < 500; ++i) k->mHistory.Append(r);
+  ASSERT_TRUE(metertest::FillHistory(k->GetMeter(), 500));
   IGraphControl* g = Graph();
   SetParam(*k, kGraph_Scroll, 0);
   EXPECT_EQ(g->mScroll, 0);
@@ -258,7 +318,7 @@ TEST_F(SettingsTest, LevelsSnapToTenths) {
   for (const auto& [value, snapped] : {std::pair{7.25, 7.3}, std::pair{-7.25, -7.2},
                                        std::pair{-9.95, -9.9}, std::pair{0.04, 0.0}}) {
     SetParam(*k, kMaxVal_pk, value);
-    EXPECT_DOUBLE_EQ(k->Setting(kMaxVal_pk), snapped) << value;
+    EXPECT_DOUBLE_EQ(k->Controller().Setting(kMaxVal_pk), snapped) << value;
     EXPECT_EQ(k->GetParam(kMaxVal_pk)->mValue, value) << "the parameter keeps what was written";
   }
 }
@@ -273,31 +333,32 @@ TEST_F(SettingsTest, LevelsEditedWithTheMouseKeepTheirOrder) {
     SetParam(*k, kMaxVal_lm, -9.95);
     SetParam(*k, kMeterSplit_lm_Val2, -24.0);
   }
-  EXPECT_NEAR(k->Setting(kMaxVal_lm), -8.9, 1e-9);
+  EXPECT_NEAR(k->Controller().Setting(kMaxVal_lm), -8.9, 1e-9);
   EXPECT_NEAR(k->GetParam(kMaxVal_lm)->mValue, -8.9, 1e-9);
-  EXPECT_NEAR(k->Setting(kMeterSplit_lm_Val2), -23.9, 1e-9);
+  EXPECT_NEAR(k->Controller().Setting(kMeterSplit_lm_Val2), -23.9, 1e-9);
   EXPECT_NEAR(k->GetParam(kMeterSplit_lm_Val2)->mValue, -23.9, 1e-9);
   // The ends: never beyond the parameter range.
   {
     HeldMouse held(*k);
     SetParam(*k, kMinVal_lm, -144.0);
   }
-  EXPECT_DOUBLE_EQ(k->Setting(kMinVal_lm), -144.0);
+  EXPECT_DOUBLE_EQ(k->Controller().Setting(kMinVal_lm), -144.0);
   // Host automation is stored as written (snapped only).
   SetParam(*k, kMeterSplit_lm_Val2, -24.0);
-  EXPECT_DOUBLE_EQ(k->Setting(kMeterSplit_lm_Val2), -24.0);
+  EXPECT_DOUBLE_EQ(k->Controller().Setting(kMeterSplit_lm_Val2), -24.0);
   SetParam(*k, kMaxVal_lm, -30.0);
-  EXPECT_DOUBLE_EQ(k->Setting(kMaxVal_lm), -30.0);
+  EXPECT_DOUBLE_EQ(k->Controller().Setting(kMaxVal_lm), -30.0);
 }
 
 TEST_F(SettingsTest, ColoursAndTheirRedrawRequests) {
   SetParam(*k, kColor_MeterSplit3_pkc, 0xFF8000);
-  EXPECT_EQ(k->mColorRecords[kColor_MeterSplit3_pkc].color, IColor(255, 255, 128, 0));
-  IControl* panel = k->EditorControl(k->mControlIdx.mReadoutPanelControlIdx);
+  EXPECT_EQ(k->Controller().ColorOf(kColor_MeterSplit3_pkc).color, IColor(255, 255, 128, 0));
+  IControl* panel =
+      k->Controller().EditorControl(k->Controller().mControlIdx.mReadoutPanelControlIdx);
   ASSERT_NE(panel, nullptr);
   panel->mRedraw = panel->mDirty = false;
   SetParam(*k, kColor_BG_SLc, 0x010203);
-  EXPECT_EQ(k->mColorRecords[kColor_BG_SLc].color, IColor(255, 1, 2, 3));
+  EXPECT_EQ(k->Controller().ColorOf(kColor_BG_SLc).color, IColor(255, 1, 2, 3));
   EXPECT_TRUE(panel->mRedraw);
   EXPECT_TRUE(panel->mDirty);
 }
@@ -307,21 +368,21 @@ TEST_F(SettingsTest, ColoursAndTheirRedrawRequests) {
 TEST_F(SettingsTest, ResetEmptiesTheMeasurementAndKeepsTheMemory) {
   Feed(1.0);
   k->HandleParamChange(kCmdStoreMemory);
-  const int memory = k->mStoredHistory.Count();
+  const int memory = k->GetMeter().StoredHistory().Count();
   ASSERT_GT(memory, 0);
-  auto* time = dynamic_cast<ITextControl_SVG1*>(k->EditorControl(k->mControlIdx.mTimeValueControlIdx));
+  auto* time = dynamic_cast<ITextControl_SVG1*>(
+      k->Controller().EditorControl(k->Controller().mControlIdx.mTimeValueControlIdx));
   ASSERT_NE(time, nullptr);
-  k->OnEditorIdle();
-  k->mGUIUpdatePending = true;
+  ASSERT_TRUE(k->GetMeter().EditorRequestPending(EditorRequest::kRefreshReadouts));
   k->OnEditorIdle();
   ASSERT_NE(time->mStr, " 00:00:00.0");
   SLBar()->mLevel = 0.0;
   k->HandleParamChange(kCmdResetMeasurement);
   EXPECT_EQ(SLBar()->mLevel, 0.0) << "the reset button does not refresh";
-  EXPECT_EQ(k->mHistory.Count(), 0);
-  EXPECT_EQ(k->mStoredHistory.Count(), memory);
+  EXPECT_EQ(k->GetMeter().History().Count(), 0);
+  EXPECT_EQ(k->GetMeter().StoredHistory().Count(), memory);
   EXPECT_EQ(time->mStr, " 00:00:00.0");
-  EXPECT_EQ(k->mLoudnessEngine->mIntegrator.mBlockCount, 0);
+  EXPECT_EQ(k->GetMeter().Measured().engine->mIntegrator.mBlockCount, 0);
   // Already showing zero and with an empty history: the text is left alone, the graph redrawn.
   time->mDirty = false;
   Graph()->mDirty = false;

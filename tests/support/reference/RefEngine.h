@@ -1,6 +1,6 @@
 // Reference model: the loudness engine's per-frame path as it was first written, run on a
-// LoudnessEngine's fields (its set-up, reset, integrator, range statistics and dialogue gate
-// are the engine's own). Every frame visits the ten channel slots, steps the true-peak
+// LoudnessEngine's fields (its set-up, reset, clearing after a record, integrator, range
+// statistics and dialogue gate are the engine's own). Every frame visits the ten channel slots, steps the true-peak
 // detectors of the reference model one sample at a time, takes the sliding peak level
 // through the logarithm and pushes the windows frame by frame. Tests run it beside an engine
 // fed through the block path and compare every field bit for bit.
@@ -35,9 +35,10 @@ class RefEngine {
     for (RefTruePeakDetector& d : mTruePeak) d.Clear();
   }
 
-  // What the history tick clears after a record.
+  // What the history tick clears after a record: the engine's own clearing, and the same
+  // maximum of the reference detectors.
   void ClearSinceTick() {
-    mE.mFramePeakMaxOut = 0.0;
+    mE.ClearPeaksSinceTick();
     for (RefTruePeakDetector& d : mTruePeak) d.mPeakHoldOut = 0.0;
   }
 

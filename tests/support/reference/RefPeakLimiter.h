@@ -2,12 +2,17 @@
 // line object per channel and stage, each with its own glide and crossfade, a gain computer
 // that scans its whole window whenever the held peak leaves it, and the former per-sample
 // true-peak detectors. The limiter's frame and block forms must match it bit for bit.
+//
+// Its own Init and Configure are the former set-up, which the limiter's tests hold against
+// the limiter's (lengths, latency, alignment). SetUpAs instead takes the set-up of a
+// limiter that PeakLimiter's Init and Configure made, for tests whose subject is the frames.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "dsp/DspMath.h"
@@ -174,6 +179,11 @@ class RefChannel {
   // Restarts the gain computer (window, rings, hold, reduction) at unity gain.
   void ResetGain();
 
+  // Set up as the limiter's gain computer g is after the limiter's Init and its first
+  // Configure with settings s: the look-ahead, the window and both delays' targets as that
+  // set-up decided them, the delays at their targets, the gain computer restarted.
+  void SetUpAs(const LimiterChannel& g, double sampleRate, const PeakLimiterSettings& s);
+
   uint32_t Lookahead() const { return mLookahead; }
   uint32_t WindowLength() const { return mN; }
   double Gain() const { return mGain; }
@@ -183,6 +193,8 @@ class RefChannel {
 
  private:
   void UpdateParams();
+  // The gains and the release from the stored settings and window.
+  void UpdateGains();
 
   std::vector<double> mWindow;  // peaks of the last N frames
   std::vector<double> mRing1;   // last N/2 reductions
@@ -260,10 +272,39 @@ inline void RefChannel::Configure(double inputGainDb, double ceilingDb, double o
   if (restart) ResetGain();
 }
 
+inline void RefChannel::SetUpAs(const LimiterChannel& g, double sampleRate, const PeakLimiterSettings& s)
+{
+  mSampleRate = sampleRate;
+  mLookahead = g.Lookahead();
+  mN = g.WindowLength();
+  mNMinus1 = mN - 1;
+  mAveragingMode = s.averagingMode;
+  mInputGainDb = s.inputGainDb;
+  mCeilingDb = s.ceilingDb;
+  mOutputLevelDb = s.outputLevelDb;
+  mReleaseMs = s.releaseMs;
+  mReleaseMode = s.releaseMode;
+  mWindow.assign(mLookahead, 0.0);
+  mRing1.assign(mLookahead / 2 + 1, 0.0);
+  mRing2.assign(mLookahead / 2 + 1, 0.0);
+  for (auto [line, target] : {std::pair{&mLookaheadLine, g.LookaheadTarget()}, std::pair{&mOutputLine, g.OutputTarget()}}) {
+    line->Init(mLookahead, sampleRate);
+    line->SetTarget(target);
+    line->SnapToTarget();
+  }
+  UpdateGains();
+  ResetGain();
+}
+
 inline void RefChannel::UpdateParams()
 {
   mLookaheadLine.SetTarget(static_cast<int>(std::min(mNMinus1, mLookaheadLine.Capacity())));
   mOutputLine.SetTarget(static_cast<int>(std::min(mOutputLine.Capacity(), mLookahead - mNMinus1)));
+  UpdateGains();
+}
+
+inline void RefChannel::UpdateGains()
+{
   mInvN = 1.0 / mN;
   mGin = dspmath::DbToLinear(mInputGainDb);
   mCmax = dspmath::DbToLinear(mCeilingDb);
@@ -354,6 +395,12 @@ class RefLimiter {
   // One sample frame; the limited, delayed samples land in mOutput. Channels 0 and 1 are
   // always processed, channel k > 1 only when channelCount > k.
   void ProcessFrame(const double* x, int channelCount);
+
+  // Set up as `limiter` is after its Init at sampleRate and its first Configure with
+  // settings (the meter's limiter after a DSP set-up): every length, target, the pre-delay and
+  // the gain delay as the limiter's own set-up decided them, every delay at its target, the
+  // detectors set up for the rate; then Reset.
+  void SetUpAs(const PeakLimiter& limiter, double sampleRate, const PeakLimiterSettings& settings);
 
   // Restarts the gain computer and the detectors; the delay lines keep their audio.
   void Reset();
@@ -485,6 +532,28 @@ inline void RefLimiter::ProcessFrame(const double* x, int channelCount)
     const double d2 = mPreDelayLines[k].Process(d1);
     mOutput[k] = mChannels[k].mOutputLine.Process(d2) * g;
   }
+}
+
+inline void RefLimiter::SetUpAs(const PeakLimiter& limiter, double sampleRate, const PeakLimiterSettings& settings)
+{
+  const LimiterChannel& g = limiter.GainComputer();
+  mSampleRate = sampleRate;
+  mChannelCount = mMaxChannels = 1;
+  mMaxBlock = g.Lookahead();
+  mConfiguredWindow = g.WindowLength();
+  mPeakMode = limiter.PeakMode();
+  mPreDelay = limiter.GetLatency() - g.Lookahead();
+  mGainDelay = limiter.GetLatency() - limiter.GainAlignment();
+  for (RefChannel& c : mChannels) c.SetUpAs(g, sampleRate, settings);
+  for (RefTruePeakDetector& d : mDetectors) d.Init(sampleRate);
+  for (RefDelayLine& l : mPreDelayLines) {
+    l.Init(kPreDelayCapacity, sampleRate);
+    l.SetTarget(static_cast<int>(std::min(kPreDelayCapacity, mPreDelay)));
+    l.SnapToTarget();
+  }
+  mGainPos = 0;
+  mSnapPending = false;
+  Reset();
 }
 
 inline void RefLimiter::Reset()

@@ -1,6 +1,9 @@
 // Reference model: the true-peak detector as it was first written, one sample at a time
 // (phases side by side in one vector, the history ring stored twice in a row). The block
-// detector must match it bit for bit, state included.
+// detector must match it bit for bit, state included. Its set-up is the detector's own: the
+// oversampling factor, the detection delay and the twofold table's sum come from a
+// TruePeakDetector set up for the same rate, so that the model differs only in the filter's
+// per-sample step.
 #pragma once
 
 #include <cmath>
@@ -8,6 +11,7 @@
 #include <cstring>
 
 #include "dsp/DspMath.h"
+#include "dsp/TruePeakDetector.h"
 #include "dsp/TruePeakTables.h"
 
 namespace ref {
@@ -19,27 +23,16 @@ class RefTruePeakDetector {
 
   void Init(double sampleRate)
   {
-    const long long rate = static_cast<long long>(sampleRate);
-    mFactor = rate <= 48000 ? 4 : (rate <= 96000 ? 2 : 1);
-    double sum2 = 0.0;
-    for (int i = 0; i < kTruePeakTaps; ++i) sum2 += kTruePeakTable2x[i];
+    TruePeakDetector setUp;
+    setUp.Init(sampleRate);
+    mFactor = setUp.Factor();
+    mDetectionDelay = setUp.DetectionDelay();
+    // The fourfold table as it stands; the twofold one scaled to unity gain per phase by its
+    // sum, which is the tap sum of a detector that uses it.
     for (int k = 0; k < kTaps4; ++k)
       for (int p = 0; p < 4; ++p) mCoef4[k][p] = kTruePeakTable4x[p + 4 * k];
     for (int k = 0; k < kTaps2; ++k)
-      for (int p = 0; p < 2; ++p) mCoef2[k][p] = kTruePeakTable2x[p + 2 * k] * (2.0 / sum2);
-    // The position of phase 0's largest tap.
-    mDetectionDelay = 0;
-    const double* table = mFactor == 4 ? kTruePeakTable4x : (mFactor == 2 ? kTruePeakTable2x : nullptr);
-    if (table) {
-      double best = -1.0;
-      for (int k = 0; k < kTruePeakTaps / static_cast<int>(mFactor); ++k) {
-        const double v = std::fabs(table[mFactor * k]);
-        if (v > best) {
-          best = v;
-          mDetectionDelay = static_cast<uint32_t>(k);
-        }
-      }
-    }
+      for (int p = 0; p < 2; ++p) mCoef2[k][p] = mFactor == 2 ? kTruePeakTable2x[p + 2 * k] * (2.0 / setUp.TapSum()) : 0.0;
     Clear();
   }
 

@@ -1,7 +1,6 @@
 // The history graph as the controller sets it up: its view settings from the setting members,
 // one curve flag, the gesture it reports, the list it shows, and its redraw.
 #include "controls/graph/IGraphControl.h"
-#include "history/HistoryList.h"
 #include "plugin/controller/EditorController.h"
 
 namespace {
@@ -49,7 +48,7 @@ void EditorController::ApplyGraphViewSettings() {
   graph->SetTimeScale(SettingInt(kGraph_Timescale));
   for (const CurveFlag& flag : kCurveFlags) graph->*flag.member = SettingInt(flag.param);
   graph->SetDistributionMode(SettingInt(kDistribution_mode));
-  graph->SetScroll(mGraphScroll);
+  graph->SetScroll(SettingInt(kGraph_Scroll));
 }
 
 void EditorController::MarkGraphDirty() {
@@ -62,7 +61,7 @@ void EditorController::ShowGraphTimeScale() {
 
 void EditorController::ShowGraphScroll() {
   // Stopping freezes the view at the newest record.
-  if (IGraphControl* graph = Graph()) graph->SetScroll(mGraphScroll);
+  if (IGraphControl* graph = Graph()) graph->SetScroll(SettingInt(kGraph_Scroll));
 }
 
 void EditorController::ShowGraphDistribution() {
@@ -76,9 +75,4 @@ void EditorController::ResetGraphView() {
 int EditorController::GraphActionCode() const {
   const IGraphControl* graph = Graph();
   return graph ? graph->mActionCode : IGraphControl::kActionNone;
-}
-
-HistoryList& EditorController::ShownHistory() {
-  IGraphControl* graph = Graph();
-  return graph && graph->mHistoryList ? *graph->mHistoryList : mHistory;
 }

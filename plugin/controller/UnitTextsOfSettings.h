@@ -5,6 +5,6 @@
 
 class EditorController;
 
-// The texts for the plug-in's unit mode, reference offset, range mode, peak mode and gating;
+// The texts for the unit mode, reference offset, range mode, peak mode and gating in use;
 // modes outside their range count as the nearest one.
-ReadoutUnitTexts ReadoutUnitTextsOf(const EditorController& plug);
+ReadoutUnitTexts UnitTextsOfSettings(const EditorController& controller);

@@ -1,4 +1,4 @@
-#include "plugin/controller/ReadoutUnitTexts.h"
+#include "plugin/controller/UnitTextsOfSettings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,13 +19,13 @@ constexpr int kDialogueRangeCaptionBase = 16;  // their "DIAL" forms
 
 }  // namespace
 
-ReadoutUnitTexts ReadoutUnitTextsOf(const EditorController& k) {
+ReadoutUnitTexts UnitTextsOfSettings(const EditorController& controller) {
   const char* const* units = EditorController::UnitStringTable;
-  const int unitMode = std::clamp(k.mUnitMode, 0, 2);
-  const int rangeMode = std::clamp(static_cast<int>(k.mSettingValues[kLRange_mode]), 0, 2);
-  const int peakMode = std::clamp(k.mTruePeakMode, 0, 1);
-  const bool absolute = k.mSettingValues[kRefOffset] == 0.0;
-  const bool dialogue = k.mGateMode == kGateDialog;
+  const int unitMode = std::clamp(controller.SettingInt(kUnitMode), 0, 2);
+  const int rangeMode = std::clamp(controller.SettingInt(kLRange_mode), 0, 2);
+  const int peakMode = std::clamp(controller.SettingInt(kTruePeak_mode), 0, 1);
+  const bool absolute = controller.Setting(kRefOffset) == 0.0;
+  const bool dialogue = controller.GatesDialogue();
 
   ReadoutUnitTexts t;
   std::snprintf(t.loudnessUnit, sizeof t.loudnessUnit, "%s%s", units[kLoudnessUnitBase + unitMode],
