@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/graphics/mac/IGraphicsMac.h"
@@ -321,11 +322,19 @@ bool IPlugProcess::ParamValueFromHostControl(int controlIdx, const IParam&, doub
 
 void IPlugProcess::PostAllParamValues() {
   if (!mPlug) return;
-  for (int i = 0; i < mPlug->NParams(); ++i) {
-    std::int32_t v = 0;
-    if (HostValueForParam(i + kFirstParamControl, *mPlug->GetParam(i), &v))
-      PostControlValue(i + kFirstParamControl, v);
+  // The values are read between two audio blocks, since the audio thread sets some of them (the
+  // graph's scrolling at a synchronised start); the host hears of them outside the mutex.
+  std::vector<std::pair<int, std::int32_t>> posts;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mPlug->mPlugLock);
+    posts.reserve(static_cast<std::size_t>(mPlug->NParams()));
+    for (int i = 0; i < mPlug->NParams(); ++i) {
+      std::int32_t v = 0;
+      if (HostValueForParam(i + kFirstParamControl, *mPlug->GetParam(i), &v))
+        posts.emplace_back(i + kFirstParamControl, v);
+    }
   }
+  for (const auto& [controlIdx, v] : posts) PostControlValue(controlIdx, v);
 }
 
 void IPlugProcess::RunHostIdle() {
