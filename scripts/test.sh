@@ -31,7 +31,8 @@ stage() {
   fi
 }
 
-release() { run_build build/release -DCMAKE_BUILD_TYPE=Release; }
+# No stage runs the benchmarks, so none builds them.
+release() { run_build build/release -DCMAKE_BUILD_TYPE=Release -DKORVANELLE_BUILD_BENCH=OFF; }
 sanitized() {
   ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

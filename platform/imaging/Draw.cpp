@@ -370,12 +370,13 @@ std::vector<Coverage> CoverageOf(int from, int to, int dst0, int dstLen, double 
   return out;
 }
 
-// The area-averaged pixel of the source under the destination pixel (cx, cy).
-Pixel AreaMean(const Bitmap* src, const Coverage& cx, const Coverage& cy, int sx0, int sx1,
-               int sy0, int sy1) {
+// The area-averaged pixel of the source under the destination pixel (cx, cy); the source's
+// pixels and row span are read once by the caller rather than at every row of every pixel.
+Pixel AreaMean(const Pixel* srcBits, long srcSpan, const Coverage& cx, const Coverage& cy, int sx0,
+               int sx1, int sy0, int sy1) {
   double sum[4] = {0, 0, 0, 0};
   for (std::size_t j = 0; j < cy.shares.size(); ++j) {
-    const Pixel* row = src->Row(std::clamp(cy.first + static_cast<int>(j), sy0, sy1));
+    const Pixel* row = srcBits + std::clamp(cy.first + static_cast<int>(j), sy0, sy1) * srcSpan;
     for (std::size_t i = 0; i < cx.shares.size(); ++i) {
       const double w = cy.shares[j] * cx.shares[i];
       const Pixel p = row[std::clamp(cx.first + static_cast<int>(i), sx0, sx1)];
@@ -413,12 +414,15 @@ bool StretchBlit(Bitmap* dst, const Bitmap* src, int dstX, int dstY, int dstW, i
   if (mode & kFilterArea) {
     const std::vector<Coverage> cols = CoverageOf(x0, x1, dstX, dstW, srcX, srcW);
     const std::vector<Coverage> rows = CoverageOf(y0, y1, dstY, dstH, srcY, srcH);
+    const Pixel* srcBits = src->Bits();
+    const long srcSpan = src->RowSpan();
     for (int y = y0; y < y1; ++y) {
       Pixel* d = dst->Row(y);
       const Coverage& cy = rows[static_cast<std::size_t>(y - y0)];
       for (int x = x0; x < x1; ++x)
         BlendPixel(d + x,
-                   AreaMean(src, cols[static_cast<std::size_t>(x - x0)], cy, sx0, sx1, sy0, sy1),
+                   AreaMean(srcBits, srcSpan, cols[static_cast<std::size_t>(x - x0)], cy, sx0, sx1,
+                            sy0, sy1),
                    op, mode);
     }
     return true;

@@ -10,8 +10,31 @@
 #include <cmath>
 #include <cstring>
 
+// The leak checker runs with AddressSanitizer (gcc names it by a macro, clang by a feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_LEAK_CHECKER 1
+#endif
+#endif
+#if defined(KV_LEAK_CHECKER)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace kvimg {
 namespace {
+
+// fontconfig keeps a few bytes of the configuration FcInit parses until the process ends.
+// Under the leak checker those allocations are left out of its count here, where they are
+// made: a leak that has to be matched against a suppression at the exit is symbolised first,
+// which costs every such program about 0.2 s.
+bool InitFontconfig() {
+#if defined(KV_LEAK_CHECKER)
+  __lsan::ScopedDisabler notCounted;
+#endif
+  return FcInit() == FcTrue;
+}
 
 std::mutex& FontconfigLock() {
   static std::mutex lock;
@@ -84,7 +107,7 @@ struct Font::Impl {
 std::string ResolveFontFile(const std::string& face, bool bold, bool italic, int* faceIndex) {
   std::lock_guard<std::mutex> lock(FontconfigLock());
   if (faceIndex) *faceIndex = 0;
-  if (!FcInit()) return {};
+  if (!InitFontconfig()) return {};
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return {};
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));

@@ -6,6 +6,8 @@
 // step, after looking at it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -17,10 +19,20 @@
 
 namespace reftest {
 
-inline bool InAny(const std::vector<IRECT>& boxes, int x, int y) {
-  for (const IRECT& b : boxes)
-    if (b.Contains(x, y)) return true;
-  return false;
+// Which pixels of a picture of width by height lie in any of the boxes (IRECT::Contains: the
+// left and top edges in, the right and bottom ones out), one byte per pixel row by row; made
+// once per comparison, so that a picture of many pixels and many boxes is not searched box by
+// box at each pixel.
+inline std::vector<unsigned char> BoxMask(const std::vector<IRECT>& boxes, int width, int height) {
+  std::vector<unsigned char> mask(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  for (const IRECT& b : boxes) {
+    if (b.Empty()) continue;
+    const int x0 = std::max(b.left, 0), x1 = std::min(b.right, width);
+    const int y0 = std::max(b.top, 0), y1 = std::min(b.bottom, height);
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) mask[static_cast<std::size_t>(y) * width + x] = 1;
+  }
+  return mask;
 }
 
 // The brightness of the box's pixels above backdrop (red + green + blue of the backdrop colour).
@@ -55,16 +67,22 @@ inline void ExpectLikeReference(const kvimg::Bitmap& drawn, const std::string& r
   ASSERT_EQ(golden->Width(), drawn.Width());
   ASSERT_EQ(golden->Height(), drawn.Height());
   int mismatches = 0;
-  for (int y = 0; y < drawn.Height(); ++y)
-    for (int x = 0; x < drawn.Width(); ++x) {
-      if (InAny(c.textBoxes, x, y)) continue;
-      const kvimg::Pixel a = drawn.At(x, y), b = golden->At(x, y);
+  const int width = drawn.Width();
+  const std::vector<unsigned char> inText = BoxMask(c.textBoxes, width, drawn.Height());
+  for (int y = 0; y < drawn.Height(); ++y) {
+    const kvimg::Pixel* drawnRow = drawn.Row(y);
+    const kvimg::Pixel* goldenRow = golden->Row(y);
+    const unsigned char* textRow = inText.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      if (textRow[x]) continue;
+      const kvimg::Pixel a = drawnRow[x], b = goldenRow[x];
       const bool close = std::abs(kvimg::WordA(a) - kvimg::WordA(b)) <= 1 &&
                          std::abs(kvimg::WordR(a) - kvimg::WordR(b)) <= 1 &&
                          std::abs(kvimg::WordG(a) - kvimg::WordG(b)) <= 1 &&
                          std::abs(kvimg::WordB(a) - kvimg::WordB(b)) <= 1;
       if (!close && ++mismatches <= 5) ADD_FAILURE() << "pixel " << x << "," << y << c.place(x, y);
     }
+  }
   EXPECT_EQ(mismatches, 0) << "rendered picture: " << rendered;
   for (const IRECT& box : c.textBoxes) {
     const double now = static_cast<double>(Ink(drawn, box, c.backdrop));
