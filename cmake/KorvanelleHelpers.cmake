@@ -52,6 +52,12 @@ function(kv_add_plugin_module name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${list_file}")
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
                         LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules")
+  # Under the sanitizers a host's dlclose leaves the module mapped, as glibc already does for a
+  # gcc-built one (its unique symbols pin it): the leak checker then still sees the memory that
+  # the module's globals hold at exit, instead of reporting it lost with the unmapped module.
+  if(KORVANELLE_SANITIZE)
+    target_link_options(${name} PRIVATE "-Wl,-z,nodelete")
+  endif()
 endfunction()
 
 # kv_host_modules(TARGET [WHOLE_WINDOW_SYSTEM])

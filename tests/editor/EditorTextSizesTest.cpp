@@ -384,11 +384,11 @@ void CheckShownTexts(Korvanelle& k, double factor) {
     for (const Outline& o : outlines) {
       if ((o.control == ta.control && o.part == ta.part) || ByDesign(ta.control, o.control))
         continue;
+      const IControl& outlined = *g->GetControl(o.control);
       EXPECT_FALSE(Reaches(ta.ink, o))
           << "control " << ta.control << " \"" << ta.text << "\" size " << ta.size << " ink "
           << Describe(ta.ink.box) << " meets the outline of control " << o.control << " (button "
-          << o.part << ") at " << Describe(o.outer) << " ("
-          << typeid(*g->GetControl(o.control)).name() << ")";
+          << o.part << ") at " << Describe(o.outer) << " (" << typeid(outlined).name() << ")";
     }
   }
 }

@@ -14,7 +14,7 @@
 #include "meter/ParameterTable.h"
 #include "tests/support/TestMeterHost.h"
 
-class MeterPlug : public TestMeterHost, public Meter {
+class MeterPlug final : public TestMeterHost, public Meter {
  public:
   // fallbackExportFolder (ending in "/") takes the automatic exports while no folder was set.
   explicit MeterPlug(std::string fallbackExportFolder = "/tmp/")
