@@ -74,6 +74,32 @@ function(kv_host_modules target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
 
+# kv_test_compile_settings(TARGET): how a test executable's own files are compiled.
+function(kv_test_compile_settings name)
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # In the release build the code under test is fully optimised; the tests' own files, most of
+  # whose compile time goes to optimising the code their checks expand to, need no more than
+  # -O1 (a quarter less compile time, and they still run in a fraction of the build's time).
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+endfunction()
+
+# Built with clang (the sanitizer builds), the test executables reuse one precompiled header of
+# GoogleTest and GoogleMock: parsing them is half of an unoptimised test file's compile time
+# (1 s of 2). It is made by an executable of no tests of its own, compiled as the tests are,
+# since a precompiled header serves only files compiled with the options it was made with.
+# gcc's precompiled header would lose the standard headers' standing as system headers, and
+# its false array-bounds warnings about inlined std::string code would stop the build.
+function(kv_test_header_host)
+  if(TARGET kv_test_headers OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  add_executable(kv_test_headers "${PROJECT_SOURCE_DIR}/tests/support/TestHeaders.cpp")
+  kv_test_compile_settings(kv_test_headers)
+  target_precompile_headers(kv_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
 # kv_add_test(NAME SOURCES src... [DEPS libs...] [LABEL label])
 # One GoogleTest executable, each of its tests registered with ctest. ctest starts it once per
 # test, so it is linked at a fixed address: a position-independent one has the loader apply
@@ -82,14 +108,13 @@ endfunction()
 function(kv_add_test name)
   cmake_parse_arguments(KV "" "LABEL" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${KV_SOURCES})
-  target_link_libraries(${name} PRIVATE ${KV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
-  target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${KV_DEPS})
+  kv_test_compile_settings(${name})
+  kv_test_header_host()
+  if(TARGET kv_test_headers)
+    target_precompile_headers(${name} REUSE_FROM kv_test_headers)
+  endif()
   target_link_options(${name} PRIVATE -no-pie)
-  # In the release build the code under test is fully optimised; the tests' own files, most of
-  # whose compile time goes to optimising the code their checks expand to, need no more than
-  # -O1 (a quarter less compile time, and they still run in a fraction of the build's time).
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   set(properties TIMEOUT 600)
   if(KV_LABEL)
     list(APPEND properties LABELS ${KV_LABEL})
