@@ -54,8 +54,9 @@ function(kv_add_plugin_module name)
                         LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules")
   # Under the sanitizers a host's dlclose leaves the module mapped, as glibc already does for a
   # gcc-built one (its unique symbols pin it): the leak checker then still sees the memory that
-  # the module's globals hold at exit, instead of reporting it lost with the unmapped module.
-  if(KORVANELLE_SANITIZE)
+  # the module's globals hold at exit, instead of reporting it lost with the unmapped module, and
+  # the libraries the module brought in (cairo) stay loaded for the TSan suppressions naming them.
+  if(KORVANELLE_SANITIZE OR KORVANELLE_TSAN)
     target_link_options(${name} PRIVATE "-Wl,-z,nodelete")
   endif()
 endfunction()

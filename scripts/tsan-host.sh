@@ -5,19 +5,14 @@
 # threads while it renders (label meter-threads).
 # Usage: scripts/tsan-host.sh [BUILD_DIR]   (default build/tsan)
 # Exits non-zero when the build fails, a test fails or ThreadSanitizer reports a race.
-# Built with clang, which compiles the instrumented code in about two thirds of gcc's time. The
-# module stays mapped after the host's dlclose (as a gcc-built one does), so the libraries it
-# brought in stay loaded for the suppressions that name them.
+# Built with clang, which compiles the instrumented code in about two thirds of gcc's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build/tsan}
 jobs=$(nproc 2>/dev/null || echo 2)
-tsan="-fsanitize=thread -fno-omit-frame-pointer"
 
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORVANELLE_SANITIZE=OFF -DKORVANELLE_BUILD_BENCH=OFF \
-  -DCMAKE_C_FLAGS="$tsan" -DCMAKE_CXX_FLAGS="$tsan" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
-  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread -Wl,-z,nodelete" >/dev/null
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DKORVANELLE_TSAN=ON -DKORVANELLE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$dir" -j "$jobs" --target kv_host_thread_tests kv_test_module kv_meter_thread_tests Korvanelle
 
 export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
