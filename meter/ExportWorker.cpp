@@ -15,9 +15,7 @@ ExportJob::ExportJob(int historyCapacity) : history(historyCapacity) {
 }
 
 void ExportJob::CopyFrom(HistoryList& list, std::recursive_mutex& lock) {
-  source.lock = &lock;
-  source.keep.emplace(list);
-  source.view = list.View();
+  source.Take(list, lock);
 }
 
 ExportWorker::ExportWorker(int historyCapacity) : mWriter(WriteJobFile) {
@@ -81,17 +79,17 @@ void ExportWorker::Run() {
 }
 
 bool ExportWorker::CopySource(ExportJob& job) {
-  HistorySource& src = job.source;
-  if (!src.keep) return true;
-  const int count = src.view.Count();
+  KeptHistory& src = job.source;
+  if (!src.Kept()) return true;
+  const int count = src.View().Count();
   bool ok = true;
   try {
     std::vector<HistoryRecord> step(kCopyStep);
     for (int done = 0; ok && done < count;) {
       const int n = std::min(kCopyStep, count - done);
       {
-        std::lock_guard<std::recursive_mutex> lock(*src.lock);
-        for (int i = 0; i < n; ++i) step[i] = *src.view.At(done + i);
+        std::lock_guard<std::recursive_mutex> lock(*src.Lock());
+        for (int i = 0; i < n; ++i) step[i] = *src.View().At(done + i);
       }
       // Appending may allocate: outside the lock.
       for (int i = 0; ok && i < n; ++i) ok = job.history.Append(step[i]);
@@ -104,12 +102,7 @@ bool ExportWorker::CopySource(ExportJob& job) {
   } catch (...) {
     ok = false;
   }
-  {
-    std::lock_guard<std::recursive_mutex> lock(*src.lock);
-    src.keep.reset();  // a deferred emptying of the list may run here
-  }
-  src.view = HistoryList::ReadView();
-  src.lock = nullptr;
+  src.Release();  // a deferred emptying of the list may run here
   if (!ok) {
     const char* what = job.automatic ? "The automatic export of the log and CSV files"
                        : job.kind == FileKind::kLog ? "The export of the log file"

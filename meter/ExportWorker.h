@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "history/KeptHistory.h"
 #include "meter/MeasurementExport.h"
 
 namespace kvexport {
@@ -41,15 +42,6 @@ struct WrittenFile {
   std::string path;
 };
 
-// The records a job still has to copy: the view of a list's records, kept in place for the job
-// (also when the list empties or takes other records meanwhile), and the lock that guards the
-// list.
-struct HistorySource {
-  HistoryList::ReadView view;
-  std::recursive_mutex* lock = nullptr;
-  std::optional<HistoryList::Keep> keep;
-};
-
 struct ExportJob {
   explicit ExportJob(int historyCapacity);
 
@@ -58,7 +50,9 @@ struct ExportJob {
   void CopyFrom(HistoryList& list, std::recursive_mutex& lock);
 
   HistoryList history;
-  HistorySource source;
+  // The records the job still has to copy: a range of the meter's list, kept in place for the
+  // job (also when the list empties or takes other records meanwhile).
+  KeptHistory source;
   AlertTrigger alerts[kNumAlerts] = {};
   ExportSettings settings;
   // Automatic: both files, named from the folder and the two clock readings, never replacing

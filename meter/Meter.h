@@ -16,6 +16,7 @@
 #include "dsp/PeakLimiter.h"
 #include "dsp/WeightingFilter.h"
 #include "history/HistoryList.h"
+#include "history/KeptHistory.h"
 #include "meter/AlertRecords.h"
 #include "meter/EditorRequests.h"
 #include "meter/ExportWorker.h"
@@ -137,10 +138,23 @@ class Meter {
   void ProcessBlock(double** inputs, double** outputs, int nFrames);
 
   // ---- The state chunk's history section (MeterState.cpp) ----
-  // Appends the history section's content (version, the running and the stored list) under
-  // the caller's hold of the plug-in mutex; false when the chunk cannot take it (it may have
+  // Both lists as a state save writes them: kept at one moment under the plug-in mutex, and
+  // encoded from the kept records after it is let go, while the audio thread goes on appending
+  // (the save's lock span is the keeping alone, never the records' encoding).
+  struct HistoriesToSave {
+    KeptHistory history;
+    KeptHistory stored;
+  };
+  // Keeps both lists as they are now, for AppendHistorySection. Called under the plug-in mutex;
+  // allocates nothing.
+  void KeepHistoriesToSave(HistoriesToSave* kept) const;
+  // The bytes of the history section's content for the kept lists (version, both counts and the
+  // records written).
+  static long long HistorySectionBytes(const HistoriesToSave& kept);
+  // Appends the history section's content (version, the running and the stored list) from the
+  // kept lists, without the plug-in mutex; false when the chunk cannot take it (it may have
   // grown part of the way: the caller takes the chunk back).
-  bool AppendHistorySection(IByteBuffer* chunk) const;
+  static bool AppendHistorySection(IByteBuffer* chunk, const HistoriesToSave& kept);
   // Whether both histories can take the lists a state read brought now, whatever reads them
   // (an export's copy, the graph's drawing); false with a one-line reason in *why. Once it said
   // yes, AdoptHistories cannot fail within the same hold of the plug-in mutex, so a restore asks

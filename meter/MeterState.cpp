@@ -1,10 +1,11 @@
-// The meter's part of the state chunk: the history section (both lists as record images) and
-// the adoption of the lists a state read brought.
+// The meter's part of the state chunk: the history section (both lists as record images, kept
+// under the plug-in mutex and encoded outside it) and the adoption of the lists a state read
+// brought.
 //
 // A list of fewer than four records is stored as count 0: a measurement shorter than four
 // history ticks is not kept.
-#include <climits>
 #include <cstdint>
+#include <mutex>
 
 #include "framework/plug/IByteBuffer.h"
 #include "history/StateChunkLayout.h"
@@ -16,10 +17,14 @@ namespace {
 constexpr int kMinStoredRecords = 4;
 constexpr int kRecordBytes = static_cast<int>(HistoryImage::kSize);
 
-// Appends one list as its count and record images; a list of fewer than four records as count 0.
-bool PutHistoryList(IByteBuffer* chunk, const HistoryList& list) {
-  const int n = list.Count();
-  if (n < kMinStoredRecords) return chunk->Put(std::int32_t{0});
+// The records a list is written with: all of them from four on, none below.
+int StoredCount(const HistoryList::ReadView& list) {
+  return list.Count() >= kMinStoredRecords ? list.Count() : 0;
+}
+
+// Appends one kept list as its count and record images.
+bool PutHistoryList(IByteBuffer* chunk, const HistoryList::ReadView& list) {
+  const int n = StoredCount(list);
   if (!chunk->Put(static_cast<std::int32_t>(n))) return false;
   std::uint8_t image[HistoryImage::kSize];
   for (int i = 0; i < n; ++i) {
@@ -31,18 +36,20 @@ bool PutHistoryList(IByteBuffer* chunk, const HistoryList& list) {
 
 }  // namespace
 
-bool Meter::AppendHistorySection(IByteBuffer* chunk) const {
-  // One reservation for the whole history section and the end, instead of repeated growth
-  // through hundreds of MB of records.
-  const auto stored = [](const HistoryList& l) {
-    return l.Count() >= kMinStoredRecords ? static_cast<long long>(l.Count()) : 0LL;
-  };
-  const long long need = static_cast<long long>(chunk->Size()) + 12 + 8 +
-                         static_cast<long long>(kRecordBytes) *
-                             (stored(mMeasurement.history) + stored(mMeasurement.stored));
-  if (need <= INT_MAX) chunk->Reserve(static_cast<int>(need));
-  return chunk->Put(kStateHistoryVersion) && PutHistoryList(chunk, mMeasurement.history) &&
-         PutHistoryList(chunk, mMeasurement.stored);
+void Meter::KeepHistoriesToSave(HistoriesToSave* kept) const {
+  std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
+  kept->history.Take(mMeasurement.history, mHost.Mutex());
+  kept->stored.Take(mMeasurement.stored, mHost.Mutex());
+}
+
+long long Meter::HistorySectionBytes(const HistoriesToSave& kept) {
+  return 12 + static_cast<long long>(kRecordBytes) *
+                  (StoredCount(kept.history.View()) + StoredCount(kept.stored.View()));
+}
+
+bool Meter::AppendHistorySection(IByteBuffer* chunk, const HistoriesToSave& kept) {
+  return chunk->Put(kStateHistoryVersion) && PutHistoryList(chunk, kept.history.View()) &&
+         PutHistoryList(chunk, kept.stored.View());
 }
 
 bool Meter::ReadyToAdoptHistories(const HistoryList& history, const HistoryList& stored,

@@ -2,6 +2,7 @@
 // makers, whose records hold the same layout with an empty history section. The layout and its
 // reader are in history/StateChunkLayout.h; the meter writes and adopts the history section
 // (meter/MeterState.cpp).
+#include <climits>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -30,23 +31,36 @@ void PatchWord(IByteBuffer* chunk, int pos, std::uint32_t v) {
 
 bool Korvanelle::SaveState(IByteBuffer* chunk) {
   if (!chunk) return false;
-  Lock lock(mPlugLock);
   const int start = chunk->Size();
   bool ok = false;
   try {
-    ok = PutWord(chunk, kStateTagHeader) && PutWord(chunk, kChunkVersion) &&
-         PutWord(chunk, kStateTagParams);
-    const int paramLengthPos = chunk->Size();
-    ok = ok && PutWord(chunk, 0);
-    const int paramStart = chunk->Size();
-    ok = ok && SerializeParams(chunk);
-    if (ok) PatchWord(chunk, paramLengthPos, static_cast<std::uint32_t>(chunk->Size() - paramStart));
-
+    // One moment of the plug-in, under the mutex: the parameter text and both lists kept as
+    // they are. The records are encoded from the kept lists after the mutex is let go, while
+    // the audio thread goes on; the bytes are those of a save at that moment with no audio.
+    Meter::HistoriesToSave histories;
+    int paramLengthPos = 0, paramStart = 0, paramEnd = 0;
+    {
+      Lock lock(mPlugLock);
+      ok = PutWord(chunk, kStateTagHeader) && PutWord(chunk, kChunkVersion) &&
+           PutWord(chunk, kStateTagParams);
+      paramLengthPos = chunk->Size();
+      ok = ok && PutWord(chunk, 0);
+      paramStart = chunk->Size();
+      ok = ok && SerializeParams(chunk);
+      paramEnd = chunk->Size();
+      if (ok) mMeter.KeepHistoriesToSave(&histories);
+    }
+    if (ok) PatchWord(chunk, paramLengthPos, static_cast<std::uint32_t>(paramEnd - paramStart));
+    // One reservation for the history section and the end, instead of repeated growth through
+    // hundreds of MB of records.
+    const long long historyBytes = Meter::HistorySectionBytes(histories);
+    const long long need = static_cast<long long>(chunk->Size()) + 8 + historyBytes + 8;
+    if (ok && need <= INT_MAX) chunk->Reserve(static_cast<int>(need));
     ok = ok && PutWord(chunk, kStateTagHistory);
     const int historyLengthPos = chunk->Size();
     ok = ok && PutWord(chunk, 0);
     const int historyStart = chunk->Size();
-    ok = ok && mMeter.AppendHistorySection(chunk);
+    ok = ok && Meter::AppendHistorySection(chunk, histories);
     if (ok)
       PatchWord(chunk, historyLengthPos, static_cast<std::uint32_t>(chunk->Size() - historyStart));
     ok = ok && PutWord(chunk, kStateTagEnd) && PutWord(chunk, 0);
@@ -67,14 +81,14 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
     NoteRestore(false, "there is no state");
     return startPos;
   }
-  // The whole chunk is read into temporaries first: the parameter section without applying
-  // it, both lists into lists of their own, every record checked. Only an accepted chunk
-  // changes the plug-in, and its history replaces the lists whole or not at all. The lists are
-  // made before the mutex is taken, so that the old records they receive are freed after it is
-  // let go.
+  // The whole chunk is read into temporaries first, before the plug-in mutex is taken, while
+  // the audio goes on: the parameter section without applying it, both lists into lists of
+  // their own, every record checked. Only an accepted chunk changes the plug-in, and its
+  // history replaces the lists whole or not at all; under the mutex only the parameters are
+  // applied and the lists taken in. The old records the lists receive in exchange are freed
+  // after the mutex is let go.
   HistoryList history(mMeter.History().Capacity());
   HistoryList stored(mMeter.StoredHistory().Capacity());
-  Lock lock(mPlugLock);
   ParamSection params;
   StateChunkRead read;
   try {
@@ -94,6 +108,7 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
   }
   // Whether the histories can be taken is settled before anything changes; then the
   // parameters (their handler may restart the measurement), then the histories.
+  Lock lock(mPlugLock);
   const bool adopt = read.history == HistoryRestore::kRestored;
   std::string why;
   if (adopt && !mMeter.ReadyToAdoptHistories(history, stored, &why)) {

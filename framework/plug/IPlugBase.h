@@ -334,7 +334,9 @@ class IPlugBase {
   // Reads the parameter section at startPos as UnserializeParams would, changing nothing:
   // the position after it; 0 for an XML text that is refused; -1 when the value form ends
   // early; with a one-line reason in *why (may be null) when it is not read whole. A state
-  // reader that must apply all or nothing reads first, then applies.
+  // reader that must apply all or nothing reads first, then applies. It reads only what the
+  // main thread alone sets (the parameters' names and preset flags, the product's names), so
+  // it takes no lock: a state restore reads its chunk before it takes the plug-in mutex.
   int ReadParamSection(IByteBuffer* chunk, int startPos, bool presetParamsOnly, ParamSection* out,
                        std::string* why = nullptr);
   // Sets what ReadParamSection read (as UnserializeParams does: the preset name, the values,

@@ -261,7 +261,6 @@ bool IPlugBase::SerializeParams(IByteBuffer* chunk) {
 
 int IPlugBase::ReadParamSection(IByteBuffer* chunk, int startPos, bool presetParamsOnly,
                                 ParamSection* out, std::string* why) {
-  Lock lock(mPlugLock);
   *out = ParamSection{};
   out->xml = mStateIsXML;
   if (mStateIsXML) return ReadXmlParamSection(chunk, startPos, presetParamsOnly, out, why);

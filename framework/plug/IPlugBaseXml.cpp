@@ -206,7 +206,6 @@ bool IPlugBase::SerializeParams2XMLString(IByteBuffer* chunk) {
 
 int IPlugBase::ReadXmlParamSection(IByteBuffer* chunk, int startPos, bool presetParamsOnly,
                                    ParamSection* out, std::string* why) {
-  Lock lock(mPlugLock);
   const auto refuse = [why](const char* reason) {
     if (why) *why = reason;
     return 0;

@@ -42,9 +42,12 @@ TEST_P(MeterHistorySection, ListsShorterThanFourAreWrittenAsNone) {
   for (int i = 0; i < c.stored; ++i) ASSERT_TRUE(stored.Append(RecordWithShortTerm(-30.0)));
   ASSERT_TRUE(metertest::PutHistories(m, running, stored));
   IByteBuffer chunk;
-  ASSERT_TRUE(m.AppendHistorySection(&chunk));
+  Meter::HistoriesToSave kept;
+  m.KeepHistoriesToSave(&kept);
+  ASSERT_TRUE(Meter::AppendHistorySection(&chunk, kept));
   const int image = static_cast<int>(HistoryImage::kSize);
   ASSERT_EQ(chunk.Size(), 4 + 4 + image * c.runningWritten + 4 + image * c.storedWritten);
+  EXPECT_EQ(Meter::HistorySectionBytes(kept), chunk.Size());
   EXPECT_EQ(WordAt(chunk, 0), kStateHistoryVersion);
   EXPECT_EQ(static_cast<int>(WordAt(chunk, 4)), c.runningWritten);
   EXPECT_EQ(static_cast<int>(WordAt(chunk, 8 + image * c.runningWritten)), c.storedWritten);
@@ -59,6 +62,33 @@ TEST_P(MeterHistorySection, ListsShorterThanFourAreWrittenAsNone) {
 INSTANTIATE_TEST_SUITE_P(Counts, MeterHistorySection,
                          ::testing::Values(SectionCase{0, 0, 0, 0}, SectionCase{3, 4, 0, 4},
                                            SectionCase{4, 3, 4, 0}, SectionCase{6, 5, 6, 5}));
+
+// The section is written as the lists were when they were kept: what the audio thread and the
+// commands do to the lists afterwards (records appended, the history emptied by a new run, the
+// memory stored anew, a restore's lists taken in) changes none of its bytes.
+TEST(MeterHistorySection, IsWrittenAsTheListsWereWhenKept) {
+  MeterPlug m;
+  HistoryList running, stored;
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(running.Append(RecordWithShortTerm(-20.0 - i)));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(stored.Append(RecordWithShortTerm(-30.0 - i)));
+  ASSERT_TRUE(metertest::PutHistories(m, running, stored));
+  IByteBuffer atRest;
+  {
+    Meter::HistoriesToSave kept;
+    m.KeepHistoriesToSave(&kept);
+    ASSERT_TRUE(Meter::AppendHistorySection(&atRest, kept));
+  }
+
+  Meter::HistoriesToSave kept;
+  m.KeepHistoriesToSave(&kept);
+  ASSERT_TRUE(metertest::FillHistory(m, 9, RecordWithShortTerm(-5.0)));
+  m.StartMeasurement(kStartOnResetCommand);
+  m.StoreMemory();
+  IByteBuffer later;
+  ASSERT_TRUE(Meter::AppendHistorySection(&later, kept));
+  ASSERT_EQ(later.Size(), atRest.Size());
+  EXPECT_EQ(std::memcmp(later.Data(), atRest.Data(), static_cast<std::size_t>(atRest.Size())), 0);
+}
 
 TEST(MeterHistoryAdoption, BothListsTakeTheRestoredRecords) {
   MeterPlug m;

@@ -4,6 +4,7 @@
 // member the audio thread shares with the others must be guarded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "platform/hostdriver/HostDriver.h"
+#include "platform/hostlib/HostFacing.h"
 #include "platform/wsys/EditorSession.h"
 
 // Under the leak checker: thread-local blocks are not scanned as roots. The module, loaded
@@ -61,6 +63,103 @@ std::unique_ptr<kvhost::HostInstance> StereoInstance(kvhost::HostModule& module,
   }
   return inst;
 }
+
+
+// A host chunk of the meter's state cut into its parts: the host's header, the state up to the
+// history tag (its header and its parameter section), then both lists as their counts and
+// record images.
+struct StateParts {
+  std::vector<std::uint8_t> host;
+  std::vector<std::uint8_t> head;
+  std::uint32_t running = 0, stored = 0;
+  std::vector<std::uint8_t> runningImages, storedImages;
+};
+
+constexpr std::size_t kImage = 220;
+
+std::uint32_t WordAt(const std::vector<std::uint8_t>& b, std::size_t pos) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(b.at(pos + i)) << (8 * i);
+  return v;
+}
+
+void PutWord(std::vector<std::uint8_t>* b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b->push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+StateParts Split(const std::vector<std::uint8_t>& chunk) {
+  StateParts s;
+  const std::size_t state = hostlib::kChunkHeaderSize;
+  const std::size_t tag = state + 16 + WordAt(chunk, state + 12);
+  s.host.assign(chunk.begin(), chunk.begin() + static_cast<long>(state));
+  s.head.assign(chunk.begin() + static_cast<long>(state), chunk.begin() + static_cast<long>(tag));
+  std::size_t p = tag + 12;
+  s.running = WordAt(chunk, p);
+  p += 4;
+  s.runningImages.assign(chunk.begin() + static_cast<long>(p),
+                         chunk.begin() + static_cast<long>(p + s.running * kImage));
+  p += s.running * kImage;
+  s.stored = WordAt(chunk, p);
+  p += 4;
+  s.storedImages.assign(chunk.begin() + static_cast<long>(p),
+                        chunk.begin() + static_cast<long>(p + s.stored * kImage));
+  return s;
+}
+
+// The chunk of the parts, as the meter writes it; the running list cut to its first `running`
+// records.
+std::vector<std::uint8_t> Join(const StateParts& s, std::uint32_t running) {
+  std::vector<std::uint8_t> c = s.host;
+  c.insert(c.end(), s.head.begin(), s.head.end());
+  PutWord(&c, 0xF0E1D2C5u);
+  PutWord(&c, static_cast<std::uint32_t>(12 + (running + s.stored) * kImage));
+  PutWord(&c, 2);
+  PutWord(&c, running);
+  c.insert(c.end(), s.runningImages.begin(), s.runningImages.begin() + running * kImage);
+  PutWord(&c, s.stored);
+  c.insert(c.end(), s.storedImages.begin(), s.storedImages.end());
+  PutWord(&c, 0xF0E1D2C6u);
+  PutWord(&c, 0);
+  return c;
+}
+
+// Renders blocks of a tone as fast as it can on a thread of its own until stopped.
+class Playback {
+ public:
+  explicit Playback(kvhost::HostInstance* inst) : mInst(inst), mThread([this] { Run(); }) {}
+  ~Playback() { Stop(); }
+  void Stop() {
+    mStop = true;
+    if (mThread.joinable()) mThread.join();
+  }
+  // Waits until n more blocks were rendered (or a minute passed).
+  void WaitForBlocks(long n) {
+    const long until = mBlocks.load() + n;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (mBlocks.load() < until && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+ private:
+  void Run() {
+    Planar in(2, 512), out(2, 512);
+    while (!mStop.load()) {
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+          in.data[c][i] = 0.1f * static_cast<float>(std::sin(0.0654 * static_cast<double>(mT + i)));
+      mT += 512;
+      mInst->Render(in.ptrs.data(), out.ptrs.data(), 512);
+      mBlocks.fetch_add(1);
+      std::this_thread::yield();
+    }
+  }
+
+  kvhost::HostInstance* mInst;
+  std::atomic<bool> mStop{false};
+  std::atomic<long> mBlocks{0};
+  long mT = 0;
+  std::thread mThread;
+};
 
 TEST(MeterThreadsTest, ControlsChunksAndEditorTicksWhileRendering) {
   char root[] = "/tmp/kv-meter-threads-XXXXXX";
@@ -241,6 +340,80 @@ TEST(MeterThreadsTest, SynchronisedStartsAndExportsWithTheGraphOpen) {
     logs += e.path().filename().string().rfind("Korvanelle-Log-", 0) == 0 ? 1 : 0;
   EXPECT_GE(logs, 1);
   EXPECT_TRUE(std::filesystem::exists(toolbarCsv));
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+}
+
+// The host saves the state while the audio plays: the chunk is the one a save at that moment
+// with no audio gives (the records appended meanwhile are not in it, none of its bytes differ),
+// and a restore while the audio plays takes the state's settings and both its lists.
+TEST(MeterThreadsTest, StateSavedAndRestoredWhilePlaying) {
+  char root[] = "/tmp/kv-meter-state-XXXXXX";
+  ASSERT_NE(mkdtemp(root), nullptr);
+  setenv("XDG_DATA_HOME", root, 1);
+  {
+    std::string error;
+    auto module = kvhost::HostModule::Open(KV_METER_MODULE, &error);
+    ASSERT_TRUE(module) << error;
+    std::unique_ptr<kvhost::HostInstance> inst;
+    ASSERT_NO_FATAL_FAILURE(inst = StereoInstance(*module, 512, {"Enable Limiter=On"}));
+    ASSERT_TRUE(inst);
+    // 30 s of audio, then the memory holds the same records as the history.
+    Planar in(2, 512), out(2, 512);
+    for (int b = 0; b < 30 * 48000 / 512; ++b) inst->Render(in.ptrs.data(), out.ptrs.data(), 512);
+    std::vector<std::uint8_t> chunk;
+    ASSERT_EQ(inst->SaveState(&chunk), hostlib::kNoErr);
+    StateParts start = Split(chunk);
+    ASSERT_GE(start.running, 290u);
+    start.stored = start.running;
+    start.storedImages = start.runningImages;
+    ASSERT_EQ(inst->LoadState(Join(start, start.running)), hostlib::kNoErr);
+
+    std::vector<std::uint8_t> whilePlaying, atRest;
+    {
+      Playback playback(inst.get());
+      playback.WaitForBlocks(50);
+      ASSERT_EQ(inst->SaveState(&whilePlaying), hostlib::kNoErr);
+      // Records the save must not hold.
+      playback.WaitForBlocks(50);
+    }
+    ASSERT_EQ(inst->SaveState(&atRest), hostlib::kNoErr);
+    const StateParts played = Split(whilePlaying);
+    const StateParts rest = Split(atRest);
+    ASSERT_LT(played.running, rest.running);
+    // The state behind the host's header (whose size field differs).
+    const std::vector<std::uint8_t> expected = Join(rest, played.running);
+    EXPECT_TRUE(std::equal(whilePlaying.begin() + hostlib::kChunkHeaderSize, whilePlaying.end(),
+                           expected.begin() + hostlib::kChunkHeaderSize, expected.end()));
+
+    // Another instance's settings with the first 100 records of the history, restored while
+    // the audio plays.
+    std::unique_ptr<kvhost::HostInstance> other;
+    ASSERT_NO_FATAL_FAILURE(
+        other = StereoInstance(*module, 512, {"Gating mode=Dial", "PreGain=-6", "Sync=1"}));
+    ASSERT_TRUE(other);
+    std::vector<std::uint8_t> otherChunk;
+    ASSERT_EQ(other->SaveState(&otherChunk), hostlib::kNoErr);
+    StateParts restored = rest;
+    restored.head = Split(otherChunk).head;
+    const std::vector<std::uint8_t> state = Join(restored, 100);
+    {
+      Playback playback(inst.get());
+      playback.WaitForBlocks(20);
+      ASSERT_EQ(inst->LoadState(state), hostlib::kNoErr);
+      playback.WaitForBlocks(20);
+    }
+    std::vector<std::uint8_t> after;
+    ASSERT_EQ(inst->SaveState(&after), hostlib::kNoErr);
+    const StateParts now = Split(after);
+    EXPECT_EQ(now.head, restored.head);
+    ASSERT_GE(now.running, 100u);
+    EXPECT_TRUE(std::equal(restored.runningImages.begin(),
+                           restored.runningImages.begin() + 100 * kImage,
+                           now.runningImages.begin()));
+    EXPECT_EQ(now.stored, rest.stored);
+    EXPECT_EQ(now.storedImages, rest.storedImages);
+  }
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
 }
