@@ -35,6 +35,11 @@ inline constexpr uint32_t kStateTagEnd = 0xF0E1D2C6u;
 inline constexpr uint32_t kStateChunkVersion = 1;
 inline constexpr uint32_t kStateHistoryVersion = 2;
 
+// Stores one word of the chunk at dst, little-endian.
+inline void StoreStateWord(uint8_t* dst, uint32_t v) {
+  for (int i = 0; i < 4; ++i) dst[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 // What became of a chunk's history.
 enum class HistoryRestore {
   kRestored,      // both lists read and checked

@@ -7,6 +7,7 @@
 // MeterHost (connected channels, transport, the plug-in mutex).
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,6 @@
 #include "meter/ParamIds.h"
 #include "meter/SettingValues.h"
 
-class IByteBuffer;
 
 class Meter {
  public:
@@ -145,16 +145,15 @@ class Meter {
     KeptHistory history;
     KeptHistory stored;
   };
-  // Keeps both lists as they are now, for AppendHistorySection. Called under the plug-in mutex;
-  // allocates nothing.
+  // Keeps both lists as they are now, for WriteHistorySection. Takes the plug-in mutex (the
+  // caller may hold it); allocates nothing.
   void KeepHistoriesToSave(HistoriesToSave* kept) const;
   // The bytes of the history section's content for the kept lists (version, both counts and the
   // records written).
   static long long HistorySectionBytes(const HistoriesToSave& kept);
-  // Appends the history section's content (version, the running and the stored list) from the
-  // kept lists, without the plug-in mutex; false when the chunk cannot take it (it may have
-  // grown part of the way: the caller takes the chunk back).
-  static bool AppendHistorySection(IByteBuffer* chunk, const HistoriesToSave& kept);
+  // Writes the history section's content (version, the running and the stored list) of the kept
+  // lists at dst, HistorySectionBytes of them, without the plug-in mutex.
+  static void WriteHistorySection(std::uint8_t* dst, const HistoriesToSave& kept);
   // Whether both histories can take the lists a state read brought now, whatever reads them
   // (an export's copy, the graph's drawing); false with a one-line reason in *why. Once it said
   // yes, AdoptHistories cannot fail within the same hold of the plug-in mutex, so a restore asks

@@ -4,10 +4,10 @@
 //
 // A list of fewer than four records is stored as count 0: a measurement shorter than four
 // history ticks is not kept.
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
-#include "framework/plug/IByteBuffer.h"
 #include "history/StateChunkLayout.h"
 #include "meter/Meter.h"
 
@@ -22,16 +22,13 @@ int StoredCount(const HistoryList::ReadView& list) {
   return list.Count() >= kMinStoredRecords ? list.Count() : 0;
 }
 
-// Appends one kept list as its count and record images.
-bool PutHistoryList(IByteBuffer* chunk, const HistoryList::ReadView& list) {
+// Writes one kept list as its count and record images at dst; the bytes written.
+std::size_t WriteHistoryList(std::uint8_t* dst, const HistoryList::ReadView& list) {
   const int n = StoredCount(list);
-  if (!chunk->Put(static_cast<std::int32_t>(n))) return false;
-  std::uint8_t image[HistoryImage::kSize];
-  for (int i = 0; i < n; ++i) {
-    EncodeHistoryRecord(*list.At(i), image);
-    if (!chunk->Append(image, kRecordBytes)) return false;
-  }
-  return true;
+  StoreStateWord(dst, static_cast<std::uint32_t>(n));
+  std::uint8_t* p = dst + 4;
+  for (int i = 0; i < n; ++i, p += kRecordBytes) EncodeHistoryRecord(*list.At(i), p);
+  return static_cast<std::size_t>(p - dst);
 }
 
 }  // namespace
@@ -47,9 +44,11 @@ long long Meter::HistorySectionBytes(const HistoriesToSave& kept) {
                   (StoredCount(kept.history.View()) + StoredCount(kept.stored.View()));
 }
 
-bool Meter::AppendHistorySection(IByteBuffer* chunk, const HistoriesToSave& kept) {
-  return chunk->Put(kStateHistoryVersion) && PutHistoryList(chunk, kept.history.View()) &&
-         PutHistoryList(chunk, kept.stored.View());
+void Meter::WriteHistorySection(std::uint8_t* dst, const HistoriesToSave& kept) {
+  StoreStateWord(dst, kStateHistoryVersion);
+  std::uint8_t* p = dst + 4;
+  p += WriteHistoryList(p, kept.history.View());
+  WriteHistoryList(p, kept.stored.View());
 }
 
 bool Meter::ReadyToAdoptHistories(const HistoryList& history, const HistoryList& stored,

@@ -181,9 +181,13 @@ class Korvanelle : public IPlugRTAS,
 
   // ---- State and presets (KorvanelleState.cpp) ----
   // (The chunk's tags are in history/StateChunkLayout.h, shared with the tools that read it.)
-  // Appends the whole state (parameters and both histories) at the end of chunk, under the
-  // plug-in mutex; false, with nothing appended, when it cannot be written completely.
+  // Appends the whole state (parameters and both histories) at the end of chunk: the moment
+  // fixed under the plug-in mutex, the records encoded outside it (PrepareState); false, with
+  // nothing appended, when it cannot be written completely.
   bool SaveState(IByteBuffer* chunk) override;
+  // The state as it is now: the parameter text written and both lists kept under the plug-in
+  // mutex; the records are encoded only by WriteTo, into the host's memory.
+  std::unique_ptr<PreparedState> PrepareState() override;
   int LoadState(IByteBuffer* chunk, int startPos) override;
   // Reads a state or preset chunk at startPos: the position after it; startPos when no chunk
   // is there; the position of an unexpected word; -1 when the buffer ends inside a field.

@@ -98,6 +98,7 @@ void Korvanelle::HandleParamChange(int index) {
 
 void Korvanelle::ApplyAllParams() {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+  EditorController::RefreshHold hold(mController);
   for (int i = 0; i < kNumParams; ++i) HandleParamChange(i);
 }
 

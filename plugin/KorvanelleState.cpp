@@ -4,6 +4,8 @@
 // (meter/MeterState.cpp).
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -18,58 +20,73 @@ constexpr std::uint32_t kChunkVersion = kStateChunkVersion;
 
 bool PutWord(IByteBuffer* chunk, std::uint32_t v) { return chunk->Put(v); }
 
-// Overwrites the word at pos (which lies inside the buffer) with v, little-endian.
-void PatchWord(IByteBuffer* chunk, int pos, std::uint32_t v) {
-  std::uint8_t* p = chunk->Data() + pos;
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+// Overwrites the word at pos (which lies inside the buffer) with v.
+void PatchWord(IByteBuffer* chunk, int pos, std::uint32_t v) { StoreStateWord(chunk->Data() + pos, v); }
+
+// The state as a save fixes it: the header and the parameter section written under the plug-in
+// mutex, and both lists kept as they were then. The records are encoded only when it is
+// written, after the mutex is let go; the bytes are those of a save at that moment with no
+// audio playing.
+class SavedMeterState final : public IPlugBase::PreparedState {
+ public:
+  IByteBuffer head;  // header tag, version, parameter tag, P, the parameter section
+  Meter::HistoriesToSave histories;
+  int historyBytes = 0;  // H
+
+  int Size() const override { return head.Size() + 8 + historyBytes + 8; }
+  void WriteTo(std::uint8_t* dst) const override {
+    std::memcpy(dst, head.Data(), static_cast<std::size_t>(head.Size()));
+    std::uint8_t* p = dst + head.Size();
+    StoreStateWord(p, kStateTagHistory);
+    StoreStateWord(p + 4, static_cast<std::uint32_t>(historyBytes));
+    p += 8;
+    Meter::WriteHistorySection(p, histories);
+    p += historyBytes;
+    StoreStateWord(p, kStateTagEnd);
+    StoreStateWord(p + 4, 0);
+  }
+  std::size_t HeldBytes() const override { return head.Capacity(); }
+};
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // State chunk
 
+std::unique_ptr<IPlugBase::PreparedState> Korvanelle::PrepareState() {
+  auto state = std::make_unique<SavedMeterState>();
+  IByteBuffer& head = state->head;
+  {
+    // One moment of the plug-in: the parameter text and both lists kept as they are.
+    Lock lock(mPlugLock);
+    if (!(PutWord(&head, kStateTagHeader) && PutWord(&head, kChunkVersion) &&
+          PutWord(&head, kStateTagParams) && PutWord(&head, 0) && SerializeParams(&head)))
+      return nullptr;
+    mMeter.KeepHistoriesToSave(&state->histories);
+  }
+  PatchWord(&head, 12, static_cast<std::uint32_t>(head.Size() - 16));
+  const long long historyBytes = Meter::HistorySectionBytes(state->histories);
+  if (historyBytes > INT_MAX - 16LL - head.Size()) return nullptr;
+  state->historyBytes = static_cast<int>(historyBytes);
+  return state;
+}
+
 bool Korvanelle::SaveState(IByteBuffer* chunk) {
   if (!chunk) return false;
   const int start = chunk->Size();
-  bool ok = false;
   try {
-    // One moment of the plug-in, under the mutex: the parameter text and both lists kept as
-    // they are. The records are encoded from the kept lists after the mutex is let go, while
-    // the audio thread goes on; the bytes are those of a save at that moment with no audio.
-    Meter::HistoriesToSave histories;
-    int paramLengthPos = 0, paramStart = 0, paramEnd = 0;
-    {
-      Lock lock(mPlugLock);
-      ok = PutWord(chunk, kStateTagHeader) && PutWord(chunk, kChunkVersion) &&
-           PutWord(chunk, kStateTagParams);
-      paramLengthPos = chunk->Size();
-      ok = ok && PutWord(chunk, 0);
-      paramStart = chunk->Size();
-      ok = ok && SerializeParams(chunk);
-      paramEnd = chunk->Size();
-      if (ok) mMeter.KeepHistoriesToSave(&histories);
+    const std::unique_ptr<PreparedState> state = Korvanelle::PrepareState();
+    // A state that does not fit is not appended at all, so no caller keeps half a state.
+    if (!state || state->Size() > INT_MAX - start || !chunk->Resize(start + state->Size())) {
+      chunk->Resize(start);
+      return false;
     }
-    if (ok) PatchWord(chunk, paramLengthPos, static_cast<std::uint32_t>(paramEnd - paramStart));
-    // One reservation for the history section and the end, instead of repeated growth through
-    // hundreds of MB of records.
-    const long long historyBytes = Meter::HistorySectionBytes(histories);
-    const long long need = static_cast<long long>(chunk->Size()) + 8 + historyBytes + 8;
-    if (ok && need <= INT_MAX) chunk->Reserve(static_cast<int>(need));
-    ok = ok && PutWord(chunk, kStateTagHistory);
-    const int historyLengthPos = chunk->Size();
-    ok = ok && PutWord(chunk, 0);
-    const int historyStart = chunk->Size();
-    ok = ok && Meter::AppendHistorySection(chunk, histories);
-    if (ok)
-      PatchWord(chunk, historyLengthPos, static_cast<std::uint32_t>(chunk->Size() - historyStart));
-    ok = ok && PutWord(chunk, kStateTagEnd) && PutWord(chunk, 0);
+    state->WriteTo(chunk->Data() + start);
+    return true;
   } catch (const std::bad_alloc&) {
-    ok = false;
+    chunk->Resize(start);
+    return false;
   }
-  // A chunk that could not be completed is taken back, so no caller keeps half a state.
-  if (!ok) chunk->Resize(start);
-  return ok;
 }
 
 int Korvanelle::LoadState(IByteBuffer* chunk, int startPos) {
@@ -115,7 +132,12 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
     NoteRestore(false, why);
     return -1;
   }
-  ApplyParamSection(params);
+  {
+    // Every parameter goes through the handler; the display and the page are set up once, after
+    // the last.
+    EditorController::RefreshHold hold(mController);
+    ApplyParamSection(params);
+  }
   if (adopt) {
     mMeter.AdoptHistories(history, stored);
     mMeter.ContinueAfterRestore();

@@ -4,8 +4,13 @@
 // the host saved the state, and while it restored it. The module is loaded from its shared
 // library and driven through the host driver, as a host drives it.
 //
-// Counters: longestBlockUs and medianBlockUs of the blocks rendered during the chunk calls,
-// blocks (how many), and callMs, the chunk call's own time.
+// Counters: longestBlockUs and medianBlockUs of the blocks rendered during the chunk calls that
+// the scheduler did not preempt (a block preempted on a busy machine measures the machine, not
+// the plug-in mutex: the block's thread counted an involuntary context switch), blocks (how
+// many), preemptedBlocks and longestPreemptedBlockUs of the others, and callMs, the chunk call's
+// own time.
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -133,14 +138,24 @@ class Player {
   }
   ~Player() { Stop(); }
   void During(bool on) { mDuring = on; }
-  // The blocks timed during chunk calls so far, in microseconds (after the player stopped).
-  std::vector<double> Stop() {
+  struct Block {
+    double us;
+    bool preempted;
+  };
+  // The blocks timed during chunk calls so far (after the player stopped).
+  std::vector<Block> Stop() {
     mStop = true;
     if (mThread.joinable()) mThread.join();
     return mTimes;
   }
 
  private:
+  static long InvoluntarySwitches() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nivcsw;
+  }
+
   void Run() {
     std::vector<std::vector<float>> in(2, std::vector<float>(kHostBlock));
     std::vector<std::vector<float>> out(2, std::vector<float>(kHostBlock));
@@ -149,39 +164,51 @@ class Player {
     const auto period = std::chrono::duration<double>(kHostBlock / kRate);
     auto next = std::chrono::steady_clock::now();
     long t = 0;
-    mTimes.reserve(1 << 20);
+    // Touched before the first block, so that no block's time includes a page fault of the
+    // benchmark's own.
+    mTimes.assign(1 << 20, Block{0.0, false});
+    std::size_t kept = 0;
     while (!mStop) {
       for (int c = 0; c < 2; ++c)
         for (int i = 0; i < kHostBlock; ++i)
           in[c][i] = 0.1f * static_cast<float>(std::sin(0.1309 * static_cast<double>(t + i)));
       t += kHostBlock;
       const bool during = mDuring;
+      const long switchesBefore = InvoluntarySwitches();
       const auto start = std::chrono::steady_clock::now();
       mInst->Render(ip, op, kHostBlock);
       const auto end = std::chrono::steady_clock::now();
-      if (during && mTimes.size() < mTimes.capacity())
-        mTimes.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+      if (during && kept < mTimes.size())
+        mTimes[kept++] = {std::chrono::duration<double, std::micro>(end - start).count(),
+                          InvoluntarySwitches() != switchesBefore};
       next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
       std::this_thread::sleep_until(next);
     }
+    mTimes.resize(kept);
   }
 
   kvhost::HostInstance* mInst;
   std::atomic<bool> mStop{false};
   std::atomic<bool> mDuring{false};
-  std::vector<double> mTimes;
+  std::vector<Block> mTimes;
   std::thread mThread;
 };
 
-void Report(benchmark::State& state, std::vector<double> blocks, double callMs, long calls) {
-  if (blocks.empty()) {
-    state.SkipWithError("no block was rendered during the chunk calls");
+void Report(benchmark::State& state, const std::vector<Player::Block>& blocks, double callMs,
+            long calls) {
+  std::vector<double> calm, preempted;
+  for (const Player::Block& b : blocks) (b.preempted ? preempted : calm).push_back(b.us);
+  if (calm.empty()) {
+    state.SkipWithError("no block was rendered unpreempted during the chunk calls");
     return;
   }
-  std::sort(blocks.begin(), blocks.end());
-  state.counters["longestBlockUs"] = blocks.back();
-  state.counters["medianBlockUs"] = blocks[blocks.size() / 2];
-  state.counters["blocks"] = static_cast<double>(blocks.size());
+  std::sort(calm.begin(), calm.end());
+  state.counters["longestBlockUs"] = calm.back();
+  state.counters["medianBlockUs"] = calm[calm.size() / 2];
+  state.counters["blocks"] = static_cast<double>(calm.size());
+  state.counters["preemptedBlocks"] = static_cast<double>(preempted.size());
+  state.counters["longestPreemptedBlockUs"] =
+      preempted.empty() ? 0.0 : *std::max_element(preempted.begin(), preempted.end());
   state.counters["callMs"] = callMs / static_cast<double>(calls);
 }
 

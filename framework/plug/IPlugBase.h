@@ -114,6 +114,25 @@ class IPlugBase {
   // Compares the current values with the value form held in data (nBytes bytes), from the
   // double at index start. False in XML state, and when the data is too short.
   virtual bool CompareParamValues(const void* data, int nBytes, int start);
+
+  // A state save in two steps, for a host that asks for the state's size before it hands over
+  // the memory to hold it: PrepareState fixes the state as it is now and knows its size, and
+  // WriteTo then writes it into the host's memory, so that no second copy of a large state is
+  // made in between. What SaveState would append, byte for byte.
+  class PreparedState {
+   public:
+    virtual ~PreparedState() = default;
+    // The state's length in bytes.
+    virtual int Size() const = 0;
+    // Writes the Size() bytes of the state at dst.
+    virtual void WriteTo(std::uint8_t* dst) const = 0;
+    // Bytes of memory the prepared state holds until it is written.
+    virtual std::size_t HeldBytes() const = 0;
+  };
+  // The state as it is now, ready to be written; null when it cannot be written (SaveState
+  // false). This one holds what SaveState wrote; a plug-in with a large state gives one that
+  // writes it only in WriteTo.
+  virtual std::unique_ptr<PreparedState> PrepareState();
   virtual int SpareQuery23() { return 0; }
   virtual void RebuildGUI(int /*mode*/) {}
   virtual void OnGUIReset() {}

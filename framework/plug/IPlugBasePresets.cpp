@@ -245,6 +245,27 @@ bool IPlugBase::AddPresetFromNamedParams(const char* name, std::span<const IPara
 // ---------------------------------------------------------------------------------------------
 // Parameter state
 
+namespace {
+
+// A state SaveState wrote into a buffer of its own.
+class BufferedState final : public IPlugBase::PreparedState {
+ public:
+  IByteBuffer bytes;
+  int Size() const override { return bytes.Size(); }
+  void WriteTo(std::uint8_t* dst) const override {
+    if (bytes.Size() > 0) std::memcpy(dst, bytes.Data(), static_cast<std::size_t>(bytes.Size()));
+  }
+  std::size_t HeldBytes() const override { return bytes.Capacity(); }
+};
+
+}  // namespace
+
+std::unique_ptr<IPlugBase::PreparedState> IPlugBase::PrepareState() {
+  auto state = std::make_unique<BufferedState>();
+  if (!SaveState(&state->bytes)) return nullptr;
+  return state;
+}
+
 bool IPlugBase::SerializeParams(IByteBuffer* chunk) {
   Lock lock(mPlugLock);
   if (!chunk) return false;

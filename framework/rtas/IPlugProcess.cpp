@@ -73,6 +73,8 @@ IPlugProcess::~IPlugProcess() {
     hostlib::UnregisterDirectMidiClient(mMidiNode);
     mMidiNode = nullptr;
   }
+  // A prepared state may keep parts of the plug-in (its histories) until it is written.
+  mPreparedState.reset();
   mPlug.reset();
 }
 
@@ -355,50 +357,51 @@ long IPlugProcess::StateChunkCount(long* n) {
   return hostlib::kNoErr;
 }
 
-long IPlugProcess::StateChunkSize(hostlib::OSType id, long* size) {
-  mChunkStateReady = false;
-  if (id != mPluginCode || !mPlug || !size) return hostlib::kErrChunk;
-  // The state is built once here and the next write hands over exactly these bytes, so that
-  // what the host allocated from this answer always fits.
-  mChunkState.Resize(0);
-  if (!mPlug->SaveState(&mChunkState) ||
-      mChunkState.Size() > std::numeric_limits<std::int32_t>::max() - hostlib::kChunkHeaderSize) {
-    mChunkState.Release();
-    return hostlib::kErrChunk;
+std::unique_ptr<IPlugBase::PreparedState> IPlugProcess::PrepareChunkState() {
+  mPreparedState.reset();
+  std::unique_ptr<IPlugBase::PreparedState> state;
+  try {
+    state = mPlug->PrepareState();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  mChunkStateReady = true;
-  *size = hostlib::kChunkHeaderSize + mChunkState.Size();
+  if (state && state->Size() > std::numeric_limits<std::int32_t>::max() - hostlib::kChunkHeaderSize)
+    return nullptr;
+  return state;
+}
+
+long IPlugProcess::StateChunkSize(hostlib::OSType id, long* size) {
+  mPreparedState.reset();
+  if (id != mPluginCode || !mPlug || !size) return hostlib::kErrChunk;
+  // The state is fixed here and the next write hands over exactly these bytes, so that what
+  // the host allocated from this answer always fits; it is written only then, straight into
+  // the host's chunk.
+  mPreparedState = PrepareChunkState();
+  if (!mPreparedState) return hostlib::kErrChunk;
+  *size = hostlib::kChunkHeaderSize + mPreparedState->Size();
   return hostlib::kNoErr;
 }
 
 long IPlugProcess::WriteStateChunk(hostlib::OSType id, hostlib::SFicPlugInChunk* chunk) {
   if (id != mPluginCode || !mPlug || !chunk) return hostlib::kErrChunk;
-  if (!mChunkStateReady) {
-    // A write without a size call before it: build the state now.
-    mChunkState.Resize(0);
-    if (!mPlug->SaveState(&mChunkState)) {
-      mChunkState.Release();
-      return hostlib::kErrChunk;
-    }
-  }
-  mChunkStateReady = false;
-  const long needed = hostlib::kChunkHeaderSize + static_cast<long>(mChunkState.Size());
+  // A write without a size call before it: the state is fixed now.
+  std::unique_ptr<IPlugBase::PreparedState> state =
+      mPreparedState ? std::move(mPreparedState) : PrepareChunkState();
+  if (!state) return hostlib::kErrChunk;
+  const long needed = hostlib::kChunkHeaderSize + static_cast<long>(state->Size());
   // The size field holds what the host allocated.
-  const bool fits = hostlib::ChunkSizeField(chunk) >= needed;
-  if (fits) {
-    hostlib::SetChunkSizeField(chunk, static_cast<std::int32_t>(needed));
-    if (mChunkState.Size() > 0)
-      std::memcpy(hostlib::ChunkData(chunk), mChunkState.Data(),
-                  static_cast<std::size_t>(mChunkState.Size()));
-  }
-  // The state holds the whole measurement history; once handed over (or refused) it is not
-  // kept, so a saved project costs no second copy of the history for the rest of the session.
-  mChunkState.Release();
-  return fits ? hostlib::kNoErr : hostlib::kErrChunk;
+  if (hostlib::ChunkSizeField(chunk) < needed) return hostlib::kErrChunk;
+  hostlib::SetChunkSizeField(chunk, static_cast<std::int32_t>(needed));
+  state->WriteTo(hostlib::ChunkData(chunk));
+  // Once handed over (or refused) the state is not kept, so a saved project costs no second
+  // copy of the history for the rest of the session.
+  return hostlib::kNoErr;
 }
 
 long IPlugProcess::ReadStateChunk(hostlib::OSType id, hostlib::SFicPlugInChunk* chunk) {
   mRestoreFailure.clear();
+  // A state prepared before the restore is no longer the plug-in's.
+  mPreparedState.reset();
   const auto refuse = [this](std::string why) {
     mRestoreFailure = std::move(why);
     return hostlib::kErrChunk;

@@ -108,7 +108,7 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   hostlib::DirectMidiNode* MidiNode() const { return mMidiNode; }
   hostlib::OSType PluginCode() const { return mPluginCode; }
   // Bytes of storage the process holds for a state between the host's size and write calls.
-  std::size_t HeldStateBytes() const { return mChunkState.Capacity(); }
+  std::size_t HeldStateBytes() const { return mPreparedState ? mPreparedState->HeldBytes() : 0; }
 
  protected:
   // Posts every parameter's value to its host control.
@@ -125,8 +125,11 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   hostlib::OSType mPluginCode = 0;
 
  private:
-  // The state built by the size call, written by the next write call.
-  IByteBuffer mChunkState;
-  bool mChunkStateReady = false;
+  // The plug-in's state prepared for a write into the host's chunk; null when it cannot be
+  // written or is too large for a chunk.
+  std::unique_ptr<IPlugBase::PreparedState> PrepareChunkState();
+  // The state as the size call found it, written by the next write call straight into the
+  // host's chunk.
+  std::unique_ptr<IPlugBase::PreparedState> mPreparedState;
   std::string mRestoreFailure;
 };

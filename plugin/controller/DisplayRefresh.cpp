@@ -13,7 +13,18 @@
 #include "plugin/controller/MeterLevels.h"
 #include "plugin/controller/UnitTextsOfSettings.h"
 
+void EditorController::EndRefreshHold() {
+  if (--mRefreshHolds > 0) return;
+  if (mDisplayRefreshDue) ApplyDisplaySettings();
+  if (mSetupPageDue) ShowSetupPageControls();
+}
+
 void EditorController::ApplyDisplaySettings() {
+  if (mRefreshHolds > 0) {
+    mDisplayRefreshDue = true;
+    return;
+  }
+  mDisplayRefreshDue = false;
   UpdateUnitLabels();
   if (mEditorBuild) {
     mEditorBuild->ApplyReadoutColors(mStyleSets, [this](int param) { return ColorOf(param).color; });

@@ -124,8 +124,22 @@ class EditorController {
   // ---- The display (DisplayRefresh.cpp, MeterViewSetup.cpp) ----
   // The display refresh: unit texts, readout colours, both meter scales, the loudness bars,
   // the dynamics bar, the channel bars and the history graph's scale, zones and labels, all
-  // from the settings. Controls are only marked dirty.
+  // from the settings. Controls are only marked dirty. While a RefreshHold is held it only
+  // notes that it is due, and runs once when the hold ends.
   void ApplyDisplaySettings();
+  // Holds the display refresh and the showing of the set-up page while many settings are
+  // applied at once (a state or preset read hands every parameter to the handler), so that
+  // each runs once, when the last hold ends, instead of once for each setting that asks for it.
+  class RefreshHold {
+   public:
+    explicit RefreshHold(EditorController& c) : mController(c) { ++c.mRefreshHolds; }
+    ~RefreshHold() { mController.EndRefreshHold(); }
+    RefreshHold(const RefreshHold&) = delete;
+    RefreshHold& operator=(const RefreshHold&) = delete;
+
+   private:
+    EditorController& mController;
+  };
   // The readouts' captions, units and which of their second lines show, from the settings and
   // the gating in use.
   void UpdateUnitLabels();
@@ -145,7 +159,8 @@ class EditorController {
   void ReportReadoutTexts(IPlugBase::ReadoutSink sink, void* context) const;
 
   // ---- Views and set-up pages (SetupPages.cpp) ----
-  // Shows the controls of the current view or set-up page and hides the others.
+  // Shows the controls of the current view or set-up page and hides the others (once a
+  // RefreshHold ends, while one is held).
   void ShowSetupPageControls();
   // True for an index of the editor's list that a view or page list may show and hide: not
   // the background panel, the background image or the tab row.
@@ -190,6 +205,8 @@ class EditorController {
  private:
   // The redraw request of the control at controlIdx (no-op without it).
   void RequestRedraw(int controlIdx);
+  // The end of a RefreshHold: the refreshes that came due meanwhile, once the last one ends.
+  void EndRefreshHold();
   void WriteOutputs(const MeterSnapshot* given);
 
   IPlugBase& mPlug;
@@ -205,4 +222,7 @@ class EditorController {
   std::array<bool, kNumAlerts> mLatched{};
   std::array<std::uint32_t, kNumAlerts> mLatchedAtReset{};
   double mPositionClock[3] = {0.0, 0.0, 0.0};
+  int mRefreshHolds = 0;
+  bool mDisplayRefreshDue = false;
+  bool mSetupPageDue = false;
 };

@@ -13,6 +13,11 @@ bool EditorController::IsPageListControl(int controlIdx) const {
 }
 
 void EditorController::ShowSetupPageControls() {
+  if (mRefreshHolds > 0) {
+    mSetupPageDue = true;
+    return;
+  }
+  mSetupPageDue = false;
   // Each recorded index is checked against the editor's list and the class it must name, and
   // a page list's entries against the controls no list may hide: a stale or damaged index
   // touches nothing.

@@ -34,6 +34,20 @@ struct SectionCase {
 
 class MeterHistorySection : public ::testing::TestWithParam<SectionCase> {};
 
+// The history section of the lists kept now, written into a buffer of the size it gives.
+IByteBuffer Section(const Meter::HistoriesToSave& kept) {
+  IByteBuffer b;
+  EXPECT_TRUE(b.Resize(static_cast<int>(Meter::HistorySectionBytes(kept))));
+  Meter::WriteHistorySection(b.Data(), kept);
+  return b;
+}
+
+IByteBuffer SectionOf(const Meter& m) {
+  Meter::HistoriesToSave kept;
+  m.KeepHistoriesToSave(&kept);
+  return Section(kept);
+}
+
 TEST_P(MeterHistorySection, ListsShorterThanFourAreWrittenAsNone) {
   const SectionCase c = GetParam();
   MeterPlug m;
@@ -41,13 +55,9 @@ TEST_P(MeterHistorySection, ListsShorterThanFourAreWrittenAsNone) {
   for (int i = 0; i < c.running; ++i) ASSERT_TRUE(running.Append(RecordWithShortTerm(-20.0 - i)));
   for (int i = 0; i < c.stored; ++i) ASSERT_TRUE(stored.Append(RecordWithShortTerm(-30.0)));
   ASSERT_TRUE(metertest::PutHistories(m, running, stored));
-  IByteBuffer chunk;
-  Meter::HistoriesToSave kept;
-  m.KeepHistoriesToSave(&kept);
-  ASSERT_TRUE(Meter::AppendHistorySection(&chunk, kept));
+  const IByteBuffer chunk = SectionOf(m);
   const int image = static_cast<int>(HistoryImage::kSize);
   ASSERT_EQ(chunk.Size(), 4 + 4 + image * c.runningWritten + 4 + image * c.storedWritten);
-  EXPECT_EQ(Meter::HistorySectionBytes(kept), chunk.Size());
   EXPECT_EQ(WordAt(chunk, 0), kStateHistoryVersion);
   EXPECT_EQ(static_cast<int>(WordAt(chunk, 4)), c.runningWritten);
   EXPECT_EQ(static_cast<int>(WordAt(chunk, 8 + image * c.runningWritten)), c.storedWritten);
@@ -72,20 +82,14 @@ TEST(MeterHistorySection, IsWrittenAsTheListsWereWhenKept) {
   for (int i = 0; i < 6; ++i) ASSERT_TRUE(running.Append(RecordWithShortTerm(-20.0 - i)));
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(stored.Append(RecordWithShortTerm(-30.0 - i)));
   ASSERT_TRUE(metertest::PutHistories(m, running, stored));
-  IByteBuffer atRest;
-  {
-    Meter::HistoriesToSave kept;
-    m.KeepHistoriesToSave(&kept);
-    ASSERT_TRUE(Meter::AppendHistorySection(&atRest, kept));
-  }
+  const IByteBuffer atRest = SectionOf(m);
 
   Meter::HistoriesToSave kept;
   m.KeepHistoriesToSave(&kept);
   ASSERT_TRUE(metertest::FillHistory(m, 9, RecordWithShortTerm(-5.0)));
   m.StartMeasurement(kStartOnResetCommand);
   m.StoreMemory();
-  IByteBuffer later;
-  ASSERT_TRUE(Meter::AppendHistorySection(&later, kept));
+  const IByteBuffer later = Section(kept);
   ASSERT_EQ(later.Size(), atRest.Size());
   EXPECT_EQ(std::memcmp(later.Data(), atRest.Data(), static_cast<std::size_t>(atRest.Size())), 0);
 }

@@ -418,4 +418,48 @@ TEST(MeterThreadsTest, StateSavedAndRestoredWhilePlaying) {
   std::filesystem::remove_all(root, ec);
 }
 
+// The host's size call fixes the state that its write hands over: records measured between the
+// two calls are not in it, so the chunk the host allocated from the size always fits, and it
+// holds the bytes a save at the size call's moment gives.
+TEST(MeterThreadsTest, TheSizeCallFixesTheStateTheWriteHandsOver) {
+  char root[] = "/tmp/kv-meter-size-XXXXXX";
+  ASSERT_NE(mkdtemp(root), nullptr);
+  setenv("XDG_DATA_HOME", root, 1);
+  {
+    std::string error;
+    auto module = kvhost::HostModule::Open(KV_METER_MODULE, &error);
+    ASSERT_TRUE(module) << error;
+    std::unique_ptr<kvhost::HostInstance> inst;
+    ASSERT_NO_FATAL_FAILURE(inst = StereoInstance(*module, 512, {}));
+    ASSERT_TRUE(inst);
+    Planar in(2, 512), out(2, 512);
+    const auto render = [&](int seconds) {
+      for (int b = 0; b < seconds * 48000 / 512; ++b) inst->Render(in.ptrs.data(), out.ptrs.data(), 512);
+    };
+    render(10);
+    std::vector<std::uint8_t> atSize;
+    ASSERT_EQ(inst->SaveState(&atSize), hostlib::kNoErr);
+    hostlib::HostProcess* p = inst->Process();
+    hostlib::OSType id = 0;
+    ASSERT_EQ(p->ChunkIdAt(1, &id), hostlib::kNoErr);
+    long size = 0;
+    ASSERT_EQ(p->ChunkSize(id, &size), hostlib::kNoErr);
+    ASSERT_EQ(static_cast<std::size_t>(size), atSize.size());
+    render(10);
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(size), 0);
+    hostlib::SetChunkSizeField(chunk.data(), static_cast<std::int32_t>(size));
+    ASSERT_EQ(p->GetChunk(id, reinterpret_cast<hostlib::SFicPlugInChunk*>(chunk.data())),
+              hostlib::kNoErr);
+    EXPECT_EQ(hostlib::ChunkSizeField(chunk.data()), size);
+    EXPECT_TRUE(std::equal(chunk.begin() + hostlib::kChunkHeaderSize, chunk.end(),
+                           atSize.begin() + hostlib::kChunkHeaderSize));
+    // The next save holds the records measured since.
+    std::vector<std::uint8_t> later;
+    ASSERT_EQ(inst->SaveState(&later), hostlib::kNoErr);
+    EXPECT_GT(Split(later).running, Split(atSize).running + 90);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+}
+
 }  // namespace
