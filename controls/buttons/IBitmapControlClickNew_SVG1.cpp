@@ -7,10 +7,11 @@
 
 IBitmapControlClickNew_SVG1::IBitmapControlClickNew_SVG1(IPlugBase* plug, IRECT rect,
                                                          IStyleSet* styleSet, int commandId,
-                                                         IChannelBlend blend)
+                                                         IChannelBlend blend, int textSize)
     : IControl(plug, kvctl::ResizeRuleOf(rect), -1, blend),
       mStyleSet(styleSet),
-      mCommandId(commandId) {}
+      mCommandId(commandId),
+      mTextSize(textSize) {}
 
 void IBitmapControlClickNew_SVG1::HandleMouseDown(int, int, IMouseMod*) {
   SendCommand(mPlug, mCommandId);
@@ -20,9 +21,9 @@ void IBitmapControlClickNew_SVG1::HandleMouseDown(int, int, IMouseMod*) {
 void IBitmapControlClickNew_SVG1::HandleMouseUp(int, int, IMouseMod*) { ShowPushed(*this, false); }
 
 bool IBitmapControlClickNew_SVG1::Draw(IGraphics* graphics) {
-  return DrawStyleSetState(*this, mStyleSet, graphics);
+  return DrawStyleSetState(*this, mStyleSet, graphics, mTextSize);
 }
 
 IRECT IBitmapControlClickNew_SVG1::PaintBounds(IGraphics* graphics) {
-  return StyleSetStatePaintBounds(*this, mStyleSet, graphics);
+  return StyleSetStatePaintBounds(*this, mStyleSet, graphics, mTextSize);
 }

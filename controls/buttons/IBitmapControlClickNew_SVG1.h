@@ -9,9 +9,10 @@ struct IStyleSet;
 
 class IBitmapControlClickNew_SVG1 : public IControl {
  public:
-  // A negative command still shows the pushed look but sends nothing.
+  // A negative command still shows the pushed look but sends nothing. textSize: the caption's
+  // size at GUI scale 1.0 (scaled as its style's size is), 0 for its style's.
   IBitmapControlClickNew_SVG1(IPlugBase* plug, IRECT rect, IStyleSet* styleSet, int commandId,
-                              IChannelBlend blend = IChannelBlend());
+                              IChannelBlend blend = IChannelBlend(), int textSize = 0);
 
   void HandleMouseDown(int x, int y, IMouseMod* mod) override;
   void HandleMouseUp(int x, int y, IMouseMod* mod) override;
@@ -20,4 +21,5 @@ class IBitmapControlClickNew_SVG1 : public IControl {
 
   IStyleSet* mStyleSet = nullptr;  // owned by the plug-in
   int mCommandId = -1;
+  int mTextSize = 0;  // at GUI scale 1.0; 0: the style's size
 };

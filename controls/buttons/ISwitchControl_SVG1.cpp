@@ -6,8 +6,10 @@
 #include "controls/kit/StyleSetDrawing.h"
 
 ISwitchControl_SVG1::ISwitchControl_SVG1(IPlugBase* plug, IRECT rect, int paramIdx,
-                                         IStyleSet* styleSet, IChannelBlend blend)
-    : IControl(plug, kvctl::ResizeRuleOf(rect), paramIdx, blend), mStyleSet(styleSet) {}
+                                         IStyleSet* styleSet, IChannelBlend blend, int textSize)
+    : IControl(plug, kvctl::ResizeRuleOf(rect), paramIdx, blend),
+      mStyleSet(styleSet),
+      mTextSize(textSize) {}
 
 int ISwitchControl_SVG1::NumPositions() const { return mStyleSet ? mStyleSet->mNumStates : 0; }
 
@@ -17,9 +19,9 @@ void ISwitchControl_SVG1::HandleMouseDown(int, int, IMouseMod*) {
 }
 
 bool ISwitchControl_SVG1::Draw(IGraphics* graphics) {
-  return DrawStyleSetState(*this, mStyleSet, graphics);
+  return DrawStyleSetState(*this, mStyleSet, graphics, mTextSize);
 }
 
 IRECT ISwitchControl_SVG1::PaintBounds(IGraphics* graphics) {
-  return StyleSetStatePaintBounds(*this, mStyleSet, graphics);
+  return StyleSetStatePaintBounds(*this, mStyleSet, graphics, mTextSize);
 }

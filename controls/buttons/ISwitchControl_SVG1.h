@@ -11,8 +11,10 @@ struct IStyleSet;
 
 class ISwitchControl_SVG1 : public IControl {
  public:
+  // textSize: the caption's size at GUI scale 1.0 (scaled as its style's size is), 0 for its
+  // style's.
   ISwitchControl_SVG1(IPlugBase* plug, IRECT rect, int paramIdx, IStyleSet* styleSet,
-                      IChannelBlend blend = IChannelBlend());
+                      IChannelBlend blend = IChannelBlend(), int textSize = 0);
 
   // Steps the value, then MarkDirty(true).
   void HandleMouseDown(int x, int y, IMouseMod* mod) override;
@@ -23,4 +25,5 @@ class ISwitchControl_SVG1 : public IControl {
   int NumPositions() const;
 
   IStyleSet* mStyleSet = nullptr;  // owned by the plug-in; may be null
+  int mTextSize = 0;               // at GUI scale 1.0; 0: the style's size
 };

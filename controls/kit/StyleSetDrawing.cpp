@@ -45,18 +45,19 @@ IRECT StyleLayersPaintBounds(IStyleSet* set, int state, IGraphics* graphics, con
   return bounds;
 }
 
-bool DrawStyleSetState(const IControl& control, IStyleSet* set, IGraphics* graphics) {
+bool DrawStyleSetState(const IControl& control, IStyleSet* set, IGraphics* graphics, int textSize) {
   if (!set) return true;
   IChannelBlend blend = control.mBlend;
   DrawStyleLayers(set, StateForValue(control.mValue, set->mNumStates), graphics, control.mRECT,
-                  &blend);
+                  &blend, textSize);
   return true;
 }
 
-IRECT StyleSetStatePaintBounds(const IControl& control, IStyleSet* set, IGraphics* graphics) {
+IRECT StyleSetStatePaintBounds(const IControl& control, IStyleSet* set, IGraphics* graphics,
+                               int textSize) {
   if (!set) return IRECT();
   return StyleLayersPaintBounds(set, StateForValue(control.mValue, set->mNumStates), graphics,
-                                control.mRECT);
+                                control.mRECT, textSize);
 }
 
 IShapeStyle* StyleTextEntry(IStyleSet* set) {
@@ -106,13 +107,14 @@ IRECT StyleTextPaintBounds(IStyleSet* set, IGraphics* graphics, const IRECT& rec
 }
 
 bool DrawStyleBoxWithText(IStyleSet* set, IGraphics* graphics, const IRECT& rect,
-                          IChannelBlend* blend, const char* text, IText* controlText) {
+                          IChannelBlend* blend, const char* text, IText* controlText,
+                          int baseSize) {
   DrawStyleLayers(set, 0, graphics, rect, blend);
-  return DrawStyleText(set, graphics, rect, text, controlText);
+  return DrawStyleText(set, graphics, rect, text, controlText, baseSize);
 }
 
 IRECT StyleBoxWithTextPaintBounds(IStyleSet* set, IGraphics* graphics, const IRECT& rect,
-                                  const char* text) {
+                                  const char* text, int baseSize) {
   return rect.Union(StyleLayersPaintBounds(set, 0, graphics, rect))
-      .Union(StyleTextPaintBounds(set, graphics, rect, text));
+      .Union(StyleTextPaintBounds(set, graphics, rect, text, baseSize));
 }

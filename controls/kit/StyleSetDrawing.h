@@ -27,10 +27,13 @@ IRECT StyleLayersPaintBounds(IStyleSet* set, int state, IGraphics* graphics, con
                              int textSize = 0);
 
 // The shared rule of the state-driven controls: the state the control's value selects among the
-// set's states, drawn over the control's rectangle with its blend. Returns true.
-bool DrawStyleSetState(const IControl& control, IStyleSet* set, IGraphics* graphics);
+// set's states, drawn over the control's rectangle with its blend, texts at textSize when that is
+// above 0. Returns true.
+bool DrawStyleSetState(const IControl& control, IStyleSet* set, IGraphics* graphics,
+                       int textSize = 0);
 // The pixels DrawStyleSetState may touch.
-IRECT StyleSetStatePaintBounds(const IControl& control, IStyleSet* set, IGraphics* graphics);
+IRECT StyleSetStatePaintBounds(const IControl& control, IStyleSet* set, IGraphics* graphics,
+                               int textSize = 0);
 
 // The entry whose text style the controls' own texts use: the first of the last layer; null when
 // the set has no layers or its last layer no entries.
@@ -49,10 +52,11 @@ IRECT StyleTextPaintBounds(IStyleSet* set, IGraphics* graphics, const IRECT& rec
                            const char* text, int baseSize = 0);
 
 // What the value boxes and menus draw: entry 0 of every visible layer (a box always shows its
-// first state), then text (when not empty) as DrawStyleText draws it. Returns that text's
-// drawing result, true when there is none.
+// first state), then text (when not empty) as DrawStyleText draws it, at baseSize when that is
+// above 0. Returns that text's drawing result, true when there is none.
 bool DrawStyleBoxWithText(IStyleSet* set, IGraphics* graphics, const IRECT& rect,
-                          IChannelBlend* blend, const char* text, IText* controlText);
+                          IChannelBlend* blend, const char* text, IText* controlText,
+                          int baseSize = 0);
 // The pixels DrawStyleBoxWithText may touch, the rectangle included.
 IRECT StyleBoxWithTextPaintBounds(IStyleSet* set, IGraphics* graphics, const IRECT& rect,
-                                  const char* text);
+                                  const char* text, int baseSize = 0);

@@ -11,9 +11,11 @@
 #include "framework/plug/IPlugBase.h"
 #include "framework/plug/PlugText.h"
 
-IMyPopupMenu_SVG1::IMyPopupMenu_SVG1(IPlugBase* plug, IRECT rect, int paramIdx, IStyleSet* styleSet)
+IMyPopupMenu_SVG1::IMyPopupMenu_SVG1(IPlugBase* plug, IRECT rect, int paramIdx, IStyleSet* styleSet,
+                                     int textSize)
     : IControl(plug, kvctl::ResizeRuleOf(rect), paramIdx, IChannelBlend(0, 1.0f)),
-      mStyleSet(styleSet) {
+      mStyleSet(styleSet),
+      mTextSize(textSize) {
   mParam = plug ? plug->GetParam(paramIdx) : nullptr;
   mNumItems = mParam ? mParam->DisplayTextCount() : 0;
   for (int i = 0; i < mNumItems; ++i) {
@@ -70,9 +72,10 @@ std::string IMyPopupMenu_SVG1::ShownText() const {
 }
 
 bool IMyPopupMenu_SVG1::Draw(IGraphics* graphics) {
-  return DrawStyleBoxWithText(mStyleSet, graphics, mRECT, &mBlend, ShownText().c_str(), &mText);
+  return DrawStyleBoxWithText(mStyleSet, graphics, mRECT, &mBlend, ShownText().c_str(), &mText,
+                              mTextSize);
 }
 
 IRECT IMyPopupMenu_SVG1::PaintBounds(IGraphics* graphics) {
-  return StyleBoxWithTextPaintBounds(mStyleSet, graphics, mRECT, ShownText().c_str());
+  return StyleBoxWithTextPaintBounds(mStyleSet, graphics, mRECT, ShownText().c_str(), mTextSize);
 }

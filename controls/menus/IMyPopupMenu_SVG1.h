@@ -15,7 +15,10 @@ class IMyPopupMenu_SVG1 : public IControl {
   static constexpr int kMaxShownText = 20;
 
   // The menu gets one item per display text of the parameter, the current one checked.
-  IMyPopupMenu_SVG1(IPlugBase* plug, IRECT rect, int paramIdx, IStyleSet* styleSet);
+  // textSize: the shown text's size at GUI scale 1.0 (scaled as its style's size is), 0 for its
+  // style's.
+  IMyPopupMenu_SVG1(IPlugBase* plug, IRECT rect, int paramIdx, IStyleSet* styleSet,
+                    int textSize = 0);
 
   // Opens the menu below the box; a chosen item becomes the value, and the value goes to the
   // plug-in in every case (also when the menu was dismissed).
@@ -30,6 +33,7 @@ class IMyPopupMenu_SVG1 : public IControl {
   IStyleSet* mStyleSet = nullptr;  // owned by the plug-in
   IParam* mParam = nullptr;        // the bound parameter, looked up once
   int mNumItems = 0;
+  int mTextSize = 0;  // at GUI scale 1.0; 0: the style's size
   IPopupMenu mMenu;
 
  protected:

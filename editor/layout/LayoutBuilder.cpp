@@ -117,18 +117,21 @@ IControl* LayoutBuilder::Make(const LayoutRow& row) {
   IPlugBase* const plug = mTarget.owner;
   const IRECT rect = EdgeRect(row.rect);
   IStyleSet* style = Style(row.style);
+  // The size the view draws the style's texts at; 0: the style's own.
+  const int textSize = ViewTextSizeOf(row.pageList, row.style);
   switch (row.role) {
-    case Role::kText:
-      return new ITextControl_SVG1(plug, rect, style, Text(row.text),
-                                   ViewTextSizeOf(row.pageList, row.style));
+    case Role::kText: return new ITextControl_SVG1(plug, rect, style, Text(row.text), textSize);
     case Role::kPanel: return new IBitmapControl_SVG1(plug, rect, style);
     case Role::kClickArea: return new IControlClick(plug, rect, row.paramOrCommand);
     case Role::kPushButton:
-      return new IBitmapControlClickNew_SVG1(plug, rect, style, row.paramOrCommand);
+      return new IBitmapControlClickNew_SVG1(plug, rect, style, row.paramOrCommand, IChannelBlend(),
+                                             textSize);
     case Role::kValueBox: return new IParameterButton_SVG1(plug, rect, row.paramOrCommand, style);
     case Role::kSteppedValueBox:
       return new IParameterButton_SVG1Stepped(plug, rect, row.paramOrCommand, style);
-    case Role::kSwitch: return new ISwitchControl_SVG1(plug, rect, row.paramOrCommand, style);
+    case Role::kSwitch:
+      return new ISwitchControl_SVG1(plug, rect, row.paramOrCommand, style, IChannelBlend(),
+                                     textSize);
     case Role::kBarMeter: return new IMeterControl(plug, rect, row.paramOrCommand, 0);
     case Role::kRangeBar: return new IDynaMeterControl(plug, rect, 0);
     case Role::kMeterScale: return new IMeterScaleControl(plug, rect, 0);
@@ -154,7 +157,7 @@ IControl* LayoutBuilder::Make(const LayoutRow& row) {
     case Role::kHistoryGraph:
       return new IGraphControl(plug, rect, row.paramOrCommand, mTarget.scale.scaleX, 0,
                                mTarget.history, mTarget.storedHistory, mTarget.lock);
-    case Role::kMenu: return new IMyPopupMenu_SVG1(plug, rect, row.paramOrCommand, style);
+    case Role::kMenu: return new IMyPopupMenu_SVG1(plug, rect, row.paramOrCommand, style, textSize);
     case Role::kColorPicker:
       return new IColorPicker1(plug, rect, row.paramOrCommand, Template(row.entryTemplate),
                                Template(row.captionTemplate), Text(row.text), 1,

@@ -15,10 +15,23 @@ constexpr ViewTextSize kViewTextSizes[] = {
     // "Alerts 1" and "Alerts 2" reach the outlines of the tabs beside them.
     {kNoPage, kStyleTabAlerts1, 17},
     {kNoPage, kStyleTabAlerts2, 17},
+    // "ML" (at 50 %) and "LIM" (at 50 and 75 %) reach the outlines of their own buttons.
+    {kNoPage, kStyleMatchMLButton, 13},
+    {kNoPage, kStyleLimiterButton, 11},
     // "Dist", "Marker" and "Memory" reach the menu and the buttons beside them.
     {kGraphViewList, kStyleStripCaption, 11},
+    // At 50 % the menus' texts, "Clear" and "Mem" reach the outlines of their own boxes and
+    // buttons.
+    {kGraphViewList, kStyleGraphMenu, 17},
+    {kGraphViewList, kStyleMarkerClearButton, 13},
+    {kGraphViewList, kStyleMemoryClearButton, 13},
+    {kGraphViewList, kStyleGraphMemToggle, 13},
     // "Settings" reaches the "Load" button of its block.
     {kGUI1List, kStylePageSectionCaption, 17},
+    // The meter colours' "Default" reaches the outline of its own button.
+    {kGUI1List, kStyleMeterColorsDefault, 11},
+    // The readout colours' "Default" reaches the outline of its own button at 50 %.
+    {kGUI2List, kStyleReadoutColorsDefault, 17},
     // "S-Window (ms)" and "M-Window (ms)" meet.
     {kMain1List, kStylePageLabelSmall, 10},
     // "Perc." reaches the menu of its row.

@@ -1,8 +1,9 @@
 #pragma once
 // The style sets a view draws below their style's size. With the font used here, some texts of
-// a style would reach a neighbouring text, another control's outline or the editor's edge at
-// the style's size; every text of that style set in that view then takes the one largest size
-// at which all of them clear, the same at every GUI scale. One row per style set and view.
+// a style would reach a neighbouring text, another control's outline, their own control's frame
+// or the editor's edge at the style's size; every text of that style set in that view then takes
+// the one largest size at which all of them clear, the same at every GUI scale. One row per style
+// set and view.
 #include "editor/styles/StyleIds.h"
 
 namespace kveditor {

@@ -5,6 +5,7 @@
 #include "controls/graph/IGraphControl.h"
 #include "controls/menus/IMyPopupMenu_SVG1.h"
 #include "editor/layout/LayoutBuilder.h"
+#include "editor/layout/ViewTextSizes.h"
 #include "editor/views/Views.h"
 #include "framework/graphics/IGraphics.h"
 
@@ -75,11 +76,12 @@ void BuildGraphView(LayoutBuilder& b) {
   // plug-in's settings with the rest of the display (ApplyDisplaySettings and
   // ApplyGraphViewSettings run after the build).
   b.Build(kDistCaptionRow);
+  const int menuTextSize = ViewTextSizeOf(kList, kStyleGraphMenu);
   b.Add(new IMyPopupMenu_SVG1(plug, EdgeRect(kDistMenuRect), kDistribution_mode,
-                              b.Style(kStyleGraphMenu)),
+                              b.Style(kStyleGraphMenu), menuTextSize),
         "Show loudness distribution", kList);
   b.Add(new IMyPopupMenu_SVG1(plug, EdgeRect(kTimeMenuRect), kGraph_Timescale,
-                              b.Style(kStyleGraphMenu)),
+                              b.Style(kStyleGraphMenu), menuTextSize),
         "Time scale", kList);
   b.Build(kButtonRows);
   b.Build(kSwitchRows);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/buttons/IBitmapControlClickNew_SVG1.h"
 #include "controls/buttons/IBitmapControlExt.h"
@@ -169,6 +170,70 @@ TEST(ControlDrawTest, DrawingWithoutAnEditorOrWithoutAPlugInIsSafe) {
   for (const Maker& m : AllControls()) {
     std::unique_ptr<IControl> c(m.make(&plug, FilledHistory()));
     EXPECT_TRUE(c->Draw(&unbound)) << m.name;
+  }
+}
+
+TEST(ControlDrawTest, ButtonsSwitchesAndMenusDrawTheirTextAtASizeGivenThemScaledAsTheStyles) {
+  // A framed box and a text of size 30, at GUI scale 2: the caption "Off" of a button, or none for
+  // a menu, which shows its parameter's "Off". Made anew for each editor, whose font its text
+  // style keeps.
+  IStyleSet look;
+  auto makeLook = [&look](const char* caption) {
+    look = IStyleSet();
+    look.mLayers.resize(2);
+    AddRoundRectStyle(look.mLayers[0].mEntries, IColor(255, 60, 60, 70), 2, true,
+                      IColor(255, 10, 10, 10), 1, false, ColorBlack, 0, 0);
+    AddTextStyle(look.mLayers[1].mEntries, caption, nullptr, IColor(255, 230, 230, 230), 30, 0, 1,
+                 1, 3);
+    look.mNumStates = 1;
+    ScaleStyleSet(&look, 2.0, 2.0);
+  };
+  const IRECT rect(100, 60, 180, 100);  // narrower than the caption at 60, wider than at 24
+  using Make = std::function<IControl*(IPlugBase*, int)>;
+  struct Maker {
+    const char* name;
+    const char* caption;
+    Make make;
+  };
+  const Maker makers[] = {
+      {"push button", "Off",
+       [&](IPlugBase* p, int size) {
+         return new IBitmapControlClickNew_SVG1(p, rect, &look, -1, IChannelBlend(), size);
+       }},
+      {"switch", "Off",
+       [&](IPlugBase* p, int size) {
+         return new ISwitchControl_SVG1(p, rect, ControlsTestPlug::kSwitch, &look,
+                                        IChannelBlend(), size);
+       }},
+      {"menu", nullptr,
+       [&](IPlugBase* p, int size) {
+         return new IMyPopupMenu_SVG1(p, rect, ControlsTestPlug::kSwitch, &look, size);
+       }},
+  };
+  struct Case {
+    int size;   // given at GUI scale 1.0; 0: none
+    int drawn;  // at GUI scale 2
+  };
+  const Case cases[] = {{0, 60}, {12, 24}};
+  for (const auto& [name, caption, make] : makers) {
+    IRECT bounds[2];
+    for (int i = 0; i < 2; ++i) {
+      ControlsFixture f;
+      makeLook(caption);
+      IControl* c = f.Add(make(f.plug, cases[i].size));
+      std::vector<IGraphics::DrawnText> log;
+      f.graphics->mTextLog = &log;
+      f.PaintAll();
+      f.graphics->mTextLog = nullptr;
+      ASSERT_EQ(log.size(), 1u) << name;
+      EXPECT_EQ(log[0].text, "Off") << name;
+      EXPECT_EQ(log[0].style.mSize, cases[i].drawn) << name << " given " << cases[i].size;
+      bounds[i] = c->PaintBounds(f.graphics);
+      EXPECT_EQ(f.PaintedOutside(bounds[i]), 0) << name << " given " << cases[i].size;
+    }
+    // The paint bounds follow the smaller caption: it stays inside the box.
+    EXPECT_GT(bounds[0].W(), rect.W() + 10) << name;
+    EXPECT_LT(bounds[1].W(), bounds[0].W()) << name;
   }
 }
 

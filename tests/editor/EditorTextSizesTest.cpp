@@ -1,9 +1,10 @@
 // Every text of the editor at its style set's size: each view and set-up page, full and compact,
 // at 50 % to 300 % (one after another, as a user rescales), after a few seconds of programme. In
 // every view the texts of one style set are drawn at one size, the style's size times the scale
-// unless kSizeCuts names another, and no text's ink reaches another text's ink, another
-// control's outline or the editor's edge, except where the layout puts them together on purpose
-// (kOverlapsByDesign). Each text's ink is found by drawing it again alone, opaque, on a clear
+// unless kSizeCuts names another, no text's ink reaches another text's ink, another control's
+// outline or the editor's edge, except where the layout puts them together on purpose
+// (kOverlapsByDesign), and the text of a control that draws a frame around itself lies inside
+// that frame, clear of it. Each text's ink is found by drawing it again alone, opaque, on a clear
 // bitmap.
 #include <gtest/gtest.h>
 
@@ -72,15 +73,23 @@ struct SizeCut {
   int size;
 };
 constexpr SizeCut kSizeCuts[] = {
-    {kEveryView, kStyleMLCaption, 15},          // "Momentary (ML)" reaches its cell's outline
-    {kEveryView, kStyleTimeFormat, 15},         // "hh:mm:ss.s" reaches its cell's outline
-    {kEveryView, kStyleTabAlerts1, 17},         // "Alerts 1" reaches the next tab's outline
-    {kEveryView, kStyleTabAlerts2, 17},         // "Alerts 2" reaches the next tab's outline
-    {kGraphViewList, kStyleStripCaption, 11},   // "Dist", "Marker", "Memory": menu, buttons
-    {kGUI1List, kStylePageSectionCaption, 17},  // "Settings" reaches the "Load" buttons
-    {kMain1List, kStylePageLabelSmall, 10},     // "S-Window (ms)" meets "M-Window (ms)"
-    {kAlerts2List, kStylePageLabelLeft, 11},    // "Perc." reaches its row's menu
-    {kMiscList, kStylePageLabelCentred, 11},    // neighbours meet ("SL Max", "ML Max")
+    {kEveryView, kStyleMLCaption, 15},              // "Momentary (ML)" reaches its cell's outline
+    {kEveryView, kStyleTimeFormat, 15},             // "hh:mm:ss.s" reaches its cell's outline
+    {kEveryView, kStyleTabAlerts1, 17},             // "Alerts 1" reaches the next tab's outline
+    {kEveryView, kStyleTabAlerts2, 17},             // "Alerts 2" reaches the next tab's outline
+    {kEveryView, kStyleMatchMLButton, 13},          // "ML" reaches its own button's outline (50 %)
+    {kEveryView, kStyleLimiterButton, 11},          // "LIM": its own button's outline (50, 75 %)
+    {kGraphViewList, kStyleStripCaption, 11},       // "Dist", "Marker", "Memory": menu, buttons
+    {kGraphViewList, kStyleGraphMenu, 17},          // "SL", "30 s": their own box (50 %)
+    {kGraphViewList, kStyleMarkerClearButton, 13},  // "Clear": its own button (50 %)
+    {kGraphViewList, kStyleMemoryClearButton, 13},  // "Clear": its own button (50 %)
+    {kGraphViewList, kStyleGraphMemToggle, 13},     // "Mem": its own button (50 %)
+    {kGUI1List, kStylePageSectionCaption, 17},      // "Settings" reaches the "Load" buttons
+    {kGUI1List, kStyleMeterColorsDefault, 11},      // "Default": its own button (every scale)
+    {kGUI2List, kStyleReadoutColorsDefault, 17},    // "Default": its own button (50 %)
+    {kMain1List, kStylePageLabelSmall, 10},         // "S-Window (ms)" meets "M-Window (ms)"
+    {kAlerts2List, kStylePageLabelLeft, 11},        // "Perc." reaches its row's menu
+    {kMiscList, kStylePageLabelCentred, 11},        // neighbours meet ("SL Max", "ML Max")
 };
 
 // Texts the layout puts on another control on purpose: the text of control `text` meets the
@@ -180,12 +189,15 @@ class InkFinder {
 };
 
 // An outline a text must not reach: the pixels of outer that are not in inner. A control of
-// several buttons (the set-up tabs) gives each its own part.
+// several buttons (the set-up tabs) gives each its own part. A frame is drawn around the control
+// itself: its own texts must lie inside it, clear of it (the texts of a meter bar or the graph
+// stand beside or across their body's edge).
 struct Outline {
   int control;
   int part;
   IRECT outer;
   IRECT inner;
+  bool frame;
   bool Holds(int x, int y) const {
     const bool inOuter = x >= outer.left && x < outer.right && y >= outer.top && y < outer.bottom;
     const bool inInner = x >= inner.left && x < inner.right && y >= inner.top && y < inner.bottom;
@@ -195,11 +207,11 @@ struct Outline {
 
 // The pixels on or beside a shape's edge drawn `width` pixels wide along rect's border (the
 // stroke is centred on the border; a text one pixel off it touches it).
-Outline EdgeOf(int control, int part, const IRECT& rect, int width) {
+Outline EdgeOf(int control, int part, const IRECT& rect, int width, bool frame = true) {
   const int half = std::max(1, (width + 1) / 2) + 1;
   return {control, part,
           IRECT(rect.left - half, rect.top - half, rect.right + half, rect.bottom + half),
-          IRECT(rect.left + half, rect.top + half, rect.right - half, rect.bottom - half)};
+          IRECT(rect.left + half, rect.top + half, rect.right - half, rect.bottom - half), frame};
 }
 
 // The edges of the boxes a style set draws over rect, in any state: the outline where the box
@@ -267,6 +279,11 @@ bool Reaches(const Ink& a, const Outline& o) {
     for (int x = p.left; x < p.right; ++x)
       if (a.At(x, y) && o.Holds(x, y)) return true;
   return false;
+}
+
+// Whether every pixel of box lies in r.
+bool Inside(const IRECT& box, const IRECT& r) {
+  return box.left >= r.left && box.top >= r.top && box.right <= r.right && box.bottom <= r.bottom;
 }
 
 // Whether the overlap of two controls is one the layout makes on purpose.
@@ -340,9 +357,9 @@ void CheckShownTexts(Korvanelle& k, double factor) {
     } else if (dynamic_cast<IBitmapControlExt*>(c) || dynamic_cast<IColorPicker1*>(c)) {
       outlines.push_back(EdgeOf(i, 0, c->mRECT, 1));
     } else if (auto* bar = dynamic_cast<IMeterBarBase*>(c)) {
-      outlines.push_back(EdgeOf(i, 0, bar->mBodyRect, 1));
+      outlines.push_back(EdgeOf(i, 0, bar->mBodyRect, 1, false));
     } else if (auto* graph = dynamic_cast<IGraphControl*>(c)) {
-      outlines.push_back(EdgeOf(i, 0, graph->mPlotRect, 1));
+      outlines.push_back(EdgeOf(i, 0, graph->mPlotRect, 1, false));
     }
   }
   ASSERT_GT(texts.size(), 10u);
@@ -363,8 +380,10 @@ void CheckShownTexts(Korvanelle& k, double factor) {
     EXPECT_EQ(drawnSizes.size(), 1u) << "set " << key.second << " in list " << key.first
                                      << " drawn at " << drawnSizes.size() << " sizes";
 
-  // (c): no text meets another text, another control's outline or the editor's edge.
-  const Outline editorEdge{-1, 0, IRECT(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2), all};
+  // (c): no text meets another text, another control's outline or the editor's edge, and a
+  // text stays inside its own control's frame.
+  const Outline editorEdge{-1, 0, IRECT(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2), all,
+                           false};
   for (std::size_t a = 0; a < texts.size(); ++a) {
     const Text& ta = texts[a];
     if (ta.ink.box.left >= all.right || ta.ink.box.top >= all.bottom) continue;
@@ -382,9 +401,15 @@ void CheckShownTexts(Korvanelle& k, double factor) {
           << "\" size " << tb.size << " ink " << Describe(tb.ink.box);
     }
     for (const Outline& o : outlines) {
-      if ((o.control == ta.control && o.part == ta.part) || ByDesign(ta.control, o.control))
-        continue;
       const IControl& outlined = *g->GetControl(o.control);
+      if (o.control == ta.control && o.part == ta.part) {
+        EXPECT_TRUE(!o.frame || Inside(ta.ink.box, o.inner))
+            << "control " << ta.control << " \"" << ta.text << "\" size " << ta.size << " ink "
+            << Describe(ta.ink.box) << " is not inside its own outline (button " << o.part
+            << ") at " << Describe(o.outer) << " (" << typeid(outlined).name() << ")";
+        continue;
+      }
+      if (ByDesign(ta.control, o.control)) continue;
       EXPECT_FALSE(Reaches(ta.ink, o))
           << "control " << ta.control << " \"" << ta.text << "\" size " << ta.size << " ink "
           << Describe(ta.ink.box) << " meets the outline of control " << o.control << " (button "
