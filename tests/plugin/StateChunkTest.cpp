@@ -736,12 +736,28 @@ TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
          t.erase(at, t.find('>', at) + 1 - at);
        },
        ""},
-      {"an unknown name with a value that is no number",
+      {"a value too close to 0",
+       [](std::string& t) {
+         Replace(t, "\"Reference Offset\" val=\"-23.000000\"",
+                 "\"Reference Offset\" val=\"1e-400\"");
+       },
+       "parameter \"Reference Offset\" has the value \"1e-400\", which is too close to 0 to be "
+       "held as a number"},
+      {"nan followed by a letter",
+       [](std::string& t) {
+         Replace(t, "\"Peak Mode\" val=\"1.000000\"", "\"Peak Mode\" val=\"nanx\"");
+       },
+       "parameter \"Peak Mode\" has the value \"nanx\", which is no number"},
+      // A name that matches no parameter is skipped whatever its value: nothing reads it.
+      {"unknown names with values that are no number",
        [](std::string& t) {
          Replace(t, "<Param name=\"Peak Mode\"",
-                 "<Param name=\"Future Knob\" val=\"on\" />\n<Param name=\"Peak Mode\"");
+                 "<Param name=\"Future Knob\" val=\"nan\" />\n"
+                 "<Param name=\"Future Dial\" val=\"1e999\" />\n"
+                 "<Param name=\"Future Gain\" val=\"abc\" />\n"
+                 "<Param name=\"Future Tilt\" />\n<Param name=\"Peak Mode\"");
        },
-       "parameter \"Future Knob\" has the value \"on\", which is no number"},
+       ""},
   };
 
   auto a = NewMeter();
