@@ -93,8 +93,9 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
     return read.result;
   }
   // Whether the histories can be taken is settled before anything changes; then the
-  // parameters (their handler may restart the measurement), then the histories.
-  const bool adopt = read.history == HistoryRestore::kRestored;
+  // parameters (their handler may restart the measurement), then the histories: whole, or
+  // the records before a cut.
+  const bool adopt = read.TakesLists();
   std::string why;
   if (adopt && !mMeter.ReadyToAdoptHistories(history, stored, &why)) {
     NoteRestore(false, why);
@@ -105,7 +106,7 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
     mMeter.AdoptHistories(history, stored);
     mMeter.ContinueAfterRestore();
   }
-  NoteRestore(true, "");
+  NoteRestore(true, DescribeHistoryRestore(read));
   return read.result;
 }
 
