@@ -14,12 +14,13 @@
 // not fit the lists, and the history is not restored (the settings still are). A chunk whose
 // buffer ends inside a list's count or records restores its settings and the records before
 // the cut (the stored copy is empty when the cut lies in the running history), and its
-// result is -1. What it returns is the position the state reader reports: after what was read
-// on success; the start when no chunk is there; the position where reading stopped at an
-// unexpected word or a value out of range; -1 when the buffer ends inside a field, and 0 (or
-// -1) from a refused parameter section. Whether the chunk was accepted is told apart from that
-// position: a refused chunk changes nothing and says why (DescribeStateRefusal); an accepted
-// one that does not bring its whole history says so too (DescribeHistoryRestore).
+// result is -1; one that ends inside the section's length or version word is refused. What it
+// returns is the position the state reader reports: after what was read on success; the start
+// when no chunk is there; the position where reading stopped at an unexpected word or a value
+// out of range; -1 when the buffer ends inside a field, and 0 (or -1) from a refused parameter
+// section. Whether the chunk was accepted is told apart from that position: a refused chunk
+// changes nothing and says why (DescribeStateRefusal); an accepted one that does not bring its
+// whole history says so too (DescribeHistoryRestore).
 #pragma once
 
 #include <cstddef>
