@@ -2,8 +2,8 @@
 // history lists, end), with no plug-in restored and no audio rendered, so that it runs fast
 // enough to cover far more inputs than the whole-meter harness. Checks what the reader
 // promises: a result inside the buffer or -1; accepted exactly when it names no refusal, and a
-// reason for every refusal; records only when the history was restored, each within its ranges
-// and written back to the very bytes it was read from.
+// reason for every refusal; records only when the history was restored, whole or up to a cut,
+// each within its ranges and written back to the very bytes it was read from.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +29,10 @@ void Append32(std::string* out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>(v >> (8 * i)));
 }
 
-void AppendList(std::string* out, const HistoryList& list) {
-  Append32(out, static_cast<std::uint32_t>(list.Count()));
+// The list as its count word (the count read, -1 when none was) and its records.
+void AppendList(std::string* out, const HistoryList& list, int count) {
+  if (count < 0) return;
+  Append32(out, static_cast<std::uint32_t>(count));
   std::uint8_t image[HistoryImage::kSize];
   for (int i = 0; i < list.Count(); ++i) {
     if (HistoryRecordFault(*list.At(i))) std::abort();
@@ -59,17 +61,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (r.result < -1 || r.result > n) std::abort();
   if (r.accepted != (r.refusal == StateRefusal::kNone)) std::abort();
   if (DescribeStateRefusal(r).empty() == !r.accepted) std::abort();
-  if (r.history != HistoryRestore::kRestored) {
+  if (!r.TakesLists()) {
     if (history.Count() != 0 || stored.Count() != 0) std::abort();
     return 0;
   }
-  if (!r.accepted) std::abort();
+  // Whole lists hold what their counts say; a cut, reported as -1, holds fewer, and the stored
+  // copy after a cut running history is empty.
+  const bool cut = r.history == HistoryRestore::kCutInLists;
+  if (cut && r.result != -1) std::abort();
+  const bool runningWhole = r.counts[0] >= 0 && history.Count() == r.counts[0];
+  const bool storedWhole = r.counts[1] >= 0 && stored.Count() == r.counts[1];
+  if (cut == (runningWhole && storedWhole)) std::abort();
+  if (!runningWhole && (stored.Count() != 0 || r.counts[1] >= 0)) std::abort();
   // The chunk as far as the lists reach, rebuilt from what was read, is the input itself.
   const int paramEnd = readParams(16, nullptr);
   if (paramEnd < 16 || paramEnd > n - 12) std::abort();
   std::string rebuilt(reinterpret_cast<const char*>(data), static_cast<std::size_t>(paramEnd) + 12);
-  AppendList(&rebuilt, history);
-  AppendList(&rebuilt, stored);
+  AppendList(&rebuilt, history, r.counts[0]);
+  AppendList(&rebuilt, stored, r.counts[1]);
   if (rebuilt.size() > size || std::memcmp(rebuilt.data(), data, rebuilt.size()) != 0) std::abort();
   return 0;
 }

@@ -44,20 +44,11 @@ void ReadEnd(const Words& w, int p, StateChunkRead* r) {
   r->result = w.Get(p, &endWord) ? p + 4 : -1;
 }
 
-// Where the history section's lists may reach: the end its length word gives when that lies
-// inside the buffer (then a list running past it disagrees with the length word), else the
-// buffer's end (then a list running past it is a chunk cut short).
-struct SectionEnd {
-  int end;
-  bool byLength;
-};
-
-// The chunk refused as cut inside its history section.
-bool Cut(StateChunkRead* r) {
+// The chunk refused as cut inside its history section's length or version word.
+void Refuse(StateChunkRead* r) {
   r->history = HistoryRestore::kCut;
   r->refusal = StateRefusal::kHistoryCut;
   r->result = -1;
-  return false;
 }
 
 // Whether the chunk ends at p as a chunk of this meter ends: the buffer ends there, or the end
@@ -70,50 +61,47 @@ bool EndFollows(const Words& w, int p) {
   return true;
 }
 
-// One list: its count and records at *p. False when the chunk is refused (r->result -1) or
-// the history is not restored (r->history says why, r->result where reading stopped).
-bool ReadList(const Words& w, int* p, const SectionEnd& limit, int which, HistoryList* list,
-              StateChunkRead* r) {
-  const auto pastEnd = [&] {
-    if (!limit.byLength) return Cut(r);
-    r->history = HistoryRestore::kCountPastEnd;
-    r->list = which;
-    r->result = *p;
-    return false;
-  };
-  uint32_t word = 0;
-  if (*p > limit.end - 4) return pastEnd();
-  if (!w.Get(*p, &word)) return Cut(r);
-  const int32_t count = static_cast<int32_t>(word);
+enum class ListEnd { kRead, kCut, kStopped };
+
+// One list: its count and records at *p. kCut when the buffer ends inside them (the records
+// before the cut stay in the list); kStopped when the history is not restored (r->history
+// says why, r->result where reading stopped).
+ListEnd ReadList(const Words& w, int* p, int which, HistoryList* list, StateChunkRead* r) {
   r->list = which;
+  uint32_t word = 0;
+  if (!w.Get(*p, &word)) return ListEnd::kCut;
+  const int32_t count = static_cast<int32_t>(word);
   r->value = count;
   if (count < 0 || count > list->Capacity()) {
     r->history = HistoryRestore::kBadCount;
     r->result = *p;
-    return false;
+    return ListEnd::kStopped;
   }
-  // Records the section cannot hold. Tested before any record is stored, so no count makes the
-  // reader allocate for records that are not there.
-  if (count > (limit.end - (*p + 4)) / kRecordBytes) return pastEnd();
+  r->counts[which] = count;
   *p += 4;
+  // Only the records that lie in the buffer are read: a count is bounded by the bytes left
+  // before anything is stored, so no count makes the reader allocate for records that are
+  // not there.
+  const int there = count < (w.size - *p) / kRecordBytes ? count : (w.size - *p) / kRecordBytes;
   HistoryRecord record;
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; i < there; ++i) {
     DecodeHistoryRecord(w.data + *p, &record);
     if (const char* field = HistoryRecordFault(record)) {
       r->history = HistoryRestore::kBadRecord;
       r->value = i;
       r->field = field;
       r->result = *p;
-      return false;
+      return ListEnd::kStopped;
     }
     if (!list->Append(record)) {
       r->history = HistoryRestore::kNoMemory;
       r->result = *p;
-      return false;
+      return ListEnd::kStopped;
     }
+    r->read[which] = i + 1;
     *p += kRecordBytes;
   }
-  return true;
+  return there < count ? ListEnd::kCut : ListEnd::kRead;
 }
 
 }  // namespace
@@ -179,10 +167,10 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
     return r;
   }
   p += 4;
+  // The section's length word is not compared with what its lists take: the lists are found
+  // by reading them, and a 0 marks a preset chunk.
   if (!w.Get(p, &word)) {
-    r.history = HistoryRestore::kCut;
-    r.refusal = StateRefusal::kHistoryCut;
-    r.result = -1;
+    Refuse(&r);
     return r;
   }
   p += 4;
@@ -191,14 +179,8 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
     ReadEnd(w, p, &r);
     return r;
   }
-  const int sectionStart = p;
-  r.sectionLength = word;
-  const bool lengthFits = word <= static_cast<uint32_t>(w.size - sectionStart);
-  const SectionEnd limit{lengthFits ? sectionStart + static_cast<int>(word) : w.size, lengthFits};
   if (!w.Get(p, &word)) {
-    r.history = HistoryRestore::kCut;
-    r.refusal = StateRefusal::kHistoryCut;
-    r.result = -1;
+    Refuse(&r);
     return r;
   }
   p += 4;
@@ -208,29 +190,29 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
     ReadEnd(w, p, &r);
     return r;
   }
-  const auto notRestored = [&] {
-    // The parameters stand when the history is only unreadable; a cut refuses the chunk.
-    r.accepted = r.result > 0;
-    if (r.accepted) r.refusal = StateRefusal::kNone;
+  // From here the parameters stand. A list the buffer ends in keeps the records before the
+  // cut, and the stored copy after a cut running history stays empty.
+  r.accepted = true;
+  r.refusal = StateRefusal::kNone;
+  ListEnd end = ReadList(w, &p, 0, history, &r);
+  if (end == ListEnd::kRead) end = ReadList(w, &p, 1, stored, &r);
+  if (end == ListEnd::kCut) {
+    r.history = HistoryRestore::kCutInLists;
+    r.result = -1;
+    return r;
+  }
+  if (end == ListEnd::kRead && !EndFollows(w, p)) {
+    r.history = HistoryRestore::kNotAtEnd;
+    r.result = p;
+    end = ListEnd::kStopped;
+  }
+  if (end == ListEnd::kStopped) {
     history->Clear();
     stored->Clear();
     return r;
-  };
-  if (!ReadList(w, &p, limit, 0, history, &r) || !ReadList(w, &p, limit, 1, stored, &r))
-    return notRestored();
+  }
   r.list = -1;
   r.value = 0;
-  if (!lengthFits || p != limit.end) {
-    r.history = HistoryRestore::kLengthMismatch;
-    r.listBytes = p - sectionStart;
-    r.result = p;
-    return notRestored();
-  }
-  if (!EndFollows(w, p)) {
-    r.history = HistoryRestore::kNotAtEnd;
-    r.result = p;
-    return notRestored();
-  }
   r.history = HistoryRestore::kRestored;
   ReadEnd(w, p, &r);
   return r;
@@ -273,9 +255,25 @@ std::string DescribeStateRefusal(const StateChunkRead& r) {
   return "";
 }
 
+namespace {
+
+std::string ListName(int which) {
+  return which == 1 ? "the stored history" : "the running history";
+}
+
+// "37 of 100 records of the running history", or "no records of ..." when its count was not
+// read.
+std::string RestoredPart(const StateChunkRead& r, int which) {
+  if (r.counts[which] < 0) return "no records of " + ListName(which);
+  return std::to_string(r.read[which]) + " of " + std::to_string(r.counts[which]) + " records of " +
+         ListName(which);
+}
+
+}  // namespace
+
 std::string DescribeHistoryRestore(const StateChunkRead& r) {
   if (!r.accepted) return "";
-  const std::string list = r.list == 1 ? "the stored history" : "the running history";
+  const std::string list = ListName(r.list);
   switch (r.history) {
     case HistoryRestore::kRestored:
       return "";
@@ -289,12 +287,6 @@ std::string DescribeHistoryRestore(const StateChunkRead& r) {
     case HistoryRestore::kBadCount:
       return "history not restored: " + list + " claims " + std::to_string(r.value) +
              " records (at most " + std::to_string(HistoryList::kDefaultCapacity) + ")";
-    case HistoryRestore::kCountPastEnd:
-      return "history not restored: " + list + " runs past the end of the section, whose " +
-             "length word says " + std::to_string(r.sectionLength) + " bytes";
-    case HistoryRestore::kLengthMismatch:
-      return "history not restored: its length word says " + std::to_string(r.sectionLength) +
-             " bytes, its version and two lists take " + std::to_string(r.listBytes);
     case HistoryRestore::kNotAtEnd:
       return "history not restored: its lists are followed by bytes that are not the state's "
              "end tag";
@@ -303,8 +295,11 @@ std::string DescribeHistoryRestore(const StateChunkRead& r) {
              " has " + (r.field ? r.field : "a value") + " outside its range";
     case HistoryRestore::kNoMemory:
       return "history not restored: not enough memory for " + list;
-    case HistoryRestore::kCut:
-      return "history not restored: the state ends inside it";
+    case HistoryRestore::kCutInLists:
+      return "the state ends inside its history: the settings, " + RestoredPart(r, 0) + " and " +
+             RestoredPart(r, 1) + " restored";
+    case HistoryRestore::kCut:  // refused: DescribeStateRefusal says why
+      return "";
   }
   return "";
 }
@@ -317,7 +312,7 @@ bool ReadStateChunkHistory(const uint8_t* data, size_t size, std::vector<History
   const int n = static_cast<int>(size);
   HistoryList a, b;
   const StateChunkRead r = ReadSavedStateChunk(data, n, &a, &b);
-  if (!r.accepted || r.history != HistoryRestore::kRestored) return false;
+  if (!r.TakesLists()) return false;
   try {
     history->reserve(static_cast<size_t>(a.Count()));
     stored->reserve(static_cast<size_t>(b.Count()));

@@ -8,15 +8,19 @@
 //
 // The reader parses the whole chunk before anything is applied: the parameter section through
 // a caller's reader that applies nothing, both lists into lists of the caller's that are only
-// taken in when the chunk is accepted, every record checked. The history section's length
-// word, the two record counts and the chunk's end must agree: the lists end where the length
-// word says, and there the buffer ends or the end tag follows; otherwise the history is not
-// restored (the settings still are). What it returns is the position
-// the state reader reports: after what was read on success; the start when no chunk is there;
-// the position where reading stopped at an unexpected word or a value out of range; -1 when
-// the buffer ends inside a field, and 0 (or -1) from a refused parameter section. Whether the
-// chunk was accepted is told apart from that position: a refused chunk changes nothing and
-// says why (DescribeStateRefusal).
+// taken in when the chunk is accepted, every record checked. The lists are found by reading
+// them: the history section's length word is looked at only to tell a preset chunk (0). After
+// the lists the buffer ends or the end tag follows; other bytes there mean a count that does
+// not fit the lists, and the history is not restored (the settings still are). A chunk whose
+// buffer ends inside a list's count or records restores its settings and the records before
+// the cut (the stored copy is empty when the cut lies in the running history), and its
+// result is -1; one that ends inside the section's length or version word is refused. What it
+// returns is the position the state reader reports: after what was read on success; the start
+// when no chunk is there; the position where reading stopped at an unexpected word or a value
+// out of range; -1 when the buffer ends inside a field, and 0 (or -1) from a refused parameter
+// section. Whether the chunk was accepted is told apart from that position: a refused chunk
+// changes nothing and says why (DescribeStateRefusal); an accepted one that does not bring its
+// whole history says so too (DescribeHistoryRestore).
 #pragma once
 
 #include <cstddef>
@@ -46,10 +50,9 @@ enum class HistoryRestore {
   kNoSection,     // no history tag after the parameters
   kEmptySection,  // a history length of 0 (a preset chunk)
   kOtherVersion,  // a history version this meter does not read
-  kCut,           // the buffer ends inside the history section (the chunk is refused)
+  kCut,           // the buffer ends inside the section's length or version word (refused)
+  kCutInLists,    // the buffer ends inside a list: the records before the cut are restored
   kBadCount,      // a negative record count, or more records than a list holds
-  kCountPastEnd,  // a list's records run past the section's end by its length word
-  kLengthMismatch,  // the section's length word and what its lists take differ
   kNotAtEnd,      // bytes other than the end tag follow the lists
   kBadRecord,     // a record with a value outside its range
   kNoMemory,      // the records did not fit into memory
@@ -72,14 +75,20 @@ enum class StateRefusal {
 struct StateChunkRead {
   int result = 0;         // the state reader's return value (see above)
   bool accepted = false;  // the parameter section is to be applied ...
-  HistoryRestore history = HistoryRestore::kNoSection;  // ... and the lists when kRestored
-  int list = -1;          // the list of a count or record fault: 0 running, 1 stored copy
+  HistoryRestore history = HistoryRestore::kNoSection;  // ... and the lists (TakesLists)
+  int list = -1;          // the list of a count or record fault or a cut: 0 running, 1 stored copy
   long long value = 0;    // the history version or record count found, the faulty record
-  long long sectionLength = 0;  // the history section's length word
-  long long listBytes = 0;      // what its version and lists take (kLengthMismatch)
+  int counts[2] = {-1, -1};     // each list's record count, -1 where it was not read
+  int read[2] = {0, 0};         // the records read of each list
   const char* field = nullptr;  // the field outside its range
   StateRefusal refusal = StateRefusal::kEmpty;  // kNone when accepted
   std::string paramReason;                      // why the parameter section was refused (kParams)
+
+  // Whether the lists read replace the reader's: the whole history, or what lay before a cut.
+  bool TakesLists() const {
+    return accepted &&
+           (history == HistoryRestore::kRestored || history == HistoryRestore::kCutInLists);
+  }
 };
 
 // Reads the parameter section at a position without applying it: its end, or 0 (refused) or
@@ -87,7 +96,7 @@ struct StateChunkRead {
 using ParamSectionReader = std::function<int(int pos, std::string* why)>;
 
 // Reads the chunk at startPos of data (size bytes). history and stored receive the lists
-// (emptied first; they hold records only when the result's history is kRestored).
+// (emptied first; they hold records only when the result TakesLists).
 StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
                               const ParamSectionReader& readParams, HistoryList* history,
                               HistoryList* stored);
@@ -103,11 +112,12 @@ StateChunkRead ReadSavedStateChunk(const uint8_t* data, int size, HistoryList* h
 // One line for the user on why a chunk was refused ("" when it was accepted).
 std::string DescribeStateRefusal(const StateChunkRead& read);
 
-// One line for the user when an accepted chunk's history was not restored ("" when it was,
-// or when the chunk was not accepted).
+// One line for the user when an accepted chunk did not bring its whole history: why it was
+// not restored, or how many records of how many came before a cut ("" when it brought it
+// whole, or when the chunk was not accepted).
 std::string DescribeHistoryRestore(const StateChunkRead& read);
 
 // Reads both history lists of a state chunk that starts at data, for a report. False when the
-// bytes are not such a chunk or its history was not restored; the lists are then empty.
+// bytes are not such a chunk or its lists are not taken (TakesLists); the lists are then empty.
 bool ReadStateChunkHistory(const uint8_t* data, size_t size, std::vector<HistoryRecord>* history,
                            std::vector<HistoryRecord>* stored);

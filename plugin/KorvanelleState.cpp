@@ -124,9 +124,10 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
     return read.result;
   }
   // Whether the histories can be taken is settled before anything changes; then the
-  // parameters (their handler may restart the measurement), then the histories.
+  // parameters (their handler may restart the measurement), then the histories: whole, or
+  // the records before a cut.
   Lock lock(mPlugLock);
-  const bool adopt = read.history == HistoryRestore::kRestored;
+  const bool adopt = read.TakesLists();
   std::string why;
   if (adopt && !mMeter.ReadyToAdoptHistories(history, stored, &why)) {
     NoteRestore(false, why);
@@ -142,7 +143,7 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
     mMeter.AdoptHistories(history, stored);
     mMeter.ContinueAfterRestore();
   }
-  NoteRestore(true, "");
+  NoteRestore(true, DescribeHistoryRestore(read));
   return read.result;
 }
 

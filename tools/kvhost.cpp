@@ -183,13 +183,13 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
       std::vector<std::uint8_t> chunk;
       std::string error;
       if (!kvhost::ReadStateFile(o.loadState, &chunk, &error)) return error;
-      kvhost::RestoredRecords records;
-      const std::string note = kvhost::StateHistoryNote(chunk, &records);
-      // The note's reading of the history is freed by now and must not be counted.
+      const kvhost::RestoredRecords records = kvhost::StateRestoredRecords(chunk);
+      // The reading of the records is freed by now and must not be counted.
       if (o.memory) kvtool::ReturnFreeMemory();
       withFile = kvtool::ResidentKb();
       if (o.memory) kvtool::ResetPeak();
-      const bool taken = kvhost::RestoreState(inst, o.loadState, std::move(chunk), &error);
+      std::string note;
+      const bool taken = kvhost::RestoreState(inst, o.loadState, std::move(chunk), &note, &error);
       peak = kvtool::PeakResidentKb();
       if (!taken) return error;
       if (!note.empty()) std::fprintf(stderr, "kvhost: %s: %s\n", o.loadState.c_str(), note.c_str());

@@ -280,15 +280,19 @@ class IPlugBase {
   bool ApplyPreset(int idx, bool presetParamsOnly);
   void ModifyCurrentPreset(const char* newName);
   // What the last state restore (LoadState or UnserializeStateFlag, also through ApplyPreset)
-  // did: accepted, or refused with nothing changed and a one-line reason. The position a
-  // reader returns cannot tell this: some refusals return a position inside the chunk.
+  // did: accepted, or refused with nothing changed and a one-line reason; an accepted one that
+  // did not bring all it holds says what it left in a one-line note. The position a reader
+  // returns cannot tell this: some refusals return a position inside the chunk, and a state
+  // cut inside its history is accepted with -1.
   struct RestoreOutcome {
     bool accepted = false;
     std::string reason;  // empty when accepted
+    std::string note;    // empty when refused, or when everything was restored
   };
   const RestoreOutcome& LastRestore() const { return mLastRestore; }
-  // Records what a state restore did; every state reader calls it once it has decided.
-  void NoteRestore(bool accepted, std::string reason);
+  // Records what a state restore did; every state reader calls it once it has decided. The
+  // text is the reason of a refusal, or the note of an accepted restore.
+  void NoteRestore(bool accepted, std::string text);
   bool SerializeParams(IByteBuffer* chunk);
   int UnserializeParams(IByteBuffer* chunk, int startPos, bool presetParamsOnly);
   void NotifyHostAllParamValues();

@@ -306,9 +306,10 @@ int IPlugBase::ReadParamSection(IByteBuffer* chunk, int startPos, bool presetPar
   return pos;
 }
 
-void IPlugBase::NoteRestore(bool accepted, std::string reason) {
+void IPlugBase::NoteRestore(bool accepted, std::string text) {
   mLastRestore.accepted = accepted;
-  mLastRestore.reason = accepted ? std::string() : std::move(reason);
+  mLastRestore.reason = accepted ? std::string() : text;
+  mLastRestore.note = accepted ? std::move(text) : std::string();
 }
 
 void IPlugBase::ApplyParamSection(const ParamSection& section) {

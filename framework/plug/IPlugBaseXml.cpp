@@ -5,9 +5,9 @@
 // test (wrong product, a stray element in the parameter list, ...) leaves every parameter, the
 // preset names and the caller's out-strings as they were, and says why, with the document's
 // own texts shown as kvplug::ShownText shows them. Numbers are printed and read in the C
-// locale; a "Param" whose "val" is missing, not a number in full or not finite ("nan", "inf",
-// 1e999, "1.5x") refuses the document like any other damage. A "Param" whose name matches no
-// parameter is skipped.
+// locale; a parameter's "Param" whose "val" is missing, not a number in full ("1.5x", "nanx"),
+// not finite ("nan", "inf", 1e999) or too small to be held (1e-400) refuses the document like
+// any other damage. A "Param" whose name matches no parameter is skipped, whatever its "val".
 // Texts are written as valid UTF-8 (see kvplug::ToValidUtf8), so that every text written reads
 // back.
 #include <tinyxml.h>
@@ -38,6 +38,17 @@ std::string Shown(const std::string& text) {
   std::string quoted(1, '"');
   quoted.append(kvplug::ShownText(text)).push_back('"');
   return quoted;
+}
+
+// Why a "val" text that ParseWholeDouble did not read is no value, after "has the value ...,".
+const char* UnreadableBecause(kvplug::NumberParse r) {
+  switch (r) {
+    case kvplug::NumberParse::kNonFinite: return "which is not finite";
+    case kvplug::NumberParse::kUnderflow: return "which is too close to 0 to be held as a number";
+    case kvplug::NumberParse::kNotANumber:
+    case kvplug::NumberParse::kOk: break;
+  }
+  return "which is no number";
 }
 
 // A new element linked under parent at once, so that the tree owns it before anything else
@@ -142,11 +153,12 @@ bool IPlugBase::ReadPresetDocument(const TiXmlDocument& doc, const std::string& 
   byName.reserve(mParams.size());
   for (int i = 0; i < NParams(); ++i) byName.emplace(mParams[static_cast<std::size_t>(i)]->mName, i);
 
-  // Every "Param" the writer writes has a name and holds a finite value in full, so one that
-  // does not is damaged, and taking the rest would restore a mixture: the whole document is
-  // refused, naming the element. A name that matches no parameter (compared exactly) is
-  // skipped, and a parameter the document does not name keeps its value, so that documents
-  // written after a parameter was added, or before one existed, stay readable.
+  // Every "Param" the writer writes has a name and holds a finite value in full, so one of a
+  // parameter that does not is damaged, and taking the rest would restore a mixture: the whole
+  // document is refused, naming the element. A name that matches no parameter (compared
+  // exactly) is skipped whatever its value, which nothing reads, and a parameter the document
+  // does not name keeps its value, so that documents written after a parameter was added, or
+  // before one existed, stay readable.
   int ordinal = 0;
   for (const TiXmlNode* node = parameterEl->FirstChild(); node; node = node->NextSibling()) {
     const TiXmlElement* e = node->ToElement();
@@ -157,19 +169,17 @@ bool IPlugBase::ReadPresetDocument(const TiXmlDocument& doc, const std::string& 
       return refuse(where + " is a " + Shown(e->Value()) + ", not a \"Param\"");
     const char* name = e->Attribute("name");
     if (!name) return refuse(where + " has no \"name\" attribute");
+    // Parameters without a name are written with an empty one; they are not matched by name.
+    if (!*name && !emptyNameMatches) continue;
+    const auto found = byName.find(name);
+    if (found == byName.end()) continue;
     const std::string param = "parameter " + Shown(name);
     const char* text = e->Attribute("val");
     if (!text) return refuse(param + " has no \"val\" attribute");
     double v = 0.0;
     const kvplug::NumberParse r = kvplug::ParseWholeDouble(text, &v);
-    if (r == kvplug::NumberParse::kNonFinite)
-      return refuse(param + " has the value " + Shown(text) + ", which is not finite");
     if (r != kvplug::NumberParse::kOk)
-      return refuse(param + " has the value " + Shown(text) + ", which is no number");
-    // Parameters without a name are written with an empty one; they are not matched by name.
-    if (!*name && !emptyNameMatches) continue;
-    const auto found = byName.find(name);
-    if (found == byName.end()) continue;
+      return refuse(param + " has the value " + Shown(text) + ", " + UnreadableBecause(r));
     const int idx = found->second;
     const IParam& p = *mParams[static_cast<std::size_t>(idx)];
     KV_TRACE("UnSerializeXMLString2Params", "%d %s %f", idx, p.mName.c_str(), v);

@@ -33,7 +33,37 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// ParseDouble, also giving where the number ended (*end, for kOk and kNonFinite).
+// Whether a decimal number that from_chars found out of the double range lies above it (else
+// it lies between 0 and the smallest double): the power of ten of its first digit other than
+// 0, from where that digit stands and from its exponent, is above 0.
+bool BeyondTheRange(const char* number, const char* end) {
+  long long digitPower = 0;  // of the first digit other than 0
+  bool seen = false, inFraction = false;
+  const char* p = number;
+  for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+    if (*p == '.') {
+      inFraction = true;
+    } else if (seen) {
+      if (!inFraction) ++digitPower;
+    } else if (inFraction) {
+      --digitPower;
+      seen = *p != '0';
+    } else if (*p != '0') {
+      seen = true;
+    }
+  }
+  long long exponent = 0;
+  bool negative = false;
+  if (p < end) {
+    ++p;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    // Saturated far beyond any power the digits' count can make up for.
+    for (; p < end && exponent < (1LL << 40); ++p) exponent = exponent * 10 + (*p - '0');
+  }
+  return digitPower + (negative ? -exponent : exponent) > 0;
+}
+
+// ParseDouble, also giving where the number ended (*end, for every result but kNotANumber).
 NumberParse ParseDoubleAt(const char* text, double* out, const char** end) {
   if (!text) {
     *out = 0.0;
@@ -61,7 +91,9 @@ NumberParse ParseDoubleAt(const char* text, double* out, const char** end) {
     return NumberParse::kNotANumber;
   }
   *end = res.ptr;
-  if (res.ec == std::errc::result_out_of_range || !std::isfinite(v)) return NumberParse::kNonFinite;
+  if (res.ec == std::errc::result_out_of_range)
+    return BeyondTheRange(p, res.ptr) ? NumberParse::kNonFinite : NumberParse::kUnderflow;
+  if (!std::isfinite(v)) return NumberParse::kNonFinite;
   *out = negate ? -v : v;
   return NumberParse::kOk;
 }
@@ -77,8 +109,8 @@ NumberParse ParseWholeDouble(const char* text, double* out) {
   const char* end = nullptr;
   double v = 0.0;
   const NumberParse r = ParseDoubleAt(text, &v, &end);
-  if (r != NumberParse::kOk) {
-    if (r == NumberParse::kNotANumber) *out = 0.0;
+  if (r == NumberParse::kNotANumber) {
+    *out = 0.0;
     return r;
   }
   while (IsBlank(*end)) ++end;
@@ -86,7 +118,7 @@ NumberParse ParseWholeDouble(const char* text, double* out) {
     *out = 0.0;
     return NumberParse::kNotANumber;
   }
-  *out = v;
+  if (r == NumberParse::kOk) *out = v;
   return r;
 }
 

@@ -16,18 +16,20 @@ std::string FormatFixed(double value, int decimals);
 std::string FormatInt(long long value);
 
 enum class NumberParse {
-  kOk,           // a finite number was read
-  kNotANumber,   // no number at the start of the text: the reader's value is 0.0
-  kNonFinite,    // nan, inf or a value beyond the double range: unreadable
+  kOk,          // a finite number was read
+  kNotANumber,  // no number at the start of the text: the reader's value is 0.0
+  kNonFinite,   // nan, inf or a value beyond the double range: unreadable
+  kUnderflow,   // a number other than 0 too close to 0 for a double (1e-400): unreadable
 };
 
 // Reads a double at the start of text as strtod would in the C locale (leading white space,
 // an optional sign, then a decimal number; trailing characters are ignored).
-// kOk: *out := the value. kNotANumber: *out := 0.0. kNonFinite: *out is left unchanged.
+// kOk: *out := the value. kNotANumber: *out := 0.0. kNonFinite, kUnderflow: *out is left
+// unchanged.
 NumberParse ParseDouble(const char* text, double* out);
 
 // The same for a text that must be one number and nothing else (blanks around it allowed):
-// trailing characters make it kNotANumber.
+// trailing characters make it kNotANumber, whatever stands before them ("nanx", "1e999x").
 NumberParse ParseWholeDouble(const char* text, double* out);
 
 // The text cut to at most maxBytes bytes, never in the middle of a UTF-8 sequence.

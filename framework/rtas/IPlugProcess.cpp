@@ -400,6 +400,7 @@ long IPlugProcess::WriteStateChunk(hostlib::OSType id, hostlib::SFicPlugInChunk*
 
 long IPlugProcess::ReadStateChunk(hostlib::OSType id, hostlib::SFicPlugInChunk* chunk) {
   mRestoreFailure.clear();
+  mRestoreNote.clear();
   // A state prepared before the restore is no longer the plug-in's.
   mPreparedState.reset();
   const auto refuse = [this](std::string why) {
@@ -422,6 +423,8 @@ long IPlugProcess::ReadStateChunk(hostlib::OSType id, hostlib::SFicPlugInChunk* 
   const bool ok = outcome.accepted;
   if (!ok)
     mRestoreFailure = outcome.reason.empty() ? "the plug-in refused the state" : outcome.reason;
+  else
+    mRestoreNote = outcome.note;
   // Whatever the reader managed to apply, the host's controls show the plug-in's values.
   PostAllParamValues();
   BumpChunkChangeCounter();

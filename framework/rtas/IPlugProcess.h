@@ -96,6 +96,8 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   long ApplyChosenPreset(long index) override;
   // Why the last state read or preset choice failed ("" when it did not).
   const char* RestoreFailureText() override { return mRestoreFailure.c_str(); }
+  // What the last state read that was taken left out ("" when it brought everything).
+  const char* RestoreNoteText() override { return mRestoreNote.c_str(); }
   long MeasurementRestartCount(const char** lastReason) override;
   long long MeasuredFrameCount(const char** whyNot) override;
   void ReportWrittenFiles(hostlib::FileSink sink, void* context) override;
@@ -132,4 +134,5 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   // host's chunk.
   std::unique_ptr<IPlugBase::PreparedState> mPreparedState;
   std::string mRestoreFailure;
+  std::string mRestoreNote;
 };

@@ -87,6 +87,7 @@ class CEffectProcess : public HostProcess {
   virtual void ReportPresets(PresetSink /*sink*/, void* /*context*/) {}
   virtual long ApplyChosenPreset(long /*index*/) { return kErrBadIndex; }
   virtual const char* RestoreFailureText() { return ""; }
+  virtual const char* RestoreNoteText() { return ""; }
   virtual long MeasurementRestartCount(const char** lastReason) {
     if (lastReason) *lastReason = "";
     return 0;
@@ -135,6 +136,7 @@ class CEffectProcess : public HostProcess {
   void ListPresets(PresetSink sink, void* context) override { ReportPresets(sink, context); }
   long ChoosePreset(long index) override { return ApplyChosenPreset(index); }
   const char* LastRestoreFailure() override { return RestoreFailureText(); }
+  const char* LastRestoreNote() override { return RestoreNoteText(); }
   long MeasurementRestarts(const char** lastReason) override {
     return MeasurementRestartCount(lastReason);
   }

@@ -220,6 +220,11 @@ class HostProcess {
   // process does not say). The real library has no such call; the stand-in offers it so that
   // a host can tell the user what a refused restore did.
   virtual const char* LastRestoreFailure() = 0;
+  // What the last SetChunk that was taken left out, in one line ("" when it brought the whole
+  // state, failed, or the process does not say): a history that was not restored, or the
+  // records restored of a state cut inside its history. The real library has no such call
+  // either; the stand-in offers it so that a host can tell the user what a restore brought.
+  virtual const char* LastRestoreNote() = 0;
   // How many times the plug-in started its measurement anew since the process was created,
   // and why the last time, in a few words ("" and 0 when it measures nothing or does not
   // say). The real library has no such call; the stand-in offers it so that a host can tell

@@ -28,6 +28,7 @@
 #if defined(KVHOST_PATH) && defined(KV_METER_MODULE)
 namespace {
 
+using kvhosttest::ControlText;
 using kvhosttest::JsonField;
 using kvhosttest::kEbu;
 using kvhosttest::RunCommand;
@@ -255,16 +256,6 @@ std::string WriteSineWav(const std::string& name, std::initializer_list<Stretch>
     }
   }
   return path;
-}
-
-// The display text of the host control of that name in kvhost's JSON controls list, or "".
-std::string ControlText(const std::string& out, const std::string& name) {
-  const std::size_t at = out.find("\"name\":\"" + name + "\",");
-  if (at == std::string::npos) return "";
-  const std::size_t text = out.find("\"text\":\"", at);
-  if (text == std::string::npos) return "";
-  const std::size_t from = text + 8;
-  return out.substr(from, out.find('"', from) - from);
 }
 
 // The display text of the host control named `name`, as a number (NaN when there is none).

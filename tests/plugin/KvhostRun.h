@@ -1,6 +1,7 @@
 #pragma once
 // kvhost on the meter module, run by the end-to-end tests: a shell command's output, kvhost
-// with --json in a settings root of its own, a timed script, and a value of its JSON.
+// with --json in a settings root of its own, a timed script, a value of its JSON and a host
+// control's text.
 #include <unistd.h>
 
 #include <cstdio>
@@ -57,6 +58,16 @@ inline std::string JsonField(const std::string& out, const std::string& key) {
     while (end < out.size() && out[end] != ',' && out[end] != '}') ++end;
   }
   return out.substr(i, end - i);
+}
+
+// The display text of the host control of that name in kvhost's JSON controls list, or "".
+inline std::string ControlText(const std::string& out, const std::string& name) {
+  const std::size_t at = out.find("\"name\":\"" + name + "\",");
+  if (at == std::string::npos) return "";
+  const std::size_t text = out.find("\"text\":\"", at);
+  if (text == std::string::npos) return "";
+  const std::size_t from = text + 8;
+  return out.substr(from, out.find('"', from) - from);
 }
 
 inline constexpr char kEbu[] =

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -319,10 +320,15 @@ void ResetReader(Korvanelle& b) {
 
 // Every way a chunk can stop: the result and what it leaves of the reader's state. A refused
 // chunk changes nothing and says why, whatever position it returns; an accepted one restores
-// its parameters, and its history whole or not at all. No row is accepted and empty.
+// its parameters, and its history whole, not at all, or up to where the buffer ends inside
+// it, with a note saying what it did not bring. No row is accepted and empty.
 TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
   enum Params { kKept, kRestored };
-  enum Lists { kUntouched, kAll };
+  // The lists afterwards: the reader's own (-1), or the first n records of the chunk's.
+  struct Lists {
+    int running, stored;
+  };
+  constexpr Lists kUntouched{-1, -1}, kAll{5, 4};
   struct Case {
     const char* what;
     // Changes the good chunk (P: parameter section length, H: history section length);
@@ -331,6 +337,7 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
     Params params;
     Lists lists;
     const char* refusal;  // a part of the reason given; "" for an accepted chunk
+    const char* note;     // a part of an accepted chunk's note; "" for none
   };
   constexpr int kN1 = 28, kN2 = 32 + 5 * kRec;  // offsets after P of the two counts
   const Case cases[] = {
@@ -339,205 +346,222 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
          c.Resize(0);
          return 0;
        },
-       kKept, kUntouched, "the state is empty"},
+       kKept, kUntouched, "the state is empty", ""},
       {"three bytes",
        [](IByteBuffer& c, int, int) {
          c.Resize(3);
          return 0;
        },
-       kKept, kUntouched, "header tag"},
+       kKept, kUntouched, "header tag", ""},
       {"first word not the header",
        [](IByteBuffer& c, int, int) {
          SetWord(c, 0, kHeader + 1);
          return 0;
        },
-       kKept, kUntouched, "header tag"},
+       kKept, kUntouched, "header tag", ""},
       {"version cut off",
        [](IByteBuffer& c, int, int) {
          c.Resize(6);
          return -1;
        },
-       kKept, kUntouched, "inside its version word"},
+       kKept, kUntouched, "inside its version word", ""},
       {"version 2",
        [](IByteBuffer& c, int, int) {
          SetWord(c, 4, 2);
          return 8;
        },
-       kKept, kUntouched, "the state's version is 2, this meter reads version 1"},
+       kKept, kUntouched, "the state's version is 2, this meter reads version 1", ""},
       {"parameter tag wrong",
        [](IByteBuffer& c, int, int) {
          SetWord(c, 8, kHistory);
          return 8;
        },
-       kKept, kUntouched, "parameter tag is missing or damaged"},
+       kKept, kUntouched, "parameter tag is missing or damaged", ""},
       {"parameter tag cut off",
        [](IByteBuffer& c, int, int) {
          c.Resize(10);
          return 8;
        },
-       kKept, kUntouched, "parameter tag is missing or damaged"},
+       kKept, kUntouched, "parameter tag is missing or damaged", ""},
       {"P cut off",
        [](IByteBuffer& c, int, int) {
          c.Resize(15);
          return -1;
        },
-       kKept, kUntouched, "inside its parameter length word"},
+       kKept, kUntouched, "inside its parameter length word", ""},
       {"P = 0",
        [](IByteBuffer& c, int, int) {
          SetWord(c, 12, 0);
          return 16;
        },
-       kKept, kUntouched, "parameter section has a length of 0"},
+       kKept, kUntouched, "parameter section has a length of 0", ""},
       {"XML text refused",
        [](IByteBuffer& c, int, int) {
          SetWord(c, 16, 0);
          return 0;
        },
-       kKept, kUntouched, "parameter section was refused: its text length is 0"},
+       kKept, kUntouched, "parameter section was refused: its text length is 0", ""},
       {"XML text cut off",
        [](IByteBuffer& c, int P, int) {
          c.Resize(16 + P - 1);
          return 0;
        },
-       kKept, kUntouched, "parameter section was refused: its text runs past the end"},
+       kKept, kUntouched, "parameter section was refused: its text runs past the end", ""},
       {"history tag missing",
        [](IByteBuffer& c, int P, int) {
          c.Resize(16 + P);
          return 16 + P;
        },
-       kRestored, kUntouched, ""},
+       kRestored, kUntouched, "", "history not restored: the state holds no history section"},
       {"history tag wrong",
        [](IByteBuffer& c, int P, int) {
          SetWord(c, 16 + P, kEnd);
          return 16 + P;
        },
-       kRestored, kUntouched, ""},
+       kRestored, kUntouched, "", "history not restored: the state holds no history section"},
       {"H cut off",
        [](IByteBuffer& c, int P, int) {
          c.Resize(22 + P);
          return -1;
        },
-       kKept, kUntouched, "ends inside its history section"},
+       kKept, kUntouched, "ends inside its history section", ""},
       {"H = 0 (preset chunk)",
        [](IByteBuffer& c, int P, int) {
          c.Resize(24 + P);
          SetWord(c, 20 + P, 0);
          return 24 + P;
        },
-       kRestored, kUntouched, ""},
+       kRestored, kUntouched, "", "history section is empty (a preset)"},
       {"history version 3",
        [](IByteBuffer& c, int P, int) {
          SetWord(c, 24 + P, 3);
          return 28 + P;
        },
-       kRestored, kUntouched, ""},
+       kRestored, kUntouched, "", "its version is 3, this meter reads version 2"},
       {"history version cut off",
        [](IByteBuffer& c, int P, int) {
          c.Resize(26 + P);
          return -1;
        },
-       kKept, kUntouched, "ends inside its history section"},
+       kKept, kUntouched, "ends inside its history section", ""},
       {"N1 cut off",
        [](IByteBuffer& c, int P, int) {
          c.Resize(30 + P);
          return -1;
        },
-       kKept, kUntouched, "ends inside its history section"},
+       kRestored, Lists{0, 0}, "",
+       "the state ends inside its history: the settings, no records of the running history and "
+       "no records of the stored history restored"},
       {"cut in the fifth record",
        [](IByteBuffer& c, int P, int) {
          c.Resize(32 + P + 4 * kRec + 100);
          return -1;
        },
-       kKept, kUntouched, "ends inside its history section"},
+       kRestored, Lists{4, 0}, "",
+       "the state ends inside its history: the settings, 4 of 5 records of the running history "
+       "and no records of the stored history restored"},
       {"N2 cut off",
        [](IByteBuffer& c, int P, int) {
          c.Resize(kN2 + P + 2);
          return -1;
        },
-       kKept, kUntouched, "ends inside its history section"},
+       kRestored, Lists{5, 0}, "",
+       "5 of 5 records of the running history and no records of the stored history restored"},
+      // The sixth record would be the stored count and the stored records' bytes shifted by 4.
       {"N1 larger than the records there",
        [](IByteBuffer& c, int P, int) {
          SetWord(c, kN1 + P, 100);
-         return kN1 + P;
+         return kN2 + P;
        },
-       kRestored, kUntouched, ""},
+       kRestored, kUntouched, "",
+       "record 6 of the running history has shortTermMax outside its range"},
       {"N1 larger than the records of a chunk cut after them",
        [](IByteBuffer& c, int P, int) {
          SetWord(c, kN1 + P, 100);
          c.Resize(kN2 + P);
          return -1;
        },
-       kKept, kUntouched, "ends inside its history section"},
+       kRestored, Lists{5, 0}, "", "5 of 100 records of the running history and no records"},
       {"N1 larger than a list holds",
        [](IByteBuffer& c, int P, int) {
          SetWord(c, kN1 + P, 0x7FFFFFFF);
          return kN1 + P;
        },
-       kRestored, kUntouched, ""},
+       kRestored, kUntouched, "", "the running history claims 2147483647 records (at most 864000)"},
       {"N1 negative",
        [](IByteBuffer& c, int P, int) {
          SetWord(c, kN1 + P, 0xFFFFFFFFu);
          return kN1 + P;
        },
-       kRestored, kUntouched, ""},
+       kRestored, kUntouched, "", "the running history claims -1 records"},
+      {"cut in the third stored record",
+       [](IByteBuffer& c, int P, int) {
+         c.Resize(kN2 + P + 4 + 2 * kRec + 219);
+         return -1;
+       },
+       kRestored, Lists{5, 2}, "",
+       "5 of 5 records of the running history and 2 of 4 records of the stored history restored"},
       {"N2 larger than a list holds",
        [](IByteBuffer& c, int P, int) {
          SetWord(c, kN2 + P, 864001);
          return kN2 + P;
        },
-       kRestored, kUntouched, ""},
+       kRestored, kUntouched, "", "the stored history claims 864001 records"},
       {"a NaN in the third record",
        [](IByteBuffer& c, int P, int) {
          const int rec = kN1 + P + 4 + 2 * kRec;
          SetWord(c, rec + 28, 0x7FF80000u);  // the high word of the short-term loudness
          return rec;
        },
-       kRestored, kUntouched, ""},
+       kRestored, kUntouched, "",
+       "record 3 of the running history has shortTerm outside its range"},
       {"month 13 in the last stored record",
        [](IByteBuffer& c, int P, int) {
          const int rec = kN2 + P + 4 + 3 * kRec;
          SetWord(c, rec + 180, 13);
          return rec;
        },
-       kRestored, kUntouched, ""},
+       kRestored, kUntouched, "",
+       "record 4 of the stored history has clockMonth outside its range"},
       {"an alert flag of 2",
        [](IByteBuffer& c, int P, int) {
          const int rec = kN1 + P + 4;
          c.Data()[rec + 210] = 2;
          return rec;
        },
-       kRestored, kUntouched, ""},
+       kRestored, kUntouched, "",
+       "record 1 of the running history has alertFlags outside its range"},
       {"no end tag",
        [](IByteBuffer& c, int P, int H) {
          c.Resize(24 + P + H);
          return 24 + P + H;
        },
-       kRestored, kAll, ""},
+       kRestored, kAll, "", ""},
       {"end tag wrong",
        [](IByteBuffer& c, int P, int H) {
          SetWord(c, 24 + P + H, kHeader);
          return 24 + P + H;
        },
-       kRestored, kUntouched, ""},
+       kRestored, kUntouched, "", "followed by bytes that are not the state's end tag"},
       // Cut inside the end word, as cut before the end tag: everything was read before it.
       {"end word cut off",
        [](IByteBuffer& c, int P, int H) {
          c.Resize(30 + P + H);
          return -1;
        },
-       kRestored, kAll, ""},
+       kRestored, kAll, "", ""},
       {"cut by its last 4 bytes",
        [](IByteBuffer& c, int P, int H) {
          c.Resize(28 + P + H);
          return -1;
        },
-       kRestored, kAll, ""},
+       kRestored, kAll, "", ""},
       {"end tag cut off",
        [](IByteBuffer& c, int P, int H) {
          c.Resize(26 + P + H);
          return 24 + P + H;
        },
-       kRestored, kAll, ""},
+       kRestored, kAll, "", ""},
   };
 
   IByteBuffer good = UndamagedChunk();
@@ -554,18 +578,22 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
     IByteBuffer chunk = Prefix(good, good.Size());
     const int expected = c.damage(chunk, P, H);
     EXPECT_EQ(b->LoadState(&chunk, 0), expected);
+    const IPlugBase::RestoreOutcome& outcome = b->LastRestore();
     const bool refused = *c.refusal != '\0';
-    EXPECT_EQ(b->LastRestore().accepted, !refused);
-    EXPECT_NE(b->LastRestore().reason.find(c.refusal), std::string::npos)
-        << b->LastRestore().reason;
+    EXPECT_EQ(outcome.accepted, !refused);
+    EXPECT_NE(outcome.reason.find(c.refusal), std::string::npos) << outcome.reason;
+    if (*c.note == '\0')
+      EXPECT_EQ(outcome.note, "");
+    else
+      EXPECT_NE(outcome.note.find(c.note), std::string::npos) << outcome.note;
     EXPECT_TRUE(!refused || c.params == kKept) << "a refused row must keep the parameters";
     EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, c.params == kRestored ? -20.5 : defaultLevel);
-    if (c.lists == kUntouched) {
+    if (c.lists.running < 0) {
       EXPECT_TRUE(Holds(b->GetMeter().History(), 4, 700));
       EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), 6, 800));
     } else {
-      EXPECT_TRUE(Holds(b->GetMeter().History(), 5, 1));
-      EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), 4, 100));
+      EXPECT_TRUE(Holds(b->GetMeter().History(), c.lists.running, 1));
+      EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), c.lists.stored, 100));
     }
   }
   // A negative start, and a start beyond the end, give the start back.
@@ -575,54 +603,76 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
   EXPECT_EQ(b->LoadState(nullptr, 0), 0);
 }
 
-// The history section's length word and both record counts, each one up and down by one, and
-// bytes other than the end tag after the lists: the chunk is refused, or its settings are
-// restored without its history and the line says why; the lists never come back shorter.
-TEST_F(StateChunkTest, TheHistorySectionsLengthCountsAndEndMustAgree) {
+// The history section's length word is not compared with the lists: any value but 0 (a preset
+// chunk) restores them whole. A record count one up or down is read as it says: a stored count
+// raised runs into the buffer's end (a cut: the records there are restored and the note says
+// how many), a lowered one leaves bytes other than the end tag after the lists, and a running
+// count either way makes records of the wrong bytes, which fail their check.
+TEST_F(StateChunkTest, TheLengthWordIsNotComparedAndTheCountsAreReadAsTheySay) {
   IByteBuffer good = UndamagedChunk();
   const int P = static_cast<int>(Word(good, 12));
   const int lengthAt = 20 + P, n1At = 28 + P, n2At = 32 + P + 5 * kRec, endAt = 24 + P + 12 + 9 * kRec;
+  ASSERT_EQ(Word(good, lengthAt), 12u + 9 * kRec);
   ASSERT_EQ(Word(good, n2At), 4u);
   ASSERT_EQ(Word(good, endAt), kEnd);
+  const int kUntouched = -1;
   struct Case {
     const char* what;
-    int at;      // the word changed
-    int change;  // added to it
-    const char* says;  // a part of the line
+    int at;               // the word changed
+    std::uint32_t to;     // its new value
+    int result;           // expected; 0 stands for the chunk's size
+    int running, stored;  // records of the chunk restored, or kUntouched
+    const char* note;     // a part of the note ("" for none)
   };
   const Case cases[] = {
-      {"length + 1", lengthAt, +1, "its length word says 1993 bytes, its version and two lists take 1992"},
-      {"length - 1", lengthAt, -1, "the stored history runs past the end of the section, whose length word says 1991 bytes"},
-      {"running count + 1", n1At, +1, "history not restored"},
-      {"running count - 1", n1At, -1, "history not restored"},
-      {"stored count + 1", n2At, +1, "the stored history runs past the end of the section"},
-      {"stored count - 1", n2At, -1, "its length word says 1992 bytes, its version and two lists take 1772"},
-      {"stored count 0", n2At, -4, "its length word says 1992 bytes, its version and two lists take 1112"},
-      {"end tag + 1", endAt, +1, "its lists are followed by bytes that are not the state's end tag"},
-      {"end tag - 1", endAt, -1, "its lists are followed by bytes that are not the state's end tag"},
+      {"length + 1", lengthAt, 12 + 9 * kRec + 1, 0, 5, 4, ""},
+      {"length - 1", lengthAt, 12 + 9 * kRec - 1, 0, 5, 4, ""},
+      {"length 12 (both lists empty)", lengthAt, 12, 0, 5, 4, ""},
+      {"length 0xFFFFFFFF", lengthAt, 0xFFFFFFFFu, 0, 5, 4, ""},
+      {"length 0 (a preset chunk)", lengthAt, 0, 24 + P, kUntouched, kUntouched,
+       "history not restored: the state's history section is empty (a preset)"},
+      {"running count + 1", n1At, 6, n2At, kUntouched, kUntouched,
+       "history not restored: record 6 of the running history has shortTermMax outside its range"},
+      {"running count - 1", n1At, 4, n2At - kRec + 4, kUntouched, kUntouched,
+       "history not restored: record 1 of the stored history has integrated outside its range"},
+      {"stored count + 1", n2At, 5, -1, 5, 4,
+       "the state ends inside its history: the settings, 5 of 5 records of the running history "
+       "and 4 of 5 records of the stored history restored"},
+      {"stored count - 1", n2At, 3, endAt - kRec, kUntouched, kUntouched,
+       "history not restored: its lists are followed by bytes that are not the state's end tag"},
+      {"stored count 0", n2At, 0, n2At + 4, kUntouched, kUntouched,
+       "followed by bytes that are not the state's end tag"},
+      {"end tag + 1", endAt, kEnd + 1, endAt, kUntouched, kUntouched,
+       "followed by bytes that are not the state's end tag"},
+      {"end tag - 1", endAt, kEnd - 1, endAt, kUntouched, kUntouched,
+       "followed by bytes that are not the state's end tag"},
   };
   auto b = NewMeter();
-  const double defaultLevel = ParamDefaultValue(kIL_Max_Level);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetReader(*b);
     IByteBuffer chunk = Prefix(good, good.Size());
-    SetWord(chunk, c.at, Word(good, c.at) + static_cast<std::uint32_t>(c.change));
-    b->LoadState(&chunk, 0);
-    EXPECT_TRUE(Holds(b->GetMeter().History(), 4, 700));
-    EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), 6, 800));
-    if (!b->LastRestore().accepted) {
-      EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, defaultLevel);
-      EXPECT_FALSE(b->LastRestore().reason.empty());
-      continue;
-    }
+    SetWord(chunk, c.at, c.to);
+    EXPECT_EQ(b->LoadState(&chunk, 0), c.result == 0 ? chunk.Size() : c.result);
+    // The settings stand in every row.
+    EXPECT_TRUE(b->LastRestore().accepted) << b->LastRestore().reason;
     EXPECT_EQ(b->GetParam(kIL_Max_Level)->mValue, -20.5);
-    // The line kvhost prints, from the same reader.
+    if (*c.note == '\0')
+      EXPECT_EQ(b->LastRestore().note, "");
+    else
+      EXPECT_NE(b->LastRestore().note.find(c.note), std::string::npos) << b->LastRestore().note;
+    if (c.running == kUntouched) {
+      EXPECT_TRUE(Holds(b->GetMeter().History(), 4, 700));
+      EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), 6, 800));
+    } else {
+      EXPECT_TRUE(Holds(b->GetMeter().History(), c.running, 1));
+      EXPECT_TRUE(Holds(b->GetMeter().StoredHistory(), c.stored, 100));
+    }
+    // The tool's reading of the same bytes gives the same line.
     HistoryList history, stored;
-    const std::string line =
-        DescribeHistoryRestore(ReadSavedStateChunk(chunk.Data(), chunk.Size(), &history, &stored));
-    EXPECT_NE(line.find(c.says), std::string::npos) << line;
-    EXPECT_EQ(line.rfind("history not restored: ", 0), 0u) << line;
+    EXPECT_EQ(
+        DescribeHistoryRestore(ReadSavedStateChunk(chunk.Data(), chunk.Size(), &history, &stored)),
+        b->LastRestore().note);
   }
 }
 
@@ -736,12 +786,28 @@ TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
          t.erase(at, t.find('>', at) + 1 - at);
        },
        ""},
-      {"an unknown name with a value that is no number",
+      {"a value too close to 0",
+       [](std::string& t) {
+         Replace(t, "\"Reference Offset\" val=\"-23.000000\"",
+                 "\"Reference Offset\" val=\"1e-400\"");
+       },
+       "parameter \"Reference Offset\" has the value \"1e-400\", which is too close to 0 to be "
+       "held as a number"},
+      {"nan followed by a letter",
+       [](std::string& t) {
+         Replace(t, "\"Peak Mode\" val=\"1.000000\"", "\"Peak Mode\" val=\"nanx\"");
+       },
+       "parameter \"Peak Mode\" has the value \"nanx\", which is no number"},
+      // A name that matches no parameter is skipped whatever its value: nothing reads it.
+      {"unknown names with values that are no number",
        [](std::string& t) {
          Replace(t, "<Param name=\"Peak Mode\"",
-                 "<Param name=\"Future Knob\" val=\"on\" />\n<Param name=\"Peak Mode\"");
+                 "<Param name=\"Future Knob\" val=\"nan\" />\n"
+                 "<Param name=\"Future Dial\" val=\"1e999\" />\n"
+                 "<Param name=\"Future Gain\" val=\"abc\" />\n"
+                 "<Param name=\"Future Tilt\" />\n<Param name=\"Peak Mode\"");
        },
-       "parameter \"Future Knob\" has the value \"on\", which is no number"},
+       ""},
   };
 
   auto a = NewMeter();
@@ -925,9 +991,10 @@ TEST_F(StateChunkTest, EveryTruncationOfAChunkIsReadSafely) {
 }
 
 // Hostile chunks made from a real one (cuts, byte flips, huge and negative counts, values that
-// are no number or out of range, bad tags and versions): each is restored whole or changes
-// nothing, and what is restored holds only valid records.
-TEST_F(StateChunkTest, HostileChunksAreRestoredWholeOrChangeNothing) {
+// are no number or out of range, bad tags and versions): each is restored whole, up to where
+// its buffer ends inside the lists, or without its history, or changes nothing; and what is
+// restored holds only valid records.
+TEST_F(StateChunkTest, HostileChunksAreRestoredAsReadOrChangeNothing) {
   auto a = NewMeter();
   // Settings whose change restarts nothing, so that the lists show only the reader's work.
   for (const ParamValue& p : {ParamValue{kUnitMode, 1}, ParamValue{kRefOffset, -23.0},
@@ -1006,24 +1073,46 @@ TEST_F(StateChunkTest, HostileChunksAreRestoredWholeOrChangeNothing) {
       for (int i = 0; i < list->Count(); ++i)
         ASSERT_EQ(HistoryRecordFault(*list->At(i)), nullptr) << i;
     const bool listsBefore = Holds(b->GetMeter().History(), 4, 700) && Holds(b->GetMeter().StoredHistory(), 6, 800);
-    // Whole: every record as the chunk holds it (a flipped byte may give another valid value).
-    auto asInChunk = [&c](const HistoryList& list, int first, int n) {
-      if (list.Count() != n || !c.Fits(first, n * kRec)) return false;
-      for (int i = 0; i < n; ++i) {
+    // As read: every record as the chunk holds it (a flipped byte may give another valid
+    // value), all that its count claims, or as many as lie in a buffer that ends inside them.
+    bool cut = false;
+    auto asInChunk = [&c, &cut](const HistoryList& list, int first, int claimed) {
+      const int there = first > c.Size() ? 0 : std::min(claimed, (c.Size() - first) / kRec);
+      cut = cut || there < claimed;
+      if (list.Count() != there) return false;
+      for (int i = 0; i < there; ++i) {
         HistoryRecord r;
         DecodeHistoryRecord(c.Data() + first + i * kRec, &r);
         if (!(r == *list.At(i))) return false;
       }
       return true;
     };
-    // The counts as the chunk gives them (a count changed to another valid layout is read so).
+    // The counts as the chunk gives them (a count changed to another valid layout is read so);
+    // a stored copy the buffer ends before is empty.
     std::int32_t n1 = -1, n2 = -1;
-    c.Get(&n1, rec0 - 4);
-    const bool listsWhole = n1 >= 0 && n1 <= 100 && c.Get(&n2, rec0 + n1 * kRec) > 0 &&
-                            asInChunk(b->GetMeter().History(), rec0, n1) &&
-                            asInChunk(b->GetMeter().StoredHistory(), rec0 + n1 * kRec + 4, n2);
-    EXPECT_TRUE(listsBefore || listsWhole) << what << ": " << b->GetMeter().History().Count() << "/" << b->GetMeter().StoredHistory().Count() << " r " << r;
-    if (r <= 0) {
+    const bool n1There = c.Get(&n1, rec0 - 4) > 0;
+    const bool runningAsRead =
+        n1There && n1 >= 0 && n1 <= 100 && asInChunk(b->GetMeter().History(), rec0, n1);
+    const bool n2There = runningAsRead && !cut && c.Get(&n2, rec0 + n1 * kRec) > 0;
+    const bool listsAsRead =
+        (!n1There && b->GetMeter().History().Count() == 0 &&
+         b->GetMeter().StoredHistory().Count() == 0) ||
+        (runningAsRead &&
+         (n2There ? asInChunk(b->GetMeter().StoredHistory(), rec0 + n1 * kRec + 4, n2)
+                  : b->GetMeter().StoredHistory().Count() == 0));
+    cut = cut || !n1There || (runningAsRead && !n2There);
+    EXPECT_TRUE(listsBefore || listsAsRead)
+        << what << ": " << b->GetMeter().History().Count() << "/"
+        << b->GetMeter().StoredHistory().Count() << " r " << r;
+    // Lists short of their counts come only from a cut, which is accepted with -1 and a note
+    // that says how many records of how many were restored.
+    if (!listsBefore && cut) {
+      EXPECT_EQ(r, -1);
+      EXPECT_TRUE(b->LastRestore().accepted);
+      EXPECT_EQ(b->LastRestore().note.rfind("the state ends inside its history: ", 0), 0u)
+          << b->LastRestore().note;
+    }
+    if (!b->LastRestore().accepted) {
       EXPECT_EQ(values(*b), before);
       EXPECT_TRUE(listsBefore);
     }
@@ -1034,8 +1123,8 @@ TEST_F(StateChunkTest, HostileChunksAreRestoredWholeOrChangeNothing) {
   }
 }
 
-// The one-line reason a tool gives when an accepted chunk's history was not restored, from the
-// same reader the plug-in uses.
+// The one-line note on an accepted chunk's history that was not restored, or restored up to a
+// cut, from the same reader the plug-in uses, and the plug-in's own.
 TEST_F(StateChunkTest, AnAcceptedChunkSaysWhyItsHistoryWasNotRestored) {
   auto a = NewMeter();
   FillRunning(*a, 4, 1);
@@ -1053,7 +1142,11 @@ TEST_F(StateChunkTest, AnAcceptedChunkSaysWhyItsHistoryWasNotRestored) {
       {"whole", [](IByteBuffer&, int) {}, HistoryRestore::kRestored, ""},
       {"no history tag", [](IByteBuffer& c, int P) { c.Resize(16 + P); },
        HistoryRestore::kNoSection, "history not restored: the state holds no history section"},
-      {"preset chunk", [](IByteBuffer& c, int P) { c.Resize(24 + P); SetWord(c, 20 + P, 0); },
+      {"preset chunk",
+       [](IByteBuffer& c, int P) {
+         c.Resize(24 + P);
+         SetWord(c, 20 + P, 0);
+       },
        HistoryRestore::kEmptySection,
        "history not restored: the state's history section is empty (a preset)"},
       {"version 3", [](IByteBuffer& c, int P) { SetWord(c, 24 + P, 3); },
@@ -1066,7 +1159,11 @@ TEST_F(StateChunkTest, AnAcceptedChunkSaysWhyItsHistoryWasNotRestored) {
        [](IByteBuffer& c, int P) { SetWord(c, 36 + P + 5 * kRec + 12, 0x7FF80000u); },
        HistoryRestore::kBadRecord,
        "history not restored: record 2 of the stored history has integrated outside its range"},
-      {"cut in a record (refused)", [](IByteBuffer& c, int P) { c.Resize(40 + P); },
+      {"cut in the first record", [](IByteBuffer& c, int P) { c.Resize(40 + P); },
+       HistoryRestore::kCutInLists,
+       "the state ends inside its history: the settings, 0 of 4 records of the running history "
+       "and no records of the stored history restored"},
+      {"cut in the history version (refused)", [](IByteBuffer& c, int P) { c.Resize(26 + P); },
        HistoryRestore::kCut, ""},
   };
   for (const Case& c : cases) {
@@ -1077,9 +1174,10 @@ TEST_F(StateChunkTest, AnAcceptedChunkSaysWhyItsHistoryWasNotRestored) {
     const StateChunkRead read = ReadSavedStateChunk(chunk.Data(), chunk.Size(), &h, &s);
     EXPECT_EQ(read.history, c.history);
     EXPECT_EQ(DescribeHistoryRestore(read), c.line);
-    // The tool's reader and the plug-in agree on the result.
+    // The tool's reader and the plug-in agree on the result and the note.
     auto b = NewMeter();
     EXPECT_EQ(b->LoadState(&chunk, 0), read.result);
+    EXPECT_EQ(b->LastRestore().note, c.line);
   }
 }
 

@@ -72,20 +72,18 @@ std::string JsonNumber(const Field& f) {
 
 bool IsValidLevel(double v) { return std::isfinite(v) && v > -143.25; }
 
-std::string HistoryRestoreNote(const uint8_t* data, size_t size, RestoredRecords* restored) {
-  if (restored) *restored = RestoredRecords{};
-  if (!data || size > static_cast<size_t>(INT32_MAX)) return "";
-  const int n = static_cast<int>(size);
-  // The same reader as the meter's, so the reason is the meter's own.
+RestoredRecords RestoredRecordsOf(const uint8_t* data, size_t size) {
+  RestoredRecords restored;
+  if (!data || size > static_cast<size_t>(INT32_MAX)) return restored;
+  // The same reader as the meter's, so the records are those the meter takes.
   HistoryList history, stored;
-  const StateChunkRead read = ReadSavedStateChunk(data, n, &history, &stored);
-  if (restored && read.accepted && read.history == HistoryRestore::kRestored &&
-      history.Count() > 0) {
-    restored->count = history.Count();
-    restored->first = *history.At(0);
-    restored->last = *history.At(history.Count() - 1);
+  const StateChunkRead read = ReadSavedStateChunk(data, static_cast<int>(size), &history, &stored);
+  if (read.TakesLists() && history.Count() > 0) {
+    restored.count = history.Count();
+    restored.first = *history.At(0);
+    restored.last = *history.At(history.Count() - 1);
   }
-  return DescribeHistoryRestore(read);
+  return restored;
 }
 
 bool BeginsWithRestored(const std::vector<HistoryRecord>& history, const RestoredRecords& restored) {

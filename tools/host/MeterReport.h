@@ -30,11 +30,9 @@ struct RestoredRecords {
   HistoryRecord first, last;
 };
 
-// One line for the user when a meter state (data/size as above) restores its settings but not
-// its history, saying why; "" when it restores both or is no meter state the meter accepts.
-// restored, when given, takes the running history's records it restores.
-std::string HistoryRestoreNote(const uint8_t* data, size_t size,
-                               RestoredRecords* restored = nullptr);
+// The running history's records a meter state (data/size as above) restores, read with the
+// meter's own reader: all of them, those before a cut, or none.
+RestoredRecords RestoredRecordsOf(const uint8_t* data, size_t size);
 
 // Whether history still begins with the restored records (no new start emptied them).
 bool BeginsWithRestored(const std::vector<HistoryRecord>& history, const RestoredRecords& restored);

@@ -23,16 +23,21 @@ bool ReadStateFile(const std::string& path, std::vector<std::uint8_t>* chunk, st
   return false;
 }
 
-std::string StateHistoryNote(const std::vector<std::uint8_t>& chunk, RestoredRecords* restored) {
-  if (chunk.size() <= static_cast<std::size_t>(hostlib::kChunkHeaderSize)) return "";
-  return HistoryRestoreNote(chunk.data() + hostlib::kChunkHeaderSize,
-                            chunk.size() - hostlib::kChunkHeaderSize, restored);
+RestoredRecords StateRestoredRecords(const std::vector<std::uint8_t>& chunk) {
+  if (chunk.size() <= static_cast<std::size_t>(hostlib::kChunkHeaderSize)) return {};
+  return RestoredRecordsOf(chunk.data() + hostlib::kChunkHeaderSize,
+                           chunk.size() - hostlib::kChunkHeaderSize);
 }
 
 bool RestoreState(HostInstance* inst, const std::string& path, std::vector<std::uint8_t> chunk,
-                  std::string* error) {
+                  std::string* note, std::string* error) {
+  note->clear();
   const long r = inst->LoadState(std::move(chunk));
-  if (r == hostlib::kNoErr) return true;
+  if (r == hostlib::kNoErr) {
+    const char* said = inst->Process()->LastRestoreNote();
+    if (said) *note = said;
+    return true;
+  }
   const char* why = inst->Process()->LastRestoreFailure();
   *error = "the module refused the state in " + path + ": " +
            (why && *why ? std::string(why) : "code " + std::to_string(r));
@@ -44,10 +49,7 @@ bool LoadStateFile(HostInstance* inst, const std::string& path, std::string* not
   note->clear();
   std::vector<std::uint8_t> chunk;
   if (!ReadStateFile(path, &chunk, error)) return false;
-  *note = StateHistoryNote(chunk);
-  if (RestoreState(inst, path, std::move(chunk), error)) return true;
-  note->clear();
-  return false;
+  return RestoreState(inst, path, std::move(chunk), note, error);
 }
 
 bool SaveStateFile(HostInstance* inst, const std::string& path, std::string* error) {

@@ -16,18 +16,17 @@ struct RestoredRecords;
 // a chunk header long. False with one line in *error.
 bool ReadStateFile(const std::string& path, std::vector<std::uint8_t>* chunk, std::string* error);
 
-// For a meter state (as ReadStateFile gives it) that restores its settings but not its
-// measurement history, one line saying why; else "". It reads the state's history itself, and
-// tells in *restored (when given) which records a restore brings.
-std::string StateHistoryNote(const std::vector<std::uint8_t>& chunk,
-                             RestoredRecords* restored = nullptr);
+// The running history's records a restore of a meter state (as ReadStateFile gives it) brings;
+// it reads the state's history itself.
+RestoredRecords StateRestoredRecords(const std::vector<std::uint8_t>& chunk);
 
 // Hands a state read from `path` to the instance, as a host reloads a mix. False with one line
-// in *error when the plug-in refuses it (its own reason).
+// in *error when the plug-in refuses it (its own reason); when it takes it, *note is the
+// plug-in's line on what the state did not bring ("" when it brought everything).
 bool RestoreState(HostInstance* inst, const std::string& path, std::vector<std::uint8_t> chunk,
-                  std::string* error);
+                  std::string* note, std::string* error);
 
-// ReadStateFile, StateHistoryNote into *note, then RestoreState (*note emptied when it fails).
+// ReadStateFile, then RestoreState (*note emptied when it fails).
 bool LoadStateFile(HostInstance* inst, const std::string& path, std::string* note,
                    std::string* error);
 

@@ -207,10 +207,16 @@ TEST(XmlText, ReadingRules) {
       {"a Param naming no parameter is skipped",
        Doc("<Param name=\"Nope\" val=\"1\" /><Param name=\"Count\" val=\"2\" />"), true, -6, 1, 2},
       {"names compare exactly",
-       Doc("<Param name=\"count\" val=\"1\" /><Param name=\"Count \" val=\"3\" />"), true, -6, 1, 4},
-      // A "Param" the writer could not have written is damage: the whole text is refused.
-      {"a Param naming no parameter with a val that is no number fails",
-       Doc("<Param name=\"Count\" val=\"2\" /><Param name=\"Nope\" val=\"x\" />"), false, -6, 1, 4},
+       Doc("<Param name=\"count\" val=\"1\" /><Param name=\"Count \" val=\"3\" />"), true, -6, 1,
+       4},
+      // Whatever its value says: nothing reads it.
+      {"a Param naming no parameter is skipped whatever its val",
+       Doc("<Param name=\"Nope\" val=\"nan\" /><Param name=\"Nix\" val=\"1e999\" />"
+           "<Param name=\"Nil\" val=\"abc\" /><Param name=\"None\" />"
+           "<Param name=\"Count\" val=\"2\" />"),
+       true, -6, 1, 2},
+      // A "Param" of a parameter that the writer could not have written is damage: the whole
+      // text is refused.
       {"a val that is not a number fails and changes nothing",
        Doc("<Param name=\"Count\" val=\"2\" /><Param name=\"Gain\" val=\"abc\" />"), false, -6, 1,
        4},
@@ -225,6 +231,8 @@ TEST(XmlText, ReadingRules) {
       {"val=inf fails", Doc("<Param name=\"Gain\" val=\"inf\" />"), false, -6, 1, 4},
       {"val=1e999 fails", Doc("<Param name=\"Mode\" val=\"1e999\" />"), false, -6, 1, 4},
       {"val=-infinity fails", Doc("<Param name=\"Count\" val=\"-infinity\" />"), false, -6, 1, 4},
+      {"val=1e-400 fails", Doc("<Param name=\"Gain\" val=\"1e-400\" />"), false, -6, 1, 4},
+      {"val=nanx fails", Doc("<Param name=\"Gain\" val=\"nanx\" />"), false, -6, 1, 4},
       {"blanks around a number and a sign are read",
        Doc("<Param name=\"Gain\" val=\" +3.5 \" /><Param name=\"Count\" val=\"2e0\" />"), true, 3.5,
        1, 2},
@@ -287,7 +295,9 @@ TEST(XmlText, RefusalsShowTheDocumentsTextsEscapedAndCut) {
   const Case cases[] = {
       {Doc("<Param name=\"Gain\" val=\"1&#10;&#27;[2J\" />"),
        "parameter \"Gain\" has the value \"1\\x0a\\x1b[2J\", which is no number"},
-      {Doc("<Param name=\"G&#27;\" val=\"x\" />"), "parameter \"G\\x1b\" has the value \"x\""},
+      {Doc("<Param name=\"Gain\" val=\"1\" />", "Korvanelle", "2.0.13", "name=\"P\"",
+           "Brindle&#27;cor"),
+       "its vendor is \"Brindle\\x1bcor\", not \"Brindlecor\""},
       {Doc("<Param name=\"Gain\" val=\"1\" />", "Korv&#7;anelle"),
        "its product is \"Korv\\x07anelle\", not \"Korvanelle\""},
       {Doc("<Param name=\"Gain\" val=\"" + std::string(300, '7') + "x\" />"),
@@ -300,6 +310,32 @@ TEST(XmlText, RefusalsShowTheDocumentsTextsEscapedAndCut) {
     const std::string& reason = plug.LastRestore().reason;
     EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
     for (char ch : reason) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << reason;
+  }
+}
+
+// The reason names the fault a value has: not finite (nan, inf, beyond the double range), too
+// close to 0 for a double, or no number in full.
+TEST(XmlText, AValuesReasonNamesItsFault) {
+  struct Case {
+    const char* val;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"nan", "has the value \"nan\", which is not finite"},
+      {"-inf", "has the value \"-inf\", which is not finite"},
+      {"1e999", "has the value \"1e999\", which is not finite"},
+      {"1e-400", "has the value \"1e-400\", which is too close to 0 to be held as a number"},
+      {"nanx", "has the value \"nanx\", which is no number"},
+      {"1.5x", "has the value \"1.5x\", which is no number"},
+      {"abc", "has the value \"abc\", which is no number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.val);
+    XmlPlug plug;
+    IByteBuffer b = Chunk(Doc(std::string("<Param name=\"Gain\" val=\"") + c.val + "\" />"));
+    EXPECT_EQ(plug.UnserializeParams(&b, 0, false), 0);
+    EXPECT_EQ(plug.LastRestore().reason,
+              std::string("the parameter text was refused: parameter \"Gain\" ") + c.says);
   }
 }
 
