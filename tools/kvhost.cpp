@@ -171,10 +171,9 @@ StepError CheckOutputs(const Options& o, const kvhost::HostScript& script) {
   return {};
 }
 
-// A saved state, then the chosen preset, then the --set values, then the bypass. The running
-// history the state brought is noted in *restored.
-StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::HostInstance* inst,
-                          kvhost::RestoredHistory* restored) {
+// --load-state: the saved state restored, the running history it brought noted in *restored.
+StepError LoadSavedState(const Options& o, kvhost::HostInstance* inst,
+                         kvhost::RestoredHistory* restored) {
   if (!o.loadState.empty()) {
     const long before = kvtool::ResidentKb();
     long withFile = 0;
@@ -200,6 +199,13 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
                       Kb(withFile) + " with it read, " + Kb(peak) + " at most while restoring, " +
                       Kb(kvtool::ResidentKb()) + " after");
   }
+  return {};
+}
+
+// A saved state, then the chosen preset, then the --set values, then the bypass.
+StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::HostInstance* inst,
+                          kvhost::RestoredHistory* restored) {
+  if (StepError failed = LoadSavedState(o, inst, restored); !failed.empty()) return failed;
   if (!o.preset.empty()) {
     long index = 0;
     std::string error;
@@ -465,7 +471,13 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
   std::string error;
   auto inst = kvhost::HostInstance::Create(module, io, &error);
   if (!inst) return Fail(error);
-  if (o.listPresets) return ListPresets(o, inst.get());
+  // The list after --load-state names the working preset as the state restored it.
+  if (o.listPresets) {
+    kvhost::RestoredHistory restored;
+    if (StepError failed = LoadSavedState(o, inst.get(), &restored); !failed.empty())
+      return Fail(failed);
+    return ListPresets(o, inst.get());
+  }
   if (o.listParams) {
     std::fputs(kvhost::ListControls(kvhost::DescribeControls(*inst)).c_str(), stdout);
     return 0;

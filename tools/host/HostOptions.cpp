@@ -41,8 +41,11 @@ const char* const kUsage =
     "                      settings but not the measurement history, one line says why\n"
     "  --preset NAME|INDEX apply one of the plug-in's presets before rendering, as its\n"
     "                      preset menu does (after --load-state, before --set); the name\n"
-    "                      exact, else case-blind when that names one preset\n"
-    "  --list-presets      print the plug-in's presets (index and name) and render nothing\n"
+    "                      exact, else case-blind when that names one preset; a factory\n"
+    "                      preset's name names it, also when a restored state gave its\n"
+    "                      name to the working preset 0\n"
+    "  --list-presets      print the plug-in's presets (index and name), after --load-state\n"
+    "                      as the state left them, and render nothing\n"
     "  --json              print one JSON object\n"
     "  --json-file FILE    also write that JSON object to FILE\n"
 
