@@ -1,5 +1,5 @@
 // kvhost's report over the meter module as a user reads it: a factory preset chosen by name
-// after a state restored under that name.
+// after a state restored under that name and control texts as the plug-in shows them.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -25,6 +25,14 @@ bool Has(const std::string& s, const std::string& part) { return s.find(part) !=
 
 std::string TempPath(const std::string& name) {
   return "/tmp/kv-report-" + std::to_string(getpid()) + "-" + name;
+}
+
+// The text of the control named `name` in kvhost's JSON.
+std::string JsonControlText(const std::string& out, const std::string& name) {
+  const std::size_t at = out.find("\"name\":\"" + name + "\",");
+  if (at == std::string::npos) return "<none>";
+  const std::size_t text = out.find("\"text\":\"", at) + 8;
+  return out.substr(text, out.find('"', text) - text);
 }
 
 // A state saved under a factory preset's name gives the working preset that name; the name
@@ -70,6 +78,45 @@ TEST(KvhostReport, AFactoryPresetsNameChoosesItAfterAStateRestoredUnderIt) {
     }
   }
   std::remove(state.c_str());
+}
+
+// A number is shown at its parameter's precision, a word where the parameter shows one, in
+// --controls and in the JSON alike; no text carries the host value's noise.
+TEST(KvhostReport, ControlTextsAreThoseThePlugInShows) {
+  struct Case {
+    const char* settings;
+    const char* control;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"--preset 29", "Max Peak Target Level", "-0.2"},
+      {"--preset 29", "Peak Split1 Level", "-0.2"},
+      {"--preset 'EBU R128 LUFS +18'", "IL Target Level", "-23.0"},
+      {"--preset 'EBU R128 LUFS +18'", "ML Integration Time", "400"},
+      {"--preset 'EBU R128 LUFS +18'", "Gating mode", "G10"},
+      {"", "IL Abs. Gate", "Off"},  // the word for -144
+      {"--set 'IL Abs. Gate=-70'", "IL Abs. Gate", "-70.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.settings) + " " + c.control);
+    int rc = 0;
+    const std::string json = RunKvhost(std::string("--seconds 0.1 ") + c.settings, &rc);
+    ASSERT_EQ(rc, 0) << json.substr(0, 400);
+    EXPECT_EQ(JsonControlText(json, c.control), c.text);
+    const std::string text = RunKvhostText(std::string("--seconds 0.1 --controls ") + c.settings, &rc);
+    char line[96];
+    std::snprintf(line, sizeof line, " %-24s %s\n", c.control, c.text);
+    EXPECT_TRUE(Has(text, line)) << line;
+    // Noise would show as a run of decimals or an exponent.
+    for (std::size_t at = json.find("\"text\":\""); at != std::string::npos;
+         at = json.find("\"text\":\"", at + 1)) {
+      const std::string value = json.substr(at + 8, json.find('"', at + 8) - at - 8);
+      const std::size_t point = value.find('.');
+      if (point == std::string::npos || value.find_first_not_of("-+0123456789.") != std::string::npos)
+        continue;
+      EXPECT_LE(value.size() - point - 1, 6u) << value;
+    }
+  }
 }
 
 }  // namespace
