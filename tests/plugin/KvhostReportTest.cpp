@@ -1,5 +1,6 @@
 // kvhost's report over the meter module as a user reads it: a factory preset chosen by name
-// after a state restored under that name and control texts as the plug-in shows them.
+// after a state restored under that name, control texts as the plug-in shows them, and audio
+// too short for a saved history.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -25,6 +26,12 @@ bool Has(const std::string& s, const std::string& part) { return s.find(part) !=
 
 std::string TempPath(const std::string& name) {
   return "/tmp/kv-report-" + std::to_string(getpid()) + "-" + name;
+}
+
+// The number that follows `label` in `text` (NaN when the label is not there).
+double NumberAfter(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  return at == std::string::npos ? std::nan("") : std::atof(text.c_str() + at + label.size());
 }
 
 // The text of the control named `name` in kvhost's JSON.
@@ -116,6 +123,39 @@ TEST(KvhostReport, ControlTextsAreThoseThePlugInShows) {
         continue;
       EXPECT_LE(value.size() - point - 1, 6u) << value;
     }
+  }
+}
+
+// Audio under the four records (0.4 s) a saved history keeps: the summary gives the levels
+// the readouts hold. 0.3 s of the -23 dBFS stereo sine fills 3/4 of the 400 ms momentary
+// window and 1/10 of the 3 s short-term window.
+TEST(KvhostReport, AudioTooShortForAHistoryIsSummedUpFromTheReadouts) {
+  struct Case {
+    const char* mode;
+    const char* peakLine;
+  };
+  const Case cases[] = {
+      {"", "\n  true peak   -23.0 dBTP\n"},
+      {"--set 'Peak Mode=Peak'", "\n  sample peak -23.0 dBFS\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    int rc = 0;
+    const std::string out =
+        RunKvhostText(std::string("--seconds 0.3 --preset 'EBU R128 LUFS +18' ") + c.mode, &rc);
+    ASSERT_EQ(rc, 0) << out.substr(0, 600);
+    const std::string summary = out.substr(0, out.find("\n\n"));
+    EXPECT_FALSE(Has(summary, "measurement none")) << summary;
+    EXPECT_TRUE(Has(summary, "\n  readouts    the levels below as the editor shows them: the "
+                             "measurement is shorter than the four records a history keeps\n"))
+        << summary;
+    EXPECT_TRUE(Has(summary, c.peakLine)) << summary;
+    // Integrated loudness needs a whole 400 ms block: none, and no line for it.
+    EXPECT_FALSE(Has(summary, "integrated")) << summary;
+    const std::string maxima = summary.substr(summary.find("\n  maxima "));
+    EXPECT_NEAR(NumberAfter(maxima, "maxima      short-term "), -23.0 + 10.0 * std::log10(0.1), 0.15)
+        << summary;
+    EXPECT_NEAR(NumberAfter(maxima, ", momentary "), -23.0 + 10.0 * std::log10(0.75), 0.15) << summary;
   }
 }
 

@@ -172,6 +172,57 @@ std::string ModeText(const RunReport& r) {
   return t;
 }
 
+const HostInstance::Readout* ShownReadout(const RunReport& r, const char* name) {
+  for (const HostInstance::Readout& ro : r.readouts)
+    if (ro.name == name && ro.shown) return &ro;
+  return nullptr;
+}
+
+// A readout's number ("-30.0" of "-30.0 Max"); "" for one that shows no level ("---", "-inf").
+std::string ReadoutLevel(const HostInstance::Readout* ro) {
+  if (!ro) return "";
+  const std::size_t from = ro->text.find_first_not_of(' ');
+  if (from == std::string::npos) return "";
+  const std::string number = ro->text.substr(from, ro->text.find(' ', from) - from);
+  return number == "---" || number == "-inf" ? "" : number;
+}
+
+// A summary line: its label in the column the lines share, then the text.
+std::string SummaryLine(const std::string& label, const std::string& text) {
+  std::string l = "  " + label;
+  l.resize(std::max<std::size_t>(l.size() + 1, 14), ' ');
+  return l + text + "\n";
+}
+
+// Audio shorter than the four records a history keeps leaves the saved state none: the levels
+// are then those the editor's readouts show, each only where it was measured.
+std::string ReadoutSummary(const RunReport& r) {
+  const char* const shorter = "shorter than the four records a history keeps";
+  if (r.readouts.empty()) return SummaryLine("measurement", std::string("none (") + shorter + ")");
+  std::string t;
+  const HostInstance::Readout* il = ShownReadout(r, "IL");
+  if (!ReadoutLevel(il).empty()) t += SummaryLine("integrated", ReadoutLevel(il) + " " + il->unit);
+  // The range block shows LRA, PLR or PSR, as its caption says.
+  const HostInstance::Readout* range = ShownReadout(r, "Range");
+  if (!ReadoutLevel(range).empty())
+    t += SummaryLine(range->caption, ReadoutLevel(range) + " " + range->unit);
+  const HostInstance::Readout* peak = ShownReadout(r, "Peak");
+  if (!ReadoutLevel(peak).empty())
+    t += SummaryLine(peak->unit == "dBTP" ? "true peak" : "sample peak",
+                     ReadoutLevel(peak) + " " + peak->unit);
+  std::string maxima;
+  const std::pair<const char*, const char*> maximaOf[] = {{"SL", "short-term"}, {"ML", "momentary"}};
+  for (const auto& [block, label] : maximaOf) {
+    const HostInstance::Readout* now = ShownReadout(r, block);
+    const std::string max = ReadoutLevel(ShownReadout(r, (std::string(block) + " Max").c_str()));
+    if (!now || max.empty()) continue;
+    maxima += (maxima.empty() ? "" : ", ") + std::string(label) + " " + max + " " + now->unit;
+  }
+  if (!maxima.empty()) t += SummaryLine("maxima", maxima);
+  const std::string why = std::string(": the measurement is ") + shorter;
+  return SummaryLine("readouts", (t.empty() ? "no level measured" : "the levels below as the editor shows them") + why) + t;
+}
+
 // The summary of a meter's measurement: the newest history record and the target.
 std::string MeterSummary(const RunReport& r) {
   if (!r.meter.valid) return "";
@@ -209,10 +260,7 @@ std::string MeterSummary(const RunReport& r) {
   if (Text(r, "WFilter Mode") == "Off")
     t += "              (no frequency weighting: levels in dB, not loudness in LUFS; for EBU R128\n"
          "              use --preset \"EBU R128 LUFS +18\", as scripts/run.sh does)\n";
-  if (r.meter.history.empty()) {
-    t += "  measurement none (shorter than the four records a history keeps)\n";
-    return t;
-  }
+  if (r.meter.history.empty()) return t + ReadoutSummary(r);
   const HistoryRecord& h = r.meter.history.back();
   // Loudness in LUFS is K-weighted; any other weighting gives a level in dB.
   const std::string weighting = Text(r, "WFilter Mode");
