@@ -331,6 +331,13 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
   progress.Clear();
   if (!failed.empty()) return failed;
   for (const std::string& w : in.EndWarnings()) Warn(w);
+  // --seconds beyond the file's end renders the file whole.
+  if (in.Limit() > done) {
+    char lengths[96];
+    std::snprintf(lengths, sizeof lengths, "--seconds %g is longer than the %.1f s of ", o.seconds,
+                  static_cast<double>(done) / in.Rate());
+    Warn(lengths + in.Path() + ": all of it was rendered");
+  }
   // A file shorter than its header said ends before some lines were due.
   for (const kvhost::ScriptLine* line : runner.NotRun()) {
     char why[160];
@@ -339,6 +346,10 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     Warn(why);
   }
   report->frames = done;
+  if (in.StoppedAtLimit()) {
+    report->limitSeconds = o.seconds;
+    report->fileFrames = in.LengthKnown() ? in.FileFrames() : -1;
+  }
   report->outputPeak = peak;
   return {};
 }
@@ -560,6 +571,7 @@ int main(int argc, char** argv) {
   kvhost::HostAudioSource in;
   if (!o.input.empty()) {
     if (!in.OpenFile(o.input, kMaxChannels, &error)) return Fail(error);
+    if (o.secondsGiven) in.LimitTo(o.seconds);
   } else {
     in.OpenTestSignal(o.channels, o.rate, o.seconds);
   }

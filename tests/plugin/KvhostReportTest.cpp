@@ -1,6 +1,6 @@
 // kvhost's report over the meter module as a user reads it: a factory preset chosen by name
-// after a state restored under that name, control texts as the plug-in shows them, and audio
-// too short for a saved history.
+// after a state restored under that name, control texts as the plug-in shows them, audio too
+// short for a saved history, and --seconds over a file.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -26,6 +26,35 @@ bool Has(const std::string& s, const std::string& part) { return s.find(part) !=
 
 std::string TempPath(const std::string& name) {
   return "/tmp/kv-report-" + std::to_string(getpid()) + "-" + name;
+}
+
+// A 1 kHz sine at `dbfs` on every channel.
+std::string WriteSine(const std::string& name, int rate, int channels, double seconds, double dbfs) {
+  const std::string path = TempPath(name);
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
+  if (!f) return path;
+  const long frames = std::lround(seconds * rate);
+  const double amp = std::pow(10.0, dbfs / 20.0);
+  std::vector<float> samples;
+  for (long n = 0; n < frames; ++n)
+    samples.insert(samples.end(), static_cast<std::size_t>(channels),
+                   static_cast<float>(amp * std::sin(2.0 * M_PI * 1000.0 * n / rate)));
+  sf_writef_float(f, samples.data(), frames);
+  sf_close(f);
+  return path;
+}
+
+long long FramesOf(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return -1;
+  sf_close(f);
+  return info.frames;
 }
 
 // The number that follows `label` in `text` (NaN when the label is not there).
@@ -157,6 +186,51 @@ TEST(KvhostReport, AudioTooShortForAHistoryIsSummedUpFromTheReadouts) {
         << summary;
     EXPECT_NEAR(NumberAfter(maxima, ", momentary "), -23.0 + 10.0 * std::log10(0.75), 0.15) << summary;
   }
+}
+
+// --seconds limits a file: the first seconds are rendered, measured and written, and the
+// summary and the JSON say so; a length beyond the file renders it whole with a warning.
+TEST(KvhostReport, SecondsLimitsAFileAndTheReportSaysSo) {
+  const std::string wav = WriteSine("three.wav", 48000, 2, 3.0, -23.0);
+  const std::string out = TempPath("out.wav");
+  struct Case {
+    const char* seconds;
+    long long frames;
+    const char* audio;  // the summary's audio line
+    const char* warning;  // "": none
+  };
+  const Case cases[] = {
+      {"1", 48000, "  audio       00:00:01.0 of 00:00:03.0 (--seconds 1), 48000 Hz, 2 channels (48000 frames)\n", ""},
+      {"2.5", 120000, "  audio       00:00:02.5 of 00:00:03.0 (--seconds 2.5), 48000 Hz, 2 channels (120000 frames)\n", ""},
+      {"5", 144000, "  audio       00:00:03.0, 48000 Hz, 2 channels (144000 frames)\n",
+       "kvhost: warning: --seconds 5 is longer than the 3.0 s of "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    int rc = 0;
+    const std::string args = std::string("--seconds ") + c.seconds + " --out '" + out + "' '" + wav + "'";
+    const std::string text = RunKvhostText(args, &rc);
+    ASSERT_EQ(rc, 0) << text.substr(0, 600);
+    EXPECT_TRUE(Has(text, c.audio)) << text.substr(0, 600);
+    EXPECT_EQ(FramesOf(out), c.frames);
+    if (*c.warning) {
+      EXPECT_TRUE(Has(text, std::string(c.warning) + wav + ": all of it was rendered\n")) << text.substr(0, 600);
+    } else {
+      EXPECT_FALSE(Has(text, "warning")) << text.substr(0, 600);
+    }
+    const std::string json = RunKvhost(args, &rc);
+    EXPECT_EQ(JsonField(json, "frames"), std::to_string(c.frames));
+    EXPECT_EQ(JsonField(json, "secondsLimit"), *c.warning ? "" : c.seconds);
+    EXPECT_EQ(JsonField(json, "fileSeconds"), *c.warning ? "" : "3");
+  }
+  // A script line after the limit would never run: refused before the audio.
+  const std::string script = TempPath("late.txt");
+  std::ofstream(script) << "at 2\nset Play=0\n";
+  int rc = 0;
+  const std::string late = RunKvhostText("--seconds 1 --script '" + script + "' '" + wav + "'", &rc);
+  EXPECT_NE(rc, 0);
+  EXPECT_EQ(late, "kvhost: script " + script + " line 2 runs at 2 s, after the end of the audio (1 s)\n");
+  for (const std::string& f : {wav, out, script}) std::remove(f.c_str());
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ const char* const kUsage =
     "  --block N           host block size in frames (default 512)\n"
     "  --rate HZ           sample rate of the built-in signal in whole Hz (default 48000)\n"
     "  --channels N        channels of the built-in signal, 1 to 8 (default 2)\n"
-    "  --seconds S         length of the built-in signal, up to 86400 (default 2)\n"
+    "  --seconds S         length of the built-in signal, up to 86400 (default 2); with FILE\n"
+    "                      only its first S seconds are rendered, measured and written\n"
     "  --bypass            render with the master bypass on\n"
     "  --save-state FILE   store the state chunk after rendering\n"
     "  --load-state FILE   restore a state chunk before rendering; when it restores the\n"
@@ -200,6 +201,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
         *error = "--seconds needs a length from 0.001 to 86400";
         return false;
       }
+      o->secondsGiven = true;
     } else if (!a.empty() && a[0] == '-') {
       *error = "unknown option " + a;
       return false;

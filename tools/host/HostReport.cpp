@@ -295,9 +295,15 @@ std::string MeterSummary(const RunReport& r) {
 std::string SummaryText(const RunReport& r) {
   std::string t = r.product + " over " + Source(r) + "\n";
   char line[256];
+  std::string length = Duration(Seconds(r, r.frames));
+  // --seconds ended the audio before the file's end.
+  if (r.limitSeconds > 0.0) {
+    char asked[64];
+    std::snprintf(asked, sizeof asked, " (--seconds %g)", r.limitSeconds);
+    length += (r.fileFrames >= 0 ? " of " + Duration(Seconds(r, r.fileFrames)) : " of a longer file") + asked;
+  }
   std::snprintf(line, sizeof line, "  audio       %s, %g Hz, %d channel%s (%lld frames)\n",
-                Duration(r.rate > 0.0 ? static_cast<double>(r.frames) / r.rate : 0.0).c_str(),
-                r.rate, r.channels, r.channels == 1 ? "" : "s", r.frames);
+                length.c_str(), r.rate, r.channels, r.channels == 1 ? "" : "s", r.frames);
   return t + line + MeterSummary(r);
 }
 
@@ -397,6 +403,10 @@ std::string ReportJson(const RunReport& r) {
   j += ",\"block\":" + std::to_string(r.block);
   j += ",\"frames\":" + std::to_string(r.frames);
   j += ",\"seconds\":" + JsonNumber(r.rate > 0.0 ? static_cast<double>(r.frames) / r.rate : 0.0);
+  if (r.limitSeconds > 0.0) {
+    j += ",\"secondsLimit\":" + JsonNumber(r.limitSeconds);
+    j += ",\"fileSeconds\":" + (r.fileFrames >= 0 ? JsonNumber(Seconds(r, r.fileFrames)) : "null");
+  }
   j += ",\"bypass\":" + std::string(r.bypass ? "true" : "false");
   j += ",\"latency\":" + std::to_string(r.latency);
   j += ",\"chunkSize\":" + std::to_string(r.chunkSize);
