@@ -1,6 +1,7 @@
 // kvhost's report over the meter module as a user reads it: a factory preset chosen by name
 // after a state restored under that name, control texts as the plug-in shows them, audio too
-// short for a saved history, and --seconds over a file.
+// short for a saved history, --seconds over a file, and dialogue gating at a rate where the
+// speech detector does not run (in kvhost and kv-measure alike).
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -231,6 +232,40 @@ TEST(KvhostReport, SecondsLimitsAFileAndTheReportSaysSo) {
   EXPECT_NE(rc, 0);
   EXPECT_EQ(late, "kvhost: script " + script + " line 2 runs at 2 s, after the end of the audio (1 s)\n");
   for (const std::string& f : {wav, out, script}) std::remove(f.c_str());
+}
+
+// "Dial" where the speech detector does not run: both tools warn alike and give no share in
+// their summaries, but the same reason; where it runs, the share of a sine is measured: 0 %.
+TEST(KvhostReport, DialogueGatingWhereTheSpeechDetectorDoesNotRunGivesNoShareInBothTools) {
+  struct Case {
+    int rate;
+    bool runs;
+  };
+  const Case cases[] = {{96000, false}, {22050, false}, {48000, true}, {44100, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    const std::string wav = WriteSine("dial.wav", c.rate, 2, 3.0, -23.0);
+    const std::string reason =
+        "(the speech detector does not run at " + std::to_string(c.rate) + " Hz)";
+    const std::string warning = "warning: \"Gating mode\" is \"Dial\", but the speech detector";
+    int rc = 0;
+    const std::string host = RunKvhostText("--preset 'EBU R128 LUFS +18' --set 'Gating mode=Dial' '" + wav + "'", &rc);
+    ASSERT_EQ(rc, 0) << host.substr(0, 600);
+    const std::string measure =
+        RunCommand("'" KV_MEASURE_PATH "' --gate Dial '" + wav + "' 2>&1", &rc);
+    ASSERT_EQ(rc, 0) << measure.substr(0, 600);
+    EXPECT_EQ(Has(host, "kvhost: " + warning), !c.runs) << host.substr(0, 600);
+    EXPECT_EQ(Has(measure, "kv-measure: " + warning), !c.runs) << measure.substr(0, 600);
+    if (c.runs) {
+      EXPECT_TRUE(Has(host, "\n  dialogue    0% of the programme is speech\n")) << host.substr(0, 600);
+      EXPECT_TRUE(Has(measure, "\nDialogue share         0.0 %\n")) << measure.substr(0, 600);
+    } else {
+      EXPECT_TRUE(Has(host, "\n  dialogue    --- " + reason + "\n")) << host.substr(0, 600);
+      EXPECT_TRUE(Has(measure, "\nDialogue share         --- " + reason + "\n")) << measure.substr(0, 600);
+      EXPECT_FALSE(Has(host, "of the programme is speech")) << host.substr(0, 600);
+    }
+    std::remove(wav.c_str());
+  }
 }
 
 }  // namespace

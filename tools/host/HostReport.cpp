@@ -6,6 +6,7 @@
 
 #include "platform/hostlib/FourCC.h"
 #include "tools/common/JsonText.h"
+#include "tools/common/SettingWarnings.h"
 #include "tools/host/ControlSettings.h"
 
 namespace kvhost {
@@ -285,9 +286,14 @@ std::string MeterSummary(const RunReport& r) {
   t += "  maxima      short-term " + Level(h.shortTermMax, lufs) + ", momentary " +
        Level(h.momentaryMax, lufs) + "\n";
   if (h.gateMode == 3) {
-    std::snprintf(line, sizeof line, "  dialogue    %.0f%% of the programme is speech\n",
-                  h.dialogPercentage);
-    t += line;
+    const std::string notRun = kvtool::DialogRateReason(r.rate);
+    if (notRun.empty()) {
+      std::snprintf(line, sizeof line, "  dialogue    %.0f%% of the programme is speech\n",
+                    h.dialogPercentage);
+      t += line;
+    } else {
+      t += "  dialogue    --- (" + notRun + ")\n";
+    }
   }
   return t;
 }
