@@ -345,6 +345,8 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
                   line->lineNo, line->at, static_cast<double>(done) / in.Rate());
     Warn(why);
   }
+  // A script's restore stands in place of --load-state's.
+  if (const kvhost::RestoredHistory* restored = runner.Restored()) report->restored = *restored;
   report->frames = done;
   if (in.StoppedAtLimit()) {
     report->limitSeconds = o.seconds;

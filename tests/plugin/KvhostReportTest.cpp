@@ -1,7 +1,8 @@
 // kvhost's report over the meter module as a user reads it: a factory preset chosen by name
 // after a state restored under that name, control texts as the plug-in shows them, audio too
-// short for a saved history, --seconds over a file, and dialogue gating at a rate where the
-// speech detector does not run (in kvhost and kv-measure alike).
+// short for a saved history, --seconds over a file, dialogue gating at a rate where the speech
+// detector does not run (in kvhost and kv-measure alike), and a script's restore in the
+// summary.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -266,6 +267,33 @@ TEST(KvhostReport, DialogueGatingWhereTheSpeechDetectorDoesNotRunGivesNoShareInB
     }
     std::remove(wav.c_str());
   }
+}
+
+// A script's load-state line replaces the history --load-state brought: the summary and the
+// JSON name the script's state, its line and its time.
+TEST(KvhostReport, AScriptsRestoreIsTheOneTheSummaryNames) {
+  const std::string early = TempPath("early.state"), later = TempPath("later.state");
+  int rc = 0;
+  for (const auto& [seconds, state] : {std::pair{"3", early}, std::pair{"5", later}}) {
+    const std::string saved = RunKvhost(std::string("--seconds ") + seconds + " --save-state '" + state + "'", &rc);
+    ASSERT_EQ(rc, 0) << saved.substr(0, 400);
+  }
+  const std::string script = TempPath("restore.txt");
+  std::ofstream(script) << "at 2\nload-state " << later << "\n";
+  const std::string args = "--seconds 4 --load-state '" + early + "' --script '" + script + "'";
+  const std::string text = RunKvhostText(args, &rc);
+  ASSERT_EQ(rc, 0) << text.substr(0, 600);
+  EXPECT_TRUE(Has(text, "\n  restored    50 records from " + later +
+                            " (script line 2, at 0:02.0), 00:00:00.0 to 00:00:04.9; the new "
+                            "measurement follows from 00:00:05.0 (20 records), and the readings "
+                            "below are of the new audio alone\n"))
+      << text.substr(0, 600);
+  EXPECT_FALSE(Has(text, early)) << text.substr(0, 600);
+  const std::string json = RunKvhost(args, &rc);
+  EXPECT_EQ(JsonField(json, "restored"),
+            "{\"file\":\"" + later + "\",\"scriptLine\":2,\"atSeconds\":2,\"count\":50,\"kept\":true,"
+            "\"firstTime\":\"00:00:00.0\",\"lastTime\":\"00:00:04.9\",\"newRecords\":20}");
+  for (const std::string& f : {early, later, script}) std::remove(f.c_str());
 }
 
 }  // namespace

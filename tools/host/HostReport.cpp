@@ -119,6 +119,9 @@ std::string RestoredText(const RunReport& r) {
   const RestoredRecords& restored = r.restored.records;
   const std::vector<HistoryRecord>& records = r.meter.history;
   std::string t = std::to_string(restored.count) + " records from " + r.restored.file;
+  if (r.restored.scriptLine > 0)
+    t += " (script line " + std::to_string(r.restored.scriptLine) + ", at " +
+         TimeIntoAudio(Seconds(r, r.restored.atFrame)) + ")";
   if (!BeginsWithRestored(records, restored))
     return t + ", emptied when the measurement started anew";
   const std::size_t n = static_cast<std::size_t>(restored.count);
@@ -340,8 +343,11 @@ std::string RestoredJson(const RunReport& r) {
   if (restored.count == 0) return "null";
   const std::vector<HistoryRecord>& records = r.meter.history;
   const bool kept = BeginsWithRestored(records, restored);
-  std::string j = "{\"file\":" + JsonString(r.restored.file) +
-                  ",\"count\":" + std::to_string(restored.count) +
+  std::string j = "{\"file\":" + JsonString(r.restored.file);
+  if (r.restored.scriptLine > 0)
+    j += ",\"scriptLine\":" + std::to_string(r.restored.scriptLine) +
+         ",\"atSeconds\":" + JsonNumber(Seconds(r, r.restored.atFrame));
+  j += ",\"count\":" + std::to_string(restored.count) +
                   ",\"kept\":" + (kept ? "true" : "false");
   if (kept) {
     const std::size_t n = static_cast<std::size_t>(restored.count);

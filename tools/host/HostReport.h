@@ -29,12 +29,6 @@ struct UnmeasuredStretch {
   std::string why;
 };
 
-// The running history a --load-state brought (none: a count of 0).
-struct RestoredHistory {
-  std::string file;
-  RestoredRecords records;
-};
-
 struct RunReport {
   std::string module, maker, product;
   long effectTypes = 0;

@@ -241,10 +241,14 @@ bool ScriptRunner::RunDue(long long rendered, HostInstance* inst, wsys::EditorSe
       case ScriptLine::kLocate: inst->LocateTransport(std::llround(l.seconds * rate)); break;
       case ScriptLine::kSet: inst->SetControlPlain(l.setting.index, l.setting.plain); break;
       case ScriptLine::kSaveState: SaveStateFile(inst, l.path, &failed); break;
-      case ScriptLine::kLoadState:
-        if (LoadStateFile(inst, l.path, &restoreNote, &failed) && !restoreNote.empty() && note)
-          note(l.path + ": " + restoreNote);
+      case ScriptLine::kLoadState: {
+        RestoredRecords records;
+        if (!LoadStateFile(inst, l.path, &restoreNote, &failed, &records)) break;
+        // Without a note the state's history replaced the running one.
+        if (restoreNote.empty()) mRestored = {l.path, records, l.lineNo, rendered};
+        else if (note) note(l.path + ": " + restoreNote);
         break;
+      }
       case ScriptLine::kEditor:
         if (session) missed = session->Run(l.action);
         break;

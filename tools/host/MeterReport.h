@@ -30,6 +30,16 @@ struct RestoredRecords {
   HistoryRecord first, last;
 };
 
+// The restore that stands after a run: the state file and the running history it brought
+// (none: a count of 0), restored before the audio (--load-state) or by a script's load-state
+// line (its number, and the frame of audio at which it ran).
+struct RestoredHistory {
+  std::string file;
+  RestoredRecords records;
+  int scriptLine = 0;  // 0: --load-state
+  long long atFrame = 0;
+};
+
 // One line for the user when a meter state (data/size as above) restores its settings but not
 // its history, saying why; "" when it restores both or is no meter state the meter accepts.
 // restored, when given, takes the running history's records it restores.

@@ -40,11 +40,11 @@ bool RestoreState(HostInstance* inst, const std::string& path, std::vector<std::
 }
 
 bool LoadStateFile(HostInstance* inst, const std::string& path, std::string* note,
-                   std::string* error) {
+                   std::string* error, RestoredRecords* restored) {
   note->clear();
   std::vector<std::uint8_t> chunk;
   if (!ReadStateFile(path, &chunk, error)) return false;
-  *note = StateHistoryNote(chunk);
+  *note = StateHistoryNote(chunk, restored);
   if (RestoreState(inst, path, std::move(chunk), error)) return true;
   note->clear();
   return false;

@@ -27,9 +27,10 @@ std::string StateHistoryNote(const std::vector<std::uint8_t>& chunk,
 bool RestoreState(HostInstance* inst, const std::string& path, std::vector<std::uint8_t> chunk,
                   std::string* error);
 
-// ReadStateFile, StateHistoryNote into *note, then RestoreState (*note emptied when it fails).
+// ReadStateFile, StateHistoryNote into *note (and *restored, when given), then RestoreState
+// (*note emptied when it fails).
 bool LoadStateFile(HostInstance* inst, const std::string& path, std::string* note,
-                   std::string* error);
+                   std::string* error, RestoredRecords* restored = nullptr);
 
 // The instance's state chunk, as a host saves it, written whole into `path` (an old file is
 // replaced only once the new one is complete). False with one line in *error.
