@@ -171,10 +171,9 @@ StepError CheckOutputs(const Options& o, const kvhost::HostScript& script) {
   return {};
 }
 
-// A saved state, then the chosen preset, then the --set values, then the bypass. The running
-// history the state brought is noted in *restored.
-StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::HostInstance* inst,
-                          kvhost::RestoredHistory* restored) {
+// --load-state: the saved state restored, the running history it brought noted in *restored.
+StepError LoadSavedState(const Options& o, kvhost::HostInstance* inst,
+                         kvhost::RestoredHistory* restored) {
   if (!o.loadState.empty()) {
     const long before = kvtool::ResidentKb();
     long withFile = 0;
@@ -200,6 +199,13 @@ StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::Ho
                       Kb(withFile) + " with it read, " + Kb(peak) + " at most while restoring, " +
                       Kb(kvtool::ResidentKb()) + " after");
   }
+  return {};
+}
+
+// A saved state, then the chosen preset, then the --set values, then the bypass.
+StepError PrepareInstance(const Options& o, const Settings& settings, kvhost::HostInstance* inst,
+                          kvhost::RestoredHistory* restored) {
+  if (StepError failed = LoadSavedState(o, inst, restored); !failed.empty()) return failed;
   if (!o.preset.empty()) {
     long index = 0;
     std::string error;
@@ -325,6 +331,13 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
   progress.Clear();
   if (!failed.empty()) return failed;
   for (const std::string& w : in.EndWarnings()) Warn(w);
+  // --seconds beyond the file's end renders the file whole.
+  if (in.Limit() > done) {
+    char lengths[96];
+    std::snprintf(lengths, sizeof lengths, "--seconds %g is longer than the %.1f s of ", o.seconds,
+                  static_cast<double>(done) / in.Rate());
+    Warn(lengths + in.Path() + ": all of it was rendered");
+  }
   // A file shorter than its header said ends before some lines were due.
   for (const kvhost::ScriptLine* line : runner.NotRun()) {
     char why[160];
@@ -332,7 +345,13 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
                   line->lineNo, line->at, static_cast<double>(done) / in.Rate());
     Warn(why);
   }
+  // A script's restore stands in place of --load-state's.
+  if (const kvhost::RestoredHistory* restored = runner.Restored()) report->restored = *restored;
   report->frames = done;
+  if (in.StoppedAtLimit()) {
+    report->limitSeconds = o.seconds;
+    report->fileFrames = in.LengthKnown() ? in.FileFrames() : -1;
+  }
   report->outputPeak = peak;
   return {};
 }
@@ -465,7 +484,13 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
   std::string error;
   auto inst = kvhost::HostInstance::Create(module, io, &error);
   if (!inst) return Fail(error);
-  if (o.listPresets) return ListPresets(o, inst.get());
+  // The list after --load-state names the working preset as the state restored it.
+  if (o.listPresets) {
+    kvhost::RestoredHistory restored;
+    if (StepError failed = LoadSavedState(o, inst.get(), &restored); !failed.empty())
+      return Fail(failed);
+    return ListPresets(o, inst.get());
+  }
   if (o.listParams) {
     std::fputs(kvhost::ListControls(kvhost::DescribeControls(*inst)).c_str(), stdout);
     return 0;
@@ -548,6 +573,7 @@ int main(int argc, char** argv) {
   kvhost::HostAudioSource in;
   if (!o.input.empty()) {
     if (!in.OpenFile(o.input, kMaxChannels, &error)) return Fail(error);
+    if (o.secondsGiven) in.LimitTo(o.seconds);
   } else {
     in.OpenTestSignal(o.channels, o.rate, o.seconds);
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -312,13 +313,33 @@ bool IPlugProcess::HostValueForParam(int controlIdx, const IParam& param,
 
 bool IPlugProcess::ParamValueFromHostControl(int controlIdx, const IParam&, double* value) const {
   const hostlib::CPluginControl* c = GetControl(controlIdx);
+  return c && ParamValueForHostValue(controlIdx, c->Value(), value);
+}
+
+bool IPlugProcess::ParamValueForHostValue(int controlIdx, std::int32_t hostValue,
+                                          double* value) const {
+  const hostlib::CPluginControl* c = GetControl(controlIdx);
   if (!c || controlIdx == MasterBypassControlIndex()) return false;
   if (const auto* cont = dynamic_cast<const hostlib::CPluginControl_Continuous*>(c))
-    *value = cont->CurrentValue();
+    *value = cont->PlainForValue(hostValue);
   else if (const auto* disc = dynamic_cast<const hostlib::CPluginControl_Discrete*>(c))
-    *value = static_cast<double>(disc->CurrentIndex());
+    *value = static_cast<double>(disc->IndexForValue(hostValue));
   else
     return false;
+  return true;
+}
+
+bool IPlugProcess::FormatControlValueText(long controlIdx, std::int32_t value, char* text,
+                                          int size) {
+  const IParam* param =
+      mPlug ? mPlug->GetParam(static_cast<int>(controlIdx) - kFirstParamControl) : nullptr;
+  double plain = 0.0;
+  if (!param || !text || size <= 0 ||
+      !ParamValueForHostValue(static_cast<int>(controlIdx), value, &plain))
+    return false;
+  // The parameter's texts and precision are set once, at construction: no lock is needed.
+  std::snprintf(text, static_cast<std::size_t>(size), "%s",
+                param->ValueText(plain, false, true).c_str());
   return true;
 }
 

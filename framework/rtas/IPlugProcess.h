@@ -91,6 +91,8 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   void* MakeHostEditorView() override { return MakeEditorView(); }
   void AttachEditorPort(void* window) override { AttachHostPort(window); }
   void ReportEditorReadouts(hostlib::ReadoutSink sink, void* context) override;
+  // A control value's text: its parameter's value text (Master Bypass has none).
+  bool FormatControlValueText(long controlIdx, std::int32_t value, char* text, int size) override;
   // ---- The library's preset hooks ----
   void ReportPresets(hostlib::PresetSink sink, void* context) override;
   long ApplyChosenPreset(long index) override;
@@ -106,6 +108,8 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   bool HostValueForParam(int controlIdx, const IParam& param, std::int32_t* hostValue) const;
   // The parameter value a control's current host value stands for; false without control.
   bool ParamValueFromHostControl(int controlIdx, const IParam& param, double* value) const;
+  // The parameter value a host value of a control stands for; false without control.
+  bool ParamValueForHostValue(int controlIdx, std::int32_t hostValue, double* value) const;
 
   hostlib::DirectMidiNode* MidiNode() const { return mMidiNode; }
   hostlib::OSType PluginCode() const { return mPluginCode; }

@@ -415,6 +415,10 @@ double HostInstance::ControlPlain(long controlIdx) const {
 }
 
 std::string HostInstance::ControlText(long controlIdx) const {
+  // The plug-in's own text first: a number at its precision, not the host value's noise.
+  char shown[64];
+  if (mProcess->ControlValueText(controlIdx, ControlValue(controlIdx), shown, sizeof shown))
+    return shown;
   const hostlib::HostControlInfo info = ControlInfo(controlIdx);
   const double plain = ControlPlain(controlIdx);
   if (info.kind == hostlib::kControlList || info.kind == hostlib::kControlOnOff) {

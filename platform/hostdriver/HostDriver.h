@@ -146,7 +146,8 @@ class HostInstance final : public hostlib::HostCallbacks {
   long FindControl(const std::string& name) const;
   std::int32_t ControlValue(long controlIdx) const;
   double ControlPlain(long controlIdx) const;
-  // The control's value as text: its list item, or its plain value.
+  // The control's value as text: as the plug-in shows it, else its list item or its plain
+  // value.
   std::string ControlText(long controlIdx) const;
   long SetControlValue(long controlIdx, std::int32_t value);
   long SetControlPlain(long controlIdx, double plain);

@@ -83,6 +83,11 @@ class CEffectProcess : public HostProcess {
   virtual void* MakeHostEditorView() { return nullptr; }
   virtual void AttachEditorPort(void* /*window*/) {}
   virtual void ReportEditorReadouts(ReadoutSink /*sink*/, void* /*context*/) {}
+  // A control value's text as the plug-in shows it: a process without such texts gives none.
+  virtual bool FormatControlValueText(long /*controlIdx*/, std::int32_t /*value*/, char* /*text*/,
+                                      int /*size*/) {
+    return false;
+  }
   // The plug-in's presets: a process without them lists none and chooses none.
   virtual void ReportPresets(PresetSink /*sink*/, void* /*context*/) {}
   virtual long ApplyChosenPreset(long /*index*/) { return kErrBadIndex; }
@@ -106,6 +111,9 @@ class CEffectProcess : public HostProcess {
   long NumControls() override { return static_cast<long>(mControls.size()); }
   long GetControlInfo(long controlIdx, HostControlInfo* info) override;
   const char* ControlItemText(long controlIdx, long item) override;
+  bool ControlValueText(long controlIdx, std::int32_t value, char* text, int size) override {
+    return FormatControlValueText(controlIdx, value, text, size);
+  }
   long GetControlValue(long controlIdx, std::int32_t* value) override;
   long SetControlValue(long controlIdx, std::int32_t value) override;
   long ControlValueForPlain(long controlIdx, double plain, std::int32_t* value) override;

@@ -178,6 +178,11 @@ class HostProcess {
   virtual long NumControls() = 0;
   virtual long GetControlInfo(long controlIdx, HostControlInfo* info) = 0;
   virtual const char* ControlItemText(long controlIdx, long item) = 0;
+  // The text the plug-in shows for a host value of a control, at most size - 1 characters
+  // into text: its list item, a number at the precision the plug-in gives it, or a word the
+  // plug-in shows for that value. False when the process has none for the control. The
+  // stand-in offers it so that a host shows a value as the plug-in does.
+  virtual bool ControlValueText(long controlIdx, std::int32_t value, char* text, int size) = 0;
   virtual long GetControlValue(long controlIdx, std::int32_t* value) = 0;
   // A host change of a control (automation, the host's own control surface).
   virtual long SetControlValue(long controlIdx, std::int32_t value) = 0;

@@ -467,12 +467,12 @@ TEST(KvhostMeter, ListsThePresetsAndAppliesOneBeforeTheAudio) {
     std::vector<std::pair<const char*, const char*>> controls;  // name, display text
   };
   const Case cases[] = {
-      {"'ATSC A 85 LKFS'", {{"IL Target Level", "-24"}, {"Gating mode", "G10"}, {"LM Unit Mode", "LK"}}},
-      {"'Netflix 2019 LKFS'", {{"Gating mode", "Dial"}, {"IL Target Level", "-27"}}},
+      {"'ATSC A 85 LKFS'", {{"IL Target Level", "-24.0"}, {"Gating mode", "G10"}, {"LM Unit Mode", "LK"}}},
+      {"'Netflix 2019 LKFS'", {{"Gating mode", "Dial"}, {"IL Target Level", "-27.0"}}},
       {"'TASA Leq(m) 85dB'",
-       {{"WFilter Mode", "Leq(M)"}, {"Gating mode", "Off"}, {"Reference Offset", "-108"}}},
-      {"43", {{"Reference Offset", "-27"}, {"Gating mode", "Dial"}}},  // by its index
-      {"'k-14 (DB)'", {{"Reference Offset", "-14"}, {"LM Unit Mode", "dB"}}},  // case-blind
+       {{"WFilter Mode", "Leq(M)"}, {"Gating mode", "Off"}, {"Reference Offset", "-108.0"}}},
+      {"43", {{"Reference Offset", "-27.0"}, {"Gating mode", "Dial"}}},  // by its index
+      {"'k-14 (DB)'", {{"Reference Offset", "-14.0"}, {"LM Unit Mode", "dB"}}},  // case-blind
   };
   for (const Case& c : cases) {
     const std::string out = RunKvhost(std::string("--seconds 0.1 --preset ") + c.preset, &rc);
@@ -488,7 +488,7 @@ TEST(KvhostMeter, ListsThePresetsAndAppliesOneBeforeTheAudio) {
   EXPECT_NE(il.find("\"unit\":\"LK\""), std::string::npos) << il;
   const std::string set =
       RunKvhost("--seconds 0.1 --preset 'ATSC A 85 LK' --set 'Reference Offset=-20'", &rc);
-  EXPECT_EQ(ControlText(set, "Reference Offset"), "-20");
+  EXPECT_EQ(ControlText(set, "Reference Offset"), "-20.0");
 
   for (const char* bad : {"'No Such Preset'", "51", "-1", "''"}) {
     const std::string out = RunKvhost(std::string("--seconds 0.1 --preset ") + bad, &rc);
@@ -520,7 +520,7 @@ TEST(KvhostMeter, SaysWhenAStateRestoresItsSettingsButNotItsHistory) {
   EXPECT_NE(second.find("history not restored: its version is 3, this meter reads version 2"),
             std::string::npos)
       << second.substr(0, 400);
-  EXPECT_EQ(ControlText(second, "Reference Offset"), "-23");  // the settings are restored
+  EXPECT_EQ(ControlText(second, "Reference Offset"), "-23.0");  // the settings are restored
   EXPECT_EQ(JsonField(second, "records"), "0");
   // A whole state says nothing.
   RunKvhost("--seconds 1 --save-state '" + state + "'", &rc);
@@ -594,7 +594,7 @@ TEST(KvhostMeter, ANewInstanceStartsFromTheSavedDefault) {
   const std::pair<const char*, const char*> controls[] = {{"LM Unit Mode", "LK"},
                                                           {"Gating mode", "Dial"},
                                                           {"IL Min Mode", "On"},
-                                                          {"Reference Offset", "-23"}};
+                                                          {"Reference Offset", "-23.0"}};
   for (const auto& [name, text] : controls) EXPECT_EQ(ControlText(out, name), text) << name;
   // The meter measures with them.
   const std::string il = JsonField(JsonField(out, "readouts"), "IL");

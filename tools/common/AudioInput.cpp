@@ -232,9 +232,9 @@ std::string AudioInput::ReadError() const {
   return mError.empty() ? std::string() : "error reading " + mPath + ": " + mError;
 }
 
-std::vector<std::string> AudioInput::EndWarnings() const {
+std::vector<std::string> AudioInput::EndWarnings(bool readToEnd) const {
   std::vector<std::string> lines;
-  if (mFramesRead < mHeaderFrames) {
+  if (readToEnd && mFramesRead < mHeaderFrames) {
     lines.push_back(mPath + " is shorter than its header says: the header announces " +
                     FramesText(mHeaderFrames, Rate()) + ", the file holds " +
                     FramesText(mFramesRead, Rate()) + "; the " + std::to_string(mFramesRead) +

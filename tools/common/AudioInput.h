@@ -52,8 +52,9 @@ class AudioInput {
 
   // After reading to the end, one line each: the file held fewer frames than its header
   // announced (both lengths), and samples that were not finite (NaN or infinite, which every
-  // reading leaves out). Empty when there is nothing to say.
-  std::vector<std::string> EndWarnings() const;
+  // reading leaves out). Empty when there is nothing to say. A reader that stopped before the
+  // end (readToEnd false) learns only of the samples read that were not finite.
+  std::vector<std::string> EndWarnings(bool readToEnd = true) const;
 
  private:
   template <class Sample, class Decode>

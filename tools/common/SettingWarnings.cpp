@@ -15,6 +15,12 @@ std::string ChannelList(int first, int last) {
                        : std::to_string(first) + "-" + std::to_string(last);
 }
 
+std::string RateText(double sampleRate) {
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%g Hz", sampleRate);
+  return rate;
+}
+
 }  // namespace
 
 std::string ChannelConfigWarning(int configRow, int fileChannels) {
@@ -49,11 +55,14 @@ std::string ChannelConfigWarning(int configRow, int fileChannels) {
 
 std::string DialogRateWarning(double sampleRate) {
   if (DialogGate::RunsAtRate(sampleRate)) return "";
-  char rate[32];
-  std::snprintf(rate, sizeof rate, "%g Hz", sampleRate);
   return std::string("\"Gating mode\" is \"Dial\", but the speech detector runs only at 32000, "
                      "44100 and 48000 Hz, not at ") +
-         rate + ": the dialogue loudness and share stay \"---\"";
+         RateText(sampleRate) + ": the dialogue loudness and share stay \"---\"";
+}
+
+std::string DialogRateReason(double sampleRate) {
+  if (DialogGate::RunsAtRate(sampleRate)) return "";
+  return "the speech detector does not run at " + RateText(sampleRate);
 }
 
 }  // namespace kvtool

@@ -15,4 +15,8 @@ std::string ChannelConfigWarning(int configRow, int fileChannels);
 // One line when "Dial" gating cannot work at the rate; empty when the speech detector runs.
 std::string DialogRateWarning(double sampleRate);
 
+// Why a summary gives no dialogue share at the rate ("the speech detector does not run at
+// 96000 Hz"); empty when the speech detector runs. Both tools give it in the same words.
+std::string DialogRateReason(double sampleRate);
+
 }  // namespace kvtool

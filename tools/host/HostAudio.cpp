@@ -1,5 +1,6 @@
 #include "tools/host/HostAudio.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvhost {
@@ -22,8 +23,16 @@ void HostAudioSource::OpenTestSignal(int channels, double rate, double seconds) 
   mFrames = std::max(1LL, std::llround(seconds * rate));
 }
 
+void HostAudioSource::LimitTo(double seconds) {
+  if (mFile) mLimit = std::max(1LL, std::llround(seconds * mRate));
+}
+
+bool HostAudioSource::StoppedAtLimit() const {
+  return mLimit >= 0 && mPosition >= mLimit && (!LengthKnown() || mLimit < mFrames);
+}
+
 std::vector<std::string> HostAudioSource::EndWarnings() const {
-  return mFile ? mFile->EndWarnings() : std::vector<std::string>();
+  return mFile ? mFile->EndWarnings(!StoppedAtLimit()) : std::vector<std::string>();
 }
 
 const std::vector<int>& HostAudioSource::ChannelMap() const {
@@ -46,6 +55,8 @@ long HostAudioSource::Read(Planar* block, long n) {
     mPosition += count;
     return count;
   }
+  if (mLimit >= 0) n = static_cast<long>(std::min<long long>(n, mLimit - mPosition));
+  if (n <= 0) return 0;
   mInterleaved.resize(static_cast<std::size_t>(n) * channels);
   const long long got = mFile->Read(mInterleaved.data(), n);
   if (got < 0) return -1;

@@ -24,12 +24,20 @@ class HostAudioSource {
   bool OpenFile(const std::string& path, int maxChannels, std::string* error);
   // The built-in signal: a 1 kHz sine at -23 dBFS on every channel (-23 LUFS in stereo).
   void OpenTestSignal(int channels, double rate, double seconds);
+  // A file's first `seconds` only are read (at least one frame).
+  void LimitTo(double seconds);
 
   const std::string& Path() const { return mPath; }  // empty for the built-in signal
   int Channels() const { return mChannels; }
   double Rate() const { return mRate; }
-  // As the file announces it (AudioInput::Frames); it may hold fewer.
-  long long Frames() const { return mFrames; }
+  // As the file announces it (AudioInput::Frames), or the limit when that is less; the file
+  // may hold fewer.
+  long long Frames() const { return mLimit >= 0 && mLimit < mFrames ? mLimit : mFrames; }
+  // A file's own length, its limit aside; the limit (-1: none).
+  long long FileFrames() const { return mFrames; }
+  long long Limit() const { return mLimit; }
+  // Whether the limit ended the reading before the file's end.
+  bool StoppedAtLimit() const;
   // False for a file whose format tells no length (then Frames() is 0).
   bool LengthKnown() const { return !mFile || mFile->LengthKnown(); }
   // After the whole file was read: one line each when it held fewer frames than its header
@@ -50,6 +58,7 @@ class HostAudioSource {
   double mRate = 0.0;
   long long mFrames = 0;
   long long mPosition = 0;
+  long long mLimit = -1;
   int mFormat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
   std::vector<float> mInterleaved;
 };

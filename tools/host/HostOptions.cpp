@@ -34,15 +34,19 @@ const char* const kUsage =
     "  --block N           host block size in frames (default 512)\n"
     "  --rate HZ           sample rate of the built-in signal in whole Hz (default 48000)\n"
     "  --channels N        channels of the built-in signal, 1 to 8 (default 2)\n"
-    "  --seconds S         length of the built-in signal, up to 86400 (default 2)\n"
+    "  --seconds S         length of the built-in signal, up to 86400 (default 2); with FILE\n"
+    "                      only its first S seconds are rendered, measured and written\n"
     "  --bypass            render with the master bypass on\n"
     "  --save-state FILE   store the state chunk after rendering\n"
     "  --load-state FILE   restore a state chunk before rendering; when it restores the\n"
     "                      settings but not the measurement history, one line says why\n"
     "  --preset NAME|INDEX apply one of the plug-in's presets before rendering, as its\n"
     "                      preset menu does (after --load-state, before --set); the name\n"
-    "                      exact, else case-blind when that names one preset\n"
-    "  --list-presets      print the plug-in's presets (index and name) and render nothing\n"
+    "                      exact, else case-blind when that names one preset; a factory\n"
+    "                      preset's name names it, also when a restored state gave its\n"
+    "                      name to the working preset 0\n"
+    "  --list-presets      print the plug-in's presets (index and name), after --load-state\n"
+    "                      as the state left them, and render nothing\n"
     "  --json              print one JSON object\n"
     "  --json-file FILE    also write that JSON object to FILE\n"
 
@@ -197,6 +201,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
         *error = "--seconds needs a length from 0.001 to 86400";
         return false;
       }
+      o->secondsGiven = true;
     } else if (!a.empty() && a[0] == '-') {
       *error = "unknown option " + a;
       return false;

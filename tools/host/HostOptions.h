@@ -20,6 +20,7 @@ struct HostOptions {
   double rate = 48000.0;
   int channels = 2;
   double seconds = 2.0;
+  bool secondsGiven = false;  // --seconds with a file: only its first `seconds` run
   bool bypass = false;
   bool json = false;
   std::string jsonFile;

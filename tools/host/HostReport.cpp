@@ -6,6 +6,7 @@
 
 #include "platform/hostlib/FourCC.h"
 #include "tools/common/JsonText.h"
+#include "tools/common/SettingWarnings.h"
 #include "tools/host/ControlSettings.h"
 
 namespace kvhost {
@@ -118,6 +119,9 @@ std::string RestoredText(const RunReport& r) {
   const RestoredRecords& restored = r.restored.records;
   const std::vector<HistoryRecord>& records = r.meter.history;
   std::string t = std::to_string(restored.count) + " records from " + r.restored.file;
+  if (r.restored.scriptLine > 0)
+    t += " (script line " + std::to_string(r.restored.scriptLine) + ", at " +
+         TimeIntoAudio(Seconds(r, r.restored.atFrame)) + ")";
   if (!BeginsWithRestored(records, restored))
     return t + ", emptied when the measurement started anew";
   const std::size_t n = static_cast<std::size_t>(restored.count);
@@ -172,6 +176,57 @@ std::string ModeText(const RunReport& r) {
   return t;
 }
 
+const HostInstance::Readout* ShownReadout(const RunReport& r, const char* name) {
+  for (const HostInstance::Readout& ro : r.readouts)
+    if (ro.name == name && ro.shown) return &ro;
+  return nullptr;
+}
+
+// A readout's number ("-30.0" of "-30.0 Max"); "" for one that shows no level ("---", "-inf").
+std::string ReadoutLevel(const HostInstance::Readout* ro) {
+  if (!ro) return "";
+  const std::size_t from = ro->text.find_first_not_of(' ');
+  if (from == std::string::npos) return "";
+  const std::string number = ro->text.substr(from, ro->text.find(' ', from) - from);
+  return number == "---" || number == "-inf" ? "" : number;
+}
+
+// A summary line: its label in the column the lines share, then the text.
+std::string SummaryLine(const std::string& label, const std::string& text) {
+  std::string l = "  " + label;
+  l.resize(std::max<std::size_t>(l.size() + 1, 14), ' ');
+  return l + text + "\n";
+}
+
+// Audio shorter than the four records a history keeps leaves the saved state none: the levels
+// are then those the editor's readouts show, each only where it was measured.
+std::string ReadoutSummary(const RunReport& r) {
+  const char* const shorter = "shorter than the four records a history keeps";
+  if (r.readouts.empty()) return SummaryLine("measurement", std::string("none (") + shorter + ")");
+  std::string t;
+  const HostInstance::Readout* il = ShownReadout(r, "IL");
+  if (!ReadoutLevel(il).empty()) t += SummaryLine("integrated", ReadoutLevel(il) + " " + il->unit);
+  // The range block shows LRA, PLR or PSR, as its caption says.
+  const HostInstance::Readout* range = ShownReadout(r, "Range");
+  if (!ReadoutLevel(range).empty())
+    t += SummaryLine(range->caption, ReadoutLevel(range) + " " + range->unit);
+  const HostInstance::Readout* peak = ShownReadout(r, "Peak");
+  if (!ReadoutLevel(peak).empty())
+    t += SummaryLine(peak->unit == "dBTP" ? "true peak" : "sample peak",
+                     ReadoutLevel(peak) + " " + peak->unit);
+  std::string maxima;
+  const std::pair<const char*, const char*> maximaOf[] = {{"SL", "short-term"}, {"ML", "momentary"}};
+  for (const auto& [block, label] : maximaOf) {
+    const HostInstance::Readout* now = ShownReadout(r, block);
+    const std::string max = ReadoutLevel(ShownReadout(r, (std::string(block) + " Max").c_str()));
+    if (!now || max.empty()) continue;
+    maxima += (maxima.empty() ? "" : ", ") + std::string(label) + " " + max + " " + now->unit;
+  }
+  if (!maxima.empty()) t += SummaryLine("maxima", maxima);
+  const std::string why = std::string(": the measurement is ") + shorter;
+  return SummaryLine("readouts", (t.empty() ? "no level measured" : "the levels below as the editor shows them") + why) + t;
+}
+
 // The summary of a meter's measurement: the newest history record and the target.
 std::string MeterSummary(const RunReport& r) {
   if (!r.meter.valid) return "";
@@ -209,10 +264,7 @@ std::string MeterSummary(const RunReport& r) {
   if (Text(r, "WFilter Mode") == "Off")
     t += "              (no frequency weighting: levels in dB, not loudness in LUFS; for EBU R128\n"
          "              use --preset \"EBU R128 LUFS +18\", as scripts/run.sh does)\n";
-  if (r.meter.history.empty()) {
-    t += "  measurement none (shorter than the four records a history keeps)\n";
-    return t;
-  }
+  if (r.meter.history.empty()) return t + ReadoutSummary(r);
   const HistoryRecord& h = r.meter.history.back();
   // Loudness in LUFS is K-weighted; any other weighting gives a level in dB.
   const std::string weighting = Text(r, "WFilter Mode");
@@ -237,9 +289,14 @@ std::string MeterSummary(const RunReport& r) {
   t += "  maxima      short-term " + Level(h.shortTermMax, lufs) + ", momentary " +
        Level(h.momentaryMax, lufs) + "\n";
   if (h.gateMode == 3) {
-    std::snprintf(line, sizeof line, "  dialogue    %.0f%% of the programme is speech\n",
-                  h.dialogPercentage);
-    t += line;
+    const std::string notRun = kvtool::DialogRateReason(r.rate);
+    if (notRun.empty()) {
+      std::snprintf(line, sizeof line, "  dialogue    %.0f%% of the programme is speech\n",
+                    h.dialogPercentage);
+      t += line;
+    } else {
+      t += "  dialogue    --- (" + notRun + ")\n";
+    }
   }
   return t;
 }
@@ -247,9 +304,15 @@ std::string MeterSummary(const RunReport& r) {
 std::string SummaryText(const RunReport& r) {
   std::string t = r.product + " over " + Source(r) + "\n";
   char line[256];
+  std::string length = Duration(Seconds(r, r.frames));
+  // --seconds ended the audio before the file's end.
+  if (r.limitSeconds > 0.0) {
+    char asked[64];
+    std::snprintf(asked, sizeof asked, " (--seconds %g)", r.limitSeconds);
+    length += (r.fileFrames >= 0 ? " of " + Duration(Seconds(r, r.fileFrames)) : " of a longer file") + asked;
+  }
   std::snprintf(line, sizeof line, "  audio       %s, %g Hz, %d channel%s (%lld frames)\n",
-                Duration(r.rate > 0.0 ? static_cast<double>(r.frames) / r.rate : 0.0).c_str(),
-                r.rate, r.channels, r.channels == 1 ? "" : "s", r.frames);
+                length.c_str(), r.rate, r.channels, r.channels == 1 ? "" : "s", r.frames);
   return t + line + MeterSummary(r);
 }
 
@@ -280,8 +343,11 @@ std::string RestoredJson(const RunReport& r) {
   if (restored.count == 0) return "null";
   const std::vector<HistoryRecord>& records = r.meter.history;
   const bool kept = BeginsWithRestored(records, restored);
-  std::string j = "{\"file\":" + JsonString(r.restored.file) +
-                  ",\"count\":" + std::to_string(restored.count) +
+  std::string j = "{\"file\":" + JsonString(r.restored.file);
+  if (r.restored.scriptLine > 0)
+    j += ",\"scriptLine\":" + std::to_string(r.restored.scriptLine) +
+         ",\"atSeconds\":" + JsonNumber(Seconds(r, r.restored.atFrame));
+  j += ",\"count\":" + std::to_string(restored.count) +
                   ",\"kept\":" + (kept ? "true" : "false");
   if (kept) {
     const std::size_t n = static_cast<std::size_t>(restored.count);
@@ -349,6 +415,10 @@ std::string ReportJson(const RunReport& r) {
   j += ",\"block\":" + std::to_string(r.block);
   j += ",\"frames\":" + std::to_string(r.frames);
   j += ",\"seconds\":" + JsonNumber(r.rate > 0.0 ? static_cast<double>(r.frames) / r.rate : 0.0);
+  if (r.limitSeconds > 0.0) {
+    j += ",\"secondsLimit\":" + JsonNumber(r.limitSeconds);
+    j += ",\"fileSeconds\":" + (r.fileFrames >= 0 ? JsonNumber(Seconds(r, r.fileFrames)) : "null");
+  }
   j += ",\"bypass\":" + std::string(r.bypass ? "true" : "false");
   j += ",\"latency\":" + std::to_string(r.latency);
   j += ",\"chunkSize\":" + std::to_string(r.chunkSize);

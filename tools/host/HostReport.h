@@ -29,12 +29,6 @@ struct UnmeasuredStretch {
   std::string why;
 };
 
-// The running history a --load-state brought (none: a count of 0).
-struct RestoredHistory {
-  std::string file;
-  RestoredRecords records;
-};
-
 struct RunReport {
   std::string module, maker, product;
   long effectTypes = 0;
@@ -44,6 +38,10 @@ struct RunReport {
   double rate = 0.0;
   int block = 0;
   long long frames = 0;
+  // --seconds with a file: the length asked for and the file's own (-1: not known), when
+  // the limit ended the audio before the file's end (limitSeconds 0: it did not).
+  double limitSeconds = 0.0;
+  long long fileFrames = -1;
   bool bypass = false;
   long latency = 0;
   long chunkSize = -1;

@@ -241,10 +241,15 @@ bool ScriptRunner::RunDue(long long rendered, HostInstance* inst, wsys::EditorSe
       case ScriptLine::kLocate: inst->LocateTransport(std::llround(l.seconds * rate)); break;
       case ScriptLine::kSet: inst->SetControlPlain(l.setting.index, l.setting.plain); break;
       case ScriptLine::kSaveState: SaveStateFile(inst, l.path, &failed); break;
-      case ScriptLine::kLoadState:
-        if (LoadStateFile(inst, l.path, &restoreNote, &failed) && !restoreNote.empty() && note)
-          note(l.path + ": " + restoreNote);
+      case ScriptLine::kLoadState: {
+        RestoredRecords records;
+        if (!LoadStateFile(inst, l.path, &restoreNote, &failed, &records)) break;
+        // A state that brought its history (whole, or the records before a cut) replaced the
+        // running one; the module's note says what it left out.
+        if (restoreNote.empty() || records.count > 0) mRestored = {l.path, records, l.lineNo, rendered};
+        if (!restoreNote.empty() && note) note(l.path + ": " + restoreNote);
         break;
+      }
       case ScriptLine::kEditor:
         if (session) missed = session->Run(l.action);
         break;

@@ -22,6 +22,7 @@
 
 #include "platform/wsys/EditorSession.h"
 #include "tools/host/ControlSettings.h"
+#include "tools/host/MeterReport.h"
 
 namespace kvhost {
 
@@ -78,11 +79,15 @@ class ScriptRunner {
               std::string* error);
   // The lines left when the audio ended.
   std::vector<const ScriptLine*> NotRun() const;
+  // The last load-state line's restore that brought its history (the running history is then
+  // the state's); null when no line did.
+  const RestoredHistory* Restored() const { return mRestored.file.empty() ? nullptr : &mRestored; }
 
  private:
   const HostScript& mScript;
   std::vector<long long> mFrames;
   std::size_t mNext = 0;
+  RestoredHistory mRestored;
 };
 
 }  // namespace kvhost

@@ -34,6 +34,16 @@ struct RestoredRecords {
 // meter's own reader: all of them, those before a cut, or none.
 RestoredRecords RestoredRecordsOf(const uint8_t* data, size_t size);
 
+// The restore that stands after a run: the state file and the running history it brought
+// (none: a count of 0), restored before the audio (--load-state) or by a script's load-state
+// line (its number, and the frame of audio at which it ran).
+struct RestoredHistory {
+  std::string file;
+  RestoredRecords records;
+  int scriptLine = 0;  // 0: --load-state
+  long long atFrame = 0;
+};
+
 // Whether history still begins with the restored records (no new start emptied them).
 bool BeginsWithRestored(const std::vector<HistoryRecord>& history, const RestoredRecords& restored);
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 
 namespace kvhost {
 
@@ -16,6 +17,23 @@ bool SameCaseBlind(const std::string& a, const std::string& b) {
          });
 }
 
+// The preset whose name `same` matches: the first match among the presets after the first,
+// else the first preset when it matches. The first is the working preset, which a restored
+// state names as it was saved, often after a factory preset: that preset is the one meant.
+// Null when nothing matches, or when several later presets do and `onlyOne`.
+const HostInstance::Preset* Named(const std::vector<HostInstance::Preset>& presets,
+                                  const std::function<bool(const std::string&)>& same,
+                                  bool onlyOne) {
+  const HostInstance::Preset* found = nullptr;
+  for (std::size_t i = 1; i < presets.size(); ++i) {
+    if (!same(presets[i].name)) continue;
+    if (!found) found = &presets[i];
+    else if (onlyOne) return nullptr;
+  }
+  if (!found && same(presets.front().name)) found = &presets.front();
+  return found;
+}
+
 }  // namespace
 
 bool FindPreset(const std::vector<HostInstance::Preset>& presets, const std::string& which,
@@ -24,24 +42,14 @@ bool FindPreset(const std::vector<HostInstance::Preset>& presets, const std::str
     *error = "the module has no presets";
     return false;
   }
-  // A name first: a preset may well be named with digits only.
-  for (const HostInstance::Preset& p : presets) {
-    if (p.name == which) {
-      *index = p.index;
-      return true;
-    }
-  }
-  // Then case-blind, as --set finds a control, when that names one preset only.
-  const HostInstance::Preset* blind = nullptr;
-  int blindMatches = 0;
-  for (const HostInstance::Preset& p : presets) {
-    if (SameCaseBlind(p.name, which)) {
-      blind = &p;
-      ++blindMatches;
-    }
-  }
-  if (blindMatches == 1) {
-    *index = blind->index;
+  // A name first: a preset may well be named with digits only. Then case-blind, as --set
+  // finds a control, when that names one preset only.
+  const HostInstance::Preset* named =
+      Named(presets, [&](const std::string& name) { return name == which; }, false);
+  if (!named)
+    named = Named(presets, [&](const std::string& name) { return SameCaseBlind(name, which); }, true);
+  if (named) {
+    *index = named->index;
     return true;
   }
   errno = 0;

@@ -45,11 +45,14 @@ bool RestoreState(HostInstance* inst, const std::string& path, std::vector<std::
 }
 
 bool LoadStateFile(HostInstance* inst, const std::string& path, std::string* note,
-                   std::string* error) {
+                   std::string* error, RestoredRecords* restored) {
   note->clear();
   std::vector<std::uint8_t> chunk;
   if (!ReadStateFile(path, &chunk, error)) return false;
-  return RestoreState(inst, path, std::move(chunk), note, error);
+  if (restored) *restored = StateRestoredRecords(chunk);
+  if (RestoreState(inst, path, std::move(chunk), note, error)) return true;
+  if (restored) *restored = RestoredRecords{};
+  return false;
 }
 
 bool SaveStateFile(HostInstance* inst, const std::string& path, std::string* error) {

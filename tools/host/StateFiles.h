@@ -26,9 +26,10 @@ RestoredRecords StateRestoredRecords(const std::vector<std::uint8_t>& chunk);
 bool RestoreState(HostInstance* inst, const std::string& path, std::vector<std::uint8_t> chunk,
                   std::string* note, std::string* error);
 
-// ReadStateFile, then RestoreState (*note emptied when it fails).
+// ReadStateFile, then RestoreState (*note emptied when it fails); *restored, when given, takes
+// the running history's records the restore brought (none when it fails).
 bool LoadStateFile(HostInstance* inst, const std::string& path, std::string* note,
-                   std::string* error);
+                   std::string* error, RestoredRecords* restored = nullptr);
 
 // The instance's state chunk, as a host saves it, written whole into `path` (an old file is
 // replaced only once the new one is complete). False with one line in *error.

@@ -537,8 +537,12 @@ std::string FormatSummary(const Result& r, const std::string& source) {
       {"True peak max", &r.truePeakMax, "dBTP"},      {"Dialogue loudness", &r.dialogIntegrated, "LUFS"},
       {"Dialogue share", &r.dialogPercentage, "%"},
   };
+  // "Dial" at a rate where the speech detector does not run measures no share.
+  const std::string noShare = r.gate == kGateDialog ? kvtool::DialogRateReason(r.sampleRate) : "";
   for (const Line& l : lines) {
-    std::snprintf(buf, sizeof(buf), "%-22s %s\n", l.label, Value(*l.reading, l.unit).c_str());
+    std::string value = Value(*l.reading, l.unit);
+    if (l.reading == &r.dialogPercentage && !noShare.empty()) value += " (" + noShare + ")";
+    std::snprintf(buf, sizeof(buf), "%-22s %s\n", l.label, value.c_str());
     out += buf;
     if (l.reading == &r.integrated) {
       if (r.integrated.valid && std::isfinite(r.integrated.value)) {

@@ -94,7 +94,7 @@ TEST_F(KvhostTest, RendersSavesAndRestores) {
   EXPECT_TRUE(Has(r.out, "\"sampleRate\":44100")) << r.out;
   EXPECT_TRUE(Has(r.out, "\"frames\":22050")) << r.out;
   EXPECT_TRUE(Has(r.out, "\"latency\":64")) << r.out;
-  EXPECT_TRUE(Has(r.out, "\"text\":\"-6\"")) << r.out;
+  EXPECT_TRUE(Has(r.out, "\"text\":\"-6.0\"")) << r.out;
   EXPECT_TRUE(Has(r.out, "\"text\":\"High\"")) << r.out;
 }
 
@@ -197,7 +197,7 @@ TEST_F(KvhostTest, TheScriptRunsItsLinesAtTheirFrameOfTheAudio) {
   EXPECT_TRUE(Has(r.out, "\"editorTicks\":30")) << r.out;
   const std::size_t gain = r.out.find("\"name\":\"Gain\"");
   ASSERT_NE(gain, std::string::npos) << r.out;
-  EXPECT_EQ(r.out.substr(r.out.find("\"text\":", gain), 11), "\"text\":\"0\"}") << r.out;
+  EXPECT_EQ(r.out.substr(r.out.find("\"text\":", gain), 13), "\"text\":\"0.0\"}") << r.out;
   // A line due at the very end runs after the last block.
   EXPECT_TRUE(Has(r.out, "\"text\":\"High\"")) << r.out;
   const auto audio = ReadWav(wav);

@@ -91,6 +91,29 @@ TEST_F(ProcessTest, OneControlPerParameterAfterTheMasterBypass) {
   EXPECT_EQ(PlugOf(*inst)->GetBlockSize(), 64);
 }
 
+// A control's text is its parameter's value text: a number at the parameter's precision,
+// whatever fraction the host value leaves over; the master bypass, which has no parameter,
+// shows its item.
+TEST_F(ProcessTest, AControlsTextIsItsParametersValueText) {
+  auto inst = Make();
+  struct Case {
+    long control;
+    double plain;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Ctl(TestModulePlug::kGain), -0.2, "-0.2"},    {Ctl(TestModulePlug::kGain), -7.06, "-7.1"},
+      {Ctl(TestModulePlug::kGain), 12.0, "12.0"},    {Ctl(TestModulePlug::kTone), 0.25, "0.250"},
+      {Ctl(TestModulePlug::kCount), 7.0, "7"},       {Ctl(TestModulePlug::kMode), 2.0, "High"},
+      {Ctl(TestModulePlug::kEnable), 0.0, "off"},    {1, 1.0, "on"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(inst->SetControlPlain(c.control, c.plain), 0);
+    EXPECT_EQ(inst->ControlText(c.control), c.text);
+  }
+}
+
 TEST_F(ProcessTest, AutomatableAnswersAndUnknownIndices) {
   auto inst = Make();
   struct Case {
@@ -187,13 +210,13 @@ TEST_F(ProcessTest, ControlsStartAtThePlugInsValuesAndKeepTheBuiltInDefaults) {
   auto inst = Make();
   struct Case {
     int param;
-    const char* text;  // the control's current value
+    const char* text;  // the control's current value, as the parameter shows it
     bool defaultIsBuiltIn;  // lists keep the parameter's default as their default item
   };
   const Case cases[] = {{TestModulePlug::kEnable, "off", true},
                         {TestModulePlug::kMode, "High", true},
                         {TestModulePlug::kCount, "7", false},
-                        {TestModulePlug::kGain, "-12", false}};
+                        {TestModulePlug::kGain, "-12.0", false}};
   for (const Case& c : cases) {
     const IParam& p = *PlugOf(*inst)->GetParam(c.param);
     SCOPED_TRACE(p.mName);
