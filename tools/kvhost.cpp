@@ -23,6 +23,7 @@
 #include "tools/common/OutputFile.h"
 #include "tools/common/Progress.h"
 #include "tools/common/ProcessMemory.h"
+#include "tools/common/TemporaryFiles.h"
 #include "tools/host/ControlSettings.h"
 #include "tools/host/DialogWatch.h"
 #include "tools/host/HostAudio.h"
@@ -532,6 +533,8 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A signal that ends the run removes the files it was writing.
+  kvtool::RemoveTemporariesOnSignals();
   Options o;
   o.module = KVHOST_DEFAULT_MODULE;
   std::string error;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <random>
 
+#include "tools/common/TemporaryFiles.h"
+
 namespace kvtool {
 
 namespace {
@@ -22,6 +24,7 @@ std::string Reason(const std::string& what, const std::string& path) {
 OutputFile::~OutputFile() {
   if (mFd >= 0) close(mFd);
   if (!mTemp.empty() && !mCommitted) unlink(mTemp.c_str());
+  ReleaseTemporary(mSlot);
 }
 
 bool OutputFile::Create(const std::string& path, const std::string& what, std::string* error) {
@@ -39,11 +42,18 @@ bool OutputFile::Create(const std::string& path, const std::string& what, std::s
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(random()));
     const std::string temp = folder + "." + base + suffix;
+    // Entered before the file exists, so that a signal at any moment finds it.
+    mSlot = HoldTemporary(temp);
+    if (mSlot < 0) break;
     mFd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (mFd >= 0) {
       mTemp = temp;
       return true;
     }
+    const int failed = errno;
+    ReleaseTemporary(mSlot);
+    mSlot = -1;
+    errno = failed;
     if (errno != EEXIST) break;
   }
   *error = Reason(what, path);
@@ -85,6 +95,8 @@ bool OutputFile::Commit(std::string* error) {
     return false;
   }
   mCommitted = true;
+  ReleaseTemporary(mSlot);
+  mSlot = -1;
   return true;
 }
 
