@@ -1,17 +1,25 @@
-// kvhost's outputs over the meter module, checked by what happened to the files: a signal that
-// ends a run leaves none of the files it was writing.
+// kvhost's outputs over the meter module, checked by what happened to the files: an output that
+// cannot be made (a missing folder, one that takes no new file) is refused in one line before
+// the audio, leaving every file as it was; a signal that ends a run leaves none of the files it
+// was writing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sndfile.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "tests/plugin/KvhostRun.h"
 
@@ -19,6 +27,141 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kvhosttest::RunCommand;
+
+// Every file under a folder (links as links) with its size and a hash of its bytes.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = fs::relative(it->path(), folder).string();
+    if (it->is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(it->path()).string();
+      it.disable_recursion_pending();
+    } else if (it->is_regular_file()) {
+      const std::string bytes = metertest::ReadFile(it->path().string());
+      files[name] = std::to_string(bytes.size()) + " bytes, hash " +
+                    std::to_string(std::hash<std::string>()(bytes));
+    } else {
+      files[name] = "(folder)";
+    }
+  }
+  return files;
+}
+
+// A folder of the files the runs read: half a second of a stereo sine, a state, a folder, a
+// link to the folder itself and a hard link to the audio.
+class KvhostOutputTargets : public testing::Test {
+ protected:
+  void SetUp() override {
+    work = fs::path(metertest::UseTempSettingsRoot()) / "work";
+    fs::create_directories(work / "sub");
+    fs::create_directory_symlink(work, work / "linked");
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(At("in.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    std::vector<double> frames(2 * 24000);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      frames[i] = 0.1 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i / 2) / 48000.0);
+    sf_writef_double(f, frames.data(), 24000);
+    sf_close(f);
+    fs::create_hard_link(work / "in.wav", work / "hard.wav");
+    int rc = 0;
+    const std::string made = Run("--seconds 0.2 --save-state s.state", &rc);
+    ASSERT_EQ(rc, 0) << made;
+  }
+
+  std::string At(const std::string& name) const { return (work / name).string(); }
+
+  // kvhost on the meter in the work folder; its stdout and stderr.
+  std::string Run(const std::string& args, int* rc) const {
+    return RunCommand("cd '" + work.string() + "' && '" KVHOST_PATH "' --module '" KV_METER_MODULE
+                      "' " + args + " 2>&1",
+                      rc);
+  }
+
+  // The script file sc.txt with these lines.
+  void Script(const std::string& lines) const { std::ofstream(At("sc.txt")) << lines; }
+
+  fs::path work;
+};
+
+// Each output into a folder that is missing, one that is a file, and one that takes no new
+// file: one line with the system's reason, before the audio (the script's save-state at 0.2 s
+// never runs).
+TEST_F(KvhostOutputTargets, AnOutputThatCannotBeMadeIsRefusedBeforeTheAudio) {
+  struct Target {
+    std::string folder;
+    std::string reason;  // "" where it depends on the system's mount
+  };
+  std::vector<Target> targets = {{"nowhere", "No such file or directory"},
+                                 {"in.wav", "Not a directory"},
+                                 {"/sys", ""}};
+  if (geteuid() != 0) {
+    fs::create_directory(work / "ro");
+    fs::permissions(work / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    targets.push_back({"ro", "Permission denied"});
+  }
+  struct Output {
+    const char* option;  // "" for a script line
+    const char* name;
+    const char* what;
+  };
+  const Output outputs[] = {{"--out", "x.wav", "output file"},
+                            {"--save-state", "x.state", "state file"},
+                            {"--json-file", "x.json", "JSON file"},
+                            {"--editor-png", "x.png", "snapshot"},
+                            {"", "x.state", "state file"}};
+  for (const Target& t : targets) {
+    for (const Output& o : outputs) {
+      const std::string path = t.folder + "/" + o.name;
+      SCOPED_TRACE(std::string(o.option) + " " + path);
+      std::string lines = "at 0.2\nsave-state early.state\n";
+      std::string args = "--seconds 0.5 --script sc.txt";
+      if (*o.option) {
+        args += std::string(" ") + o.option + " '" + path + "'";
+      } else {
+        lines += "at 0.3\nsave-state " + path + "\n";
+      }
+      Script(lines);
+      const auto before = Contents(work);
+      int rc = 0;
+      const std::string said = Run(args, &rc);
+      EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << said;
+      const std::string cannot = std::string("cannot write ") + o.what + " " + path + ": " + t.reason;
+      const std::string says = *o.option ? "kvhost: " + cannot : "kvhost: script sc.txt line 4: " + cannot;
+      EXPECT_EQ(said.rfind(says, 0), 0u) << said;
+      EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+      if (t.reason.empty()) {
+        EXPECT_GT(said.size(), says.size() + 1) << "no reason given: " << said;
+      }
+      EXPECT_EQ(Contents(work), before) << "a file changed or was made";
+    }
+  }
+  if (geteuid() != 0) fs::permissions(work / "ro", fs::perms::owner_all);
+}
+
+// A snapshot that cannot be written after the audio (a file-size limit, its signal ignored)
+// says why, and leaves the old picture.
+TEST_F(KvhostOutputTargets, ASnapshotThatFailsAfterTheAudioSaysWhy) {
+  std::ofstream(At("shot.png")) << "old";
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  // Larger than the rest the run writes, smaller than the meter's picture.
+  const rlimit small{rlim_t{32} << 10, limit.rlim_max};
+  void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int rc = 0;
+  const std::string said = Run("--seconds 0.5 --editor-png shot.png", &rc);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, handler);
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << said;
+  EXPECT_EQ(said, "kvhost: cannot write snapshot shot.png: File too large\n");
+  EXPECT_EQ(metertest::ReadFile(At("shot.png")), "old");
+}
 
 // kvhost writing a day of the built-in signal into --out, started with the signals at their
 // default actions and a limit on the size of a file it writes.

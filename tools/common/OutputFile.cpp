@@ -19,6 +19,20 @@ std::string Reason(const std::string& what, const std::string& path) {
   return "cannot write " + what + " " + path + ": " + std::strerror(errno);
 }
 
+// A folder or a special file at the target, or a name that ends in "/".
+bool CheckTargetKind(const std::string& path, const std::string& what, std::string* error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *error = what + " " + path + (S_ISDIR(st.st_mode) ? " is a folder" : " is no regular file");
+    return false;
+  }
+  if (path.empty() || path.back() == '/') {
+    *error = what + " " + path + " names a folder";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -30,7 +44,7 @@ OutputFile::~OutputFile() {
 bool OutputFile::Create(const std::string& path, const std::string& what, std::string* error) {
   mPath = path;
   mWhat = what;
-  if (!CheckOutputTarget(path, what, error)) return false;
+  if (!CheckTargetKind(path, what, error)) return false;
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -101,16 +115,10 @@ bool OutputFile::Commit(std::string* error) {
 }
 
 bool CheckOutputTarget(const std::string& path, const std::string& what, std::string* error) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    *error = what + " " + path + (S_ISDIR(st.st_mode) ? " is a folder" : " is no regular file");
-    return false;
-  }
-  if (path.empty() || path.back() == '/') {
-    *error = what + " " + path + " names a folder";
-    return false;
-  }
-  return true;
+  // A new file made beside the target as the real write makes it, and removed again: a
+  // folder that is missing or that the user cannot write into gives the system's reason.
+  OutputFile probe;
+  return probe.Create(path, what, error);
 }
 
 bool WriteWhole(OutputFile* out, const std::string& path, const std::string& what,

@@ -44,7 +44,8 @@ class OutputFile {
 };
 
 // Whether `path` can take a new file: false with one line when a folder or a special file is
-// there, or the name ends in "/".
+// there, the name ends in "/", or no new file can be made beside it (a missing folder, one the
+// user cannot write into: the system's reason). A new file is made and removed to find out.
 bool CheckOutputTarget(const std::string& path, const std::string& what, std::string* error);
 
 // The whole of `bytes` written and finished beside `path`, for a Commit() later.
