@@ -35,6 +35,7 @@
 #include "tools/host/MeterReport.h"
 #include "tools/host/OutputFormat.h"
 #include "tools/host/PresetChoice.h"
+#include "tools/host/RunFiles.h"
 #include "tools/host/StateFiles.h"
 #include "tools/host/MeterWarnings.h"
 
@@ -157,10 +158,13 @@ StepError CheckScriptTimes(const Options& o, const kvhost::HostScript& script,
   return {};
 }
 
-// The files the run is to write: refused before the audio when a folder or a special file is
-// in the way, or when no new file can be made beside it (each is written beside its place and
-// renamed onto it at the end, a script's state when its line runs).
+// The files the run is to write: refused before the audio when one is the same file as a file
+// the run reads or as another output, when a folder or a special file is in the way, or when
+// no new file can be made beside it (each is written beside its place and renamed onto it at
+// the end, a script's state when its line runs).
 StepError CheckOutputs(const Options& o, const kvhost::HostScript& script) {
+  const std::string same = kvhost::SameFileConflict(kvhost::CollectRunFiles(o, script));
+  if (!same.empty()) return same;
   const std::pair<const std::string*, const char*> outputs[] = {
       {&o.output, "output file"}, {&o.saveState, "state file"}, {&o.jsonFile, "JSON file"},
       {&o.editorPng, "snapshot"}};

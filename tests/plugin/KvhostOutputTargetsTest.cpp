@@ -1,6 +1,7 @@
 // kvhost's outputs over the meter module, checked by what happened to the files: an output that
-// cannot be made (a missing folder, one that takes no new file) is refused in one line before
-// the audio, leaving every file as it was; a signal that ends a run leaves none of the files it
+// is the same file as one the run reads, or as another output, is refused in one line before
+// the audio, and an output that cannot be made (a missing folder, one that takes no new file)
+// too, both leaving every file as it was; a signal that ends a run leaves none of the files it
 // was writing.
 #include <gtest/gtest.h>
 
@@ -86,8 +87,95 @@ class KvhostOutputTargets : public testing::Test {
   // The script file sc.txt with these lines.
   void Script(const std::string& lines) const { std::ofstream(At("sc.txt")) << lines; }
 
+  // A refused run: exit 1, the one line, and every file as it was.
+  void ExpectRefused(const std::string& args, const std::string& says) const {
+    const auto before = Contents(work);
+    int rc = 0;
+    const std::string said = Run(args, &rc);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << said;
+    EXPECT_EQ(said, "kvhost: " + says + "\n");
+    EXPECT_EQ(Contents(work), before) << "a file changed or was made";
+  }
+
   fs::path work;
 };
+
+TEST_F(KvhostOutputTargets, AnOutputThatIsAFileTheRunReadsIsRefusedBeforeTheAudio) {
+  const std::string why = " (an output never replaces a file the run reads)";
+  struct Case {
+    std::string script;  // sc.txt, when the run has one
+    std::string args;
+    std::string says;
+  };
+  const std::string abs = At("in.wav");
+  const Case cases[] = {
+      {"", "--out in.wav in.wav", "--out in.wav names the same file as the audio file in.wav"},
+      {"", "--out ./in.wav in.wav", "--out ./in.wav names the same file as the audio file in.wav"},
+      {"", "--save-state '" + abs + "' in.wav",
+       "--save-state " + abs + " names the same file as the audio file in.wav"},
+      {"", "--json-file sub/../in.wav ./in.wav",
+       "--json-file sub/../in.wav names the same file as the audio file ./in.wav"},
+      {"", "--editor-png linked/in.wav in.wav",
+       "--editor-png linked/in.wav names the same file as the audio file in.wav"},
+      {"", "--out hard.wav in.wav", "--out hard.wav names the same file as the audio file in.wav"},
+      {"", "--seconds 0.5 --load-state s.state --save-state ./s.state",
+       "--save-state ./s.state names the same file as --load-state s.state"},
+      {"play\n", "--seconds 0.5 --script sc.txt --json-file linked/sc.txt",
+       "--json-file linked/sc.txt names the same file as --script sc.txt"},
+      {"at 0.2\nsave-state s.state\n", "--seconds 0.5 --load-state ./s.state --script sc.txt",
+       "script sc.txt line 2 save-state s.state names the same file as --load-state ./s.state"},
+      // The script reads the state, then would save over it.
+      {"at 0.1\nload-state s.state\nat 0.3\nsave-state ./s.state\n", "--seconds 0.5 --script sc.txt",
+       "script sc.txt line 4 save-state ./s.state names the same file as script sc.txt line 2 "
+       "load-state s.state"},
+      {"at 0.1\nload-state s.state\n", "--seconds 0.5 --script sc.txt --json-file s.state",
+       "--json-file s.state names the same file as script sc.txt line 2 load-state s.state"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    if (!c.script.empty()) Script(c.script);
+    ExpectRefused(c.args, c.says + why);
+  }
+  // The module, named through a hard link in the folder.
+  std::error_code linked;
+  fs::create_hard_link(KV_METER_MODULE, work / "module.so", linked);
+  if (!linked) {
+    ExpectRefused("--seconds 0.5 --editor-png module.so",
+                  "--editor-png module.so names the same file as the module " KV_METER_MODULE + why);
+  }
+}
+
+TEST_F(KvhostOutputTargets, TwoOutputsOfOneFileAreRefusedAndAScriptMaySaveOneStateAgain) {
+  const std::string why = " (each output needs a file of its own)";
+  Script("at 0.2\nsave-state new.state\n");
+  ExpectRefused("--seconds 0.5 --script sc.txt --save-state ./new.state",
+                "script sc.txt line 2 save-state new.state names the same file as --save-state "
+                "./new.state" + why);
+  ExpectRefused("--seconds 0.5 --json-file a.json --editor-png sub/../a.json",
+                "--editor-png sub/../a.json names the same file as --json-file a.json" + why);
+  ExpectRefused("--seconds 0.5 --out o.wav --save-state linked/o.wav",
+                "--save-state linked/o.wav names the same file as --out o.wav" + why);
+
+  // One state saved twice, or saved and read back by the script: the run's own file.
+  const struct {
+    const char* lines;
+    const char* records;  // after the run
+  } kept[] = {
+      {"at 0.5\nsave-state t.state\nat 1.5\nsave-state ./t.state\n", "20"},
+      // Five records at the save, five after the restore.
+      {"at 0.5\nsave-state t.state\nat 1.5\nload-state linked/t.state\n", "10"},
+  };
+  for (const auto& k : kept) {
+    SCOPED_TRACE(k.lines);
+    fs::remove(work / "t.state");
+    Script(k.lines);
+    int rc = 0;
+    const std::string said = Run("--json --seconds 2 --script sc.txt", &rc);
+    EXPECT_EQ(rc, 0) << said;
+    EXPECT_EQ(kvhosttest::JsonField(said, "records"), k.records) << said.substr(0, 300);
+    EXPECT_TRUE(fs::exists(work / "t.state"));
+  }
+}
 
 // Each output into a folder that is missing, one that is a file, and one that takes no new
 // file: one line with the system's reason, before the audio (the script's save-state at 0.2 s
