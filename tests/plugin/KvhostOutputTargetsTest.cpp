@@ -251,6 +251,33 @@ TEST_F(KvhostOutputTargets, ASnapshotThatFailsAfterTheAudioSaysWhy) {
   EXPECT_EQ(metertest::ReadFile(At("shot.png")), "old");
 }
 
+// A script's paths are the script's bytes: a failure shows them escaped, never raw.
+TEST_F(KvhostOutputTargets, AScriptsStatePathIsShownEscaped) {
+  fs::copy_file(work / "s.state", work / "s\x1b[2J.state");
+  const struct {
+    std::string lines;
+    std::string args;
+    std::string says;
+  } cases[] = {
+      {"at 0.2\nload-state gone\x1b[2J.state\n", "--seconds 0.5 --script sc.txt",
+       "script sc.txt line 2: cannot read state file gone\\x1b[2J.state: No such file or directory"},
+      {"at 0.2\nsave-state nowhere\a/x.state\n", "--seconds 0.5 --script sc.txt",
+       "script sc.txt line 2: cannot write state file nowhere\\x07/x.state: No such file or "
+       "directory"},
+      {"at 0.2\nsave-state s\x1b[2J.state\n", "--seconds 0.5 --script sc.txt --load-state 's\x1b[2J.state'",
+       "script sc.txt line 2 save-state s\\x1b[2J.state names the same file as --load-state "
+       "s\x1b[2J.state (an output never replaces a file the run reads)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    Script(c.lines);
+    int rc = 0;
+    const std::string said = Run(c.args, &rc);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << said;
+    EXPECT_EQ(said, "kvhost: " + c.says + "\n");
+  }
+}
+
 // kvhost writing a day of the built-in signal into --out, started with the signals at their
 // default actions and a limit on the size of a file it writes.
 pid_t StartLongRun(const std::string& folder, const std::string& log, rlim_t fileLimit) {

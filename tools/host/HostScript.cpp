@@ -243,14 +243,15 @@ bool ScriptRunner::RunDue(long long rendered, HostInstance* inst, wsys::EditorSe
       case ScriptLine::kSaveState: SaveStateFile(inst, l.path, &failed); break;
       case ScriptLine::kLoadState:
         if (LoadStateFile(inst, l.path, &restoreNote, &failed) && !restoreNote.empty() && note)
-          note(l.path + ": " + restoreNote);
+          note(kvplug::ShownText(l.path, l.path.size()) + ": " + restoreNote);
         break;
       case ScriptLine::kEditor:
         if (session) missed = session->Run(l.action);
         break;
     }
     if (!failed.empty()) {
-      *error = LineText(l.lineNo) + failed;
+      // The reason names the script's path: its bytes are shown escaped.
+      *error = LineText(l.lineNo) + kvplug::ShownText(failed, failed.size());
       return false;
     }
     if (watch) watch->AfterLine(l, missed);
