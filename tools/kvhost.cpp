@@ -15,14 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "framework/plug/PlugText.h"
 #include "platform/hostdriver/HostDriver.h"
 #include "platform/hostlib/FourCC.h"
+#include "platform/imaging/Png.h"
 #include "platform/wsys/EditorSession.h"
 #include "tools/common/ChannelLayout.h"
 #include "tools/common/JsonText.h"
 #include "tools/common/OutputFile.h"
 #include "tools/common/Progress.h"
 #include "tools/common/ProcessMemory.h"
+#include "tools/common/TemporaryFiles.h"
 #include "tools/host/ControlSettings.h"
 #include "tools/host/DialogWatch.h"
 #include "tools/host/HostAudio.h"
@@ -32,6 +35,7 @@
 #include "tools/host/MeterReport.h"
 #include "tools/host/OutputFormat.h"
 #include "tools/host/PresetChoice.h"
+#include "tools/host/RunFiles.h"
 #include "tools/host/StateFiles.h"
 #include "tools/host/MeterWarnings.h"
 
@@ -154,10 +158,13 @@ StepError CheckScriptTimes(const Options& o, const kvhost::HostScript& script,
   return {};
 }
 
-// The files the run is to write: refused before the audio when a folder or a special file is
-// in the way (each is written beside its place and renamed onto it at the end, a script's
-// state when its line runs).
+// The files the run is to write: refused before the audio when one is the same file as a file
+// the run reads or as another output, when a folder or a special file is in the way, or when
+// no new file can be made beside it (each is written beside its place and renamed onto it at
+// the end, a script's state when its line runs).
 StepError CheckOutputs(const Options& o, const kvhost::HostScript& script) {
+  const std::string same = kvhost::SameFileConflict(kvhost::CollectRunFiles(o, script));
+  if (!same.empty()) return same;
   const std::pair<const std::string*, const char*> outputs[] = {
       {&o.output, "output file"}, {&o.saveState, "state file"}, {&o.jsonFile, "JSON file"},
       {&o.editorPng, "snapshot"}};
@@ -165,8 +172,13 @@ StepError CheckOutputs(const Options& o, const kvhost::HostScript& script) {
   for (const auto& [path, what] : outputs) {
     if (!path->empty() && !kvtool::CheckOutputTarget(*path, what, &error)) return error;
   }
-  for (const std::string& path : script.SavedStates()) {
-    if (!kvtool::CheckOutputTarget(path, "state file", &error)) return "script " + o.script + ": " + error;
+  for (const kvhost::ScriptLine& line : script.lines) {
+    if (line.kind != kvhost::ScriptLine::kSaveState ||
+        kvtool::CheckOutputTarget(line.path, "state file", &error))
+      continue;
+    // The path comes from the script: its bytes are shown escaped.
+    return "script " + o.script + " line " + std::to_string(line.lineNo) + ": " +
+           kvplug::ShownText(error, error.size());
   }
   return {};
 }
@@ -368,9 +380,10 @@ void TellWrittenFiles(kvhost::HostInstance* inst) {
 
 // With the editor closed during the run it is opened off-screen now for one timer tick, as
 // when a user opens the window after playback: the readouts and the snapshot show it. Then
-// --editor-png photographs the editor, and its readouts are read.
+// --editor-png photographs the editor into *snapshot (a PNG written with the other outputs),
+// and its readouts are read.
 StepError LookAtEditor(const Options& o, kvhost::HostInstance* inst, EditorWindows* windows,
-                       kvhost::RunReport* report) {
+                       kvhost::RunReport* report, std::string* snapshot) {
   int editorW = 0, editorH = 0;
   if (!windows->session && inst->EditorSize(&editorW, &editorH)) {
     windows->peek = std::make_unique<wsys::EditorSession>(editorW, editorH);
@@ -387,7 +400,8 @@ StepError LookAtEditor(const Options& o, kvhost::HostInstance* inst, EditorWindo
     if (!shown) return "the module has no editor to photograph";
     // Audio shorter than one tick still shows the editor drawn once.
     if (shown->TicksRun() == 0) shown->Ticks(1);
-    if (!shown->WriteSnapshot(o.editorPng)) return "cannot write " + o.editorPng;
+    if (!kvimg::EncodePng(shown->GetWindow()->Screen(), snapshot))
+      return "cannot make snapshot " + o.editorPng + ": the editor's window is empty";
   }
   report->readouts = inst->EditorReadouts();
   if (windows->peek) inst->CloseEditor();
@@ -518,7 +532,8 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
     Warn("--out " + o.output + ": " + std::to_string(sink.ClippedSamples()) +
          " samples past full scale were clipped to it (" + outputFormat.encoding + ")");
   if (failed.empty()) TellWrittenFiles(inst.get());
-  if (failed.empty()) failed = LookAtEditor(o, inst.get(), &windows, &report);
+  std::string snapshot;
+  if (failed.empty()) failed = LookAtEditor(o, inst.get(), &windows, &report, &snapshot);
   if (failed.empty())
     MemoryLine(o, "after the audio: " + Kb(kvtool::ResidentKb()) + " resident" +
                       (windows.session ? ", the editor open" : ", the editor closed"));
@@ -530,7 +545,7 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
   // every one of them is written: a failing one leaves all the old ones.
   DescribeRun(o, module, *inst, in, windows, &report);
   const std::string json = kvhost::ReportJson(report);
-  kvtool::OutputFile stateOut, jsonOut;
+  kvtool::OutputFile stateOut, jsonOut, snapshotOut;
   if (!o.output.empty() && !sink.Finish(&error)) return Fail(error);
   if (!o.saveState.empty() && !kvtool::WriteWhole(&stateOut, o.saveState, "state file", state, &error))
     return Fail(error);
@@ -538,9 +553,14 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
       !kvtool::WriteWhole(&jsonOut, o.jsonFile, "JSON file",
                           std::vector<std::uint8_t>(json.begin(), json.end()), &error))
     return Fail(error);
+  if (!o.editorPng.empty() &&
+      !kvtool::WriteWhole(&snapshotOut, o.editorPng, "snapshot",
+                          std::vector<std::uint8_t>(snapshot.begin(), snapshot.end()), &error))
+    return Fail(error);
   if ((!o.output.empty() && !sink.Commit(&error)) ||
       (!o.saveState.empty() && !stateOut.Commit(&error)) ||
-      (!o.jsonFile.empty() && !jsonOut.Commit(&error)))
+      (!o.jsonFile.empty() && !jsonOut.Commit(&error)) ||
+      (!o.editorPng.empty() && !snapshotOut.Commit(&error)))
     return Fail(error);
   if (o.json) {
     std::printf("%s\n", json.c_str());
@@ -557,6 +577,8 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A signal that ends the run removes the files it was writing.
+  kvtool::RemoveTemporariesOnSignals();
   Options o;
   o.module = KVHOST_DEFAULT_MODULE;
   std::string error;

@@ -533,12 +533,13 @@ TEST(KvhostMeter, SaysWhenAStateRestoresItsSettingsButNotItsHistory) {
 // count is the chunk the report names; without the option, none.
 TEST(KvhostMeter, MemoryLinesTellTheRestoreTheAudioAndTheSave) {
   const std::string state = "/tmp/kv-meter-state-" + std::to_string(getpid()) + "-memory.bin";
+  const std::string again = "/tmp/kv-meter-state-" + std::to_string(getpid()) + "-memory-2.bin";
   int rc = 0;
   const std::string plain = RunKvhost("--seconds 2 --save-state '" + state + "'", &rc);
   ASSERT_EQ(rc, 0) << plain;
   EXPECT_EQ(plain.find("kvhost: memory:"), std::string::npos);
   const std::string out =
-      RunKvhost("--memory --seconds 2 --load-state '" + state + "' --save-state '" + state + "'",
+      RunKvhost("--memory --seconds 2 --load-state '" + state + "' --save-state '" + again + "'",
                 &rc);
   ASSERT_EQ(rc, 0) << out;
   long before = 0, withFile = 0, peak = 0, after = 0;
@@ -570,6 +571,7 @@ TEST(KvhostMeter, MemoryLinesTellTheRestoreTheAudioAndTheSave) {
   EXPECT_GE(savePeak, saveBefore);
   EXPECT_EQ(std::to_string(bytes), JsonField(out, "chunkSize"));
   std::remove(state.c_str());
+  std::remove(again.c_str());
 }
 
 // "Save as Default" in one instance; an instance the host creates afterwards starts from it,

@@ -190,6 +190,36 @@ TEST_F(ToolFiles, AnOutputReplacesTheOldFileOnlyWhenItIsWhole) {
   EXPECT_TRUE(fs::is_empty(root / "folder"));
 }
 
+// The check before a run makes a new file beside the target as the write will: the system's
+// reason when it cannot, and nothing left in the folder either way.
+TEST_F(ToolFiles, TheTargetCheckGivesTheSystemsReasonAndLeavesNothing) {
+  std::ofstream(At("file")) << "a file, no folder";
+  const struct {
+    std::string path;
+    const char* reason;  // "" for a target that takes the file; nullptr: any reason
+  } cases[] = {
+      {At("out.json"), ""},
+      {At("missing/out.json"), "No such file or directory"},
+      {At("file/out.json"), "Not a directory"},
+      {At(std::string(300, 'n')), "File name too long"},
+      {"/sys/out.json", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const bool ok = kvtool::CheckOutputTarget(c.path, "JSON file", &error);
+    EXPECT_EQ(ok, c.reason && !*c.reason) << c.path << ": " << error;
+    if (!ok) {
+      const std::string says = "cannot write JSON file " + c.path + ": ";
+      EXPECT_EQ(error.rfind(says, 0), 0u) << error;
+      EXPECT_GT(error.size(), says.size()) << error;
+      if (c.reason) {
+        EXPECT_EQ(error, says + c.reason);
+      }
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+}
+
 TEST(ToolChannelLayout, AFileChoosesItsConfigurationAndRouting) {
   EXPECT_STREQ(ChannelConfigNames[kvtool::ConfigForChannels(1)], "Left");
   EXPECT_STREQ(ChannelConfigNames[kvtool::ConfigForChannels(2)], "Stereo");

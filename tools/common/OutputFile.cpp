@@ -9,6 +9,8 @@
 #include <cstring>
 #include <random>
 
+#include "tools/common/TemporaryFiles.h"
+
 namespace kvtool {
 
 namespace {
@@ -17,17 +19,32 @@ std::string Reason(const std::string& what, const std::string& path) {
   return "cannot write " + what + " " + path + ": " + std::strerror(errno);
 }
 
+// A folder or a special file at the target, or a name that ends in "/".
+bool CheckTargetKind(const std::string& path, const std::string& what, std::string* error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *error = what + " " + path + (S_ISDIR(st.st_mode) ? " is a folder" : " is no regular file");
+    return false;
+  }
+  if (path.empty() || path.back() == '/') {
+    *error = what + " " + path + " names a folder";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
   if (mFd >= 0) close(mFd);
   if (!mTemp.empty() && !mCommitted) unlink(mTemp.c_str());
+  ReleaseTemporary(mSlot);
 }
 
 bool OutputFile::Create(const std::string& path, const std::string& what, std::string* error) {
   mPath = path;
   mWhat = what;
-  if (!CheckOutputTarget(path, what, error)) return false;
+  if (!CheckTargetKind(path, what, error)) return false;
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -39,11 +56,18 @@ bool OutputFile::Create(const std::string& path, const std::string& what, std::s
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(random()));
     const std::string temp = folder + "." + base + suffix;
+    // Entered before the file exists, so that a signal at any moment finds it.
+    mSlot = HoldTemporary(temp);
+    if (mSlot < 0) break;
     mFd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (mFd >= 0) {
       mTemp = temp;
       return true;
     }
+    const int failed = errno;
+    ReleaseTemporary(mSlot);
+    mSlot = -1;
+    errno = failed;
     if (errno != EEXIST) break;
   }
   *error = Reason(what, path);
@@ -85,20 +109,16 @@ bool OutputFile::Commit(std::string* error) {
     return false;
   }
   mCommitted = true;
+  ReleaseTemporary(mSlot);
+  mSlot = -1;
   return true;
 }
 
 bool CheckOutputTarget(const std::string& path, const std::string& what, std::string* error) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    *error = what + " " + path + (S_ISDIR(st.st_mode) ? " is a folder" : " is no regular file");
-    return false;
-  }
-  if (path.empty() || path.back() == '/') {
-    *error = what + " " + path + " names a folder";
-    return false;
-  }
-  return true;
+  // A new file made beside the target as the real write makes it, and removed again: a
+  // folder that is missing or that the user cannot write into gives the system's reason.
+  OutputFile probe;
+  return probe.Create(path, what, error);
 }
 
 bool WriteWhole(OutputFile* out, const std::string& path, const std::string& what,

@@ -1,7 +1,9 @@
 // Files a tool writes where the user said: the data goes into a new file beside the target
 // and replaces the target only once it is written whole, so a failure (a full disk, a signal,
 // a refused write) leaves the file that was there before untouched. A folder or a special file
-// at the target is refused.
+// at the target is refused. The new file is entered in the table of TemporaryFiles.h until it
+// is renamed or removed, so that a tool calling RemoveTemporariesOnSignals() leaves none of
+// them behind when a signal ends it.
 #pragma once
 
 #include <cstdint>
@@ -37,11 +39,13 @@ class OutputFile {
   std::string mTemp;
   std::string mWhat;
   int mFd = -1;
+  int mSlot = -1;  // in the table of temporaries
   bool mCommitted = false;
 };
 
 // Whether `path` can take a new file: false with one line when a folder or a special file is
-// there, or the name ends in "/".
+// there, the name ends in "/", or no new file can be made beside it (a missing folder, one the
+// user cannot write into: the system's reason). A new file is made and removed to find out.
 bool CheckOutputTarget(const std::string& path, const std::string& what, std::string* error);
 
 // The whole of `bytes` written and finished beside `path`, for a Commit() later.

@@ -247,7 +247,8 @@ bool ScriptRunner::RunDue(long long rendered, HostInstance* inst, wsys::EditorSe
         // A state that brought its history (whole, or the records before a cut) replaced the
         // running one; the module's note says what it left out.
         if (restoreNote.empty() || records.count > 0) mRestored = {l.path, records, l.lineNo, rendered};
-        if (!restoreNote.empty() && note) note(l.path + ": " + restoreNote);
+        if (!restoreNote.empty() && note)
+          note(kvplug::ShownText(l.path, l.path.size()) + ": " + restoreNote);
         break;
       }
       case ScriptLine::kEditor:
@@ -255,7 +256,8 @@ bool ScriptRunner::RunDue(long long rendered, HostInstance* inst, wsys::EditorSe
         break;
     }
     if (!failed.empty()) {
-      *error = LineText(l.lineNo) + failed;
+      // The reason names the script's path: its bytes are shown escaped.
+      *error = LineText(l.lineNo) + kvplug::ShownText(failed, failed.size());
       return false;
     }
     if (watch) watch->AfterLine(l, missed);

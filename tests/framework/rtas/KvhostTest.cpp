@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <vector>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -311,8 +314,8 @@ TEST_F(KvhostTest, AFailedRunLeavesTheFilesItWouldHaveReplaced) {
   const std::string json = ProcessTemp("kept.json");
   const std::string wav = ProcessTemp("kept.wav");
   for (const std::string& p : {state, json, wav}) std::ofstream(p) << "old";
-  // A script line after the end of the audio fails the run before the audio; a snapshot that
-  // cannot be written fails it after the audio is rendered: neither replaces a file.
+  // A script line after the end of the audio and a snapshot into a missing folder fail the run
+  // before the audio: neither replaces a file.
   const std::string script = ProcessTemp("late.txt");
   std::ofstream(script) << "at 9\nstop\n";
   for (const std::string& failing :
@@ -322,6 +325,26 @@ TEST_F(KvhostTest, AFailedRunLeavesTheFilesItWouldHaveReplaced) {
     EXPECT_EQ(r.status, 1) << failing;
     for (const std::string& p : {state, json, wav}) EXPECT_EQ(Slurp(p), "old") << p << " after " << failing;
   }
+  // A write that fails during the audio, at a file-size limit whose signal is ignored: the
+  // same, and the audio's new file beside its place is gone.
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit small{rlim_t{64} << 10, limit.rlim_max};
+  void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const ToolRun r = Kvhost("--seconds 2 --save-state '" + state + "' --json-file '" + json +
+                           "' --out '" + wav + "'");
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, handler);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("kvhost: cannot write all of " + wav + ": ", 0), 0u) << r.err;
+  EXPECT_TRUE(Has(r.err, "File too large")) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  for (const std::string& p : {state, json, wav}) EXPECT_EQ(Slurp(p), "old") << p;
+  const std::string folder = wav.substr(0, wav.rfind('/') + 1);
+  const std::string hidden = "." + wav.substr(folder.size()) + ".";
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    EXPECT_NE(e.path().filename().string().rfind(hidden, 0), 0u) << e.path();
   std::remove(script.c_str());
   for (const std::string& p : {state, json, wav}) std::remove(p.c_str());
 }

@@ -1,0 +1,364 @@
+// kvhost's outputs over the meter module, checked by what happened to the files: an output that
+// is the same file as one the run reads, or as another output, is refused in one line before
+// the audio, and an output that cannot be made (a missing folder, one that takes no new file)
+// too, both leaving every file as it was; a signal that ends a run leaves none of the files it
+// was writing.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/plugin/KvhostRun.h"
+
+#if defined(KVHOST_PATH) && defined(KV_METER_MODULE)
+namespace {
+
+namespace fs = std::filesystem;
+using kvhosttest::RunCommand;
+
+// Every file under a folder (links as links) with its size and a hash of its bytes.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = fs::relative(it->path(), folder).string();
+    if (it->is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(it->path()).string();
+      it.disable_recursion_pending();
+    } else if (it->is_regular_file()) {
+      const std::string bytes = metertest::ReadFile(it->path().string());
+      files[name] = std::to_string(bytes.size()) + " bytes, hash " +
+                    std::to_string(std::hash<std::string>()(bytes));
+    } else {
+      files[name] = "(folder)";
+    }
+  }
+  return files;
+}
+
+// A folder of the files the runs read: half a second of a stereo sine, a state, a folder, a
+// link to the folder itself and a hard link to the audio.
+class KvhostOutputTargets : public testing::Test {
+ protected:
+  void SetUp() override {
+    work = fs::path(metertest::UseTempSettingsRoot()) / "work";
+    fs::create_directories(work / "sub");
+    fs::create_directory_symlink(work, work / "linked");
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(At("in.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    std::vector<double> frames(2 * 24000);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      frames[i] = 0.1 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i / 2) / 48000.0);
+    sf_writef_double(f, frames.data(), 24000);
+    sf_close(f);
+    fs::create_hard_link(work / "in.wav", work / "hard.wav");
+    int rc = 0;
+    const std::string made = Run("--seconds 0.2 --save-state s.state", &rc);
+    ASSERT_EQ(rc, 0) << made;
+  }
+
+  std::string At(const std::string& name) const { return (work / name).string(); }
+
+  // kvhost on the meter in the work folder; its stdout and stderr.
+  std::string Run(const std::string& args, int* rc) const {
+    return RunCommand("cd '" + work.string() + "' && '" KVHOST_PATH "' --module '" KV_METER_MODULE
+                      "' " + args + " 2>&1",
+                      rc);
+  }
+
+  // The script file sc.txt with these lines.
+  void Script(const std::string& lines) const { std::ofstream(At("sc.txt")) << lines; }
+
+  // A refused run: exit 1, the one line, and every file as it was.
+  void ExpectRefused(const std::string& args, const std::string& says) const {
+    const auto before = Contents(work);
+    int rc = 0;
+    const std::string said = Run(args, &rc);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << said;
+    EXPECT_EQ(said, "kvhost: " + says + "\n");
+    EXPECT_EQ(Contents(work), before) << "a file changed or was made";
+  }
+
+  fs::path work;
+};
+
+TEST_F(KvhostOutputTargets, AnOutputThatIsAFileTheRunReadsIsRefusedBeforeTheAudio) {
+  const std::string why = " (an output never replaces a file the run reads)";
+  struct Case {
+    std::string script;  // sc.txt, when the run has one
+    std::string args;
+    std::string says;
+  };
+  const std::string abs = At("in.wav");
+  const Case cases[] = {
+      {"", "--out in.wav in.wav", "--out in.wav names the same file as the audio file in.wav"},
+      {"", "--out ./in.wav in.wav", "--out ./in.wav names the same file as the audio file in.wav"},
+      {"", "--save-state '" + abs + "' in.wav",
+       "--save-state " + abs + " names the same file as the audio file in.wav"},
+      {"", "--json-file sub/../in.wav ./in.wav",
+       "--json-file sub/../in.wav names the same file as the audio file ./in.wav"},
+      {"", "--editor-png linked/in.wav in.wav",
+       "--editor-png linked/in.wav names the same file as the audio file in.wav"},
+      {"", "--out hard.wav in.wav", "--out hard.wav names the same file as the audio file in.wav"},
+      {"", "--seconds 0.5 --load-state s.state --save-state ./s.state",
+       "--save-state ./s.state names the same file as --load-state s.state"},
+      {"play\n", "--seconds 0.5 --script sc.txt --json-file linked/sc.txt",
+       "--json-file linked/sc.txt names the same file as --script sc.txt"},
+      {"at 0.2\nsave-state s.state\n", "--seconds 0.5 --load-state ./s.state --script sc.txt",
+       "script sc.txt line 2 save-state s.state names the same file as --load-state ./s.state"},
+      // The script reads the state, then would save over it.
+      {"at 0.1\nload-state s.state\nat 0.3\nsave-state ./s.state\n", "--seconds 0.5 --script sc.txt",
+       "script sc.txt line 4 save-state ./s.state names the same file as script sc.txt line 2 "
+       "load-state s.state"},
+      {"at 0.1\nload-state s.state\n", "--seconds 0.5 --script sc.txt --json-file s.state",
+       "--json-file s.state names the same file as script sc.txt line 2 load-state s.state"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    if (!c.script.empty()) Script(c.script);
+    ExpectRefused(c.args, c.says + why);
+  }
+  // The module, named through a hard link in the folder.
+  std::error_code linked;
+  fs::create_hard_link(KV_METER_MODULE, work / "module.so", linked);
+  if (!linked) {
+    ExpectRefused("--seconds 0.5 --editor-png module.so",
+                  "--editor-png module.so names the same file as the module " KV_METER_MODULE + why);
+  }
+}
+
+TEST_F(KvhostOutputTargets, TwoOutputsOfOneFileAreRefusedAndAScriptMaySaveOneStateAgain) {
+  const std::string why = " (each output needs a file of its own)";
+  Script("at 0.2\nsave-state new.state\n");
+  ExpectRefused("--seconds 0.5 --script sc.txt --save-state ./new.state",
+                "script sc.txt line 2 save-state new.state names the same file as --save-state "
+                "./new.state" + why);
+  ExpectRefused("--seconds 0.5 --json-file a.json --editor-png sub/../a.json",
+                "--editor-png sub/../a.json names the same file as --json-file a.json" + why);
+  ExpectRefused("--seconds 0.5 --out o.wav --save-state linked/o.wav",
+                "--save-state linked/o.wav names the same file as --out o.wav" + why);
+
+  // One state saved twice, or saved and read back by the script: the run's own file.
+  const struct {
+    const char* lines;
+    const char* records;  // after the run
+  } kept[] = {
+      {"at 0.5\nsave-state t.state\nat 1.5\nsave-state ./t.state\n", "20"},
+      // Five records at the save, five after the restore.
+      {"at 0.5\nsave-state t.state\nat 1.5\nload-state linked/t.state\n", "10"},
+  };
+  for (const auto& k : kept) {
+    SCOPED_TRACE(k.lines);
+    fs::remove(work / "t.state");
+    Script(k.lines);
+    int rc = 0;
+    const std::string said = Run("--json --seconds 2 --script sc.txt", &rc);
+    EXPECT_EQ(rc, 0) << said;
+    EXPECT_EQ(kvhosttest::JsonField(said, "records"), k.records) << said.substr(0, 300);
+    EXPECT_TRUE(fs::exists(work / "t.state"));
+  }
+}
+
+// Each output into a folder that is missing, one that is a file, and one that takes no new
+// file: one line with the system's reason, before the audio (the script's save-state at 0.2 s
+// never runs).
+TEST_F(KvhostOutputTargets, AnOutputThatCannotBeMadeIsRefusedBeforeTheAudio) {
+  struct Target {
+    std::string folder;
+    std::string reason;  // "" where it depends on the system's mount
+  };
+  std::vector<Target> targets = {{"nowhere", "No such file or directory"},
+                                 {"in.wav", "Not a directory"},
+                                 {"/sys", ""}};
+  if (geteuid() != 0) {
+    fs::create_directory(work / "ro");
+    fs::permissions(work / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    targets.push_back({"ro", "Permission denied"});
+  }
+  struct Output {
+    const char* option;  // "" for a script line
+    const char* name;
+    const char* what;
+  };
+  const Output outputs[] = {{"--out", "x.wav", "output file"},
+                            {"--save-state", "x.state", "state file"},
+                            {"--json-file", "x.json", "JSON file"},
+                            {"--editor-png", "x.png", "snapshot"},
+                            {"", "x.state", "state file"}};
+  for (const Target& t : targets) {
+    for (const Output& o : outputs) {
+      const std::string path = t.folder + "/" + o.name;
+      SCOPED_TRACE(std::string(o.option) + " " + path);
+      std::string lines = "at 0.2\nsave-state early.state\n";
+      std::string args = "--seconds 0.5 --script sc.txt";
+      if (*o.option) {
+        args += std::string(" ") + o.option + " '" + path + "'";
+      } else {
+        lines += "at 0.3\nsave-state " + path + "\n";
+      }
+      Script(lines);
+      const auto before = Contents(work);
+      int rc = 0;
+      const std::string said = Run(args, &rc);
+      EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << said;
+      const std::string cannot = std::string("cannot write ") + o.what + " " + path + ": " + t.reason;
+      const std::string says = *o.option ? "kvhost: " + cannot : "kvhost: script sc.txt line 4: " + cannot;
+      EXPECT_EQ(said.rfind(says, 0), 0u) << said;
+      EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+      if (t.reason.empty()) {
+        EXPECT_GT(said.size(), says.size() + 1) << "no reason given: " << said;
+      }
+      EXPECT_EQ(Contents(work), before) << "a file changed or was made";
+    }
+  }
+  if (geteuid() != 0) fs::permissions(work / "ro", fs::perms::owner_all);
+}
+
+// A snapshot that cannot be written after the audio (a file-size limit, its signal ignored)
+// says why, and leaves the old picture.
+TEST_F(KvhostOutputTargets, ASnapshotThatFailsAfterTheAudioSaysWhy) {
+  std::ofstream(At("shot.png")) << "old";
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  // Larger than the rest the run writes, smaller than the meter's picture.
+  const rlimit small{rlim_t{32} << 10, limit.rlim_max};
+  void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int rc = 0;
+  const std::string said = Run("--seconds 0.5 --editor-png shot.png", &rc);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, handler);
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << said;
+  EXPECT_EQ(said, "kvhost: cannot write snapshot shot.png: File too large\n");
+  EXPECT_EQ(metertest::ReadFile(At("shot.png")), "old");
+}
+
+// A script's paths are the script's bytes: a failure shows them escaped, never raw.
+TEST_F(KvhostOutputTargets, AScriptsStatePathIsShownEscaped) {
+  fs::copy_file(work / "s.state", work / "s\x1b[2J.state");
+  const struct {
+    std::string lines;
+    std::string args;
+    std::string says;
+  } cases[] = {
+      {"at 0.2\nload-state gone\x1b[2J.state\n", "--seconds 0.5 --script sc.txt",
+       "script sc.txt line 2: cannot read state file gone\\x1b[2J.state: No such file or directory"},
+      {"at 0.2\nsave-state nowhere\a/x.state\n", "--seconds 0.5 --script sc.txt",
+       "script sc.txt line 2: cannot write state file nowhere\\x07/x.state: No such file or "
+       "directory"},
+      {"at 0.2\nsave-state s\x1b[2J.state\n", "--seconds 0.5 --script sc.txt --load-state 's\x1b[2J.state'",
+       "script sc.txt line 2 save-state s\\x1b[2J.state names the same file as --load-state "
+       "s\x1b[2J.state (an output never replaces a file the run reads)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    Script(c.lines);
+    int rc = 0;
+    const std::string said = Run(c.args, &rc);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << said;
+    EXPECT_EQ(said, "kvhost: " + c.says + "\n");
+  }
+}
+
+// kvhost writing a day of the built-in signal into --out, started with the signals at their
+// default actions and a limit on the size of a file it writes.
+pid_t StartLongRun(const std::string& folder, const std::string& log, rlim_t fileLimit) {
+  const std::string out = folder + "/long.wav";
+  const char* argv[] = {KVHOST_PATH, "--module", KV_METER_MODULE, "--seconds", "86400",
+                        "--rate", "8000", "--channels", "1", "--out", out.c_str(), nullptr};
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // In the child only calls that are safe after a fork, up to the exec.
+  const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0) {
+    dup2(fd, 1);
+    dup2(fd, 2);
+  }
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  const rlimit size{fileLimit, fileLimit};
+  setrlimit(RLIMIT_FSIZE, &size);
+  const rlimit core{0, 0};
+  setrlimit(RLIMIT_CORE, &core);
+  execv(KVHOST_PATH, const_cast<char**>(argv));
+  _exit(127);
+}
+
+// Whether the folder holds the run's audio beside its place, with audio in it already.
+bool WritingAudio(const std::string& folder) {
+  for (const auto& e : fs::directory_iterator(folder)) {
+    std::error_code ec;
+    if (e.path().filename().string().rfind(".long.wav.", 0) == 0 && e.file_size(ec) > 0 && !ec)
+      return true;
+  }
+  return false;
+}
+
+// Waits for the child to end (a bound only against a run that never ends: it is killed then).
+int WaitFor(pid_t pid) {
+  int status = 0;
+  for (int i = 0; i < 30000; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    usleep(2000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  ADD_FAILURE() << "kvhost did not end";
+  return status;
+}
+
+TEST(KvhostSignals, ARunEndedByASignalLeavesNoFileAndEndsByThatSignal) {
+  const std::string root = metertest::UseTempSettingsRoot();
+  const struct {
+    int sig;
+    bool sent;  // else the file-size limit raises it
+  } cases[] = {{SIGINT, true}, {SIGTERM, true}, {SIGHUP, true}, {SIGXFSZ, true}, {SIGXFSZ, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.sent ? " sent" : " from the file-size limit"));
+    const std::string folder = root + "/signal-" + std::to_string(c.sig) + (c.sent ? "" : "-limit");
+    fs::create_directories(folder);
+    const std::string log = root + "/signal.log";
+    // 1 GB holds nine hours of this audio, far more than is written before the signal: only
+    // the limit's own case meets its limit.
+    const pid_t pid = StartLongRun(folder, log, c.sent ? rlim_t{1} << 30 : rlim_t{1} << 20);
+    ASSERT_GT(pid, 0);
+    if (c.sent) {
+      bool writing = false;
+      for (int i = 0; i < 30000 && !writing; ++i) {
+        writing = WritingAudio(folder);
+        int status = 0;
+        if (!writing && waitpid(pid, &status, WNOHANG) == pid) break;
+        if (!writing) usleep(2000);
+      }
+      ASSERT_TRUE(writing) << metertest::ReadFile(log);
+      kill(pid, c.sig);
+    }
+    const int status = WaitFor(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig)
+        << "status " << status << ": " << metertest::ReadFile(log);
+    EXPECT_TRUE(fs::is_empty(folder)) << fs::directory_iterator(folder)->path();
+  }
+}
+
+}  // namespace
+#endif
