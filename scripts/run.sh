@@ -19,26 +19,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # 3 s short-term windows, true peak, LRA, the -23 LUFS target). The one place that names it.
 ebu_mode=(--preset "EBU R128 LUFS +18")
 
-# kvhost's options that take the next argument as their value; every other argument that is
-# no option is the audio file.
-takes_value=" --json-file --editor-png --script --editor-script --module --out --save-state --load-state --preset --set --block --rate --channels --seconds "
-file=
-expect_value=
-for arg in "$@"; do
-  if [ -n "$expect_value" ]; then
-    expect_value=
-  elif [ "${arg#-}" != "$arg" ]; then
-    case "$takes_value" in *" $arg "*) expect_value=1 ;; esac
-  elif [ -z "$file" ]; then
-    file=$arg
-  fi
-done
-if [ -n "$file" ] && [ ! -f "$file" ]; then
-  if [ -e "$file" ]; then echo "run.sh: $file is no regular file" >&2
-  else echo "run.sh: no such audio file: $file" >&2; fi
-  exit 1
-fi
-
 kvhost="$root/build/release/tools/kvhost"
 if [ ! -x "$kvhost" ]; then
   echo "run.sh: first run: installing what is missing and building kvhost, the meter module" \
@@ -54,6 +34,15 @@ if ! { bash "$root/scripts/setup.sh" &&
   cat "$log" >&2
   echo "run.sh: the build failed (its log is above)" >&2
   exit 1
+fi
+
+# kvhost judges the arguments and names the file among them; a run that asks for no audio
+# (--help, a list) is kvhost's alone and writes no results folder.
+source "$root/scripts/run-input.sh"
+run_input "$kvhost" "$@" || exit
+if [ -z "$renders" ]; then
+  "$kvhost" "$@" || exit
+  exit 0
 fi
 
 # The results folder: the file's name without its extension, with "-2", "-3", ... when a
