@@ -38,9 +38,12 @@ configure() {
 }
 
 # The checkout as git sees it: the commit, then every changed, deleted or untracked file with
-# the time and size of what is there now. Nothing when this is no git checkout.
+# the time and size of what is there now. Nothing when this is no git checkout of its own (a
+# tree unpacked inside another one is not git's to describe).
 tree_state() {
-  local head changed
+  local top head changed
+  top=$(git -C "$root" rev-parse --show-toplevel 2>/dev/null) || return 0
+  [ "$top" = "$(cd "$root" && pwd -P)" ] || return 0
   head=$(git -C "$root" rev-parse -q --verify HEAD 2>/dev/null) || return 0
   changed=$(git -C "$root" status --porcelain -z --no-renames --untracked-files=all 2>/dev/null |
             tr '\0' '\n') || return 0
