@@ -9,9 +9,10 @@
 #   bash scripts/run.sh [kvhost options...] [FILE] [kvhost options...]
 #
 # Paths are taken from the folder the script is called from, so a relative FILE works from
-# anywhere. The build is quiet; its log is shown only when it fails. Two files of the same
-# name in different folders get folders of their own (out/<name>-2/, ...): each results folder
-# keeps the path of its input in `input.txt`.
+# anywhere. The build is quiet; its log is shown only when it fails; a run on a checkout that
+# has not changed since the last good build skips the install and the build. Two files of the
+# same name in different folders get folders of their own (out/<name>-2/, ...): each results
+# folder keeps the path of its input in `input.txt`.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -19,41 +20,85 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # 3 s short-term windows, true peak, LRA, the -23 LUFS target). The one place that names it.
 ebu_mode=(--preset "EBU R128 LUFS +18")
 
-# kvhost's options that take the next argument as their value; every other argument that is
-# no option is the audio file.
-takes_value=" --json-file --editor-png --script --editor-script --module --out --save-state --load-state --preset --set --block --rate --channels --seconds "
-file=
-expect_value=
-for arg in "$@"; do
-  if [ -n "$expect_value" ]; then
-    expect_value=
-  elif [ "${arg#-}" != "$arg" ]; then
-    case "$takes_value" in *" $arg "*) expect_value=1 ;; esac
-  elif [ -z "$file" ]; then
-    file=$arg
+build="$root/build/release"
+kvhost="$build/tools/kvhost"
+
+# The build folder is configured once, with Ninja where it is installed (its look at an
+# unchanged tree takes a fraction of a second); later builds run cmake again by themselves
+# when a CMakeLists.txt changed. A folder configured before keeps its generator (test.sh's
+# Unix Makefiles as well) and is configured again only when it is no Release build.
+configure() {
+  local cache="$build/CMakeCache.txt" generator=()
+  if [ -f "$cache" ] && grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$cache" &&
+     { [ -f "$build/build.ninja" ] || [ -f "$build/Makefile" ]; }; then
+    return 0
   fi
-done
-if [ -n "$file" ] && [ ! -f "$file" ]; then
-  if [ -e "$file" ]; then echo "run.sh: $file is no regular file" >&2
-  else echo "run.sh: no such audio file: $file" >&2; fi
-  exit 1
+  if [ ! -f "$cache" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
+}
+
+# The checkout as git sees it: the commit, then every changed, deleted or untracked file with
+# the time and size of what is there now. Nothing when this is no git checkout of its own (a
+# tree unpacked inside another one is not git's to describe).
+tree_state() {
+  local top head changed
+  top=$(git -C "$root" rev-parse --show-toplevel 2>/dev/null) || return 0
+  [ "$top" = "$(cd "$root" && pwd -P)" ] || return 0
+  head=$(git -C "$root" rev-parse -q --verify HEAD 2>/dev/null) || return 0
+  changed=$(git -C "$root" status --porcelain -z --no-renames --untracked-files=all 2>/dev/null |
+            tr '\0' '\n') || return 0
+  printf '%s\n%s\n' "$head" "$changed"
+  if [ -n "$changed" ]; then
+    printf '%s\n' "$changed" | cut -c4- |
+      (cd "$root" && xargs -d '\n' stat -c '%n %y %s' 2>/dev/null) || true
+  fi
+}
+
+# The programs run.sh builds, with their times: a build made in the folder by other means
+# changes them.
+built_state() {
+  stat -c '%n %y' "$kvhost" "$build/modules/Korvanelle.so" "$build/tools/kv-measure" \
+    2>/dev/null || true
+}
+
+# Installs what is missing and builds; quiet unless it fails.
+install_and_build() {
+  local log status=0
+  if [ ! -x "$kvhost" ]; then
+    echo "run.sh: first run: installing what is missing and building kvhost, the meter module" \
+         "and kv-measure (Release; about 5 minutes on 8 cores, longer on fewer); later runs" \
+         "rebuild only what changed" >&2
+  fi
+  log=$(mktemp "${TMPDIR:-/tmp}/korvanelle-build.XXXXXX")
+  { bash "$root/scripts/setup.sh" && configure &&
+    cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
+      --target kvhost Korvanelle kv-measure; } >"$log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$log" >&2
+    echo "run.sh: the build failed (its log is above)" >&2
+  fi
+  rm -f "$log"
+  return "$status"
+}
+
+# A run on a checkout that is as it was at the last good build skips the install and the
+# build: the stamp in the build folder records that state and the programs built then.
+stamp="$build/run-sh.state"
+tree=$(tree_state)
+if [ -z "$tree" ] || [ ! -f "$stamp" ] ||
+   [ "$tree"$'\n'"$(built_state)" != "$(cat "$stamp")" ]; then
+  rm -f "$stamp"
+  install_and_build || exit 1
+  if [ -n "$tree" ]; then printf '%s\n%s\n' "$tree" "$(built_state)" >"$stamp"; fi
 fi
 
-kvhost="$root/build/release/tools/kvhost"
-if [ ! -x "$kvhost" ]; then
-  echo "run.sh: first run: installing what is missing and building kvhost, the meter module" \
-       "and kv-measure (Release; about 5 minutes on 8 cores, longer on fewer); later runs" \
-       "rebuild only what changed" >&2
-fi
-log=$(mktemp "${TMPDIR:-/tmp}/korvanelle-build.XXXXXX")
-trap 'rm -f "$log"' EXIT
-if ! { bash "$root/scripts/setup.sh" &&
-       cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release &&
-       cmake --build "$root/build/release" -j "$(nproc 2>/dev/null || echo 2)" \
-         --target kvhost Korvanelle kv-measure; } >"$log" 2>&1; then
-  cat "$log" >&2
-  echo "run.sh: the build failed (its log is above)" >&2
-  exit 1
+# kvhost judges the arguments and names the file among them; a run that asks for no audio
+# (--help, a list) is kvhost's alone and writes no results folder.
+source "$root/scripts/run-input.sh"
+run_input "$kvhost" "$@" || exit
+if [ -z "$renders" ]; then
+  "$kvhost" "$@" || exit
+  exit 0
 fi
 
 # The results folder: the file's name without its extension, with "-2", "-3", ... when a

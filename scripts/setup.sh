@@ -15,13 +15,16 @@ packages=(
   libtinyxml-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   espeak-ng sox
+  ninja-build
 )
 
+# One dpkg-query for the whole list (each call reads dpkg's whole database): the names of the
+# packages that are installed, one per line. It fails when it knows one of them not at all.
+installed=$'\n'$(dpkg-query -W -f='${Status} ${Package}\n' "${packages[@]}" 2>/dev/null |
+                  sed -n 's/^install ok installed //p' || true)$'\n'
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  case $installed in *$'\n'"$p"$'\n'*) ;; *) missing+=("$p") ;; esac
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

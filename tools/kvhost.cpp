@@ -586,6 +586,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kvhost: %s (see --help)\n", error.c_str());
     return 2;
   }
+  if (o.printInput) {
+    if (!o.help && !o.listPresets && !o.listParams) std::printf("%s\n", o.input.c_str());
+    return 0;
+  }
   if (o.help) {
     std::fputs(kvhost::HostUsage(), stdout);
     return 0;

@@ -59,6 +59,10 @@ const char* const kUsage =
     "                      --editor the editor is opened then, for one timer tick)\n"
     "  --script FILE       run a timed script while the audio renders (below); a script\n"
     "                      with editor lines opens the editor (--editor-script FILE: the same)\n"
+    "  --print-input       check the other options as a run does, print the FILE they leave as\n"
+    "                      the input on one line (an empty line for the built-in signal;\n"
+    "                      nothing when they ask for no audio: --help, --list-presets,\n"
+    "                      --list-params) and render nothing\n"
     "Audio is streamed in blocks; on a terminal a progress line shows on stderr. Files are\n"
     "written whole or not at all: a failed write leaves the file that was there before, and a\n"
     "signal (Ctrl-C, SIGTERM, SIGHUP, SIGXFSZ) removes the files being written. Every output\n"
@@ -138,6 +142,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
       o->listControls = true;
     } else if (a == "--memory") {
       o->memory = true;
+    } else if (a == "--print-input") {
+      o->printInput = true;
     } else if (a == "--bypass") {
       o->bypass = true;
     } else if (a == "--editor") {

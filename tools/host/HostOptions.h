@@ -31,6 +31,7 @@ struct HostOptions {
   bool listParams = false;
   bool fitChannels = false;
   bool memory = false;  // --memory: resident memory at the restore, after the audio, at the save
+  bool printInput = false;  // --print-input: print the input the options leave, render nothing
   bool help = false;
 };
 
