@@ -102,7 +102,7 @@ TEST(KvhostOutput, AFloatOutputKeepsWhatLiesPastFullScale) {
   ASSERT_EQ(rc, 0) << said.substr(0, 400);
   EXPECT_EQ(said.find("clipped"), std::string::npos) << said.substr(0, 400);
   const ReadBack r = Read(out);
-  EXPECT_EQ(r.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  EXPECT_EQ(r.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
   ASSERT_EQ(r.samples.size(), 96000u);
   EXPECT_NEAR(r.samples[0], 0.5 * std::pow(10.0, 12.0 / 20.0), 1e-5);
   EXPECT_NEAR(r.samples[4], -0.3 * std::pow(10.0, 12.0 / 20.0), 1e-5);
@@ -122,7 +122,10 @@ TEST(KvhostOutput, TheFormatFollowsTheFileNameAndAnUnknownOneIsRefusedBeforeTheA
       {wav, "out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
       {wav, "out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
       {wav, "out.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-      {ogg, "out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+      // A WAV is written as RF64 that is turned back into a WAV (its extensible kind) when it
+      // stays below 4 GiB.
+      {wav, "out.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16},
+      {ogg, "out.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24},
   };
   for (const Case& c : cases) {
     const std::string out = TempPath(c.name);
@@ -130,6 +133,10 @@ TEST(KvhostOutput, TheFormatFollowsTheFileNameAndAnUnknownOneIsRefusedBeforeTheA
     const std::string said = RunKvhost("--out '" + out + "' '" + c.input + "'", &rc);
     ASSERT_EQ(rc, 0) << said.substr(0, 400);
     EXPECT_EQ(Read(out).format, c.format) << c.name;
+    if ((c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX) {
+      // The room for the 64-bit sizes it would have needed past 4 GiB.
+      EXPECT_EQ(kvhosttest::RunCommand("head -c 16 '" + out + "' | tail -c 8", &rc), "WAVEJUNK");
+    }
     std::remove(out.c_str());
   }
   // Refused in one line before the module is loaded: nothing rendered, nothing written.
