@@ -267,7 +267,11 @@ StepError KeepRendered(const Options& o, const std::vector<float*>& op, long fro
 StepError TickEditor(long frames, double rate, kvhost::HostInstance* inst, EditorWindows* windows) {
   wsys::EditorSession* session = windows->session.get();
   if (!session) return {};
-  session->AdvanceAudio(frames, rate);
+  if (frames > 0) {
+    session->AdvanceAudio(frames, rate);
+  } else {
+    session->Ticks(1);
+  }
   windows->dialogs.Check();
   if (!RenewEditorIfAsked(inst, session, &windows->dispatchesSeen))
     return "the module's editor did not open again after a resize";
@@ -296,7 +300,8 @@ StepError RenderTail(const Options& o, double rate, kvhost::HostInstance* inst,
 
 // Streams the input through the instance in host blocks, each cut where a script line is due,
 // and the output into --out, aligned as a host's bounce aligns it; an open editor is ticked
-// with the audio. The transport plays from the start unless the script stops it.
+// with the audio, and once more after it. The transport plays from the start unless the
+// script stops it.
 StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSource& in,
                  kvhost::HostInstance* inst, EditorWindows* windows, kvhost::HostAudioSink& sink,
                  kvhost::RunReport* report) {
@@ -365,6 +370,8 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
   }
   progress.Clear();
   if (failed.empty()) failed = RenderTail(o, in.Rate(), inst, windows, bounce, sink, op, &peak);
+  // As when the editor is opened after the audio, it shows the end of it.
+  if (failed.empty()) failed = TickEditor(0, in.Rate(), inst, windows);
   if (!failed.empty()) return failed;
   for (const std::string& w : in.EndWarnings()) Warn(w);
   if (!o.output.empty()) {
