@@ -256,7 +256,8 @@ StepError KeepRendered(const Options& o, const std::vector<float*>& op, long fro
   std::vector<float*> kept(op.size());
   for (std::size_t c = 0; c < op.size(); ++c) {
     kept[c] = op[c] + from;
-    for (long f = 0; f < n - from; ++f) *peak = std::max(*peak, std::fabs(static_cast<double>(kept[c][f])));
+    for (long f = 0; f < n - from; ++f)
+      *peak = std::max(*peak, std::fabs(static_cast<double>(kept[c][f])));
   }
   std::string error;
   if (!o.output.empty() && !sink.Write(kept, n - from, &error)) return error;

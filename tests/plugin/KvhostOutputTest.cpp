@@ -204,8 +204,8 @@ TEST(KvhostOutput, WithTheLimiterOnTheOutputIsAlignedWithTheInputAndAsLong) {
     const std::string out = TempPath("aligned.wav");
     int rc = 0;
     const std::string block = " --block " + std::to_string(c.block) + " ";
-    const std::string said = RunKvhost("--set 'Enable Limiter=On'" + block + "--out '" + out +
-                                       "' '" + in + "'", &rc);
+    const std::string said =
+        RunKvhost("--set 'Enable Limiter=On'" + block + "--out '" + out + "' '" + in + "'", &rc);
     ASSERT_EQ(rc, 0) << said.substr(0, 400);
     EXPECT_TRUE(ToolLines(said).empty()) << ToolLines(said).front();
     EXPECT_EQ(kvhosttest::JsonField(said, "latency"), "127");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/StderrToFile.h"
 #include "tools/common/AudioInput.h"
 #include "tools/measure/Measure.h"
 
@@ -295,14 +296,12 @@ TEST_F(AudioFormats, AnOggStreamThatEndsWithoutItsLastPageIsMeasuredWithOneLine)
         EXPECT_GT(r.frames, 0);
       }
       ASSERT_EQ(Warnings().size(), 1u);
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(r.frames) / kRate);
+      const std::string frames = std::to_string(r.frames);
       EXPECT_EQ(Warnings()[0], cut + " is cut short: its Ogg stream ends without its last page; "
-                                     "the file holds " + std::to_string(r.frames) + " frames (" +
-                                     [&] {
-                                       char s[32];
-                                       std::snprintf(s, sizeof s, "%.3f", r.frames / 48000.0);
-                                       return std::string(s);
-                                     }() + " s); the " + std::to_string(r.frames) +
-                                     " frames there are measured");
+                                     "the file holds " + frames + " frames (" + seconds +
+                                     " s); the " + frames + " frames there are measured");
     }
   }
 }
@@ -348,7 +347,8 @@ TEST_F(AudioFormats, AWavWhoseSizeWordsSayLessThanItsDataIsReadToItsEnd) {
     EXPECT_EQ(r.loudnessRange.value, whole.loudnessRange.value);
     EXPECT_EQ(r.truePeakMax.value, whole.truePeakMax.value);
     ASSERT_EQ(Warnings().size(), 1u);
-    EXPECT_NE(Warnings()[0].find(wrapped + " holds more audio than its header says"), std::string::npos)
+    EXPECT_NE(Warnings()[0].find(wrapped + " holds more audio than its header says"),
+              std::string::npos)
         << Warnings()[0];
     EXPECT_NE(Warnings()[0].find("the header announces " + std::to_string(stated / frameBytes) +
                                  " frames (2.000 s), the file holds 288000 frames (6.000 s); all "
@@ -379,13 +379,8 @@ TEST_F(AudioFormats, WhatTheMp3DecoderPrintsBecomesOneLineOfTheTools) {
   const std::string bytes = ReadBytes(path);
   // The process's stderr goes to a file while the tool reads: none of the decoder's own lines
   // may reach it.
-  char err[] = "/tmp/kv-mp3-stderr-XXXXXX";
-  const int errFd = mkstemp(err);
-  ASSERT_GE(errFd, 0);
-  unlink(err);
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  dup2(errFd, STDERR_FILENO);
+  StderrToFile err;
+  ASSERT_TRUE(err.Redirected());
   // Cut in its first bytes: a file that cannot be read, said as what it is.
   const std::string start = At("start.mp3");
   WriteBytes(start, bytes.substr(0, 300));
@@ -399,13 +394,7 @@ TEST_F(AudioFormats, WhatTheMp3DecoderPrintsBecomesOneLineOfTheTools) {
   std::string error;
   const bool damagedRead = MeasureFile(At("damaged.mp3"), &r, &error);
   const std::vector<std::string> damagedWarnings = Warnings();
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  char printed[512] = {};
-  const ssize_t n = pread(errFd, printed, sizeof printed - 1, 0);
-  close(errFd);
-  EXPECT_LE(n, 0) << printed;
+  EXPECT_EQ(err.Text(), "");
 
   EXPECT_FALSE(startRead);
   EXPECT_EQ(startError.rfind("cannot read " + start + ": no audio decodes from its start: the file "

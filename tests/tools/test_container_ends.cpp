@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/StderrToFile.h"
 #include "tools/common/DecoderMessages.h"
 #include "tools/common/OggEnd.h"
 #include "tools/common/WavDataLength.h"
@@ -195,13 +196,8 @@ TEST(DecoderMessages, ALinesSourceLocationAndLabelAreLeftOut) {
 
 TEST(DecoderMessages, WhatACallPrintsOnStderrIsCaughtAndSummedUpInOneLine) {
   // The test's own stderr goes to a file, to see what still reaches it.
-  char path[] = "/tmp/kv-stderr-XXXXXX";
-  const int file = mkstemp(path);
-  ASSERT_GE(file, 0);
-  unlink(path);
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  dup2(file, STDERR_FILENO);
+  StderrToFile err;
+  ASSERT_TRUE(err.Redirected());
   kvtool::DecoderMessages messages;
   const int result = messages.Catch([] {
     std::fprintf(stderr, "Note: Illegal Audio-MPEG-Header 0x1 at offset 10.\n");
@@ -210,16 +206,12 @@ TEST(DecoderMessages, WhatACallPrintsOnStderrIsCaughtAndSummedUpInOneLine) {
   });
   messages.Catch([] { return write(STDERR_FILENO, "[x.c:f():2] warning: last one", 29); });
   std::fprintf(stderr, "the tool's own line\n");
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  char got[256] = {};
-  const ssize_t n = pread(file, got, sizeof got - 1, 0);
-  close(file);
+  const std::string printed = err.Text();
   EXPECT_EQ(result, 7);
-  EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "the tool's own line\n");
+  EXPECT_EQ(printed, "the tool's own line\n");
   EXPECT_EQ(messages.Count(), 4);
-  EXPECT_EQ(messages.Summary(), "Illegal Audio-MPEG-Header 0x1 at offset 10. (and 3 more messages)");
+  EXPECT_EQ(messages.Summary(),
+            "Illegal Audio-MPEG-Header 0x1 at offset 10. (and 3 more messages)");
   EXPECT_EQ(kvtool::DecoderMessages().Summary(), "");
 }
 

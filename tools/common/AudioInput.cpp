@@ -231,8 +231,8 @@ bool AudioInput::ReadWavThrough(std::string* error) {
   mHeldBytes = data.bytes;
   const int bytes = BytesPerSample(mInfo.format);
   if (bytes <= 0) return true;  // a coded WAV: the header's frames are read, and a line says so
-  // The samples as they lie, from the data's first byte to its real end.
-  // From the file's start: libsndfile takes a file opened further on for one embedded there.
+  // The samples as they lie, from the data's first byte to its real end. The new handle starts
+  // at the file's start: libsndfile takes a file opened further on for one embedded there.
   const int rawFd = dup(mFd);
   if (rawFd < 0 || lseek(rawFd, 0, SEEK_SET) != 0) {
     if (rawFd >= 0) close(rawFd);
@@ -273,7 +273,9 @@ long long AudioInput::ReadFrames(Sample* interleaved, long long frames, Decode d
       break;
     }
     Sample* at = interleaved + done * mInfo.channels;
-    const auto call = [&] { return static_cast<long long>(decode(mFile, at, static_cast<sf_count_t>(want))); };
+    const auto call = [&] {
+      return static_cast<long long>(decode(mFile, at, static_cast<sf_count_t>(want)));
+    };
     const long long n = mCatchReads ? mDecoderMessages.Catch(call) : call();
     // The decoder's error is that of its last call only.
     if (sf_error(mFile) != SF_ERR_NO_ERROR) {
@@ -327,7 +329,8 @@ std::vector<std::string> AudioInput::EndWarnings() const {
                     " frames there are measured");
   }
   if (mOggCut) {
-    lines.push_back(mPath + " is cut short: its Ogg stream ends without its last page; the file holds " +
+    lines.push_back(mPath +
+                    " is cut short: its Ogg stream ends without its last page; the file holds " +
                     FramesText(mFramesRead, Rate()) + "; the " + std::to_string(mFramesRead) +
                     " frames there are measured");
   }
@@ -347,16 +350,19 @@ std::string AudioInput::DecoderName() const {
 }
 
 std::string AudioInput::HeldPastHeaderLine() const {
-  const std::string why = mPath + " holds more audio than its header says (its size words are too small for it, as in a WAV past 4 GiB): ";
+  const std::string why = mPath +
+                          " holds more audio than its header says (its size words are too small "
+                          "for it, as in a WAV past 4 GiB): ";
   if (mReadThrough) {
-    const long long frameBytes = mInfo.channels * static_cast<long long>(BytesPerSample(mInfo.format));
+    const long long frameBytes =
+        mInfo.channels * static_cast<long long>(BytesPerSample(mInfo.format));
     return why + "the header announces " + FramesText(mStatedBytes / frameBytes, Rate()) +
            ", the file holds " + FramesText(mReadLimit, Rate()) + "; all " +
            std::to_string(mFramesRead) + " frames are measured";
   }
-  return why + "the header announces " + std::to_string(mStatedBytes) + " bytes of data, the file holds " +
-         std::to_string(mHeldBytes) + "; only the header's " + FramesText(mFramesRead, Rate()) +
-         " are measured";
+  return why + "the header announces " + std::to_string(mStatedBytes) +
+         " bytes of data, the file holds " + std::to_string(mHeldBytes) + "; only the header's " +
+         FramesText(mFramesRead, Rate()) + " are measured";
 }
 
 }  // namespace kvtool

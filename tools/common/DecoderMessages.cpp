@@ -95,7 +95,8 @@ void DecoderMessages::Keep(const std::string& printed) {
 }
 
 std::string DecoderMessages::CleanLine(std::string line) {
-  while (!line.empty() && (line.back() == '\r' || std::isspace(static_cast<unsigned char>(line.back()))))
+  while (!line.empty() &&
+         (line.back() == '\r' || std::isspace(static_cast<unsigned char>(line.back()))))
     line.pop_back();
   TrimFront(&line);
   if (!line.empty() && line[0] == '[') {

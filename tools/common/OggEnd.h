@@ -11,9 +11,9 @@
 namespace kvtool {
 
 enum class OggEnd {
-  kClosed,    // the last page ends the stream
-  kCut,       // the last page is cut, or it is whole but does not end the stream
-  kUnknown,   // not pages from the start to the end (damage, or other data): nothing told
+  kClosed,   // the last page ends the stream
+  kCut,      // the last page is cut, or it is whole but does not end the stream
+  kUnknown,  // not pages from the start to the end (damage, or other data): nothing told
 };
 
 // Follows the pages from the start of a file of `fileSize` bytes.
