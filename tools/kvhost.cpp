@@ -280,8 +280,9 @@ StepError TickEditor(long frames, double rate, kvhost::HostInstance* inst, Edito
 }
 
 // After the input, a bounce feeds the plug-in's latency in frames of silence, which bring its
-// last frames out into --out. The meter measures them as the silence they are; the report's
-// lengths stay those of the input.
+// last frames out into --out. The plug-in measures what it renders of them (the meter meters
+// its limited signal, as late as the output, so it takes in the input's last frames); the
+// report's lengths stay those of the input.
 StepError RenderTail(const Options& o, double rate, kvhost::HostInstance* inst,
                      EditorWindows* windows, kvhost::BounceAlignment& bounce,
                      kvhost::HostAudioSink& sink, std::vector<float*>& op, double* peak) {
