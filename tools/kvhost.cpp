@@ -264,7 +264,8 @@ StepError KeepRendered(const Options& o, const std::vector<float*>& op, long fro
   return {};
 }
 
-// An open editor ticks with the rendered audio; the plug-in may have resized it meanwhile.
+// An open editor ticks with `frames` more of rendered audio, or once when `frames` is 0; the
+// plug-in may have resized it meanwhile.
 StepError TickEditor(long frames, double rate, kvhost::HostInstance* inst, EditorWindows* windows) {
   wsys::EditorSession* session = windows->session.get();
   if (!session) return {};
@@ -372,7 +373,7 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
   }
   progress.Clear();
   if (failed.empty()) failed = RenderTail(o, in.Rate(), inst, windows, bounce, sink, op, &peak);
-  // As when the editor is opened after the audio, it shows the end of it.
+  // As an editor opened after the audio ticks once, an open one ticks once more.
   if (failed.empty()) failed = TickEditor(0, in.Rate(), inst, windows);
   if (!failed.empty()) return failed;
   for (const std::string& w : in.EndWarnings()) Warn(w);
