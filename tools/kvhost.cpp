@@ -26,6 +26,7 @@
 #include "tools/common/Progress.h"
 #include "tools/common/ProcessMemory.h"
 #include "tools/common/TemporaryFiles.h"
+#include "tools/host/BounceAlignment.h"
 #include "tools/host/ControlSettings.h"
 #include "tools/host/DialogWatch.h"
 #include "tools/host/HostAudio.h"
@@ -265,19 +266,71 @@ StepError RunScriptLines(const Options& o, long long rendered, kvhost::ScriptRun
   return {};
 }
 
+// Frames [from, n) of a rendered block: into the output peak, and into --out when it is
+// written.
+StepError KeepRendered(const Options& o, const std::vector<float*>& op, long from, long n,
+                       kvhost::HostAudioSink& sink, double* peak) {
+  if (from >= n) return {};
+  std::vector<float*> kept(op.size());
+  for (std::size_t c = 0; c < op.size(); ++c) {
+    kept[c] = op[c] + from;
+    for (long f = 0; f < n - from; ++f)
+      *peak = std::max(*peak, std::fabs(static_cast<double>(kept[c][f])));
+  }
+  std::string error;
+  if (!o.output.empty() && !sink.Write(kept, n - from, &error)) return error;
+  return {};
+}
+
+// An open editor ticks with `frames` more of rendered audio, or once when `frames` is 0; the
+// plug-in may have resized it meanwhile.
+StepError TickEditor(long frames, double rate, kvhost::HostInstance* inst, EditorWindows* windows) {
+  wsys::EditorSession* session = windows->session.get();
+  if (!session) return {};
+  if (frames > 0) {
+    session->AdvanceAudio(frames, rate);
+  } else {
+    session->Ticks(1);
+  }
+  windows->dialogs.Check();
+  if (!RenewEditorIfAsked(inst, session, &windows->dispatchesSeen))
+    return "the module's editor did not open again after a resize";
+  return {};
+}
+
+// After the input, a bounce feeds the plug-in's latency in frames of silence, which bring its
+// last frames out into --out. The plug-in measures what it renders of them (the meter meters
+// its limited signal, as late as the output, so it takes in the input's last frames); the
+// report's lengths stay those of the input.
+StepError RenderTail(const Options& o, double rate, kvhost::HostInstance* inst,
+                     EditorWindows* windows, kvhost::BounceAlignment& bounce,
+                     kvhost::HostAudioSink& sink, std::vector<float*>& op, double* peak) {
+  kvhost::Planar silence(op.size(), std::vector<float>(static_cast<std::size_t>(o.block), 0.0f));
+  std::vector<float*> ip(op.size());
+  for (std::size_t c = 0; c < op.size(); ++c) ip[c] = silence[c].data();
+  for (long left = bounce.Tail(); left > 0;) {
+    const long n = std::min<long>(left, o.block);
+    inst->Render(ip.data(), op.data(), n);
+    StepError failed = KeepRendered(o, op, bounce.Drop(n), n, sink, peak);
+    if (failed.empty()) failed = TickEditor(n, rate, inst, windows);
+    if (!failed.empty()) return failed;
+    left -= n;
+  }
+  return {};
+}
+
 // Streams the input through the instance in host blocks, each cut where a script line is due,
-// and the output into --out; an open editor is ticked with the audio. The transport plays from
-// the start unless the script stops it.
+// and the output into --out, aligned as a host's bounce aligns it; an open editor is ticked
+// with the audio, and once more after it. The transport plays from the start unless the
+// script stops it.
 StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSource& in,
                  kvhost::HostInstance* inst, EditorWindows* windows, kvhost::HostAudioSink& sink,
                  kvhost::RunReport* report) {
-  std::string error;
   const std::size_t channels = static_cast<std::size_t>(in.Channels());
   kvhost::Planar block;
   kvhost::Planar out(channels, std::vector<float>(static_cast<std::size_t>(o.block)));
   std::vector<float*> ip(channels), op(channels);
   for (std::size_t c = 0; c < channels; ++c) op[c] = out[c].data();
-  wsys::EditorSession* session = windows->session.get();
   kvhost::ScriptRunner runner(settings.script, in.Rate());
   kvtool::Progress progress("kvhost", in.Rate(), in.Frames());
   inst->PlayTransport();
@@ -310,6 +363,7 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
                                         : "the plug-in did not measure";
     kvhost::NoteUnmeasured(report, at + n - missed, at + n, why);
   };
+  kvhost::BounceAlignment bounce;
   StepError failed = RunScriptLines(o, 0, &runner, inst, windows);
   noteRestarts(0);
   long long done = 0;
@@ -326,21 +380,19 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     // A start on the audio thread (the transport's) comes at the block's start.
     noteRestarts(done);
     noteMeasured(done, n);
-    for (std::size_t c = 0; c < channels; ++c)
-      for (long f = 0; f < n; ++f) peak = std::max(peak, std::fabs(static_cast<double>(op[c][f])));
-    if (!o.output.empty() && !sink.Write(op, n, &error)) return error;
-    if (session) {
-      session->AdvanceAudio(n, in.Rate());
-      windows->dialogs.Check();
-      if (!RenewEditorIfAsked(inst, session, &windows->dispatchesSeen))
-        return "the module's editor did not open again after a resize";
-    }
+    if (!o.output.empty()) bounce.NoteLatency(inst->Latency(), done);
+    failed = KeepRendered(o, op, bounce.Drop(n), n, sink, &peak);
+    if (failed.empty()) failed = TickEditor(n, in.Rate(), inst, windows);
+    if (!failed.empty()) return failed;
     done += n;
     progress.Update(done);
     failed = RunScriptLines(o, done, &runner, inst, windows);
     noteRestarts(done);
   }
   progress.Clear();
+  if (failed.empty()) failed = RenderTail(o, in.Rate(), inst, windows, bounce, sink, op, &peak);
+  // As an editor opened after the audio ticks once, an open one ticks once more.
+  if (failed.empty()) failed = TickEditor(0, in.Rate(), inst, windows);
   if (!failed.empty()) return failed;
   for (const std::string& w : in.EndWarnings()) Warn(w);
   // --seconds beyond the file's end renders the file whole.
@@ -349,6 +401,10 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     std::snprintf(lengths, sizeof lengths, "--seconds %g is longer than the %.1f s of ", o.seconds,
                   static_cast<double>(done) / in.Rate());
     Warn(lengths + in.Path() + ": all of it was rendered");
+  }
+  if (!o.output.empty()) {
+    const std::string shifted = bounce.ChangeWarning(o.output, in.Rate());
+    if (!shifted.empty()) Warn(shifted);
   }
   // A file shorter than its header said ends before some lines were due.
   for (const kvhost::ScriptLine* line : runner.NotRun()) {

@@ -66,6 +66,7 @@ void CutTo(const std::string& path, std::size_t bytes) { fs::resize_file(path, b
 struct Outcome {
   int status = -1;
   std::vector<std::string> lines;  // stderr lines naming the file, without the tool's prefix
+  std::vector<std::string> foreign;  // stderr lines that are not the tool's own
 };
 
 Outcome RunTool(const std::string& command, const std::string& prefix, const std::string& path) {
@@ -79,6 +80,7 @@ Outcome RunTool(const std::string& command, const std::string& prefix, const std
   o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   std::istringstream lines(err);
   for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(prefix, 0) != 0) o.foreign.push_back(line);
     if (line.find(path) == std::string::npos) continue;
     if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
     o.lines.push_back(line);
@@ -92,17 +94,18 @@ TEST(DamagedAudio, BothToolsReadEveryDamagedOrCutFileAlike) {
   fs::create_directories(dir);
   constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   constexpr int kFlac = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-  constexpr long long kWhole = -1, kHalf = -2;
+  constexpr long long kWhole = -1, kHalf = -2, kAllButLast1000 = -3;
   const char* const kCut = "the header announces 48000 frames (1.000 s), the file holds ";
   struct Case {
     const char* name;
     int format;          // 0: the file holds `text` instead of audio
-    long long keep;      // the bytes kept: kWhole, kHalf or a count
+    long long keep;      // the bytes kept: kWhole, kHalf, kAllButLast1000 or a count
     double damageAt;     // where 300 bytes are damaged, as a share of the file; 0 for none
     std::vector<int> nonFinite;  // samples made infinite or NaN
     int status;
     const char* says;  // a part of the one line about the file; "" for none
     const char* text = "";
+    const char* alsoSays = "";  // a part of a second line about it
   };
   const Case cases[] = {
       {"whole.wav", kWav16, kWhole, 0.0, {}, 0, ""},
@@ -119,6 +122,14 @@ TEST(DamagedAudio, BothToolsReadEveryDamagedOrCutFileAlike) {
       {"non-finite.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, kWhole, 0.0, {2000, 10001, 30000}, 0,
        "holds 3 non-finite samples (NaN or infinite); every reading leaves them out"},
       {"not-audio.wav", 0, kWhole, 0.0, {}, 1, "cannot read", "this is no audio file\n"},
+      {"cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, kAllButLast1000, 0.0, {}, 0,
+       "is cut short: its Ogg stream ends without its last page; "},
+      {"cut.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, kAllButLast1000, 0.0, {}, 0,
+       "is cut short: its Ogg stream ends without its last page; "},
+      {"cut-in-first-bytes.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 300, 0.0, {}, 1,
+       "no audio decodes from its start: the file is damaged or cut short"},
+      {"damaged.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, kWhole, 0.5, {}, 0,
+       "is shorter than its header says", "", "the MP3 decoder reported on "},
       {"empty.wav", 0, kWhole, 0.0, {}, 1, "cannot read"},
   };
   for (const Case& c : cases) {
@@ -130,15 +141,27 @@ TEST(DamagedAudio, BothToolsReadEveryDamagedOrCutFileAlike) {
       ASSERT_NO_FATAL_FAILURE(WriteSine(path, c.format, c.nonFinite));
     }
     if (c.damageAt > 0.0) Damage(path, c.damageAt);
-    if (c.keep != kWhole)
-      CutTo(path, c.keep == kHalf ? fs::file_size(path) / 2 : static_cast<std::size_t>(c.keep));
-    const Outcome measured = RunTool("'" KV_MEASURE_PATH "' '" + path + "'", "kv-measure: ", path);
+    if (c.keep != kWhole) {
+      const std::size_t size = fs::file_size(path);
+      CutTo(path, c.keep == kHalf             ? size / 2
+                  : c.keep == kAllButLast1000 ? size - 1000
+                                              : static_cast<std::size_t>(c.keep));
+    }
+    Outcome measured = RunTool("'" KV_MEASURE_PATH "' '" + path + "'", "kv-measure: ", path);
     const Outcome hosted = RunTool("XDG_DATA_HOME='" + root + "' '" KVHOST_PATH "' --module '"
                                KV_METER_MODULE "' '" + path + "'",
                                "kvhost: ", path);
     EXPECT_EQ(measured.status, c.status);
     EXPECT_EQ(hosted.status, c.status);
     EXPECT_EQ(measured.lines, hosted.lines);
+    // Only the tools' own lines: nothing the decoders print of their own.
+    EXPECT_TRUE(measured.foreign.empty()) << measured.foreign.front();
+    EXPECT_TRUE(hosted.foreign.empty()) << hosted.foreign.front();
+    if (*c.alsoSays) {
+      ASSERT_EQ(measured.lines.size(), 2u);
+      EXPECT_NE(measured.lines[1].find(c.alsoSays), std::string::npos) << measured.lines[1];
+      measured.lines.pop_back();
+    }
     if (!*c.says) {
       EXPECT_TRUE(measured.lines.empty()) << measured.lines.front();
       continue;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,7 @@ TEST(KvhostOutput, AFloatOutputKeepsWhatLiesPastFullScale) {
   ASSERT_EQ(rc, 0) << said.substr(0, 400);
   EXPECT_EQ(said.find("clipped"), std::string::npos) << said.substr(0, 400);
   const ReadBack r = Read(out);
-  EXPECT_EQ(r.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  EXPECT_EQ(r.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
   ASSERT_EQ(r.samples.size(), 96000u);
   EXPECT_NEAR(r.samples[0], 0.5 * std::pow(10.0, 12.0 / 20.0), 1e-5);
   EXPECT_NEAR(r.samples[4], -0.3 * std::pow(10.0, 12.0 / 20.0), 1e-5);
@@ -122,7 +123,10 @@ TEST(KvhostOutput, TheFormatFollowsTheFileNameAndAnUnknownOneIsRefusedBeforeTheA
       {wav, "out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
       {wav, "out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
       {wav, "out.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-      {ogg, "out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+      // A WAV is written as RF64 that is turned back into a WAV (its extensible kind) when it
+      // stays below 4 GiB.
+      {wav, "out.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16},
+      {ogg, "out.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24},
   };
   for (const Case& c : cases) {
     const std::string out = TempPath(c.name);
@@ -130,6 +134,10 @@ TEST(KvhostOutput, TheFormatFollowsTheFileNameAndAnUnknownOneIsRefusedBeforeTheA
     const std::string said = RunKvhost("--out '" + out + "' '" + c.input + "'", &rc);
     ASSERT_EQ(rc, 0) << said.substr(0, 400);
     EXPECT_EQ(Read(out).format, c.format) << c.name;
+    if ((c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX) {
+      // The room for the 64-bit sizes it would have needed past 4 GiB.
+      EXPECT_EQ(kvhosttest::RunCommand("head -c 16 '" + out + "' | tail -c 8", &rc), "WAVEJUNK");
+    }
     std::remove(out.c_str());
   }
   // Refused in one line before the module is loaded: nothing rendered, nothing written.
@@ -143,6 +151,109 @@ TEST(KvhostOutput, TheFormatFollowsTheFileNameAndAnUnknownOneIsRefusedBeforeTheA
   EXPECT_FALSE(std::ifstream(out).good());
   std::remove(wav.c_str());
   std::remove(ogg.c_str());
+}
+
+// A second of stereo float audio below the limiter's ceiling of -1 dBFS, a different tone on
+// each channel.
+std::string WriteTones(const std::string& name, long frames) {
+  const std::string path = TempPath(name);
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
+  if (!f) return path;
+  std::vector<float> s;
+  for (long i = 0; i < frames; ++i) {
+    s.push_back(static_cast<float>(0.5 * std::sin(2.0 * M_PI * 997.0 * i / 48000.0)));
+    s.push_back(static_cast<float>(0.25 * std::sin(2.0 * M_PI * 3001.0 * i / 48000.0 + 1.0)));
+  }
+  sf_writef_float(f, s.data(), frames);
+  sf_close(f);
+  return path;
+}
+
+// The lines of kvhost's output that begin with "kvhost: " (its stderr).
+std::vector<std::string> ToolLines(const std::string& said) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t end; (end = said.find('\n', from)) != std::string::npos; from = end + 1) {
+    if (said.compare(from, 8, "kvhost: ") == 0) lines.push_back(said.substr(from, end - from));
+  }
+  return lines;
+}
+
+TEST(KvhostOutput, WithTheLimiterOnTheOutputIsAlignedWithTheInputAndAsLong) {
+  // A host's bounce drops the first 127 frames (the limiter's look-ahead) and feeds 127
+  // frames of silence after the input: below the ceiling the file is the input.
+  struct Case {
+    const char* name;
+    long frames;
+    int block;
+  };
+  const Case cases[] = {
+      {"second", 48000, 512},
+      {"blocks shorter than the latency", 48000, 100},
+      {"odd blocks", 48000, 37},
+      {"audio shorter than the latency", 100, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = WriteTones("tones.wav", c.frames);
+    const std::string out = TempPath("aligned.wav");
+    int rc = 0;
+    const std::string block = " --block " + std::to_string(c.block) + " ";
+    const std::string said =
+        RunKvhost("--set 'Enable Limiter=On'" + block + "--out '" + out + "' '" + in + "'", &rc);
+    ASSERT_EQ(rc, 0) << said.substr(0, 400);
+    EXPECT_TRUE(ToolLines(said).empty()) << ToolLines(said).front();
+    EXPECT_EQ(kvhosttest::JsonField(said, "latency"), "127");
+    EXPECT_EQ(kvhosttest::JsonField(said, "frames"), std::to_string(c.frames));
+    const ReadBack input = Read(in), output = Read(out);
+    ASSERT_EQ(output.samples.size(), input.samples.size());
+    for (std::size_t i = 0; i < input.samples.size(); ++i)
+      ASSERT_NEAR(output.samples[i], input.samples[i], 1e-6) << "sample " << i;
+    // The meter measures the 127 frames of silence too, as in a host's bounce: its levels stay
+    // those of the input, and the report's length is the input's.
+    const std::string alone = RunKvhost("--set 'Enable Limiter=On'" + block + "'" + in + "'", &rc);
+    ASSERT_EQ(rc, 0) << alone.substr(0, 400);
+    EXPECT_EQ(kvhosttest::JsonField(alone, "frames"), std::to_string(c.frames));
+    for (const char* reading : {"integrated", "momentaryMax", "peakMax"}) {
+      const std::string with = kvhosttest::JsonField(said, reading);
+      const std::string without = kvhosttest::JsonField(alone, reading);
+      if (with == without) continue;  // also both null
+      ASSERT_NE(with, "null") << reading;
+      ASSERT_NE(without, "null") << reading;
+      EXPECT_NEAR(std::stod(with), std::stod(without), 0.05) << reading;
+    }
+    std::remove(out.c_str());
+    std::remove(in.c_str());
+  }
+}
+
+TEST(KvhostOutput, ALatencyThatChangesDuringTheRunIsNotCompensatedAndOneLineSaysSo) {
+  const std::string in = WriteTones("tones.wav", 48000);
+  const std::string out = TempPath("shifted.wav");
+  const std::string script = TempPath("limiter.txt");
+  std::ofstream(script) << "at 0.5\nset Enable Limiter=On\n";
+  int rc = 0;
+  const std::string said =
+      RunKvhost("--script '" + script + "' --out '" + out + "' '" + in + "'", &rc);
+  ASSERT_EQ(rc, 0) << said.substr(0, 400);
+  const std::vector<std::string> lines = ToolLines(said);
+  ASSERT_EQ(lines.size(), 1u) << said.substr(0, 400);
+  EXPECT_EQ(lines[0], "kvhost: warning: --out " + out + ": the plug-in's latency changed from 0 to "
+                      "127 frames at 0.5 s; the file is aligned for the 0 frames at the start, so "
+                      "from 0.5 s on it is 127 frames late");
+  // Aligned up to the change, and as long as the input.
+  const ReadBack input = Read(in), output = Read(out);
+  ASSERT_EQ(output.samples.size(), input.samples.size());
+  for (std::size_t i = 0; i < 2 * 24000; ++i)
+    ASSERT_NEAR(output.samples[i], input.samples[i], 1e-6) << "sample " << i;
+  std::remove(script.c_str());
+  std::remove(out.c_str());
+  std::remove(in.c_str());
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/StderrToFile.h"
 #include "tools/common/AudioInput.h"
 #include "tools/measure/Measure.h"
 
@@ -220,4 +222,191 @@ TEST(AudioFormatHeader, TheStatedDataLengthIsReadFromTheHeaderAccount) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(kvtool::StatedDataBytes(c.log, c.format | SF_FORMAT_PCM_16), c.bytes) << c.log;
+}
+
+namespace {
+
+// The offset of the first Ogg page that begins at or after `from`.
+std::size_t PageAtOrAfter(const std::string& bytes, std::size_t from) {
+  return bytes.find("OggS", from);
+}
+
+// The offset of the first page that ends audio packets (a granule position above 0).
+std::size_t FirstAudioPage(const std::string& bytes) {
+  for (std::size_t at = PageAtOrAfter(bytes, 0); at != std::string::npos;
+       at = PageAtOrAfter(bytes, at + 4)) {
+    long long granule = 0;
+    std::memcpy(&granule, bytes.data() + at + 6, sizeof granule);
+    if (granule > 0) return at;
+  }
+  return std::string::npos;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+}  // namespace
+
+TEST_F(AudioFormats, AnOggStreamThatEndsWithoutItsLastPageIsMeasuredWithOneLine) {
+  struct Case {
+    const char* name;
+    int format;
+    bool required;
+  };
+  const Case formats[] = {
+      {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, true},
+      {"opus.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, false},
+  };
+  for (const Case& c : formats) {
+    const std::string whole = At(c.name);
+    if (!WriteProgramme(whole, c.format)) {
+      EXPECT_FALSE(c.required) << c.name << " cannot be written";
+      continue;
+    }
+    kvmeasure::Result all;
+    std::string error;
+    ASSERT_TRUE(MeasureFile(whole, &all, &error)) << error;
+    EXPECT_TRUE(Warnings().empty()) << c.name << ": " << Warnings().front();
+    const std::string bytes = ReadBytes(whole);
+    // Cut inside a page half-way, where a page ends half-way, and inside the first page of
+    // audio after the headers.
+    const std::size_t half = bytes.size() / 2;
+    const std::size_t keeps[] = {half, PageAtOrAfter(bytes, half), FirstAudioPage(bytes) + 30};
+    for (const std::size_t keep : keeps) {
+      SCOPED_TRACE(std::string(c.name) + " cut to " + std::to_string(keep));
+      ASSERT_LT(keep, bytes.size());
+      const std::string cut = At(std::string("cut-") + c.name);
+      WriteBytes(cut, bytes.substr(0, keep));
+      kvmeasure::Result r;
+      if (!MeasureFile(cut, &r, &error)) {
+        // libsndfile opens no Opus stream without a whole page of audio.
+        EXPECT_EQ(error, "cannot read " + cut + ": its Ogg stream ends without its last page, "
+                         "before any audio that can be read: the file is cut short");
+        EXPECT_LT(keep, half);
+        continue;
+      }
+      EXPECT_LT(r.frames, all.frames);
+      if (keep >= half) {
+        EXPECT_GT(r.frames, 0);
+      }
+      ASSERT_EQ(Warnings().size(), 1u);
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(r.frames) / kRate);
+      const std::string frames = std::to_string(r.frames);
+      EXPECT_EQ(Warnings()[0], cut + " is cut short: its Ogg stream ends without its last page; "
+                                     "the file holds " + frames + " frames (" + seconds +
+                                     " s); the " + frames + " frames there are measured");
+    }
+  }
+}
+
+TEST_F(AudioFormats, AWavWhoseSizeWordsSayLessThanItsDataIsReadToItsEnd) {
+  // The header's data size and RIFF size cut to a third, as a size word that wrapped round past
+  // 4 GiB leaves them: the samples are all read and measured, and one line says so.
+  struct Case {
+    const char* name;
+    int format;
+  };
+  const Case cases[] = {
+      {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+      {"pcm24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+      {"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
+      {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+      {"wavex.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = At(c.name);
+    ASSERT_TRUE(WriteProgramme(path, c.format));
+    kvmeasure::Result whole;
+    std::string error;
+    ASSERT_TRUE(MeasureFile(path, &whole, &error)) << error;
+    std::string bytes = ReadBytes(path);
+    const std::size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(bytes.size() - data - 8);
+    const std::uint32_t frameBytes = dataBytes / (6 * kRate);
+    const std::uint32_t stated = dataBytes / 3 / frameBytes * frameBytes;
+    put32(data + 4, stated);
+    put32(4, static_cast<std::uint32_t>(data + 8 + stated - 8));
+    const std::string wrapped = At(std::string("wrapped-") + c.name);
+    WriteBytes(wrapped, bytes);
+    kvmeasure::Result r;
+    ASSERT_TRUE(MeasureFile(wrapped, &r, &error)) << error;
+    EXPECT_EQ(r.frames, 6 * kRate);
+    EXPECT_EQ(r.integrated.value, whole.integrated.value);
+    EXPECT_EQ(r.loudnessRange.value, whole.loudnessRange.value);
+    EXPECT_EQ(r.truePeakMax.value, whole.truePeakMax.value);
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find(wrapped + " holds more audio than its header says"),
+              std::string::npos)
+        << Warnings()[0];
+    EXPECT_NE(Warnings()[0].find("the header announces " + std::to_string(stated / frameBytes) +
+                                 " frames (2.000 s), the file holds 288000 frames (6.000 s); all "
+                                 "288000 frames are measured"),
+              std::string::npos)
+        << Warnings()[0];
+  }
+  // Chunks after the data are no audio: a WAV whose data ends where its header says, with a
+  // chunk after it, is read as it says.
+  const std::string tagged = At("tagged.wav");
+  ASSERT_TRUE(WriteProgramme(tagged, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+  std::string bytes = ReadBytes(tagged);
+  bytes += std::string("LIST\x0c\0\0\0INFOISFT\0\0\0\0", 20);
+  const std::uint32_t riff = static_cast<std::uint32_t>(bytes.size() - 8);
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(riff >> (8 * i));
+  WriteBytes(tagged, bytes);
+  kvmeasure::Result r;
+  std::string error;
+  ASSERT_TRUE(MeasureFile(tagged, &r, &error)) << error;
+  EXPECT_EQ(r.frames, 6 * kRate);
+  EXPECT_TRUE(Warnings().empty()) << Warnings().front();
+}
+
+TEST_F(AudioFormats, WhatTheMp3DecoderPrintsBecomesOneLineOfTheTools) {
+  const std::string path = At("layer3.mp3");
+  if (!WriteProgramme(path, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III))
+    GTEST_SKIP() << "this libsndfile writes no MP3";
+  const std::string bytes = ReadBytes(path);
+  // The process's stderr goes to a file while the tool reads: none of the decoder's own lines
+  // may reach it.
+  StderrToFile err;
+  ASSERT_TRUE(err.Redirected());
+  // Cut in its first bytes: a file that cannot be read, said as what it is.
+  const std::string start = At("start.mp3");
+  WriteBytes(start, bytes.substr(0, 300));
+  kvmeasure::Result r;
+  std::string startError;
+  const bool startRead = MeasureFile(start, &r, &startError);
+  // Damaged in its middle: the decoder steps over the damage and says so.
+  std::string damaged = bytes;
+  for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 300; ++i) damaged[i] ^= 0x55;
+  WriteBytes(At("damaged.mp3"), damaged);
+  std::string error;
+  const bool damagedRead = MeasureFile(At("damaged.mp3"), &r, &error);
+  const std::vector<std::string> damagedWarnings = Warnings();
+  EXPECT_EQ(err.Text(), "");
+
+  EXPECT_FALSE(startRead);
+  EXPECT_EQ(startError.rfind("cannot read " + start + ": no audio decodes from its start: the file "
+                             "is damaged or cut short", 0),
+            0u)
+      << startError;
+  EXPECT_EQ(startError.find("pipe"), std::string::npos) << startError;
+  EXPECT_EQ(startError.find('\n'), std::string::npos) << startError;
+  ASSERT_TRUE(damagedRead) << error;
+  ASSERT_FALSE(damagedWarnings.empty());
+  const std::string& said = damagedWarnings.back();
+  EXPECT_EQ(said.rfind("the MP3 decoder reported on " + At("damaged.mp3") + ": ", 0), 0u) << said;
+  EXPECT_NE(said.find("Illegal Audio-MPEG-Header"), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), std::string::npos) << said;
 }

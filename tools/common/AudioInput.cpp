@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "tools/common/InputFile.h"
+#include "tools/common/OggEnd.h"
+#include "tools/common/WavDataLength.h"
 
 namespace kvtool {
 
@@ -91,6 +93,40 @@ std::string DecoderError(SNDFILE* file) {
   return text.empty() ? "the decoder failed" : text;
 }
 
+// The encodings libmpg123 decodes under libsndfile; it prints its notes on stderr while it
+// reads.
+bool DecodedByMpg123(int format) {
+  const int encoding = format & SF_FORMAT_SUBMASK;
+  return encoding == SF_FORMAT_MPEG_LAYER_I || encoding == SF_FORMAT_MPEG_LAYER_II ||
+         encoding == SF_FORMAT_MPEG_LAYER_III;
+}
+
+bool IsWav(int format) {
+  const int container = format & SF_FORMAT_TYPEMASK;
+  return container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX;
+}
+
+// Why libsndfile could not open a regular file. It says of a stream whose start decodes to
+// nothing (an MP3 cut in its first bytes) that it "does not exist or is not a regular file
+// (possibly a pipe?)"; every file opened here is a regular one.
+std::string OpenFailure(const std::string& decoderSaid) {
+  std::string text = sf_strerror(nullptr);
+  if (text.find("not a regular file") != std::string::npos)
+    text = "no audio decodes from its start: the file is damaged or cut short";
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  if (!decoderSaid.empty()) text += " (the decoder reported: " + decoderSaid + ")";
+  return text;
+}
+
+// Whether the file is an Ogg stream that ends without its last page.
+bool OggStreamCut(int fd, long long fileSize) {
+  char capture[4];
+  if (fileSize < 4 || pread(fd, capture, sizeof capture, 0) != 4 ||
+      std::memcmp(capture, "OggS", 4) != 0)
+    return false;
+  return ReadOggEnd(ReaderOf(fd), fileSize) == OggEnd::kCut;
+}
+
 long long CountNonFinite(const float* x, long long n) {
   long long count = 0;
   for (long long i = 0; i < n; ++i) count += std::fabs(x[i]) <= FLT_MAX ? 0 : 1;
@@ -139,14 +175,19 @@ bool AudioInput::Open(const std::string& path, int maxChannels, std::string* err
   if (fd < 0) return false;
   struct stat st {};
   mFileSize = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+  mOggCut = OggStreamCut(fd, mFileSize);
   mInfo = SF_INFO{};
-  mFile = sf_open_fd(fd, SFM_READ, &mInfo, SF_TRUE);
+  mFile = mDecoderMessages.Catch([&] { return sf_open_fd(fd, SFM_READ, &mInfo, SF_TRUE); });
   if (!mFile) {
-    *error = "cannot read " + path + ": " + sf_strerror(nullptr);
+    *error = "cannot read " + path + ": " +
+             (mOggCut ? "its Ogg stream ends without its last page, before any audio that can be "
+                        "read: the file is cut short"
+                      : OpenFailure(mDecoderMessages.Summary()));
     return false;
   }
   mFd = fd;
   mPath = path;
+  mCatchReads = DecodedByMpg123(mInfo.format);
   if (mInfo.samplerate < kMinSampleRate || mInfo.samplerate > kMaxSampleRate) {
     *error = path + " has a sample rate of " + RateText(mInfo.samplerate) +
              "; 8000 to 384000 Hz are supported";
@@ -171,9 +212,7 @@ bool AudioInput::Open(const std::string& path, int maxChannels, std::string* err
     char log[4096] = {};
     sf_command(mFile, SFC_GET_LOG_INFO, log, sizeof log - 1);
     long long stated = StatedDataBytes(log, mInfo.format);
-    const int container = mInfo.format & SF_FORMAT_TYPEMASK;
-    if (stated <= 0 && (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX))
-      stated = CutWavDataBytes(log);
+    if (stated <= 0 && IsWav(mInfo.format)) stated = CutWavDataBytes(log);
     if (stated > 0 && stated / frameBytes > mHeaderFrames) mHeaderFrames = stated / frameBytes;
     if (mFileSize >= 0 && mFrames > mFileSize / frameBytes) mFrames = mFileSize / frameBytes;
   }
@@ -181,6 +220,44 @@ bool AudioInput::Open(const std::string& path, int maxChannels, std::string* err
   if (sf_command(mFile, SFC_GET_CHANNEL_MAP_INFO, map.data(),
                  static_cast<int>(map.size() * sizeof(int))) == SF_TRUE)
     mChannelMap = map;
+  if (IsWav(mInfo.format) && mFileSize > 0) return ReadWavThrough(error);
+  return true;
+}
+
+bool AudioInput::ReadWavThrough(std::string* error) {
+  WavData data;
+  if (!FindWavData(ReaderOf(mFd), mFileSize, &data) || data.bytes <= data.statedBytes) return true;
+  mStatedBytes = data.statedBytes;
+  mHeldBytes = data.bytes;
+  const int bytes = BytesPerSample(mInfo.format);
+  if (bytes <= 0) return true;  // a coded WAV: the header's frames are read, and a line says so
+  // The samples as they lie, from the data's first byte to its real end. The new handle starts
+  // at the file's start: libsndfile takes a file opened further on for one embedded there.
+  const int rawFd = dup(mFd);
+  if (rawFd < 0 || lseek(rawFd, 0, SEEK_SET) != 0) {
+    if (rawFd >= 0) close(rawFd);
+    return true;
+  }
+  SF_INFO raw{};
+  raw.samplerate = mInfo.samplerate;
+  raw.channels = mInfo.channels;
+  raw.format = SF_FORMAT_RAW | (mInfo.format & SF_FORMAT_SUBMASK) | SF_ENDIAN_LITTLE;
+  SNDFILE* file = sf_open_fd(rawFd, SFM_READ, &raw, SF_TRUE);
+  sf_count_t offset = data.offset;
+  // The offset is taken from the next seek on.
+  if (!file || sf_command(file, SFC_SET_RAW_START_OFFSET, &offset, sizeof offset) != 0 ||
+      sf_seek(file, 0, SEEK_SET) != 0) {
+    *error = "cannot read " + mPath + " past the length its header gives: " + sf_strerror(file);
+    if (file) sf_close(file);
+    return false;
+  }
+  sf_close(mFile);
+  mFile = file;
+  mFd = rawFd;
+  const long long frameBytes = static_cast<long long>(mInfo.channels) * bytes;
+  mReadThrough = true;
+  mFrames = mHeaderFrames = mReadLimit = data.bytes / frameBytes;
+  mLengthKnown = true;
   return true;
 }
 
@@ -189,9 +266,17 @@ long long AudioInput::ReadFrames(Sample* interleaved, long long frames, Decode d
   if (!mError.empty()) return -1;
   long long done = 0;
   while (done < frames && !mEnded) {
-    const long long want = std::min(kDecodeFrames, frames - done);
+    long long want = std::min(kDecodeFrames, frames - done);
+    if (mReadLimit >= 0) want = std::min(want, mReadLimit - mFramesRead);
+    if (want <= 0) {
+      mEnded = true;
+      break;
+    }
     Sample* at = interleaved + done * mInfo.channels;
-    const long long n = static_cast<long long>(decode(mFile, at, static_cast<sf_count_t>(want)));
+    const auto call = [&] {
+      return static_cast<long long>(decode(mFile, at, static_cast<sf_count_t>(want)));
+    };
+    const long long n = mCatchReads ? mDecoderMessages.Catch(call) : call();
     // The decoder's error is that of its last call only.
     if (sf_error(mFile) != SF_ERR_NO_ERROR) {
       if (mEndError.empty()) mEndError = DecoderError(mFile);
@@ -229,7 +314,10 @@ bool AudioInput::DecoderAtFileEnd() const {
 }
 
 std::string AudioInput::ReadError() const {
-  return mError.empty() ? std::string() : "error reading " + mPath + ": " + mError;
+  if (mError.empty()) return "";
+  const std::string said = mDecoderMessages.Summary();
+  return "error reading " + mPath + ": " + mError +
+         (said.empty() ? "" : " (" + DecoderName() + " reported: " + said + ")");
 }
 
 std::vector<std::string> AudioInput::EndWarnings(bool readToEnd) const {
@@ -240,12 +328,41 @@ std::vector<std::string> AudioInput::EndWarnings(bool readToEnd) const {
                     FramesText(mFramesRead, Rate()) + "; the " + std::to_string(mFramesRead) +
                     " frames there are measured");
   }
+  if (readToEnd && mOggCut) {
+    lines.push_back(mPath +
+                    " is cut short: its Ogg stream ends without its last page; the file holds " +
+                    FramesText(mFramesRead, Rate()) + "; the " + std::to_string(mFramesRead) +
+                    " frames there are measured");
+  }
+  if (readToEnd && mHeldBytes > mStatedBytes) lines.push_back(HeldPastHeaderLine());
   if (mNonFinite > 0) {
     lines.push_back(mPath + " holds " + std::to_string(mNonFinite) + " non-finite sample" +
                     (mNonFinite == 1 ? "" : "s") +
                     " (NaN or infinite); every reading leaves them out");
   }
+  const std::string said = mDecoderMessages.Summary();
+  if (!said.empty()) lines.push_back(DecoderName() + " reported on " + mPath + ": " + said);
   return lines;
+}
+
+std::string AudioInput::DecoderName() const {
+  return mCatchReads ? "the MP3 decoder" : "the decoder";
+}
+
+std::string AudioInput::HeldPastHeaderLine() const {
+  const std::string why = mPath +
+                          " holds more audio than its header says (its size words are too small "
+                          "for it, as in a WAV past 4 GiB): ";
+  if (mReadThrough) {
+    const long long frameBytes =
+        mInfo.channels * static_cast<long long>(BytesPerSample(mInfo.format));
+    return why + "the header announces " + FramesText(mStatedBytes / frameBytes, Rate()) +
+           ", the file holds " + FramesText(mReadLimit, Rate()) + "; all " +
+           std::to_string(mFramesRead) + " frames are measured";
+  }
+  return why + "the header announces " + std::to_string(mStatedBytes) +
+         " bytes of data, the file holds " + std::to_string(mHeldBytes) + "; only the header's " +
+         FramesText(mFramesRead, Rate()) + " are measured";
 }
 
 }  // namespace kvtool

@@ -3,14 +3,18 @@
 // sample rate of 8000 to 384000 Hz and a channel count the tool handles. Both tools read through
 // it, so a file reads alike in both: damage the decoder reports before the end of the file is
 // a reading error; a file shorter than its header says (cut off in a copy, wherever it is cut)
-// is measured as far as it goes, and EndWarnings() says so afterwards, as it says how many
-// samples were not finite.
+// or an Ogg stream that ends without its last page is measured as far as it goes, and
+// EndWarnings() says so afterwards, as it says how many samples were not finite. A WAV whose
+// size words wrapped past 4 GiB is read to its real end. What the decoder prints on its own
+// (libmpg123's notes) is caught and told in one line of the tool's.
 #pragma once
 
 #include <sndfile.h>
 
 #include <string>
 #include <vector>
+
+#include "tools/common/DecoderMessages.h"
 
 namespace kvtool {
 
@@ -45,15 +49,17 @@ class AudioInput {
   // error (and on every call after one). One thread reads at a time.
   long long Read(float* interleaved, long long frames);
   long long Read(double* interleaved, long long frames);
-  // The reading error as one line ("error reading PATH: what the decoder said"); empty when
-  // there was none.
+  // The reading error as one line ("error reading PATH: what the decoder said", and what it
+  // printed); empty when there was none.
   std::string ReadError() const;
   long long FramesRead() const { return mFramesRead; }
 
   // After reading to the end, one line each: the file held fewer frames than its header
-  // announced (both lengths), and samples that were not finite (NaN or infinite, which every
-  // reading leaves out). Empty when there is nothing to say. A reader that stopped before the
-  // end (readToEnd false) learns only of the samples read that were not finite.
+  // announced (both lengths), its Ogg stream ended without its last page, it held more than
+  // its header said, samples were not finite (NaN or infinite, which every reading leaves
+  // out), and the decoder printed messages of its own (the first, and how many more). Empty
+  // when there is nothing to say. A reader that stopped before the end (readToEnd false)
+  // learns only of the samples read that were not finite and of the decoder's messages.
   std::vector<std::string> EndWarnings(bool readToEnd = true) const;
 
  private:
@@ -64,6 +70,14 @@ class AudioInput {
   // The data bytes a WAV header cut inside its data chunk's size word announces, from its
   // RIFF size and the data chunk's place; -1 when the file is not such a one.
   long long CutWavDataBytes(const std::string& headerLog) const;
+  // A WAV whose data runs on past the length its header gives (its size words wrapped past
+  // 4 GiB) is read to its real end as the raw samples it holds: true, or false with one
+  // line for a file that cannot be read that way. A coded WAV is read for the header's
+  // length.
+  bool ReadWavThrough(std::string* error);
+  std::string HeldPastHeaderLine() const;
+  // "the MP3 decoder" for libmpg123, else "the decoder".
+  std::string DecoderName() const;
 
   SNDFILE* mFile = nullptr;
   SF_INFO mInfo{};
@@ -81,6 +95,17 @@ class AudioInput {
   std::string mEndError;
   bool mEnded = false;
   std::string mError;
+  // What the decoder printed on its own while the file was opened and read.
+  DecoderMessages mDecoderMessages;
+  bool mCatchReads = false;
+  // An Ogg stream that ends without its last page.
+  bool mOggCut = false;
+  // A WAV's data as its header states it and as the file holds it; the frames read are
+  // limited to what it holds when it is read through.
+  long long mStatedBytes = 0;
+  long long mHeldBytes = 0;
+  bool mReadThrough = false;
+  long long mReadLimit = -1;
 };
 
 // The data length a header states, in bytes, from libsndfile's account of the header of a

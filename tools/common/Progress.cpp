@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -26,11 +27,17 @@ Progress::Progress(const std::string& tool, double sampleRate, long long totalFr
     : mTool(tool), mRate(sampleRate), mTotal(totalFrames) {
   const bool longEnough =
       totalFrames <= 0 || static_cast<double>(totalFrames) >= kMinSeconds * sampleRate;
-  mActive = sampleRate > 0.0 && longEnough && isatty(STDERR_FILENO) == 1;
+  // The line goes to the terminal itself, so that a reader thread that catches what a decoder
+  // prints on stderr meanwhile does not catch it.
+  if (sampleRate > 0.0 && longEnough && isatty(STDERR_FILENO) == 1) mTerminal = dup(STDERR_FILENO);
+  mActive = mTerminal >= 0;
   mStart = mLastDraw = Clock::now();
 }
 
-Progress::~Progress() { Clear(); }
+Progress::~Progress() {
+  Clear();
+  if (mTerminal >= 0) close(mTerminal);
+}
 
 std::string Progress::Line(const std::string& tool, double seconds, double totalSeconds,
                            double wallSeconds) {
@@ -58,16 +65,24 @@ void Progress::Update(long long frames) {
   const std::string line =
       Line(mTool, static_cast<double>(frames) / mRate,
            mTotal > 0 ? static_cast<double>(mTotal) / mRate : 0.0, wall);
-  std::fprintf(stderr, "\r%s\033[K", line.c_str());
-  std::fflush(stderr);
+  Put("\r" + line + "\033[K");
   mShown = true;
 }
 
 void Progress::Clear() {
   if (!mShown) return;
-  std::fputs("\r\033[K", stderr);
-  std::fflush(stderr);
+  Put("\r\033[K");
   mShown = false;
+}
+
+void Progress::Put(const std::string& text) const {
+  std::fflush(stderr);  // what the tool printed before comes first
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = write(mTerminal, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 }  // namespace kvtool

@@ -28,6 +28,8 @@ class Progress {
 
  private:
   using Clock = std::chrono::steady_clock;
+  void Put(const std::string& text) const;
+  int mTerminal = -1;  // a descriptor of the terminal stderr was when the line started
   std::string mTool;
   double mRate;
   long long mTotal;

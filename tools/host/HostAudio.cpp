@@ -67,6 +67,20 @@ long HostAudioSource::Read(Planar* block, long n) {
   return static_cast<long>(got);
 }
 
+namespace {
+
+// A WAV is written as RF64, which libsndfile turns back into a WAV on closing when it stayed
+// below 4 GiB, so that a long one never has size words that wrapped round; an encoding RF64
+// does not take stays a WAV.
+bool WritesWavAsRf64(const SF_INFO& info) {
+  if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV) return false;
+  SF_INFO rf64 = info;
+  rf64.format = SF_FORMAT_RF64 | (info.format & SF_FORMAT_SUBMASK);
+  return sf_format_check(&rf64) == SF_TRUE;
+}
+
+}  // namespace
+
 HostAudioSink::~HostAudioSink() {
   if (mSnd) sf_close(mSnd);
 }
@@ -81,12 +95,15 @@ bool HostAudioSink::Open(const std::string& path, int channels, double rate,
   info.channels = channels;
   info.samplerate = static_cast<int>(std::lround(rate));
   info.format = format.format;
+  const bool rf64 = WritesWavAsRf64(info);
+  if (rf64) info.format = SF_FORMAT_RF64 | (format.format & SF_FORMAT_SUBMASK);
   mSnd = sf_open_fd(mFile.Fd(), SFM_WRITE, &info, SF_FALSE);
   if (!mSnd) {
     *error = "cannot write " + path + " as " + format.container + ", " + format.encoding + ": " +
              sf_strerror(nullptr);
     return false;
   }
+  if (rf64) sf_command(mSnd, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   // Without it libsndfile lets a float past full scale wrap round to the other sign.
   if (mClips) sf_command(mSnd, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   return true;
