@@ -100,6 +100,8 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
     NoteRestore(false, why);
     return -1;
   }
+  // What a start left for the editor goes first: the state's values are newer than it.
+  ApplyEditorRequests();
   ApplyParamSection(params);
   if (adopt) {
     mMeter.AdoptHistories(history, stored);

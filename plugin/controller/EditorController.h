@@ -62,9 +62,6 @@ class EditorController {
   bool StoreSetting(int paramIdx, double value);
   // Whether the engine gates dialogue ("Dial"), as its readings say.
   bool GatesDialogue() const { return mMeter.TakeSnapshot().Dialogue(); }
-  // The graph follows the newest record again (its setting on; the graph itself at the
-  // editor's next tick). Touches no control, so the audio thread may call it.
-  void FollowNewestRecord();
   // The colour of a colour setting as the editor draws it.
   const ColorRecord& ColorOf(int paramIdx) const {
     return mColorRecords[static_cast<std::size_t>(paramIdx)];
