@@ -247,8 +247,9 @@ StepError RunScriptLines(const Options& o, long long rendered, kvhost::ScriptRun
   return {};
 }
 
-// Streams the input through the instance in host blocks, each cut where a script line is due,
-// and the output into --out; an open editor is ticked with the audio. The transport plays from
+// Streams the input through the instance in host blocks, each cut where a script line is due
+// and each followed by the host's idle, and the output into --out; an open editor is ticked
+// with the audio. The transport plays from
 // the start unless the script stops it.
 StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSource& in,
                  kvhost::HostInstance* inst, EditorWindows* windows, kvhost::HostAudioSink& sink,
@@ -305,6 +306,8 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     if (n == 0) break;
     for (std::size_t c = 0; c < channels; ++c) ip[c] = block[c].data();
     inst->Render(ip.data(), op.data(), n);
+    // The host's idle on its main thread between two blocks, as a playing host calls it.
+    inst->Process()->Idle();
     // A start on the audio thread (the transport's) comes at the block's start.
     noteRestarts(done);
     noteMeasured(done, n);
