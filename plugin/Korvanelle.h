@@ -5,6 +5,7 @@
 // runs the parameter handler and the editor commands, the editor's hooks, presets and state.
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "editor/layout/EditorBuild.h"
 #include "framework/rtas/IPlugRTAS.h"
@@ -274,6 +275,16 @@ class Korvanelle : public IPlugRTAS,
   Meter mMeter;
   EditorController mController;
 };
+
+// The plug-in object holds the meter and the controller, and no class of it is either of them.
+template <class C>
+inline constexpr bool kNeitherMeterNorController =
+    !std::is_base_of_v<Meter, C> && !std::is_base_of_v<EditorController, C>;
+static_assert(kNeitherMeterNorController<Korvanelle>);
+static_assert(kNeitherMeterNorController<IPlugPathes>);
+static_assert(kNeitherMeterNorController<IPlugPresetmanager>);
+static_assert(kNeitherMeterNorController<IPlugGUIScale>);
+static_assert(kNeitherMeterNorController<PluginMeterHost>);
 
 // The plug-in factory; constructions are serialised by a process-wide recursive mutex. The
 // module's factory (modules/korvanelle) passes the editor build of editor/.

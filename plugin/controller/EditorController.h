@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "controls/kit/StyleSet.h"
@@ -191,6 +192,8 @@ class EditorController {
 
   IPlugBase& mPlug;
   const Meter& mMeter;
+  // The controller reads the meter and never changes it.
+  static_assert(std::is_same_v<decltype(mMeter), const Meter&>);
   const EditorBuild* mEditorBuild = nullptr;
   SettingValues mSettings{SettingValues::Owner::kEditor};
   // Colours as the editor draws them, by parameter index (colour settings only).
@@ -203,3 +206,6 @@ class EditorController {
   std::array<std::uint32_t, kNumAlerts> mLatchedAtReset{};
   double mPositionClock[3] = {0.0, 0.0, 0.0};
 };
+
+// The controller holds the meter; it is not one.
+static_assert(!std::is_base_of_v<Meter, EditorController>);
