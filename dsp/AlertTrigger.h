@@ -20,6 +20,8 @@ struct AlertTrigger {
   // One observation of the watched value; stepMs is the time since the previous one.
   void Update(double value, double stepMs);
 
+  bool operator==(const AlertTrigger&) const = default;
+
   // Clears count, elapsed time and the active flag; the settings stay.
   void Reset() {
     mCount = 0;

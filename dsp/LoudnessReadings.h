@@ -16,6 +16,8 @@
 struct LoudnessReading {
   double value = -144.0;
   bool valid = false;
+
+  bool operator==(const LoudnessReading&) const = default;
 };
 
 // One channel's peak meter: meter level, largest input since reset, held peak, and the
@@ -27,6 +29,8 @@ struct ChannelPeakReading {
   double held = 0.0;
   double peakMax = 0.0;
   double truePeakHeld = 0.0;
+
+  bool operator==(const ChannelPeakReading&) const = default;
 };
 
 struct LoudnessReadings {
@@ -69,4 +73,6 @@ struct LoudnessReadings {
   bool dialogPresent = false;     // the last decided dialogue block was speech
 
   ChannelPeakReading channels[kMaxChannels];
+
+  bool operator==(const LoudnessReadings&) const = default;
 };

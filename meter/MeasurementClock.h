@@ -13,6 +13,8 @@ struct ElapsedTimer {
   int minutes = 0;
   int seconds = 0;
   int tenths = 0;
+
+  bool operator==(const ElapsedTimer&) const = default;
 };
 
 class MeasurementClock {

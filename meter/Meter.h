@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dsp/AlertTrigger.h"
@@ -260,6 +261,9 @@ class Meter {
   enum AutoExportRefusal { kRefusedSlotsBusy, kRefusedFolderTooLong, kNumAutoExportRefusals };
   std::atomic<int> mAutoExportsRefused[kNumAutoExportRefusals] = {};
 };
+
+// The meter calls nobody back: it is not polymorphic, nor made so by a base.
+static_assert(!std::is_polymorphic_v<Meter>);
 
 // The channels of one block: the buffers of the connected inputs and outputs (null where the
 // host connected none), the outputs to write, and the configuration row with its measured

@@ -46,9 +46,8 @@ void Korvanelle::OnGraphMouseAction(int) {
   if (code == kActionNone) return;
   bool rangeStepped = false;
   if (code == kActionStopScroll) {
-    StoreSetting(kGraph_Scroll, PushParamValue(kGraph_Scroll, 0.0));
-    // Stopped, the view freezes at the newest record.
-    mController.ShowGraphScroll();
+    SetGraphScroll(0.0);
+    TellHostParamValue(kGraph_Scroll);
   } else if (code == kActionTimeUp || code == kActionTimeDown) {
     const int step = code == kActionTimeUp ? 1 : -1;
     StoreSetting(kGraph_Timescale,

@@ -5,6 +5,7 @@
 // runs the parameter handler and the editor commands, the editor's hooks, presets and state.
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "editor/layout/EditorBuild.h"
 #include "framework/rtas/IPlugRTAS.h"
@@ -113,9 +114,12 @@ class Korvanelle : public IPlugRTAS,
   // Runs the parameter-change handler for every parameter, so that every setting member,
   // alert record and colour equals its parameter.
   void ApplyAllParams();
-  // Applies what the measurement left for the editor (EditorRequests.h): the editor's tick,
-  // and the main thread's parameter changes on their way out.
-  void ApplyEditorRequests();
+  // Applies what the measurement left for the editor (EditorRequests.h) on the main thread: the
+  // editor's tick, the host's idle, and the parameter handler on its way in and out. A start
+  // that asked the graph to follow the newest record turns the graph's scrolling on through
+  // the parameter (its controls and the host show it), unless changingParam is that parameter:
+  // the handler is then about to apply a value set after the start.
+  void ApplyEditorRequests(int changingParam = -1);
   // While the user edits a level in the editor: keeps value strictly inside (lower, upper) by
   // at least margin by correcting the parameter itself; returns the value to use. Changes made
   // any other way are returned unchanged.
@@ -124,6 +128,10 @@ class Korvanelle : public IPlugRTAS,
   // controls, the host and the parameter agree; the handler's nested call is dropped, so the
   // caller reads the value back. Returns the parameter's value afterwards.
   double PushParamValue(int paramIdx, double value);
+  // The same without telling the host, which the caller does (TellHostParamValue), outside the
+  // plug-in mutex where it holds none.
+  double SetParamFromPlug(int paramIdx, double value);
+  void TellHostParamValue(int paramIdx);
 
   // How many measurements started since construction (the set-up's own included) and why the
   // last one did (the meter counts them).
@@ -171,6 +179,8 @@ class Korvanelle : public IPlugRTAS,
   void OnEditorOpened() override;
   void OnEditorClosed() override {}
   void OnEditorIdle() override;
+  // The host's idle on its main thread, also while no editor is open.
+  void OnHostIdle() override;
   void RebuildGUI(int mode) override;
   // The editor size for the current GUI scale and layout.
   void EditorSizeForScale(int* width, int* height) const;
@@ -203,9 +213,9 @@ class Korvanelle : public IPlugRTAS,
   bool StoreParam(int paramIdx);
   // Stores a value as the meter's or the editor's setting; true when it changed.
   bool StoreSetting(int paramIdx, double value);
-  // After a start of the measurement that asked the graph to follow the newest record: its
-  // setting and parameter on again at once (the graph itself at the editor's tick).
-  void FollowNewestIfAsked();
+  // The graph's scrolling on or off as the plug-in sets it itself: parameter, controls, setting
+  // and graph; the caller tells the host.
+  void SetGraphScroll(double on);
 
   // ---- The parameter-change handler's actions, one per row of its dispatch table ----
   // A run of indices first..last that share one action.
@@ -269,6 +279,16 @@ class Korvanelle : public IPlugRTAS,
   Meter mMeter;
   EditorController mController;
 };
+
+// The plug-in object holds the meter and the controller, and no class of it is either of them.
+template <class C>
+inline constexpr bool kNeitherMeterNorController =
+    !std::is_base_of_v<Meter, C> && !std::is_base_of_v<EditorController, C>;
+static_assert(kNeitherMeterNorController<Korvanelle>);
+static_assert(kNeitherMeterNorController<IPlugPathes>);
+static_assert(kNeitherMeterNorController<IPlugPresetmanager>);
+static_assert(kNeitherMeterNorController<IPlugGUIScale>);
+static_assert(kNeitherMeterNorController<PluginMeterHost>);
 
 // The plug-in factory; constructions are serialised by a process-wide recursive mutex. The
 // module's factory (modules/korvanelle) passes the editor build of editor/.

@@ -1,5 +1,5 @@
 // The editor hooks of the plug-in object: the editor build's target, first opening, the idle
-// refresh on the editor's timer, and rebuilds after a resize.
+// refresh on the editor's timer and the host's idle, and rebuilds after a resize.
 #include <mutex>
 
 #include "framework/graphics/IGraphics.h"
@@ -89,6 +89,12 @@ void Korvanelle::OnEditorIdle() {
   // Takes the mutex itself for reading the measurement, and releases it before the host hears
   // of the new values.
   if (writeOutputs) mController.WriteOutputParams();
+}
+
+void Korvanelle::OnHostIdle() {
+  // The editor's timer runs only while its window is open: what a start left for the editor
+  // (the graph's scrolling on among it) is applied here too.
+  ApplyEditorRequests();
 }
 
 void Korvanelle::RebuildGUI(int mode) {

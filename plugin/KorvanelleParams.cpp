@@ -89,7 +89,7 @@ void Korvanelle::HandleParamChange(int index) {
   // Parameter changes come from the host's and the editor's thread, never from the audio
   // thread: requests left before the change apply first, and what the action asks of the
   // editor shows at once.
-  ApplyEditorRequests();
+  ApplyEditorRequests(index);
   if (row && readable) (this->*row->action)(index);
   ApplyEditorRequests();
   mInParamChange = false;
@@ -102,13 +102,23 @@ void Korvanelle::ApplyAllParams() {
   for (int i = 0; i < kNumParams; ++i) HandleParamChange(i);
 }
 
-double Korvanelle::PushParamValue(int paramIdx, double value) {
+double Korvanelle::SetParamFromPlug(int paramIdx, double value) {
+  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
   IParam* param = GetParam(paramIdx);
   if (!param) return value;
-  // The parameter takes the value (clamped) and the host hears of it; the editor's controls
-  // show it. The caller applies it itself: nothing comes back through the handler.
-  SetParameterFromGUI1(paramIdx, param->ToNormalized(value), true);
+  param->SetFromNormalized(param->ToNormalized(value));
   if (IGraphics* editor = Editor()) editor->SetParamControlsFromPlug(paramIdx, param->mValue, false);
   return param->mValue;
 }
 
+double Korvanelle::PushParamValue(int paramIdx, double value) {
+  // The caller applies the value itself: nothing comes back through the handler.
+  const double taken = SetParamFromPlug(paramIdx, value);
+  TellHostParamValue(paramIdx);
+  return taken;
+}
+
+void Korvanelle::TellHostParamValue(int paramIdx) {
+  if (const IParam* param = GetParam(paramIdx))
+    NotifyHostParamValue(paramIdx, param->NormalizedValue());
+}

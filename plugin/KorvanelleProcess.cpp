@@ -22,7 +22,6 @@ void Korvanelle::OnTransportStateChange(bool started) {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
   if (QueryHostId() != kTransportRestartHost || !started || mMeter.SettingInt(kSync) != 1) return;
   mMeter.StartMeasurement(kStartOnTransportStart);
-  FollowNewestIfAsked();
 }
 
 void Korvanelle::UpdateLatencyForHost(int latency) {
@@ -38,5 +37,4 @@ void Korvanelle::UpdateLatencyForHost(int latency) {
 void Korvanelle::ProcessAudioBlock(double** inputs, double** outputs, int nFrames) {
   if (mMeter.Latency() != mHostLatency) SetLatencySamples(mMeter.Latency());
   mMeter.ProcessBlock(inputs, outputs, nFrames);
-  FollowNewestIfAsked();
 }

@@ -133,6 +133,8 @@ int Korvanelle::UnserializeStateFlag(IByteBuffer* chunk, int startPos, bool pres
     NoteRestore(false, why);
     return -1;
   }
+  // What a start left for the editor goes first: the state's values are newer than it.
+  ApplyEditorRequests();
   {
     // Every parameter goes through the handler; the display and the page are set up once, after
     // the last.

@@ -73,17 +73,27 @@ void Korvanelle::OnTrigger(int index) {
   mMeter.RunAutoExport();
 }
 
-void Korvanelle::ApplyEditorRequests() {
-  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-  if (mMeter.TakeEditorRequest(EditorRequest::kResetGraphView)) mController.ResetGraphView();
-  if (mMeter.TakeEditorRequest(EditorRequest::kFollowNewest)) mController.ShowGraphScroll();
-  if (mMeter.TakeEditorRequest(EditorRequest::kZeroTimeReadout)) mController.ShowZeroTime();
-  if (mMeter.TakeEditorRequest(EditorRequest::kRefreshDisplay)) mController.ApplyDisplaySettings();
+void Korvanelle::SetGraphScroll(double on) {
+  // Stopped, the view freezes at the newest record.
+  StoreSetting(kGraph_Scroll, SetParamFromPlug(kGraph_Scroll, on));
+  mController.ShowGraphScroll();
 }
 
-void Korvanelle::FollowNewestIfAsked() {
-  // Plain stores only: the audio thread calls this right after a block.
-  if (!mMeter.EditorRequestPending(EditorRequest::kFollowNewest)) return;
-  mController.FollowNewestRecord();
-  if (IParam* p = GetParam(kGraph_Scroll)) p->mValue = 1.0;
+void Korvanelle::ApplyEditorRequests(int changingParam) {
+  bool scrollOn = false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+    if (mMeter.TakeEditorRequest(EditorRequest::kResetGraphView)) mController.ResetGraphView();
+    // A value of the scrolling that the handler is about to apply was set after the start that
+    // asked for the newest record: it wins.
+    if (mMeter.TakeEditorRequest(EditorRequest::kFollowNewest) && changingParam != kGraph_Scroll) {
+      SetGraphScroll(1.0);
+      scrollOn = true;
+    }
+    if (mMeter.TakeEditorRequest(EditorRequest::kZeroTimeReadout)) mController.ShowZeroTime();
+    if (mMeter.TakeEditorRequest(EditorRequest::kRefreshDisplay)) mController.ApplyDisplaySettings();
+  }
+  // Outside the mutex, unless the caller holds it (the handler): the host may take its own
+  // locks and must never wait on the audio thread through ours.
+  if (scrollOn) TellHostParamValue(kGraph_Scroll);
 }

@@ -311,6 +311,7 @@ StepError RenderTail(const Options& o, double rate, kvhost::HostInstance* inst,
   for (long left = bounce.Tail(); left > 0;) {
     const long n = std::min<long>(left, o.block);
     inst->Render(ip.data(), op.data(), n);
+    inst->Process()->Idle();
     StepError failed = KeepRendered(o, op, bounce.Drop(n), n, sink, peak);
     if (failed.empty()) failed = TickEditor(n, rate, inst, windows);
     if (!failed.empty()) return failed;
@@ -319,10 +320,10 @@ StepError RenderTail(const Options& o, double rate, kvhost::HostInstance* inst,
   return {};
 }
 
-// Streams the input through the instance in host blocks, each cut where a script line is due,
-// and the output into --out, aligned as a host's bounce aligns it; an open editor is ticked
-// with the audio, and once more after it. The transport plays from the start unless the
-// script stops it.
+// Streams the input through the instance in host blocks, each cut where a script line is due
+// and each followed by the host's idle, and the output into --out, aligned as a host's bounce
+// aligns it; an open editor is ticked with the audio, and once more after it. The transport
+// plays from the start unless the script stops it.
 StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSource& in,
                  kvhost::HostInstance* inst, EditorWindows* windows, kvhost::HostAudioSink& sink,
                  kvhost::RunReport* report) {
@@ -377,6 +378,8 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
     if (n == 0) break;
     for (std::size_t c = 0; c < channels; ++c) ip[c] = block[c].data();
     inst->Render(ip.data(), op.data(), n);
+    // The host's idle on its main thread between two blocks, as a playing host calls it.
+    inst->Process()->Idle();
     // A start on the audio thread (the transport's) comes at the block's start.
     noteRestarts(done);
     noteMeasured(done, n);

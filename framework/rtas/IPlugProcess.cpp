@@ -345,8 +345,8 @@ bool IPlugProcess::FormatControlValueText(long controlIdx, std::int32_t value, c
 
 void IPlugProcess::PostAllParamValues() {
   if (!mPlug) return;
-  // The values are read between two audio blocks, since the audio thread sets some of them (the
-  // graph's scrolling at a synchronised start); the host hears of them outside the mutex.
+  // The values are read under the plug-in mutex, which every writer of a parameter holds (a
+  // control change may come from another thread); the host hears of them outside it.
   std::vector<std::pair<int, std::int32_t>> posts;
   {
     std::lock_guard<std::recursive_mutex> lock(mPlug->mPlugLock);

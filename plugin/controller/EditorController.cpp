@@ -50,8 +50,6 @@ bool EditorController::StoreSetting(int paramIdx, double value) {
   return changed;
 }
 
-void EditorController::FollowNewestRecord() { mSettings.Store(kGraph_Scroll, 1.0); }
-
 void EditorController::BuildStyleSets() {
   if (!mEditorBuild) return;
   mEditorBuild->BuildControlStyles(

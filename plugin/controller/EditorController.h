@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "controls/kit/StyleSet.h"
@@ -62,9 +63,6 @@ class EditorController {
   bool StoreSetting(int paramIdx, double value);
   // Whether the engine gates dialogue ("Dial"), as its readings say.
   bool GatesDialogue() const { return mMeter.TakeSnapshot().Dialogue(); }
-  // The graph follows the newest record again (its setting on; the graph itself at the
-  // editor's next tick). Touches no control, so the audio thread may call it.
-  void FollowNewestRecord();
   // The colour of a colour setting as the editor draws it.
   const ColorRecord& ColorOf(int paramIdx) const {
     return mColorRecords[static_cast<std::size_t>(paramIdx)];
@@ -211,6 +209,8 @@ class EditorController {
 
   IPlugBase& mPlug;
   const Meter& mMeter;
+  // The controller reads the meter and never changes it.
+  static_assert(std::is_same_v<decltype(mMeter), const Meter&>);
   const EditorBuild* mEditorBuild = nullptr;
   SettingValues mSettings{SettingValues::Owner::kEditor};
   // Colours as the editor draws them, by parameter index (colour settings only).
@@ -226,3 +226,6 @@ class EditorController {
   bool mDisplayRefreshDue = false;
   bool mSetupPageDue = false;
 };
+
+// The controller holds the meter; it is not one.
+static_assert(!std::is_base_of_v<Meter, EditorController>);

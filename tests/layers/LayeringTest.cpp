@@ -216,6 +216,9 @@ TEST(LayeringTest, OnlyTheControllerKnowsTheControls) {
 // The objects follow the arrows too: the plug-in object holds the meter and the controller
 // (it derives from neither, nor does the controller from the meter), the controller holds the
 // meter only through a const reference, and the meter calls nobody back (no virtual function).
+// The compiler holds these for the classes there are, whatever their layout (the static_asserts
+// after Meter, EditorController and Korvanelle); the lines read here catch them in any class
+// and any reference of the controller.
 TEST(LayeringTest, TheControllerReadsTheMeterAndTheMeterKnowsNeither) {
   const fs::path root = KV_SOURCE_DIR;
   std::vector<fs::path> plugin = SourcesOf(root / "plugin");

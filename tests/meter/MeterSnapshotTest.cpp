@@ -2,6 +2,7 @@
 // snapshot gives the editor for each gate mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "dsp/GateMode.h"
@@ -96,6 +97,64 @@ TEST(MeterSnapshot, AnAlertAboveItsLevelCountsAndShows) {
   EXPECT_TRUE(s.alerts[kAlertSLMax].mActive != 0);
   EXPECT_GE(s.alerts[kAlertSLMax].mCount, 1);
   EXPECT_EQ(s.alerts[kAlertSLMin].mCount, 0);
+}
+
+// Every field of the snapshot against the meter's own state, one row per field.
+using Shot = const MeterSnapshot&;
+struct SnapshotField {
+  const char* name;
+  bool (*matches)(Shot s, const Meter& m);
+};
+// clang-format off
+const SnapshotField kSnapshotFields[] = {
+    {"engineReady",  [](Shot s, const Meter& m) { return s.engineReady == (m.Measured().engine != nullptr); }},
+    {"readings",     [](Shot s, const Meter& m) { return s.readings == m.Measured().engine->Readings(); }},
+    {"alerts",       [](Shot s, const Meter& m) { return std::equal(s.alerts, s.alerts + kNumAlerts, m.Measured().alerts); }},
+    {"elapsed",      [](Shot s, const Meter& m) { return s.elapsed == m.Measured().clock.Timer(m.Measured().engineSampleRate); }},
+    {"measuring",    [](Shot s, const Meter& m) { return s.measuring == m.Measured().measuring; }},
+    {"historyCount", [](Shot s, const Meter& m) { return s.historyCount == m.History().Count(); }},
+    {"gateMode",     [](Shot s, const Meter& m) { return s.gateMode == m.SettingInt(kGate_mode); }},
+    {"truePeakMode", [](Shot s, const Meter& m) { return s.truePeakMode == m.SettingInt(kTruePeak_mode); }},
+    {"timerMode",    [](Shot s, const Meter& m) { return s.timerMode == m.SettingInt(kTimer_mode); }},
+    {"rangeMode",    [](Shot s, const Meter& m) { return s.rangeMode == m.SettingInt(kLRange_mode); }},
+    {"refOffset",    [](Shot s, const Meter& m) { return s.refOffset == m.Setting(kRefOffset); }},
+    {"sampleRate",   [](Shot s, const Meter& m) { return s.sampleRate == m.SampleRate(); }},
+};
+// clang-format on
+
+// A meter whose every snapshot field differs from the field's default, with fifteen alert
+// records of which no two are alike: every alert armed "On" at a level of its own, and a tone
+// through them.
+TEST(MeterSnapshot, EveryFieldIsTheMetersOwn) {
+  MeterPlug m;
+  m.ApplySetting(kWFilterMode, 1);
+  m.ApplySetting(kGate_mode, kGateG10);
+  m.ApplySetting(kTruePeak_mode, 1);
+  m.ApplySetting(kTimer_mode, 2);
+  m.ApplySetting(kLRange_mode, 1);
+  m.ApplySetting(kRefOffset, -5.0);
+  for (int a = 0; a < kNumAlerts; ++a) {
+    const int mode = kAlertSpecs[a].modeParam;
+    m.ApplySetting(mode, AlertTrigger::kOn);
+    m.ApplySetting(mode + 1, ParamDefaultValue(mode + 1) + 0.01 * (a + 1));
+  }
+  m.StartMeasurement(kStartOnDspSetup);
+  m.FeedSine(-23.0, 4.0);
+  ASSERT_TRUE(m.Measured().engine);
+  for (int a = 0; a < kNumAlerts; ++a)
+    for (int b = a + 1; b < kNumAlerts; ++b)
+      ASSERT_FALSE(m.Measured().alerts[a] == m.Measured().alerts[b]) << a << " " << b;
+
+  const MeterSnapshot s = m.TakeSnapshot();
+  // A field added to the snapshot stops this line from compiling until it has its row.
+  [[maybe_unused]] const auto& [engineReady, readings, alerts, elapsed, measuring, historyCount,
+                                gateMode, truePeakMode, timerMode, rangeMode, refOffset,
+                                sampleRate] = s;
+  for (const SnapshotField& field : kSnapshotFields) {
+    EXPECT_TRUE(field.matches(s, m)) << field.name;
+    // The state sets the field apart from its default, so a field left out shows.
+    EXPECT_FALSE(field.matches(MeterSnapshot{}, m)) << field.name;
+  }
 }
 
 TEST(MeterStart, TheResetCommandStartsAfreshAndLeavesRequestsForTheEditor) {

@@ -264,6 +264,36 @@ double ControlNumber(const std::string& out, const std::string& name) {
   return text.empty() ? NAN : std::strtod(text.c_str(), nullptr);
 }
 
+// With "Sync" on, the transport's start over a file sets a graph the user had stopped running
+// again, and the host's "Graph Scroll" control shows it, with the editor open as with it
+// closed; a stop after the start stays, and without "Sync" nothing starts the graph.
+TEST(KvhostMeter, ASynchronisedStartShowsTheGraphRunningOnTheHostsControl) {
+  const std::string root = metertest::UseTempSettingsRoot();
+  const std::string wav = WriteSineWav("scroll", {{-23.0, 3.0}});
+  const std::string script = root + "/scroll-script.txt";
+  struct Case {
+    const char* script;
+    const char* scroll;
+  };
+  const Case cases[] = {
+      {"set Sync=1\nset Graph Scroll=0\n", "1"},
+      {"set Sync=1\nset Graph Scroll=0\nstop\nat 1\nplay\n", "1"},
+      {"set Sync=1\nat 1\nstop\nat 1.5\nplay\nat 2\nset Graph Scroll=0\n", "0"},
+      {"set Graph Scroll=0\n", "0"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(script) << c.script;
+    for (const char* editor : {"", " --editor"}) {
+      int rc = 0;
+      const std::string out =
+          RunKvhost("--script '" + script + "'" + editor + " '" + wav + "'", &rc, root);
+      ASSERT_EQ(rc, 0) << out;
+      EXPECT_EQ(ControlText(out, "Graph Scroll"), c.scroll) << c.script << editor;
+    }
+  }
+  std::remove(wav.c_str());
+}
+
 // The centres of the loudness-match buttons in the editor at 100 %, layout 0.
 const char* kClickMatchIL = "click 21 409\n";
 const char* kClickMatchSLMax = "click 54 409\n";

@@ -130,7 +130,7 @@ TEST_F(KvhostRestore, AStateCutInsideItsHistoryBringsItsSettingsAndTheRecordsBef
         " of the running history and no records of the stored history restored";
     EXPECT_NE(out.find("kvhost: " + root_ + "/s.state: " + line + "\n"), std::string::npos)
         << out.substr(0, 400);
-    EXPECT_EQ(ControlText(out, "Reference Offset"), "-23");
+    EXPECT_EQ(ControlText(out, "Reference Offset"), "-23.0");
     EXPECT_EQ(JsonField(out, "records"), std::to_string(c.records));
     const std::string restored = JsonField(out, "restored");
     if (c.records > 0)
@@ -166,7 +166,7 @@ TEST_F(KvhostRestore, AHistoryLengthWordThatIsOffRestoresTheWholeHistory) {
     EXPECT_EQ(out.find("kvhost: " + root_), std::string::npos) << out.substr(0, 400);
     EXPECT_EQ(JsonField(out, "records"), "100");
     EXPECT_EQ(JsonField(JsonField(out, "restored"), "count"), "100");
-    EXPECT_EQ(ControlText(out, "Reference Offset"), "-23");
+    EXPECT_EQ(ControlText(out, "Reference Offset"), "-23.0");
   }
 }
 
@@ -180,7 +180,7 @@ TEST_F(KvhostRestore, UnknownParameterNamesAreSkippedWhateverTheirValues) {
   std::string out = Restore(state, &rc);
   EXPECT_EQ(rc, 0) << out.substr(0, 400);
   EXPECT_EQ(out.find("kvhost: "), std::string::npos) << out.substr(0, 400);
-  EXPECT_EQ(ControlText(out, "Reference Offset"), "-23");
+  EXPECT_EQ(ControlText(out, "Reference Offset"), "-23.0");
   EXPECT_EQ(JsonField(out, "records"), "100");
 
   const std::string offset = "<Param name=\"Reference Offset\" val=\"-23.000000\" />\n";
@@ -191,14 +191,14 @@ TEST_F(KvhostRestore, UnknownParameterNamesAreSkippedWhateverTheirValues) {
       &rc, root_);
   EXPECT_EQ(rc, 0) << out.substr(0, 400);
   EXPECT_EQ(out.find("kvhost: "), std::string::npos) << out.substr(0, 400);
-  EXPECT_EQ(ControlText(out, "Reference Offset"), "-23");
+  EXPECT_EQ(ControlText(out, "Reference Offset"), "-23.0");
 
   const std::string rtas = root_ + "/Korvanelle/RTAS";
   std::filesystem::create_directories(rtas);
   WriteFile(rtas + "/default.kvp", PresetFile("House default", kUnknownParams + offset));
   out = RunKvhost("--seconds 0.1", &rc, root_);
   EXPECT_EQ(rc, 0) << out.substr(0, 400);
-  EXPECT_EQ(ControlText(out, "Reference Offset"), "-23");
+  EXPECT_EQ(ControlText(out, "Reference Offset"), "-23.0");
   out = RunKvhost("--list-presets", &rc, root_);
   EXPECT_NE(out.find("{\"index\":0,\"name\":\"House default\"}"), std::string::npos) << out;
   std::filesystem::remove(rtas + "/default.kvp");

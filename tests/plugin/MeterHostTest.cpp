@@ -100,6 +100,9 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   EXPECT_EQ(first.csvLines, std::vector<int>{1 + records});
   EXPECT_EQ(m.History().Count(), 1);  // the fresh measurement's first record
   EXPECT_EQ(m.Measured().alerts[kAlertTPMax].mCount, 0);
+  // The graph's scrolling is turned on by the host's idle on the main thread, not by the block.
+  EXPECT_EQ(k.GetParam(kGraph_Scroll)->mValue, 0.0);
+  k.OnHostIdle();
   EXPECT_EQ(k.Controller().SettingInt(kGraph_Scroll), 1);
   EXPECT_DOUBLE_EQ(k.GetParam(kGraph_Scroll)->mValue, 1.0);
   EXPECT_EQ(m.Measured().clock.Frames(), 480);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -48,6 +49,19 @@ inline std::string UseTempSettingsRoot() {
 inline void SetParam(Korvanelle& k, int idx, double value) {
   k.GetParam(idx)->mValue = value;
   k.HandleParamChange(idx);
+}
+
+// Whether some thread holds the mutex now: another thread tries to take it.
+inline bool MutexHeld(std::recursive_mutex& mutex) {
+  bool free = false;
+  std::thread probe([&] {
+    if (mutex.try_lock()) {
+      free = true;
+      mutex.unlock();
+    }
+  });
+  probe.join();
+  return !free;
 }
 
 // The position of a display text among a parameter's value texts; -1 when absent.

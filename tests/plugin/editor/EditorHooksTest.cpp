@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <thread>
 
 #include "controls/buttons/IParameterButton_SVG1.h"
 #include "controls/buttons/ISwitchControl_SVG1.h"
@@ -325,17 +324,7 @@ namespace {
 class WatchedHostMeter : public Korvanelle {
  public:
   WatchedHostMeter() : Korvanelle(KorvanelleEditorBuild()) {}
-  bool LockHeld() {
-    bool free = false;
-    std::thread probe([&] {
-      if (mPlugLock.try_lock()) {
-        free = true;
-        mPlugLock.unlock();
-      }
-    });
-    probe.join();
-    return !free;
-  }
+  bool LockHeld() { return metertest::MutexHeld(mPlugLock); }
   void QueryTransportInfo(ITransportInfo* info) override {
     if (mWatching) mHeldAtHostCall |= LockHeld();
     ++mTransportCalls;

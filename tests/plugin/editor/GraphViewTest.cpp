@@ -1,5 +1,6 @@
-// The graph view in the meter's editor: its controls, gestures on the graph through the
-// handler, and scrolling repaints that leave no trails.
+// The graph view in the meter's editor: its scrolling turned on again by a synchronised start
+// (from the main thread, for the switch and the host too), its controls, gestures on the graph
+// through the handler, and scrolling repaints that leave no trails.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +9,7 @@
 #include "controls/graph/IGraphControl.h"
 #include "controls/menus/IMyPopupMenu_SVG1.h"
 #include "framework/graphics/IGraphics.h"
+#include "framework/plug/IByteBuffer.h"
 #include "tests/plugin/MeterTestUtil.h"
 
 using metertest::Buffers;
@@ -32,35 +34,171 @@ class GraphViewTest : public ::testing::Test {
   IGraphControl* graph = nullptr;
 };
 
-// A graph stopped during one run follows the newest record again when the next run starts,
-// as its scroll parameter says.
 // Under a host's transport, with a settings root of its own.
 class GraphViewTransportTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
 };
 
-TEST_F(GraphViewTransportTest, SynchronisedStartSetsTheGraphScrollingAgain) {
-  TransportMeter k;
-  metertest::SetUpStereo(k);
-  SetParam(k, kSync, 1);
-  Buffers b(2, 480);
+// The meter under a host transport, noting each value of the graph's scrolling the host is told
+// and whether the plug-in mutex was held at that moment.
+class ScrollWatchMeter : public TransportMeter {
+ public:
+  ScrollWatchMeter() {
+    metertest::SetUpStereo(*this);
+    SetParam(*this, kSync, 1);
+  }
+  void NotifyHostParamValue(int idx, double normalized) override {
+    if (idx == kGraph_Scroll) {
+      told.push_back(GetParam(idx)->mValue);
+      heldWhenTold.push_back(LockHeld());
+    }
+    TransportMeter::NotifyHostParamValue(idx, normalized);
+  }
+  bool LockHeld() { return metertest::MutexHeld(mPlugLock); }
+  void Blocks(int n) {
+    for (int i = 0; i < n; ++i) ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  }
+  // The transport stopped for a block and started again: a synchronised start.
+  void StartAgain() {
+    mRunning = false;
+    Blocks(1);
+    mRunning = true;
+    Blocks(1);
+  }
+  void ClearTold() {
+    told.clear();
+    heldWhenTold.clear();
+  }
+  IGraphControl* Graph() {
+    return dynamic_cast<IGraphControl*>(Controller().EditorControl(Controller().mGraphControlIdx));
+  }
+  IControl* RunStopSwitch() {
+    const int idx = Controller().mSetupPageLists[EditorController::kGraphViewList][23];
+    return Controller().EditorControl(idx);
+  }
+  // The scrolling as the parameter, the setting, the graph and the run/stop switch hold it.
+  struct Shown {
+    double param;
+    int setting;
+    int graph;
+    double runStop;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown ScrollShown() {
+    return {GetParam(kGraph_Scroll)->mValue, Controller().SettingInt(kGraph_Scroll),
+            Graph()->mScroll, RunStopSwitch()->mValue};
+  }
+  static constexpr Shown kRunning{1.0, 1, 1, 1.0};
+  static constexpr Shown kStopped{0.0, 0, 0, 0.0};
+
+  Buffers b{2, 480};
+  std::vector<double> told;
+  std::vector<bool> heldWhenTold;
+};
+
+// A graph the user stopped during one run follows the newest record again when the next run
+// starts: the block leaves that to the next call on the main thread, which turns the scrolling
+// on through its parameter, so that the switch and the host's control show it too.
+TEST_F(GraphViewTransportTest, ASynchronisedStartTurnsTheScrollingOnAtTheNextMainThreadCall) {
+  struct Case {
+    const char* call;
+    void (*apply)(ScrollWatchMeter& k);
+    bool outsideTheMutex;  // the handler holds it while it tells the host
+  };
+  const Case cases[] = {
+      {"the editor's tick", [](ScrollWatchMeter& k) { k.OnEditorIdle(); }, true},
+      {"the host's idle", [](ScrollWatchMeter& k) { k.OnHostIdle(); }, true},
+      {"a parameter change", [](ScrollWatchMeter& k) { SetParam(k, kGraph_Timescale, 3); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ScrollWatchMeter k;
+    ASSERT_NE(k.Graph(), nullptr);
+    ASSERT_EQ(k.RunStopSwitch()->mParamIdx, kGraph_Scroll);
+    k.mRunning = true;
+    k.Blocks(20);
+    k.OnEditorIdle();
+    k.SetParameterFromHostControl(kGraph_Scroll, 0.0);
+    ASSERT_EQ(k.ScrollShown(), ScrollWatchMeter::kStopped);
+    k.ClearTold();
+    k.StartAgain();
+    ASSERT_EQ(k.GetMeter().History().Count(), 1);
+    // The audio thread writes neither the parameter nor the setting and tells the host nothing.
+    EXPECT_EQ(k.ScrollShown(), ScrollWatchMeter::kStopped);
+    EXPECT_TRUE(k.told.empty());
+    c.apply(k);
+    EXPECT_EQ(k.ScrollShown(), ScrollWatchMeter::kRunning);
+    EXPECT_EQ(k.told, std::vector<double>{1.0});
+    if (c.outsideTheMutex) {
+      EXPECT_EQ(k.heldWhenTold, std::vector<bool>{false});
+    }
+    // Applied once: a later tick changes nothing.
+    k.OnEditorIdle();
+    EXPECT_EQ(k.told.size(), 1u);
+  }
+}
+
+// A stop the user makes after a start and before the editor's tick stays: the start's request
+// comes first, the user's stop after it.
+TEST_F(GraphViewTransportTest, AUserStopBeforeTheTickStays) {
+  struct Case {
+    const char* stop;
+    void (*apply)(ScrollWatchMeter& k);
+  };
+  const Case cases[] = {
+      {"the host's control",
+       [](ScrollWatchMeter& k) { k.SetParameterFromHostControl(kGraph_Scroll, 0.0); }},
+      {"the run/stop switch", [](ScrollWatchMeter& k) { k.RunStopSwitch()->ApplyValueFromUser(0.0); }},
+      {"the graph's control-wheel",
+       [](ScrollWatchMeter& k) {
+         IGraphControl* g = k.Graph();
+         IMouseMod control;
+         control.control = true;
+         g->HandleMouseWheel((g->mPlotRect.left + g->mPlotRect.right) / 2,
+                             (g->mPlotRect.top + g->mPlotRect.bottom) / 2, &control, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stop);
+    ScrollWatchMeter k;
+    SetParam(k, kDisplayMode, 1);
+    k.mRunning = true;
+    k.Blocks(20);
+    k.OnEditorIdle();
+    ASSERT_EQ(k.ScrollShown(), ScrollWatchMeter::kRunning);
+    k.StartAgain();
+    k.ClearTold();
+    c.apply(k);
+    k.OnEditorIdle();
+    k.OnHostIdle();
+    EXPECT_EQ(k.ScrollShown(), ScrollWatchMeter::kStopped);
+    // What the host was told last, if anything, is the stop.
+    if (!k.told.empty()) {
+      EXPECT_EQ(k.told.back(), 0.0);
+    }
+  }
+}
+
+// A state restored after a start and before the tick keeps the scrolling it holds.
+TEST_F(GraphViewTransportTest, AStateRestoredBeforeTheTickKeepsItsScrolling) {
+  IByteBuffer chunk;
+  {
+    ScrollWatchMeter saved;
+    SetParam(saved, kGraph_Scroll, 0);
+    ASSERT_TRUE(saved.SaveState(&chunk));
+  }
+  ScrollWatchMeter k;
   k.mRunning = true;
-  for (int i = 0; i < 20; ++i) k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  SetParam(k, kGraph_Scroll, 0);
-  auto* graph =
-      dynamic_cast<IGraphControl*>(k.Controller().EditorControl(k.Controller().mGraphControlIdx));
-  ASSERT_NE(graph, nullptr);
-  ASSERT_EQ(graph->mScroll, 0);
-  k.mRunning = false;
-  k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  k.mRunning = true;
-  k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
-  EXPECT_EQ(k.GetParam(kGraph_Scroll)->mValue, 1.0);
-  // The audio thread leaves the graph to the editor's tick.
-  EXPECT_EQ(graph->mScroll, 0);
+  k.Blocks(20);
   k.OnEditorIdle();
-  EXPECT_EQ(graph->mScroll, 1);
+  k.StartAgain();
+  ASSERT_EQ(k.LoadState(&chunk, 0), chunk.Size());
+  k.OnEditorIdle();
+  const ScrollWatchMeter::Shown shown = k.ScrollShown();
+  EXPECT_EQ(shown.param, 0.0);
+  EXPECT_EQ(shown.setting, 0);
+  EXPECT_EQ(shown.graph, 0);
 }
 
 }  // namespace
