@@ -446,8 +446,10 @@ long IPlugProcess::ReadStateChunk(hostlib::OSType id, hostlib::SFicPlugInChunk* 
     mRestoreFailure = outcome.reason.empty() ? "the plug-in refused the state" : outcome.reason;
   else
     mRestoreNote = outcome.note;
-  // Whatever the reader managed to apply, the host's controls show the plug-in's values.
+  // Whatever the reader managed to apply, the host's controls and the editor's show the
+  // plug-in's values.
   PostAllParamValues();
+  mPlug->RefreshParamControls();
   BumpChunkChangeCounter();
   return ok ? hostlib::kNoErr : hostlib::kErrChunk;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "framework/graphics/IGraphicsHeadless.h"
 #include "framework/graphics/mac/IGraphicsMac.h"
@@ -100,6 +101,25 @@ TEST_F(ProcessEditorTest, OpensClosesAndReopensWithTheControlsKept) {
   // Deleting the instance with the editor open closes it first.
   inst.reset();
   EXPECT_EQ(wsys::MainEventLoop().TimerCount(), 0);
+}
+
+// A state the host restores while the editor is open shows in its controls, as in the host's.
+TEST_F(ProcessEditorTest, ARestoredStateShowsInTheOpenEditor) {
+  auto inst = Make();
+  ASSERT_TRUE(inst);
+  int w = 0, h = 0;
+  ASSERT_TRUE(inst->EditorSize(&w, &h));
+  wsys::EditorSession session(w, h);
+  ASSERT_TRUE(inst->OpenEditor(session.GetWindow()));
+  std::vector<std::uint8_t> atZero;
+  ASSERT_EQ(inst->SaveState(&atZero), hostlib::kNoErr);
+  ASSERT_EQ(inst->SetControlFromText(inst->FindControl("Gain"), "-60"), hostlib::kNoErr);
+  session.Ticks(2);
+  ASSERT_EQ(session.GetWindow()->Screen().At(150, 30), Word(testmodule::kTrack));
+  ASSERT_EQ(inst->LoadState(atZero), hostlib::kNoErr);
+  session.Ticks(2);
+  EXPECT_EQ(session.GetWindow()->Screen().At(150, 30), Word(testmodule::kBar));
+  inst->CloseEditor();
 }
 
 TEST_F(ProcessEditorTest, NoMacEditorOrNoPlugInMeansNoView) {
