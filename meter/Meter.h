@@ -99,6 +99,9 @@ class Meter {
   // transport was stopped (Sync on)" ("... never started ..." before it first ran), or "" while
   // it measures.
   long long MeasuredFrames(const char** whyNot) const;
+  // The host blocks processed since construction (under the plug-in mutex): whether audio came
+  // since a reader last looked.
+  long long ProcessedBlocks() const { return mProcessedBlocks; }
 
   // ---- Alerts, markers and the memory ----
   // An alert's record takes mode, level and period from the settings and starts afresh.
@@ -248,6 +251,7 @@ class Meter {
   Measurement mMeasurement;
   long mMeasurementStarts = 0;
   long long mMeasuredFrames = 0;
+  long long mProcessedBlocks = 0;
   char mLastStartReason[64] = "";
   EditorRequests mEditorRequests;
 

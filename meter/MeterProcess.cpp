@@ -170,6 +170,7 @@ void Meter::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     PassFrames(channels, nFrames);
   }
   RunBlockTicks(nFrames);
+  ++mProcessedBlocks;
   // The measurement clock, by the block's frames, while measuring.
   if (mMeasurement.measuring) mMeasurement.clock.Advance(nFrames);
 }

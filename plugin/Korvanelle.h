@@ -272,6 +272,9 @@ class Korvanelle : public IPlugRTAS,
   bool mInParamChange = false;
   // A graph gesture asks the idle refresh for a fresh frame.
   bool mGestureRefresh = false;
+  // The meter's processed blocks at the editor's last tick and at its last readout refresh.
+  long long mBlocksAtLastTick = 0;
+  long long mBlocksAtLastRefresh = 0;
   double mCompactWidthFactor = 304.0 / 832.0;
 
   const EditorBuild* mEditorBuild = nullptr;  // the module's; lives for the process

@@ -74,11 +74,18 @@ void Korvanelle::OnEditorIdle() {
     std::lock_guard<std::recursive_mutex> lock(mPlugLock);
     const bool gesture = mGestureRefresh;
     mGestureRefresh = false;
-    if (mMeter.TakeEditorRequest(EditorRequest::kRefreshReadouts) || gesture) {
+    // The audio stopped (no block came since the last tick) after blocks the readouts do not
+    // show yet: they show where the measurement ended, as an editor opened now would, and not
+    // where it stood at the last refresh tick of the audio.
+    const long long blocks = mMeter.ProcessedBlocks();
+    const bool audioStopped = blocks == mBlocksAtLastTick && blocks != mBlocksAtLastRefresh;
+    mBlocksAtLastTick = blocks;
+    if (mMeter.TakeEditorRequest(EditorRequest::kRefreshReadouts) || gesture || audioStopped) {
       // One snapshot of the meter for every readout, bar and indicator of this refresh.
       const MeterSnapshot snapshot = mMeter.TakeSnapshot();
       mController.UpdateReadouts(snapshot, snapshot.measuring, transport);
       mController.UpdateMeterControls(snapshot);
+      mBlocksAtLastRefresh = blocks;
     }
     // A request left while the outputs are off waits until they are on again.
     if (mMeter.SettingInt(kWriteAutomationData) != 0 &&

@@ -394,8 +394,11 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
   }
   progress.Clear();
   if (failed.empty()) failed = RenderTail(o, in.Rate(), inst, windows, bounce, sink, op, &peak);
-  // As an editor opened after the audio ticks once, an open one ticks once more.
-  if (failed.empty()) failed = TickEditor(0, in.Rate(), inst, windows);
+  // An open editor goes on ticking after the audio, as a host's does: a frame right after the
+  // last block, and one with no audio since, at which the readouts show where the measurement
+  // ended, as an editor opened after the audio shows it.
+  for (int frame = 0; frame < 2 && failed.empty(); ++frame)
+    failed = TickEditor(0, in.Rate(), inst, windows);
   if (!failed.empty()) return failed;
   for (const std::string& w : in.EndWarnings()) Warn(w);
   // --seconds beyond the file's end renders the file whole.

@@ -113,6 +113,22 @@ TEST(KvhostMeter, PhotographsTheEditorAtItsScaleAndLayout) {
   }
 }
 
+// The time readout at the end of the audio reads where the measurement ended, whether the
+// editor was open during the run or is opened after it; the blocks do not end on the
+// editor's refresh period (60 s at 48 kHz is 5625 blocks of 512 frames, the refresh comes every
+// second block).
+TEST(KvhostMeter, TheTimeReadoutReadsTheWholeRunWithTheEditorOpenOrOpenedAfter) {
+  for (const char* editor : {"", " --editor"}) {
+    int rc = 0;
+    const std::string out =
+        RunKvhost(std::string(kEbu) + " --seconds 60 --block 512" + editor, &rc);
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_NE(JsonField(JsonField(out, "readouts"), "Time").find("00:01:00.0\""),
+              std::string::npos)
+        << editor << "\n" << out.substr(0, 800);
+  }
+}
+
 TEST(KvhostMeter, ASynchronisedStartMeasuresFromWhereTheScriptPlays) {
   int rc = 0;
   // With "Sync" on the meter measures while the host transport runs, and restarts when it

@@ -131,7 +131,7 @@ TEST_F(KvhostTest, PhotographsTheEditorTickedByTheAudio) {
                      script + "' --editor-png '" + png + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   // One tick per 1/60 s of the 24000 rendered frames at 48 kHz, and one after the last block.
-  EXPECT_TRUE(Has(r.out, "\"editorTicks\":31")) << r.out;
+  EXPECT_TRUE(Has(r.out, "\"editorTicks\":32")) << r.out;
 
   const auto shot = kvimg::LoadPng(png);
   ASSERT_TRUE(shot);
@@ -197,7 +197,7 @@ TEST_F(KvhostTest, TheScriptRunsItsLinesAtTheirFrameOfTheAudio) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "\"latency\":64")) << r.out;
   // The editor opened for the editor line; its double click set Gain back to 0 dB.
-  EXPECT_TRUE(Has(r.out, "\"editorTicks\":31")) << r.out;
+  EXPECT_TRUE(Has(r.out, "\"editorTicks\":32")) << r.out;
   const std::size_t gain = r.out.find("\"name\":\"Gain\"");
   ASSERT_NE(gain, std::string::npos) << r.out;
   EXPECT_EQ(r.out.substr(r.out.find("\"text\":", gain), 13), "\"text\":\"0.0\"}") << r.out;
