@@ -7,8 +7,11 @@
 # The save is measured at the longer length: the most resident while the module writes its
 # state, less what was resident before and less the host's own copy of the chunk, is what the
 # plug-in's save costs; the restore of that state into a fresh instance likewise, less the
-# state file the host read and the records the plug-in then holds. Limits: 300 bytes a record,
-# 1.5 times the chunk for a save or a restore; the script fails when one is passed.
+# state file the host read and the records the plug-in then holds. The peak of the whole run
+# (reached while the state is saved at the end, when the history and the chunk are both held)
+# likewise gives its growth per record. Limits: 300 bytes a record after the audio, 500 bytes a
+# record at the run's peak (the history and one copy of the chunk), 1.5 times the chunk for a
+# save or a restore; the script fails when one is passed.
 # Not run by CI: the editor-open run of 2 hours draws every frame of it (several minutes).
 #
 # usage: bench/kvhost-memory.sh [build-dir] [work-dir]
@@ -55,6 +58,15 @@ for editor in 0 1; do
   echo "$what: resident after ${SHORT} s ${short_kb} kB, after ${LONG} s ${long_kb} kB:" \
     "$per bytes per history record"
   check "$per" 300 "bytes per record, $what"
+
+  # The run's peak, at the save: its growth per record between the two lengths.
+  set -- $(figures save "$WORK/short-$editor.log")
+  short_peak=$2
+  set -- $(figures save "$WORK/long-$editor.log")
+  peak_per=$(awk -v a="$short_peak" -v b="$2" -v n=$(( (LONG - SHORT) * 10 )) \
+    'BEGIN { printf "%.0f", (b - a) * 1024 / n }')
+  echo "  peak of the run (at the save): $peak_per bytes per history record"
+  check "$peak_per" 500 "peak bytes per record, $what"
 
   # The save at the longer length: before, peak, chunk bytes, after.
   set -- $(figures save "$WORK/long-$editor.log")

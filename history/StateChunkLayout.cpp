@@ -72,13 +72,15 @@ ListEnd ReadList(const Words& w, int* p, int which, HistoryList* list, StateChun
   if (!w.Get(*p, &word)) return ListEnd::kCut;
   const int32_t count = static_cast<int32_t>(word);
   r->value = count;
-  if (count < 0 || count > list->Capacity()) {
+  const int capacity = list ? list->Capacity() : HistoryList::kDefaultCapacity;
+  if (count < 0 || count > capacity) {
     r->history = HistoryRestore::kBadCount;
     r->result = *p;
     return ListEnd::kStopped;
   }
   r->counts[which] = count;
   *p += 4;
+  r->starts[which] = *p;
   // Only the records that lie in the buffer are read: a count is bounded by the bytes left
   // before anything is stored, so no count makes the reader allocate for records that are
   // not there.
@@ -93,7 +95,7 @@ ListEnd ReadList(const Words& w, int* p, int which, HistoryList* list, StateChun
       r->result = *p;
       return ListEnd::kStopped;
     }
-    if (!list->Append(record)) {
+    if (list && !list->Append(record)) {
       r->history = HistoryRestore::kNoMemory;
       r->result = *p;
       return ListEnd::kStopped;
@@ -111,8 +113,8 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
                               HistoryList* stored) {
   StateChunkRead r;
   r.result = startPos;
-  history->Clear();
-  stored->Clear();
+  if (history) history->Clear();
+  if (stored) stored->Clear();
   const Words w{data, data ? size : 0};
 
   // Header and version.
@@ -207,8 +209,8 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
     end = ListEnd::kStopped;
   }
   if (end == ListEnd::kStopped) {
-    history->Clear();
-    stored->Clear();
+    if (history) history->Clear();
+    if (stored) stored->Clear();
     return r;
   }
   r.list = -1;
@@ -304,24 +306,10 @@ std::string DescribeHistoryRestore(const StateChunkRead& r) {
   return "";
 }
 
-bool ReadStateChunkHistory(const uint8_t* data, size_t size, std::vector<HistoryRecord>* history,
-                           std::vector<HistoryRecord>* stored) {
-  history->clear();
-  stored->clear();
-  if (!data || size > static_cast<size_t>(INT_MAX)) return false;
-  const int n = static_cast<int>(size);
-  HistoryList a, b;
-  const StateChunkRead r = ReadSavedStateChunk(data, n, &a, &b);
-  if (!r.TakesLists()) return false;
-  try {
-    history->reserve(static_cast<size_t>(a.Count()));
-    stored->reserve(static_cast<size_t>(b.Count()));
-    for (int i = 0; i < a.Count(); ++i) history->push_back(*a.At(i));
-    for (int i = 0; i < b.Count(); ++i) stored->push_back(*b.At(i));
-  } catch (const std::bad_alloc&) {
-    history->clear();
-    stored->clear();
+bool SavedRecordAt(const uint8_t* data, const StateChunkRead& read, int which, int i,
+                   HistoryRecord* out) {
+  if (!data || which < 0 || which > 1 || i < 0 || i >= read.read[which] || read.starts[which] < 0)
     return false;
-  }
+  DecodeHistoryRecord(data + read.starts[which] + static_cast<long long>(i) * kRecordBytes, out);
   return true;
 }

@@ -80,6 +80,7 @@ struct StateChunkRead {
   long long value = 0;    // the history version or record count found, the faulty record
   int counts[2] = {-1, -1};     // each list's record count, -1 where it was not read
   int read[2] = {0, 0};         // the records read of each list
+  int starts[2] = {-1, -1};     // where each list's first record lies in the data, -1 unread
   const char* field = nullptr;  // the field outside its range
   StateRefusal refusal = StateRefusal::kEmpty;  // kNone when accepted
   std::string paramReason;                      // why the parameter section was refused (kParams)
@@ -96,7 +97,8 @@ struct StateChunkRead {
 using ParamSectionReader = std::function<int(int pos, std::string* why)>;
 
 // Reads the chunk at startPos of data (size bytes). history and stored receive the lists
-// (emptied first; they hold records only when the result TakesLists).
+// (emptied first; they hold records only when the result TakesLists). Either may be null: its
+// records are then checked and left where they lie (starts), taking no memory.
 StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
                               const ParamSectionReader& readParams, HistoryList* history,
                               HistoryList* stored);
@@ -117,7 +119,7 @@ std::string DescribeStateRefusal(const StateChunkRead& read);
 // whole, or when the chunk was not accepted).
 std::string DescribeHistoryRestore(const StateChunkRead& read);
 
-// Reads both history lists of a state chunk that starts at data, for a report. False when the
-// bytes are not such a chunk or its lists are not taken (TakesLists); the lists are then empty.
-bool ReadStateChunkHistory(const uint8_t* data, size_t size, std::vector<HistoryRecord>* history,
-                           std::vector<HistoryRecord>* stored);
+// Record i of list `which` (0 running, 1 stored copy) of the chunk a read checked, decoded from
+// where it lies in data; false outside the records read.
+bool SavedRecordAt(const uint8_t* data, const StateChunkRead& read, int which, int i,
+                   HistoryRecord* out);

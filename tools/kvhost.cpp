@@ -498,7 +498,8 @@ StepError SaveState(const Options& o, kvhost::HostInstance* inst, kvhost::RunRep
   if (saved == hostlib::kNoErr &&
       chunk.size() >= static_cast<std::size_t>(hostlib::kChunkHeaderSize)) {
     report->meter = kvhost::ReadMeterReport(chunk.data() + hostlib::kChunkHeaderSize,
-                                            chunk.size() - hostlib::kChunkHeaderSize);
+                                            chunk.size() - hostlib::kChunkHeaderSize,
+                                            report->restored.records);
   }
   if (!o.saveState.empty()) *stateToSave = std::move(chunk);
   return {};

@@ -117,18 +117,15 @@ std::string TimerText(const HistoryRecord& h) {
 // measurement emptied it.
 std::string RestoredText(const RunReport& r) {
   const RestoredRecords& restored = r.restored.records;
-  const std::vector<HistoryRecord>& records = r.meter.history;
   std::string t = std::to_string(restored.count) + " records from " + r.restored.file;
   if (r.restored.scriptLine > 0)
     t += " (script line " + std::to_string(r.restored.scriptLine) + ", at " +
          TimeIntoAudio(Seconds(r, r.restored.atFrame)) + ")";
-  if (!BeginsWithRestored(records, restored))
-    return t + ", emptied when the measurement started anew";
-  const std::size_t n = static_cast<std::size_t>(restored.count);
-  t += ", " + TimerText(records.front()) + " to " + TimerText(records[n - 1]);
-  if (records.size() == n) return t + "; no record measured after them";
-  return t + "; the new measurement follows from " + TimerText(records[n]) + " (" +
-         std::to_string(records.size() - n) + " records), and the readings below are of the new audio alone";
+  if (!r.meter.restoredKept) return t + ", emptied when the measurement started anew";
+  t += ", " + TimerText(restored.first) + " to " + TimerText(restored.last);
+  if (!r.meter.recordAfterRestored) return t + "; no record measured after them";
+  return t + "; the new measurement follows from " + TimerText(r.meter.afterRestored) + " (" +
+         std::to_string(r.meter.records - restored.count) + " records), and the readings below are of the new audio alone";
 }
 
 std::string Level(double v, const char* unit) {
@@ -264,8 +261,8 @@ std::string MeterSummary(const RunReport& r) {
   if (Text(r, "WFilter Mode") == "Off")
     t += "              (no frequency weighting: levels in dB, not loudness in LUFS; for EBU R128\n"
          "              use --preset \"EBU R128 LUFS +18\", as scripts/run.sh does)\n";
-  if (r.meter.history.empty()) return t + ReadoutSummary(r);
-  const HistoryRecord& h = r.meter.history.back();
+  if (r.meter.records == 0) return t + ReadoutSummary(r);
+  const HistoryRecord& h = r.meter.newest;
   // Loudness in LUFS is K-weighted; any other weighting gives a level in dB.
   const std::string weighting = Text(r, "WFilter Mode");
   const char* lufs = weighting.empty() || weighting == "Leq(K)" ? "LUFS" : "dB";
@@ -341,8 +338,7 @@ std::string MeasuredJson(const RunReport& r) {
 std::string RestoredJson(const RunReport& r) {
   const RestoredRecords& restored = r.restored.records;
   if (restored.count == 0) return "null";
-  const std::vector<HistoryRecord>& records = r.meter.history;
-  const bool kept = BeginsWithRestored(records, restored);
+  const bool kept = r.meter.restoredKept;
   std::string j = "{\"file\":" + JsonString(r.restored.file);
   if (r.restored.scriptLine > 0)
     j += ",\"scriptLine\":" + std::to_string(r.restored.scriptLine) +
@@ -350,10 +346,9 @@ std::string RestoredJson(const RunReport& r) {
   j += ",\"count\":" + std::to_string(restored.count) +
                   ",\"kept\":" + (kept ? "true" : "false");
   if (kept) {
-    const std::size_t n = static_cast<std::size_t>(restored.count);
-    j += ",\"firstTime\":" + JsonString(TimerText(records.front()));
-    j += ",\"lastTime\":" + JsonString(TimerText(records[n - 1]));
-    j += ",\"newRecords\":" + std::to_string(records.size() - n);
+    j += ",\"firstTime\":" + JsonString(TimerText(restored.first));
+    j += ",\"lastTime\":" + JsonString(TimerText(restored.last));
+    j += ",\"newRecords\":" + std::to_string(r.meter.records - restored.count);
   }
   return j + "}";
 }
@@ -436,16 +431,15 @@ std::string ReportJson(const RunReport& r) {
   j += ",\"measured\":" + MeasuredJson(r);
   j += ",\"restored\":" + RestoredJson(r);
   if (r.meter.valid) {
-    j += ",\"records\":" + std::to_string(r.meter.history.size());
-    j += ",\"storedRecords\":" + std::to_string(r.meter.stored.size());
-    j += ",\"last\":" + (r.meter.history.empty() ? std::string("null")
-                                                 : HistoryRecordJson(r.meter.history.back()));
+    j += ",\"records\":" + std::to_string(r.meter.records);
+    j += ",\"storedRecords\":" + std::to_string(r.meter.storedRecords);
+    j += ",\"last\":" + (r.meter.records == 0 ? std::string("null") : HistoryRecordJson(r.meter.newest));
     const ControlState* target = Control(r, "IL Target Level");
     if (target) {
       j += ",\"target\":" + JsonNumber(target->plain);
-      const bool valid = !r.meter.history.empty() && IsValidLevel(r.meter.history.back().integrated);
+      const bool valid = r.meter.records > 0 && IsValidLevel(r.meter.newest.integrated);
       j += ",\"targetDifference\":" +
-           (valid ? JsonNumber(std::round((r.meter.history.back().integrated - target->plain) * 10.0) / 10.0)
+           (valid ? JsonNumber(std::round((r.meter.newest.integrated - target->plain) * 10.0) / 10.0)
                   : std::string("null"));
     }
   }
@@ -517,9 +511,9 @@ std::string ReportText(const RunReport& r, bool listControls) {
     t += "controls    " + std::to_string(r.controls.size()) + " (--controls lists them)\n";
   }
   if (r.meter.valid) {
-    t += "history     " + std::to_string(r.meter.history.size()) + " records (stored copy " +
-         std::to_string(r.meter.stored.size()) + ")\n";
-    if (!r.meter.history.empty()) t += "last record\n" + HistoryRecordText(r.meter.history.back());
+    t += "history     " + std::to_string(r.meter.records) + " records (stored copy " +
+         std::to_string(r.meter.storedRecords) + ")\n";
+    if (r.meter.records > 0) t += "last record\n" + HistoryRecordText(r.meter.newest);
   }
   return t;
 }

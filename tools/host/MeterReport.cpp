@@ -75,33 +75,44 @@ bool IsValidLevel(double v) { return std::isfinite(v) && v > -143.25; }
 RestoredRecords RestoredRecordsOf(const uint8_t* data, size_t size) {
   RestoredRecords restored;
   if (!data || size > static_cast<size_t>(INT32_MAX)) return restored;
-  // The same reader as the meter's, so the records are those the meter takes.
-  HistoryList history, stored;
-  const StateChunkRead read = ReadSavedStateChunk(data, static_cast<int>(size), &history, &stored);
-  if (read.TakesLists() && history.Count() > 0) {
-    restored.count = history.Count();
-    restored.first = *history.At(0);
-    restored.last = *history.At(history.Count() - 1);
-  }
+  // The same reader as the meter's, so the records are those the meter takes; they are checked
+  // where they lie, none is held.
+  const StateChunkRead read = ReadSavedStateChunk(data, static_cast<int>(size), nullptr, nullptr);
+  const int n = read.read[0];
+  if (read.TakesLists() && n > 0 && SavedRecordAt(data, read, 0, 0, &restored.first) &&
+      SavedRecordAt(data, read, 0, n - 1, &restored.last))
+    restored.count = n;
   return restored;
 }
 
-bool BeginsWithRestored(const std::vector<HistoryRecord>& history, const RestoredRecords& restored) {
-  // Compared as the images the state holds, so that any value (a NaN too) matches itself.
-  const auto same = [](const HistoryRecord& a, const HistoryRecord& b) {
-    std::uint8_t x[HistoryImage::kSize], y[HistoryImage::kSize];
-    EncodeHistoryRecord(a, x);
-    EncodeHistoryRecord(b, y);
-    return std::memcmp(x, y, sizeof x) == 0;
-  };
-  const std::size_t n = static_cast<std::size_t>(restored.count);
-  return n > 0 && history.size() >= n && same(history.front(), restored.first) &&
-         same(history[n - 1], restored.last);
+namespace {
+
+// Compared as the images the state holds, so that any value (a NaN too) matches itself.
+bool SameRecord(const HistoryRecord& a, const HistoryRecord& b) {
+  std::uint8_t x[HistoryImage::kSize], y[HistoryImage::kSize];
+  EncodeHistoryRecord(a, x);
+  EncodeHistoryRecord(b, y);
+  return std::memcmp(x, y, sizeof x) == 0;
 }
 
-MeterReport ReadMeterReport(const uint8_t* data, size_t size) {
+}  // namespace
+
+MeterReport ReadMeterReport(const uint8_t* data, size_t size, const RestoredRecords& restored) {
   MeterReport r;
-  r.valid = ReadStateChunkHistory(data, size, &r.history, &r.stored);
+  if (!data || size > static_cast<size_t>(INT32_MAX)) return r;
+  const StateChunkRead read = ReadSavedStateChunk(data, static_cast<int>(size), nullptr, nullptr);
+  if (!read.TakesLists()) return r;
+  r.valid = true;
+  r.records = read.read[0];
+  r.storedRecords = read.read[1];
+  if (r.records > 0) SavedRecordAt(data, read, 0, r.records - 1, &r.newest);
+  const int n = restored.count;
+  HistoryRecord first, last;
+  r.restoredKept = n > 0 && r.records >= n && SavedRecordAt(data, read, 0, 0, &first) &&
+                   SavedRecordAt(data, read, 0, n - 1, &last) &&
+                   SameRecord(first, restored.first) && SameRecord(last, restored.last);
+  if (r.restoredKept && r.records > n)
+    r.recordAfterRestored = SavedRecordAt(data, read, 0, n, &r.afterRestored);
   return r;
 }
 

@@ -10,18 +10,23 @@
 
 namespace kvhost {
 
+// Read from the state chunk kvhost saved without holding its records: what each list holds,
+// the newest record, and whether the history a restore brought still begins the running list
+// (then the first record measured after it).
 struct MeterReport {
   bool valid = false;  // the chunk was a meter state with a history section
-  std::vector<HistoryRecord> history;
-  std::vector<HistoryRecord> stored;
+  int records = 0;
+  int storedRecords = 0;
+  HistoryRecord newest;  // when records > 0
+  bool restoredKept = false;
+  bool recordAfterRestored = false;
+  HistoryRecord afterRestored;  // the first record after the restored ones, when there is one
 };
 
 // Whether a level of a record or an output is a measurement: finite and above the floor that
 // the meter shows for silence and for what it has not measured (-143.3 and -144).
 bool IsValidLevel(double v);
 
-// data/size: the plug-in's state as the host stores it (after the host's chunk header).
-MeterReport ReadMeterReport(const uint8_t* data, size_t size);
 
 // The running history a meter state restores: how many records, and the first and the last of
 // them, by which they are found again in the history after a run.
@@ -44,8 +49,10 @@ struct RestoredHistory {
   long long atFrame = 0;
 };
 
-// Whether history still begins with the restored records (no new start emptied them).
-bool BeginsWithRestored(const std::vector<HistoryRecord>& history, const RestoredRecords& restored);
+// data/size: the plug-in's state as the host stores it (after the host's chunk header), read
+// with the meter's own reader; `restored`: the history a restore brought before or during the
+// run, found again at the running list's start unless a new start emptied it.
+MeterReport ReadMeterReport(const uint8_t* data, size_t size, const RestoredRecords& restored);
 
 // The record's fields as one JSON object: "integrated": -23.0, ..., "alertFlags": [0, ...];
 // a level that is no measurement is null.
