@@ -282,7 +282,7 @@ TEST(HostControlSettings, TheListNamesRangesTextsAndDefaults) {
 }
 
 // The options' numbers are decimal too, and the rate a whole number of Hz: anything else is
-// refused in one line.
+// refused in one line, as are the built-in signal's rate and channels given with a file.
 TEST(HostOptions, NumbersAreDecimalAndTheRateWhole) {
   struct Case {
     std::vector<std::string> args;
@@ -299,6 +299,10 @@ TEST(HostOptions, NumbersAreDecimalAndTheRateWhole) {
       {{"--rate", "0xac44"}, "--rate needs a whole number of Hz"},
       {{"--block", "+512"}, "--block needs a whole number from 1 to"},
       {{"--channels", "2"}, ""},
+      // A file plays at its own rate and channel count; --seconds limits it.
+      {{"--rate", "44100", "a.wav"}, "--rate describes the built-in signal; a.wav is played"},
+      {{"a.wav", "--channels", "6"}, "--channels describes the built-in signal; a.wav is played"},
+      {{"--seconds", "10", "a.wav"}, ""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"kvhost", "--module", "m.so"};

@@ -1,5 +1,7 @@
 #include "tools/host/HostOptions.h"
 
+#include "framework/plug/PlugText.h"
+
 #include "tools/host/DecimalNumbers.h"
 
 namespace kvhost {
@@ -33,8 +35,10 @@ const char* const kUsage =
     "                      Routing\" to its speaker layout (its channel map, or for 6 channels\n"
     "                      L R C LFE Ls Rs) before the --set values\n"
     "  --block N           host block size in frames (default 512)\n"
-    "  --rate HZ           sample rate of the built-in signal in whole Hz (default 48000)\n"
-    "  --channels N        channels of the built-in signal, 1 to 8 (default 2)\n"
+    "  --rate HZ           sample rate of the built-in signal in whole Hz (default 48000;\n"
+    "                      refused with a file, which plays at its own rate)\n"
+    "  --channels N        channels of the built-in signal, 1 to 8 (default 2; refused with a\n"
+    "                      file)\n"
     "  --seconds S         length of the built-in signal, up to 86400 (default 2); with FILE\n"
     "                      only its first S seconds are rendered, measured and written\n"
     "  --bypass            render with the master bypass on\n"
@@ -117,6 +121,7 @@ bool ParseDouble(const char* s, double lo, double hi, double* out) {
 const char* HostUsage() { return kUsage; }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error) {
+  const char* signalOption = nullptr;  // the last option of the built-in signal given
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](const char** v) {
@@ -200,12 +205,14 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
         return false;
       }
       o->rate = rate;
+      signalOption = "--rate";
     } else if (a == "--channels") {
       if (!value(&v)) return false;
       if (!ParseInt(v, 1, kMaxChannels, &o->channels)) {
         *error = "--channels needs a whole number from 1 to 8";
         return false;
       }
+      signalOption = "--channels";
     } else if (a == "--seconds") {
       if (!value(&v)) return false;
       if (!ParseDouble(v, 0.001, 86400.0, &o->seconds)) {
@@ -225,6 +232,13 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
   }
   if (o->module.empty()) {
     *error = "no module given (--module PATH)";
+    return false;
+  }
+  // A file brings its own rate and channels.
+  if (signalOption && !o->input.empty()) {
+    *error = std::string(signalOption) + " describes the built-in signal; " +
+             kvplug::ShownText(o->input, o->input.size()) +
+             " is played at its own rate and channel count";
     return false;
   }
   return true;
