@@ -21,11 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/MeterModule.h"
 #include "platform/hostdriver/HostDriver.h"
-
-#ifndef KV_METER_MODULE_PATH
-#error "KV_METER_MODULE_PATH must name the meter module"
-#endif
 
 namespace {
 
@@ -35,14 +32,7 @@ constexpr double kWarmUpSeconds = 1.0;
 // for the 3 s short-term window to fill.
 constexpr double kTimedSeconds = 20.0;
 
-// The module stays loaded for the whole program: it is opened once, at first use.
-kvhost::HostModule* MeterModule(std::string* error) {
-  static std::string openError;
-  static std::unique_ptr<kvhost::HostModule> module =
-      kvhost::HostModule::Open(KV_METER_MODULE_PATH, &openError);
-  *error = openError;
-  return module.get();
-}
+using kvbench::MeterModule;
 
 // A deterministic test programme of a whole number of host blocks (about one second),
 // played in a loop: per channel a 997 Hz tone plus white noise, each at -23 dBFS RMS (about

@@ -15,42 +15,22 @@
 #include <memory>
 #include <thread>
 
+#include "bench/support/DayOfRecords.h"
 #include "controls/graph/IGraphControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "tests/plugin/MeterTestUtil.h"
 
 namespace {
 
-constexpr int kDayRecords = 864000;
+using kvbench::kDayRecords;
 constexpr int kOneHour = 11;    // "1 hr"
 constexpr int kOneDay = 17;     // "24 hr"
 
-// A day of records put into the meter's history as a state restore puts them: the loudness
-// wanders between -35 and -12 LUFS, a marker every ten minutes and an alert now and then.
+// A day of records put into the meter's history as a state restore puts them.
 bool FillDay(Meter& meter) {
   HistoryList list(meter.History().Capacity());
-  HistoryRecord r;
-  r.peakMode = 1;
   for (int i = 0; i < kDayRecords; ++i) {
-    const double phase = i / 3000.0;
-    r.shortTerm = -23.0 + 8.0 * std::sin(phase) + 3.0 * std::sin(phase * 7.3);
-    r.momentary = r.shortTerm + 2.0 * std::sin(i / 7.0);
-    r.integrated = -23.0 + 0.5 * std::sin(phase / 50.0);
-    r.integratedLevelGated = r.integrated;
-    r.range = 9.0;
-    r.rangeLow = -30.0;
-    r.rangeHigh = -17.0;
-    r.plr = 12.0 + 4.0 * std::sin(phase / 3.0);
-    r.psr = 8.0 + 3.0 * std::sin(phase / 2.0);
-    r.truePeak = r.shortTerm + 10.0;
-    const int t = i;
-    r.timerHours = t / 36000;
-    r.timerMinutes = (t / 600) % 60;
-    r.timerSeconds = (t / 10) % 60;
-    r.timerTenths = t % 10;
-    r.marked = i % 6000 == 0 ? 1 : 0;
-    r.alertFlags[5] = r.shortTerm > -16.0 ? 1 : 0;  // SL Max
-    if (!list.Append(r)) return false;
+    if (!list.Append(kvbench::DayRecord(i))) return false;
   }
   return metertest::PutHistory(meter, list);
 }

@@ -24,28 +24,21 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/DayOfRecords.h"
+#include "bench/support/MeterModule.h"
 #include "history/HistoryRecord.h"
 #include "history/StateChunkLayout.h"
 #include "platform/hostdriver/HostDriver.h"
 #include "platform/hostlib/HostFacing.h"
 
-#ifndef KV_METER_MODULE_PATH
-#error "KV_METER_MODULE_PATH must name the meter module"
-#endif
 
 namespace {
 
 constexpr int kHostBlock = 512;
 constexpr double kRate = 48000.0;
-constexpr int kDayRecords = 864000;
+using kvbench::kDayRecords;
+using kvbench::MeterModule;
 
-kvhost::HostModule* MeterModule(std::string* error) {
-  static std::string openError;
-  static std::unique_ptr<kvhost::HostModule> module =
-      kvhost::HostModule::Open(KV_METER_MODULE_PATH, &openError);
-  *error = openError;
-  return module.get();
-}
 
 void PutWord(std::vector<std::uint8_t>* b, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b->push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -57,25 +50,12 @@ std::uint32_t WordAt(const std::vector<std::uint8_t>& b, std::size_t pos) {
   return v;
 }
 
-// A day of records: the loudness wanders between -35 and -12 LUFS, a marker every ten minutes.
+// A day of records as one list of the chunk: its count and record images.
 void PutDay(std::vector<std::uint8_t>* chunk) {
   PutWord(chunk, kDayRecords);
-  HistoryRecord r;
-  r.peakMode = 1;
   std::uint8_t image[HistoryImage::kSize];
   for (int i = 0; i < kDayRecords; ++i) {
-    const double phase = i / 3000.0;
-    r.shortTerm = -23.0 + 8.0 * std::sin(phase) + 3.0 * std::sin(phase * 7.3);
-    r.momentary = r.shortTerm + 2.0 * std::sin(i / 7.0);
-    r.integrated = -23.0 + 0.5 * std::sin(phase / 50.0);
-    r.integratedLevelGated = r.integrated;
-    r.truePeak = r.shortTerm + 10.0;
-    r.timerHours = i / 36000;
-    r.timerMinutes = (i / 600) % 60;
-    r.timerSeconds = (i / 10) % 60;
-    r.timerTenths = i % 10;
-    r.marked = i % 6000 == 0 ? 1 : 0;
-    EncodeHistoryRecord(r, image);
+    EncodeHistoryRecord(kvbench::DayRecord(i), image);
     chunk->insert(chunk->end(), image, image + HistoryImage::kSize);
   }
 }

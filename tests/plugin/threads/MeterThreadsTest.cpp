@@ -123,6 +123,20 @@ std::vector<std::uint8_t> Join(const StateParts& s, std::uint32_t running) {
   return c;
 }
 
+// A settings folder of the test's own (the meter's default preset and exports), removed at the
+// end; the meter module opened from it.
+struct SettingsRoot {
+  SettingsRoot() {
+    if (!mkdtemp(path)) path[0] = '\0';
+    setenv("XDG_DATA_HOME", path, 1);
+  }
+  ~SettingsRoot() {
+    std::error_code ec;
+    if (path[0]) std::filesystem::remove_all(path, ec);
+  }
+  char path[40] = "/tmp/kv-meter-threads-XXXXXX";
+};
+
 // Renders blocks of a tone as fast as it can on a thread of its own until stopped.
 class Playback {
  public:
@@ -348,9 +362,8 @@ TEST(MeterThreadsTest, SynchronisedStartsAndExportsWithTheGraphOpen) {
 // with no audio gives (the records appended meanwhile are not in it, none of its bytes differ),
 // and a restore while the audio plays takes the state's settings and both its lists.
 TEST(MeterThreadsTest, StateSavedAndRestoredWhilePlaying) {
-  char root[] = "/tmp/kv-meter-state-XXXXXX";
-  ASSERT_NE(mkdtemp(root), nullptr);
-  setenv("XDG_DATA_HOME", root, 1);
+  const SettingsRoot root;
+  ASSERT_TRUE(root.path[0]);
   {
     std::string error;
     auto module = kvhost::HostModule::Open(KV_METER_MODULE, &error);
@@ -414,17 +427,14 @@ TEST(MeterThreadsTest, StateSavedAndRestoredWhilePlaying) {
     EXPECT_EQ(now.stored, rest.stored);
     EXPECT_EQ(now.storedImages, rest.storedImages);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
 }
 
 // The host's size call fixes the state that its write hands over: records measured between the
 // two calls are not in it, so the chunk the host allocated from the size always fits, and it
 // holds the bytes a save at the size call's moment gives.
 TEST(MeterThreadsTest, TheSizeCallFixesTheStateTheWriteHandsOver) {
-  char root[] = "/tmp/kv-meter-size-XXXXXX";
-  ASSERT_NE(mkdtemp(root), nullptr);
-  setenv("XDG_DATA_HOME", root, 1);
+  const SettingsRoot root;
+  ASSERT_TRUE(root.path[0]);
   {
     std::string error;
     auto module = kvhost::HostModule::Open(KV_METER_MODULE, &error);
@@ -458,8 +468,6 @@ TEST(MeterThreadsTest, TheSizeCallFixesTheStateTheWriteHandsOver) {
     ASSERT_EQ(inst->SaveState(&later), hostlib::kNoErr);
     EXPECT_GT(Split(later).running, Split(atSize).running + 90);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
 }
 
 }  // namespace
