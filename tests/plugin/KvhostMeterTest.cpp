@@ -114,16 +114,16 @@ TEST(KvhostMeter, PhotographsTheEditorAtItsScaleAndLayout) {
 }
 
 // The time readout at the end of the audio reads where the measurement ended, whether the
-// editor was open during the run or is opened after it; the blocks do not end on the
-// editor's refresh period (60 s at 48 kHz is 5625 blocks of 512 frames, the refresh comes every
-// second block).
+// editor was open during the run or is opened after it, though the audio does not end on the
+// editor's refresh period: 2 s at 48 kHz is 187 blocks of 512 frames and one of 256, and the
+// audio asks for a refresh every second block, last at 1.984 s (which reads 00:00:01.9).
 TEST(KvhostMeter, TheTimeReadoutReadsTheWholeRunWithTheEditorOpenOrOpenedAfter) {
   for (const char* editor : {"", " --editor"}) {
     int rc = 0;
     const std::string out =
-        RunKvhost(std::string(kEbu) + " --seconds 60 --block 512" + editor, &rc);
+        RunKvhost(std::string(kEbu) + " --seconds 2 --block 512" + editor, &rc);
     ASSERT_EQ(rc, 0) << out;
-    EXPECT_NE(JsonField(JsonField(out, "readouts"), "Time").find("00:01:00.0\""),
+    EXPECT_NE(JsonField(JsonField(out, "readouts"), "Time").find("00:00:02.0\""),
               std::string::npos)
         << editor << "\n" << out.substr(0, 800);
   }
