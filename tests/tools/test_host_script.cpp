@@ -95,7 +95,8 @@ TEST(HostScript, StateLinesNameTheirFile) {
   EXPECT_EQ(script.lines[1].path, "old.state");
   EXPECT_DOUBLE_EQ(script.lines[1].at, 2.0);
   EXPECT_FALSE(script.HasEditorLines());
-  EXPECT_EQ(script.SavedStates(), (std::vector<std::string>{"mix.state", "again.state"}));
+  EXPECT_EQ(script.lines[2].kind, ScriptLine::kSaveState);
+  EXPECT_EQ(script.lines[2].path, "again.state");
 }
 
 TEST(HostScript, BadLinesAreRefusedWithTheirNumber) {

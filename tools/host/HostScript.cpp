@@ -145,13 +145,6 @@ bool HostScript::HasEditorLines() const {
   return false;
 }
 
-std::vector<std::string> HostScript::SavedStates() const {
-  std::vector<std::string> paths;
-  for (const ScriptLine& l : lines)
-    if (l.kind == ScriptLine::kSaveState) paths.push_back(l.path);
-  return paths;
-}
-
 bool ParseHostScript(const std::string& text, HostScript* script, std::string* error) {
   HostScript parsed;
   std::istringstream in(text);

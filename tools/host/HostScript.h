@@ -45,8 +45,6 @@ struct HostScript {
   bool HasEditorLines() const;
   // The time of the last "at" line (0 without any).
   double LastTime() const { return lines.empty() ? 0.0 : lines.back().at; }
-  // The files the save-state lines write, in order.
-  std::vector<std::string> SavedStates() const;
 };
 
 // Seconds, M:SS or H:MM:SS (each with decimals); false for anything else or a negative time.
