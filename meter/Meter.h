@@ -144,25 +144,20 @@ class Meter {
   // inputs measured (Play on) or passed unchanged, the ticks and the clock.
   void ProcessBlock(double** inputs, double** outputs, int nFrames);
 
-  // ---- The state chunk's history section (MeterState.cpp) ----
+  // ---- The state chunk's histories (MeterState.cpp) ----
   // Both lists as a state save writes them: kept at one moment under the plug-in mutex, and
-  // encoded from the kept records after it is let go, while the audio thread goes on appending
-  // (the save's lock span is the keeping alone, never the records' encoding).
+  // encoded from the kept records (WriteStateTail, history/StateChunkLayout.h) after it is let
+  // go, while the audio thread goes on appending (the save's lock span is the keeping alone,
+  // never the records' encoding).
   struct HistoriesToSave {
     KeptHistory history;
     KeptHistory stored;
   };
-  // Keeps both lists as they are now, for WriteHistorySection: what they hold stays as it is
+  // Keeps both lists as they are now, for the state's writer: what they hold stays as it is
   // whatever the measurement, the user or a restore does before the write. Takes the plug-in
   // mutex (the caller may hold it). False, nothing kept, when there is no memory for the kept
   // tables of chunks (a few kilobytes).
   bool KeepHistoriesToSave(HistoriesToSave* kept) const;
-  // The bytes of the history section's content for the kept lists (version, both counts and the
-  // records written).
-  static long long HistorySectionBytes(const HistoriesToSave& kept);
-  // Writes the history section's content (version, the running and the stored list) of the kept
-  // lists at dst, HistorySectionBytes of them, without the plug-in mutex.
-  static void WriteHistorySection(std::uint8_t* dst, const HistoriesToSave& kept);
   // Whether both histories can take the lists a state read brought now, whatever reads them
   // (an export's copy, the graph's drawing); false with a one-line reason in *why. Once it said
   // yes, AdoptHistories cannot fail within the same hold of the plug-in mutex, so a restore asks
