@@ -118,13 +118,13 @@ std::string OpenFailure(const std::string& decoderSaid) {
   return text;
 }
 
-// Whether the file is an Ogg stream that ends without its last page.
-bool OggStreamCut(int fd, long long fileSize) {
+// What the pages of an Ogg file tell (nothing for another file).
+OggStream ReadOggPages(int fd, long long fileSize) {
   char capture[4];
   if (fileSize < 4 || pread(fd, capture, sizeof capture, 0) != 4 ||
       std::memcmp(capture, "OggS", 4) != 0)
-    return false;
-  return ReadOggEnd(ReaderOf(fd), fileSize) == OggEnd::kCut;
+    return OggStream{};
+  return ReadOggStream(ReaderOf(fd), fileSize);
 }
 
 long long CountNonFinite(const float* x, long long n) {
@@ -175,7 +175,8 @@ bool AudioInput::Open(const std::string& path, int maxChannels, std::string* err
   if (fd < 0) return false;
   struct stat st {};
   mFileSize = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-  mOggCut = OggStreamCut(fd, mFileSize);
+  const OggStream ogg = ReadOggPages(fd, mFileSize);
+  mOggCut = ogg.end == OggEnd::kCut;
   mInfo = SF_INFO{};
   mFile = mDecoderMessages.Catch([&] { return sf_open_fd(fd, SFM_READ, &mInfo, SF_TRUE); });
   if (!mFile) {
@@ -202,6 +203,10 @@ bool AudioInput::Open(const std::string& path, int maxChannels, std::string* err
   // largest count there is.
   mLengthKnown = mInfo.frames >= 0 && mInfo.frames < SF_COUNT_MAX;
   mFrames = mLengthKnown ? static_cast<long long>(mInfo.frames) : 0;
+  // A decoder that cannot read an Ogg stream's first audio page (damaged) times the stream
+  // from the next one, as though it started there: its last page tells the length.
+  const long long byLastPage = LengthByLastPage(ogg, mFrames, Rate());
+  if (mLengthKnown && byLastPage > mFrames) mFrames = byLastPage;
   mHeaderFrames = mFrames;
   const int bytes = BytesPerSample(mInfo.format);
   if (bytes > 0) {
