@@ -23,25 +23,6 @@ namespace {
 // whether frames came after an error does not depend on the reader's block size.
 constexpr long long kDecodeFrames = 4096;
 
-// Bytes per sample of the uncompressed encodings; 0 for the others, whose length cannot be
-// told from the file's size. FLAC names its bit depth with the PCM codes, but its data is
-// compressed.
-int BytesPerSample(int format) {
-  if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) return 0;
-  switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_ULAW:
-    case SF_FORMAT_ALAW: return 1;
-    case SF_FORMAT_PCM_16: return 2;
-    case SF_FORMAT_PCM_24: return 3;
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT: return 4;
-    case SF_FORMAT_DOUBLE: return 8;
-    default: return 0;
-  }
-}
-
 // Where each container's header account gives the size of its audio data: the line's name
 // and the header bytes its size counts before the samples.
 struct DataSizeLine {
@@ -141,6 +122,23 @@ long long CountNonFinite(const double* x, long long n) {
 
 }  // namespace
 
+// FLAC names its bit depth with the PCM codes, but its data is compressed.
+int BytesPerSample(int format) {
+  if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) return 0;
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 0;
+  }
+}
+
 long long StatedDataBytes(const std::string& headerLog, int format) {
   for (const DataSizeLine& l : kDataSizeLines) {
     if ((format & SF_FORMAT_TYPEMASK) != l.container) continue;
@@ -221,10 +219,7 @@ bool AudioInput::Open(const std::string& path, int maxChannels, std::string* err
     if (stated > 0 && stated / frameBytes > mHeaderFrames) mHeaderFrames = stated / frameBytes;
     if (mFileSize >= 0 && mFrames > mFileSize / frameBytes) mFrames = mFileSize / frameBytes;
   }
-  std::vector<int> map(static_cast<std::size_t>(mInfo.channels));
-  if (sf_command(mFile, SFC_GET_CHANNEL_MAP_INFO, map.data(),
-                 static_cast<int>(map.size() * sizeof(int))) == SF_TRUE)
-    mChannelMap = map;
+  mTags = ReadAudioTags(mFile, mInfo.channels);
   if (IsWav(mInfo.format) && mFileSize > 0) return ReadWavThrough(error);
   return true;
 }
