@@ -587,8 +587,7 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
   if (failed.empty()) failed = CheckOutputs(o, settings.script);
   if (failed.empty()) failed = OpenEditor(o, settings, inst.get(), &windows);
   kvhost::HostAudioSink sink;
-  if (failed.empty() && !o.output.empty() &&
-      !sink.Open(o.output, in.Channels(), in.Rate(), outputFormat, &error))
+  if (failed.empty() && !o.output.empty() && !sink.Open(o.output, in, outputFormat, &error))
     failed = error;
   if (failed.empty()) failed = Render(o, settings, in, inst.get(), &windows, sink, &report);
   if (failed.empty() && sink.ClippedSamples() > 0)

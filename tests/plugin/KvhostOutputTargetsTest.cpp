@@ -232,6 +232,35 @@ TEST_F(KvhostOutputTargets, AnOutputThatCannotBeMadeIsRefusedBeforeTheAudio) {
   if (geteuid() != 0) fs::permissions(work / "ro", fs::perms::owner_all);
 }
 
+// A name as long as the file system allows (255 bytes) is written, also over a file of that
+// name, which is replaced whole; nothing else is left in the folder.
+TEST_F(KvhostOutputTargets, AnOutputNameAsLongAsTheSystemAllowsIsWritten) {
+  auto named = [](std::size_t bytes, const std::string& extension) {
+    return std::string(bytes - extension.size(), 'n') + extension;
+  };
+  const std::string out = named(250, ".wav"), state = named(255, ".state"),
+                    json = named(251, ".json"), png = named(252, ".png"),
+                    saved = named(253, ".state");
+  Script("at 0.2\nsave-state " + saved + "\n");
+  const auto before = Contents(work);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "new files" : "over the files of the first run");
+    int rc = 0;
+    const std::string said = Run("--seconds 0.5 --script sc.txt --out " + out + " --save-state " +
+                                     state + " --json-file " + json + " --editor-png " + png +
+                                     " in.wav",
+                                 &rc);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << said.substr(0, 400);
+    auto files = Contents(work);
+    for (const std::string& name : {out, state, json, png, saved}) {
+      EXPECT_EQ(files.count(name), 1u) << name.size() << " bytes";
+      EXPECT_GT(fs::file_size(work / name), 0u);
+      files.erase(name);
+    }
+    EXPECT_EQ(files, before) << "another file changed or was made";
+  }
+}
+
 // A snapshot that cannot be written after the audio (a file-size limit, its signal ignored)
 // says why, and leaves the old picture.
 TEST_F(KvhostOutputTargets, ASnapshotThatFailsAfterTheAudioSaysWhy) {
@@ -292,7 +321,8 @@ pid_t StartLongRun(const std::string& folder, const std::string& log, rlim_t fil
     dup2(fd, 1);
     dup2(fd, 2);
   }
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) signal(sig, SIG_DFL);
+  for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGXFSZ})
+    signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -304,10 +334,18 @@ pid_t StartLongRun(const std::string& folder, const std::string& log, rlim_t fil
   _exit(127);
 }
 
-// Whether the folder holds the run's audio beside its place, with audio in it already.
-bool WritingAudio(const std::string& folder) {
+// Whether the run is writing its audio into the folder, with audio in the file already: a file
+// without a name that it holds open there, or a hidden one beside the output's place.
+bool WritingAudio(pid_t pid, const std::string& folder) {
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string target = fs::read_symlink(fd.path(), ec).string();
+    struct stat st {};
+    if (!ec && target.rfind(folder + "/#", 0) == 0 && stat(fd.path().c_str(), &st) == 0 &&
+        st.st_size > 0)
+      return true;
+  }
   for (const auto& e : fs::directory_iterator(folder)) {
-    std::error_code ec;
     if (e.path().filename().string().rfind(".long.wav.", 0) == 0 && e.file_size(ec) > 0 && !ec)
       return true;
   }
@@ -332,7 +370,10 @@ TEST(KvhostSignals, ARunEndedByASignalLeavesNoFileAndEndsByThatSignal) {
   const struct {
     int sig;
     bool sent;  // else the file-size limit raises it
-  } cases[] = {{SIGINT, true}, {SIGTERM, true}, {SIGHUP, true}, {SIGXFSZ, true}, {SIGXFSZ, false}};
+  } cases[] = {{SIGINT, true},  {SIGTERM, true},  {SIGHUP, true},  {SIGXFSZ, true},
+               {SIGXFSZ, false}, {SIGQUIT, true},  {SIGPIPE, true}, {SIGUSR1, true},
+               // No tool can act on it: the file it was writing has no name to leave.
+               {SIGKILL, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.sent ? " sent" : " from the file-size limit"));
     const std::string folder = root + "/signal-" + std::to_string(c.sig) + (c.sent ? "" : "-limit");
@@ -345,7 +386,7 @@ TEST(KvhostSignals, ARunEndedByASignalLeavesNoFileAndEndsByThatSignal) {
     if (c.sent) {
       bool writing = false;
       for (int i = 0; i < 30000 && !writing; ++i) {
-        writing = WritingAudio(folder);
+        writing = WritingAudio(pid, folder);
         int status = 0;
         if (!writing && waitpid(pid, &status, WNOHANG) == pid) break;
         if (!writing) usleep(2000);
