@@ -77,38 +77,21 @@ class EngineFeed {
   WeightingFilter mWeighting[kMaxChannels];
 };
 
-class Agreement {
- public:
-  // A reading against the model's figure: the same validity, and when valid a value within
-  // the figure's interval.
-  void Reading(const char* name, double value, bool valid, const ref::RefFigure& f) {
-    if (!mFirst.empty()) return;
-    if (valid != f.valid) {
-      mFirst = std::string(name) + (valid ? " is valid, the model's is not" : " is not valid, the model's is");
-    } else if (valid && !(value >= f.lo && value <= f.hi)) {
-      mFirst = std::string(name) + ": " + Text(value) + " outside the model's " + Text(f.lo) + " to " + Text(f.hi);
-    }
+// A reading against the model's figure: the same validity, and when valid a value within the
+// figure's interval.
+void Reading(ref::StateDiff& d, const char* name, double value, bool valid, const ref::RefFigure& f) {
+  using ref::StateDiff;
+  if (valid != f.valid) {
+    d.Fail(std::string(name) + (valid ? " is valid, the model's is not" : " is not valid, the model's is"));
+  } else if (valid && !(value >= f.lo && value <= f.hi)) {
+    d.Fail(std::string(name) + ": " + StateDiff::Text(value) + " outside the model's " + StateDiff::Text(f.lo) +
+           " to " + StateDiff::Text(f.hi));
   }
-  void Count(const char* name, long long a, long long b) {
-    if (mFirst.empty() && a != b) mFirst = std::string(name) + ": " + std::to_string(a) + " vs " + std::to_string(b);
-  }
-  testing::AssertionResult Result() const {
-    if (mFirst.empty()) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << mFirst;
-  }
-
- private:
-  static std::string Text(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-  }
-  std::string mFirst;
-};
+}
 
 testing::AssertionResult Agrees(const kvmeasure::Result& r, const ref::RefMeasureFigures& m) {
-  Agreement a;
-  a.Count("decisions the model cannot settle", m.undecided, 0);
+  ref::StateDiff d;
+  d.Int("decisions the model cannot settle", m.undecided, 0);
   const std::tuple<const char*, const kvmeasure::Reading*, const ref::RefFigure*> readings[] = {
       {"integrated", &r.integrated, &m.integrated},        {"momentary max", &r.momentaryMax, &m.momentaryMax},
       {"short-term max", &r.shortTermMax, &m.shortTermMax}, {"range low", &r.rangeLow, &m.rangeLow},
@@ -117,20 +100,15 @@ testing::AssertionResult Agrees(const kvmeasure::Result& r, const ref::RefMeasur
       {"true peak", &r.truePeakMax, &m.truePeakMax},       {"dialogue", &r.dialogIntegrated, &m.dialogIntegrated},
       {"dialogue share", &r.dialogPercentage, &m.dialogPercentage},
   };
-  for (const auto& [name, reading, figure] : readings) a.Reading(name, reading->value, reading->valid, *figure);
-  a.Count("frames", r.frames, m.frames);
-  a.Count("channels", static_cast<long long>(r.perChannel.size()), static_cast<long long>(m.channels.size()));
+  for (const auto& [name, reading, figure] : readings) Reading(d, name, reading->value, reading->valid, *figure);
+  d.Int("frames", r.frames, m.frames);
+  d.Int("channels", static_cast<long long>(r.perChannel.size()), static_cast<long long>(m.channels.size()));
   for (size_t c = 0; c < r.perChannel.size() && c < m.channels.size(); ++c) {
-    a.Reading("channel sample peak", r.perChannel[c].samplePeak, true, m.channels[c].samplePeak);
-    a.Reading("channel true peak", r.perChannel[c].truePeak, true, m.channels[c].truePeak);
-    a.Reading("channel Leq(K)", r.perChannel[c].leqK, true, m.channels[c].leqK);
+    Reading(d, "channel sample peak", r.perChannel[c].samplePeak, true, m.channels[c].samplePeak);
+    Reading(d, "channel true peak", r.perChannel[c].truePeak, true, m.channels[c].truePeak);
+    Reading(d, "channel Leq(K)", r.perChannel[c].leqK, true, m.channels[c].leqK);
   }
-  if (getenv("KV_DUMP")) {
-    for (const auto& [name, reading, figure] : readings)
-      printf("  %-16s %d %.12g | %d [%.12g, %.12g] w=%.3g\n", name, reading->valid, reading->value, figure->valid, figure->lo, figure->hi, figure->hi-figure->lo);
-    for (size_t c = 0; c < r.perChannel.size(); ++c) printf("  ch%zu leqK %.12g [%.12g %.12g] tp %.12g [%.12g] sp %.12g [%.12g]\n", c, r.perChannel[c].leqK, m.channels[c].leqK.lo, m.channels[c].leqK.hi, r.perChannel[c].truePeak, m.channels[c].truePeak.lo, r.perChannel[c].samplePeak, m.channels[c].samplePeak.lo);
-  }
-  return a.Result();
+  return d.Result();
 }
 
 struct Case {

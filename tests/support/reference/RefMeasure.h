@@ -178,6 +178,14 @@ class RefMeasure {
   static Power Mean(const Power& sum, double n) {
     return {sum.value / n, (sum.error + 2.0 * kU * n * sum.value) / n};
   }
+  static Power MeanOf(const std::vector<Power>& powers) {
+    Power sum;
+    for (const Power& p : powers) {
+      sum.value += p.value;
+      sum.error += p.error;
+    }
+    return Mean(sum, static_cast<double>(powers.size()));
+  }
 
   // 10 log10 of a power (4.342944819 ln P), -144 at or below 4.667e-15.
   static double Level(double p) { return p > 4.667e-15 ? 4.342944819 * std::log(p) : -144.0; }
@@ -360,12 +368,7 @@ class RefMeasure {
     }
     mBlocks.push_back(block);
 
-    Power sum;
-    for (const Power& b : mBlocks) {
-      sum.value += b.value;
-      sum.error += b.error;
-    }
-    const Power mean = Mean(sum, static_cast<double>(mBlocks.size()));
+    const Power mean = MeanOf(mBlocks);
     if (mRelativeGate <= -140.0) {
       mIntegrated = {true, Loudness(mean.Low()), Loudness(mean.High())};
       return;
@@ -413,15 +416,7 @@ class RefMeasure {
   }
 
   // The mean power of the speech blocks (0 before the first).
-  Power DialogPower() const {
-    if (mSpeechPowers.empty()) return {};
-    Power sum;
-    for (const Power& p : mSpeechPowers) {
-      sum.value += p.value;
-      sum.error += p.error;
-    }
-    return Mean(sum, static_cast<double>(mSpeechPowers.size()));
-  }
+  Power DialogPower() const { return mSpeechPowers.empty() ? Power{} : MeanOf(mSpeechPowers); }
 
   // A short-term window at a hop, once full: a block of the range when at or above -70.
   void RangeBlock(const Power& block) {
