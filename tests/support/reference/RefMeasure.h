@@ -122,7 +122,7 @@ class RefMeasure {
 
     // The ratio is measured against the loudness of the gating in use.
     RefFigure plr = mProgrammePlr;
-    bool ratioBase = mIntegrated.valid && mIntegrated.lo > -144.0;
+    bool ratioBase = f.integrated.valid;
     if (dialogue) {
       ratioBase = !mSpeechPowers.empty();
       const Power p = DialogPower();
