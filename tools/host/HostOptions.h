@@ -1,6 +1,9 @@
-// kvhost's command line: what to load, what to render, what to set and what to write.
+// kvhost's command line: what to load, what to render, what to set and what to write. Every
+// option is one row of one table (its name, its argument, its help text and what it sets),
+// from which both the parser and --help are made.
 #pragma once
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +22,7 @@ struct HostOptions {
   int block = 512;
   double rate = 48000.0;
   int channels = 2;
+  std::string signalOption;  // the last of --rate and --channels given ("" for neither)
   double seconds = 2.0;
   bool secondsGiven = false;  // --seconds with a file: only its first `seconds` run
   bool bypass = false;
@@ -35,10 +39,24 @@ struct HostOptions {
   bool help = false;
 };
 
+// One option of the command line.
+struct HostOption {
+  const char* name;      // "--out"
+  const char* alias;     // another name of the same option ("-h"), or null
+  const char* argument;  // what the value is called in --help ("FILE"), or null for a switch
+  // The text --help gives it, its lines broken by "\n"; null for an option --help leaves out.
+  const char* help;
+  // What the option sets from its value (null for a switch); false with a one-line reason.
+  bool (*set)(const char* value, HostOptions* options, std::string* error);
+};
+
+// Every option, in the order --help lists them.
+std::span<const HostOption> HostOptionTable();
+
 // Parses the command line. False with a one-line reason in *error.
 bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error);
 
 // The --help text.
-const char* HostUsage();
+std::string HostUsage();
 
 }  // namespace kvhost
