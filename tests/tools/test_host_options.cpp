@@ -1,10 +1,12 @@
-// kvhost's options table: every option is described in the user's documentation, and --help
-// lists every option the table gives a text, each once, at the column the texts share.
+// kvhost's options table: every option is described in the user's documentation, --help lists
+// every option the table gives a text, each once, at the column the texts share; an option of
+// one value is given once, and "--" ends the options.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tools/host/HostOptions.h"
 
@@ -58,6 +60,49 @@ TEST(HostOptions, HelpListsEachOptionOnceAtTheTextsColumn) {
     const std::string firstLine = help.substr(0, help.find('\n'));
     EXPECT_EQ(usage.compare(text, firstLine.size(), firstLine), 0)
         << o.name;
+  }
+}
+
+TEST(HostOptions, AnOptionOfOneValueIsGivenOnceAndTwoDashesEndTheOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;  // "" when taken
+    const char* input;  // the input file left when taken
+  };
+  const Case cases[] = {
+      {{"--json-file", "a.json", "--json-file", "b.json"},
+       "--json-file is given twice (--json-file a.json, then --json-file b.json): it takes one value",
+       ""},
+      // One option under two names, and a value given twice alike.
+      {{"--script", "a.txt", "--editor-script", "b.txt"},
+       "--editor-script is given twice (--script a.txt, then --editor-script b.txt)", ""},
+      {{"--seconds", "3", "x.wav", "--seconds", "3"}, "--seconds is given twice", ""},
+      {{"--module", "other.so"}, "--module is given twice (--module m.so, then --module other.so)", ""},
+      // The values are shown escaped.
+      {{"--out", "a\x1b[2J.wav", "--out", "b.wav"}, "--out is given twice (--out a\\x1b[2J.wav,", ""},
+      // --set takes one parameter each time; switches may repeat.
+      {{"--set", "Sync=1", "--set", "Play=1", "--json", "--json"}, "", ""},
+      {{"--", "-take.wav"}, "", "-take.wav"},
+      {{"--seconds", "2", "--", "--json"}, "", "--json"},
+      {{"--", "a.wav", "b.wav"}, "only one input file may be given", ""},
+      {{"a.wav", "--", "--"}, "only one input file may be given", ""},
+      // A value that is "--" is the option's value.
+      {{"--json-file", "--", "c.wav"}, "", "c.wav"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"kvhost", "--module", "m.so"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    kvhost::HostOptions o;
+    std::string error;
+    const bool ok = kvhost::ParseHostOptions(static_cast<int>(argv.size()), argv.data(), &o, &error);
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    EXPECT_EQ(ok, *c.error == '\0') << error;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    if (ok) {
+      EXPECT_EQ(o.input, c.input);
+    }
   }
 }
 

@@ -27,6 +27,9 @@ class OutputFile {
   // closes it (then call Closed()).
   int Fd() const { return mFd; }
   void Closed() { mFd = -1; }
+  // A path by which another writer (a plug-in given it as a save dialog's answer) writes the
+  // new file before it is committed.
+  const std::string& WritablePath() const { return mTemp; }
   bool Write(const void* data, std::size_t size, std::string* error);
   // Flushes and closes the new file, still beside the target: several outputs of one run are
   // all written before any replaces its target.

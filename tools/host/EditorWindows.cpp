@@ -71,9 +71,12 @@ StepError LookAtEditor(const std::string& pngPath, HostInstance* inst, EditorWin
       return "cannot make snapshot " + pngPath + ": the editor's window is empty";
   }
   report->readouts = inst->EditorReadouts();
-  if (windows->peek) inst->CloseEditor();
   windows->dialogs.Finish();
   return {};
+}
+
+void CloseLateEditor(HostInstance* inst, EditorWindows* windows) {
+  if (windows->peek) inst->CloseEditor();
 }
 
 }  // namespace kvhost

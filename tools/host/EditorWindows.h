@@ -26,7 +26,7 @@ struct EditorWindows {
   std::unique_ptr<wsys::EditorSession> peek;     // opened after it
   long dispatchesSeen = 0;
   // The alerts and dialogs the plug-in showed in them.
-  DialogWatch dialogs{PrintAlert, Warn};
+  DialogWatch dialogs{PrintAlert, Warn, Note};
   // The window the snapshot and the readouts come from; null without an editor.
   wsys::EditorSession* Shown() const { return session ? session.get() : peek.get(); }
 };
@@ -45,8 +45,11 @@ StepError TickEditor(long frames, double rate, HostInstance* inst, EditorWindows
 // With the editor closed during the run it is opened off-screen now for one timer tick, as
 // when a user opens the window after playback: the readouts and the snapshot show it. Then,
 // when `pngPath` is given, the editor is photographed into *snapshot (a PNG written with the
-// other outputs), and its readouts are read into the report.
+// other outputs), its readouts are read into the report, and the script's answers that no
+// dialog took are told.
 StepError LookAtEditor(const std::string& pngPath, HostInstance* inst, EditorWindows* windows,
                        RunReport* report, std::string* snapshot);
+// The editor opened off-screen after the run is closed again.
+void CloseLateEditor(HostInstance* inst, EditorWindows* windows);
 
 }  // namespace kvhost

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "framework/plug/PlugText.h"
 
@@ -17,16 +18,21 @@ constexpr int kMaxBlock = 1 << 20;
 constexpr std::size_t kHelpColumn = 22;
 
 const char* const kUsageHead =
-    "usage: kvhost [options] [FILE]\n"
+    "usage: kvhost [options] [--] [FILE]\n"
     "Loads a plug-in module (the meter by default), renders FILE or a built-in 1 kHz sine at\n"
-    "-23 dBFS through it in host blocks, and reports what the host saw.\n";
+    "-23 dBFS through it in host blocks, and reports what the host saw. An option that takes\n"
+    "one value is given once; \"--\" ends the options (\"-- -take.wav\").\n";
 
 const char* const kUsageTail =
     "Audio is streamed in blocks; on a terminal a progress line shows on stderr. Files are\n"
     "written whole or not at all: a failed write leaves the file that was there before, and a\n"
     "signal (Ctrl-C, SIGTERM, SIGHUP, SIGXFSZ) removes the files being written. Every output\n"
     "is checked before the audio: one that cannot be made, or that is a file the run reads or\n"
-    "another output's file, is refused.\n"
+    "another output's file, is refused. A script's panel answers are outputs too (several may\n"
+    "name one file: a scheme saved and loaded back), and a save panel's answer is checked\n"
+    "again when the panel takes it: refused, the panel is cancelled and the run exits 1. When\n"
+    "the meter's automatic export may run (AutoExportLogCSV and Sync on), its settings folder\n"
+    "is checked before the audio too.\n"
     "\n"
     "Script lines (one per line; blank lines and lines starting with # are skipped):\n"
     "  at TIME            the lines below wait until TIME of audio has been rendered; lines\n"
@@ -158,8 +164,9 @@ const HostOption kOptions[] = {
      "its range (\"Gating mode=2\"); a number parameter takes a decimal number\n"
      "(no exponent, no hexadecimal), and one beyond its range is limited\n"
      "to it with a warning; names and texts\n"
-     "also match in other case; \"OUT:\" outputs cannot be set",
-     AddSetting},
+     "also match in other case; \"OUT:\" outputs cannot be set; may be given\n"
+     "for several parameters",
+     AddSetting, true},
     {"--list-params", nullptr, nullptr,
      "list every parameter with its texts or range and its default", Switch<&O::listParams>},
     {"--fit-channels", nullptr, nullptr,
@@ -200,6 +207,14 @@ const HostOption kOptions[] = {
      Switch<&O::listPresets>},
     {"--json", nullptr, nullptr, "print one JSON object", Switch<&O::json>},
     {"--json-file", nullptr, "FILE", "also write that JSON object to FILE", Text<&O::jsonFile>},
+    {"--csv", nullptr, "FILE",
+     "at the end of the audio, export the plug-in's CSV table into FILE\n"
+     "through the tool bar's CSV button and its save dialog, as a click\n"
+     "on it does (the editor is opened for it when it is not open)",
+     Text<&O::csvFile>},
+    {"--log", nullptr, "FILE",
+     "the same with the log summary and the tool bar's log button",
+     Text<&O::logFile>},
     {"--controls", nullptr, nullptr, "list every host control and its value (text output)",
      Switch<&O::listControls>},
     {"--memory", nullptr, nullptr,
@@ -261,11 +276,18 @@ std::string HostUsage() {
 }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error) {
+  // Each option of one value as it was given first: the word and its value.
+  std::map<const HostOption*, std::pair<const char*, const char*>> given;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const char* word = argv[i];
-    const HostOption* option = FindOption(word);
+    if (!optionsEnded && std::strcmp(word, "--") == 0) {
+      optionsEnded = true;
+      continue;
+    }
+    const HostOption* option = optionsEnded ? nullptr : FindOption(word);
     if (!option) {
-      if (word[0] == '-') {
+      if (!optionsEnded && word[0] == '-') {
         *error = std::string("unknown option ") + word;
         return false;
       }
@@ -283,6 +305,14 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
         return false;
       }
       value = argv[++i];
+      const auto [first, isNew] = given.emplace(option, std::make_pair(word, value));
+      if (!isNew && !option->repeats) {
+        const auto& [firstWord, firstValue] = first->second;
+        *error = std::string(word) + " is given twice (" + firstWord + " " +
+                 kvplug::ShownText(firstValue, std::strlen(firstValue)) + ", then " + word + " " +
+                 kvplug::ShownText(value, std::strlen(value)) + "): it takes one value";
+        return false;
+      }
     }
     if (!option->set(value, o, error)) return false;
     // --help answers whatever else the line holds.

@@ -28,6 +28,8 @@ struct HostOptions {
   bool bypass = false;
   bool json = false;
   std::string jsonFile;
+  std::string csvFile;  // --csv: the plug-in's CSV export at the end of the audio
+  std::string logFile;  // --log: its log export
   bool listControls = false;
   bool editor = false;
   std::string editorPng;
@@ -48,12 +50,16 @@ struct HostOption {
   const char* help;
   // What the option sets from its value (null for a switch); false with a one-line reason.
   bool (*set)(const char* value, HostOptions* options, std::string* error);
+  // Whether it may be given more than once (each value taken, as --set's); an option of one
+  // value given twice is refused.
+  bool repeats = false;
 };
 
 // Every option, in the order --help lists them.
 std::span<const HostOption> HostOptionTable();
 
-// Parses the command line. False with a one-line reason in *error.
+// Parses the command line ("--" ends the options: every word after it is the input file).
+// False with a one-line reason in *error.
 bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error);
 
 // The --help text.

@@ -18,6 +18,8 @@
 #include "tools/host/InstanceSetup.h"
 #include "tools/host/MeterWarnings.h"
 #include "tools/host/OutputFormat.h"
+#include "tools/host/PluginExports.h"
+#include "tools/host/RunFiles.h"
 #include "tools/host/RunOutputs.h"
 #include "tools/host/RunSettings.h"
 
@@ -36,6 +38,10 @@ struct Run {
   HostAudioSource in;
   OutputFormat outputFormat;
   std::unique_ptr<HostModule> module;
+  // The files the run reads and writes, and the answers kvhost gave save panels itself: the
+  // check of a save panel's answer reads them while the editor is open.
+  std::vector<RunFile> files;
+  std::vector<std::string> hostAnswers;
   EditorWindows windows;
   std::unique_ptr<HostInstance> inst;
   RunReport report;
@@ -146,7 +152,22 @@ StepError WarnOfMeterSettings(Run& r) {
   return {};
 }
 
-StepError Check(Run& r) { return CheckOutputs(r.options, r.settings.script); }
+StepError Check(Run& r) {
+  if (StepError failed = CheckOutputs(r.options, r.settings.script); !failed.empty()) return failed;
+  if (StepError failed = CheckAutoExportFolder(*r.inst, r.settings.script,
+                                               r.module->Group()->ProductName());
+      !failed.empty())
+    return failed;
+  // A save panel's answer is an output of the run, also one the script did not foresee.
+  r.files = CollectRunFiles(r.options, r.settings.script);
+  r.windows.dialogs.CheckSaveAnswers([&r](const std::string& path) {
+    for (const std::string& own : r.hostAnswers) {
+      if (path == own) return std::string();
+    }
+    return CheckSaveAnswer(r.files, path);
+  });
+  return {};
+}
 
 // --editor, or a script with editor lines: the editor opened in a window before the run.
 StepError Open(Run& r) {
@@ -174,20 +195,34 @@ StepError WarnOfClipping(Run& r) {
   return {};
 }
 
-// The files the module wrote on its own during the run (the meter's automatic exports), each
-// named in one line once it is written.
-StepError TellWrittenFiles(Run& r) {
-  r.inst->Process()->ListWrittenFiles(
-      [](void*, const char* what, const char* path) {
-        std::fprintf(stderr, "kvhost: the module wrote the %s: %s\n", what, path);
-      },
-      nullptr);
+// The files the module wrote on its own during the run (the meter's automatic exports).
+StepError TellWritten(Run& r) {
+  TellWrittenFiles(r.inst.get());
+  return {};
+}
+
+// The measurement where the audio ends, as the readouts show it, which can be newer than the
+// history's newest record.
+StepError ReadTheEnd(Run& r) {
+  const std::vector<std::uint8_t> now = r.inst->MeasurementNow();
+  if (now.size() != HistoryImage::kSize) return {};
+  DecodeHistoryRecord(now.data(), &r.report.atEnd);
+  r.report.atEndKnown = true;
   return {};
 }
 
 StepError Look(Run& r) {
   return LookAtEditor(r.options.editorPng, r.inst.get(), &r.windows, &r.report,
                       &r.products.snapshot);
+}
+
+StepError Export(Run& r) {
+  return RunPluginExports(r.options, r.inst.get(), &r.windows, &r.products, &r.hostAnswers);
+}
+
+StepError CloseLate(Run& r) {
+  CloseLateEditor(r.inst.get(), &r.windows);
+  return {};
 }
 
 StepError MemoryAfterAudio(Run& r) {
@@ -231,7 +266,7 @@ StepError PrintReport(Run& r) {
   // The measurement stands, but what the run asked the plug-in to write or load did not
   // happen: the alerts above say what.
   if (r.windows.dialogs.SawFailure())
-    return "an export or a load the run asked for failed (see the alerts above)";
+    return "an export or a load the run asked for failed (see the lines above)";
   return {};
 }
 
@@ -240,8 +275,9 @@ const RunStep kSteps[] = {
     LoadScript,   OpenInput,        ChooseFormat,     LoadModule,     PlaceInstance,
     ListPresets,  ListParams,       Resolve,          CheckTimes,     Prepare,
     WarnOfMeterSettings,            Check,            Open,           OpenOutput,
-    Render,       WarnOfClipping,   TellWrittenFiles, Look,           MemoryAfterAudio,
-    Save,         DescribeRun,      PutOutputsInPlace, PrintReport,
+    Render,       WarnOfClipping,   TellWritten,      ReadTheEnd,     Look,
+    Export,       CloseLate,        MemoryAfterAudio, Save,           DescribeRun,
+    PutOutputsInPlace,              PrintReport,
 };
 
 }  // namespace
