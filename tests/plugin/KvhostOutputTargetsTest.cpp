@@ -84,6 +84,20 @@ class KvhostOutputTargets : public testing::Test {
                       rc);
   }
 
+  // Run under a limit on the size of a file it writes (bytes), its signal ignored, so that a
+  // write past the limit fails with "File too large".
+  std::string RunWithFileSizeLimit(const std::string& args, rlim_t bytes, int* rc) const {
+    rlimit limit{};
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{bytes, limit.rlim_max};
+    void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string said = Run(args, rc);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, handler);
+    return said;
+  }
+
   // The script file sc.txt with these lines.
   void Script(const std::string& lines) const { std::ofstream(At("sc.txt")) << lines; }
 
@@ -276,16 +290,9 @@ TEST_F(KvhostOutputTargets, AnOutputThatCannotBeMadeIsRefusedBeforeTheAudio) {
 // says why, and leaves the old picture.
 TEST_F(KvhostOutputTargets, ASnapshotThatFailsAfterTheAudioSaysWhy) {
   std::ofstream(At("shot.png")) << "old";
-  rlimit limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-  // Larger than the rest the run writes, smaller than the meter's picture.
-  const rlimit small{rlim_t{32} << 10, limit.rlim_max};
-  void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   int rc = 0;
-  const std::string said = Run("--seconds 0.5 --editor-png shot.png", &rc);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  signal(SIGXFSZ, handler);
+  // Larger than the rest the run writes, smaller than the meter's picture.
+  const std::string said = RunWithFileSizeLimit("--seconds 0.5 --editor-png shot.png", rlim_t{32} << 10, &rc);
   EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << said;
   EXPECT_EQ(said, "kvhost: cannot write snapshot shot.png: File too large\n");
   EXPECT_EQ(metertest::ReadFile(At("shot.png")), "old");
@@ -296,16 +303,10 @@ TEST_F(KvhostOutputTargets, ASnapshotThatFailsAfterTheAudioSaysWhy) {
 TEST_F(KvhostOutputTargets, AFailedPluginExportLeavesEveryOldFile) {
   std::ofstream(At("t.csv")) << "old";
   std::ofstream(At("t.json")) << "old";
-  rlimit limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-  // Less than the table of 4 s (40 rows), more than anything else the run writes before it.
-  const rlimit small{rlim_t{2} << 10, limit.rlim_max};
-  void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   int rc = 0;
-  const std::string said = Run("--seconds 4 --csv t.csv --json-file t.json", &rc);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  signal(SIGXFSZ, handler);
+  // Less than the table of 4 s (40 rows), more than anything else the run writes before it.
+  const std::string said =
+      RunWithFileSizeLimit("--seconds 4 --csv t.csv --json-file t.json", rlim_t{2} << 10, &rc);
   EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << said;
   EXPECT_EQ(said.rfind("kvhost: alert: Export: The export of the CSV file failed: ", 0), 0u) << said;
   EXPECT_NE(said.find("File too large\nkvhost: --csv t.csv: the plug-in's export failed (the alert "

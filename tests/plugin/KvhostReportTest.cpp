@@ -30,8 +30,9 @@ std::string TempPath(const std::string& name) {
   return "/tmp/kv-report-" + std::to_string(getpid()) + "-" + name;
 }
 
-// A 1 kHz sine at `dbfs` on every channel.
-std::string WriteSine(const std::string& name, int rate, int channels, double seconds, double dbfs) {
+// A 1 kHz sine at `dbfs` on every channel; its last `lastFrames` at `lastDbfs`.
+std::string WriteSine(const std::string& name, int rate, int channels, double seconds, double dbfs,
+                      long lastFrames = 0, double lastDbfs = 0.0) {
   const std::string path = TempPath(name);
   SF_INFO info{};
   info.samplerate = rate;
@@ -41,11 +42,12 @@ std::string WriteSine(const std::string& name, int rate, int channels, double se
   EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
   if (!f) return path;
   const long frames = std::lround(seconds * rate);
-  const double amp = std::pow(10.0, dbfs / 20.0);
   std::vector<float> samples;
-  for (long n = 0; n < frames; ++n)
+  for (long n = 0; n < frames; ++n) {
+    const double amp = std::pow(10.0, (n < frames - lastFrames ? dbfs : lastDbfs) / 20.0);
     samples.insert(samples.end(), static_cast<std::size_t>(channels),
                    static_cast<float>(amp * std::sin(2.0 * M_PI * 1000.0 * n / rate)));
+  }
   sf_writef_float(f, samples.data(), frames);
   sf_close(f);
   return path;
@@ -241,20 +243,7 @@ TEST(KvhostReport, SecondsLimitsAFileAndTheReportSaysSo) {
 // newest record was taken up to 100 ms before: a second at -30 dBFS whose last 30 ms rise to
 // -6 dBFS reads -6.0 in the summary and the peak readout, -30.0 in the newest record.
 TEST(KvhostReport, TheSummaryGivesTheFiguresWhereTheAudioEnds) {
-  const std::string wav = TempPath("rise.wav");
-  SF_INFO info{};
-  info.samplerate = 48000;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* f = sf_open(wav.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-  std::vector<float> samples;
-  for (long n = 0; n < 48000; ++n) {
-    const double amp = std::pow(10.0, (n < 46560 ? -30.0 : -6.0) / 20.0);
-    samples.insert(samples.end(), 2, static_cast<float>(amp * std::sin(2.0 * M_PI * 1000.0 * n / 48000.0)));
-  }
-  sf_writef_float(f, samples.data(), 48000);
-  sf_close(f);
+  const std::string wav = WriteSine("rise.wav", 48000, 2, 1.0, -30.0, 1440, -6.0);
   int rc = 0;
   const std::string text = RunKvhostText("--preset 'EBU R128 LUFS +18' '" + wav + "'", &rc);
   ASSERT_EQ(rc, 0) << text.substr(0, 600);

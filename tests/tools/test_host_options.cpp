@@ -1,6 +1,6 @@
 // kvhost's options table: every option is described in the user's documentation, --help lists
 // every option the table gives a text, each once, at the column the texts share; an option of
-// one value is given once, and "--" ends the options.
+// one value is given once, "--" ends the options, and the numbers are decimal.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -30,6 +30,15 @@ bool NamesOption(const std::string& text, const std::string& option) {
     }
   }
   return false;
+}
+
+// kvhost's command line after "kvhost --module m.so": whether it is taken, with the reason.
+bool Parse(const std::vector<std::string>& args, kvhost::HostOptions* o, std::string* error) {
+  std::vector<std::string> words = {"kvhost", "--module", "m.so"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  return kvhost::ParseHostOptions(static_cast<int>(argv.size()), argv.data(), o, error);
 }
 
 TEST(HostOptions, EveryOptionIsDescribedInTheDocumentation) {
@@ -90,19 +99,47 @@ TEST(HostOptions, AnOptionOfOneValueIsGivenOnceAndTwoDashesEndTheOptions) {
       {{"--json-file", "--", "c.wav"}, "", "c.wav"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> words = {"kvhost", "--module", "m.so"};
-    words.insert(words.end(), c.args.begin(), c.args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
     kvhost::HostOptions o;
     std::string error;
-    const bool ok = kvhost::ParseHostOptions(static_cast<int>(argv.size()), argv.data(), &o, &error);
+    const bool ok = Parse(c.args, &o, &error);
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     EXPECT_EQ(ok, *c.error == '\0') << error;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     if (ok) {
       EXPECT_EQ(o.input, c.input);
     }
+  }
+}
+
+// The options' numbers are decimal too, and the rate a whole number of Hz: anything else is
+// refused in one line, as are the built-in signal's rate and channels given with a file.
+TEST(HostOptions, NumbersAreDecimalAndTheRateWhole) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;  // "" when taken
+  };
+  const Case cases[] = {
+      {{"--seconds", "2.5"}, ""},
+      {{"--seconds", "0x10"}, "--seconds needs a length from 0.001 to 86400"},
+      {{"--seconds", "1e1"}, "--seconds needs a length"},
+      {{"--seconds", "inf"}, "--seconds needs a length"},
+      {{"--rate", "44100"}, ""},
+      {{"--rate", "44100.5"}, "--rate needs a whole number of Hz from 8000 to 384000"},
+      {{"--rate", "44100.0"}, "--rate needs a whole number of Hz"},
+      {{"--rate", "0xac44"}, "--rate needs a whole number of Hz"},
+      {{"--block", "+512"}, "--block needs a whole number from 1 to"},
+      {{"--channels", "2"}, ""},
+      // A file plays at its own rate and channel count; --seconds limits it.
+      {{"--rate", "44100", "a.wav"}, "--rate describes the built-in signal; a.wav is played"},
+      {{"a.wav", "--channels", "6"}, "--channels describes the built-in signal; a.wav is played"},
+      {{"--seconds", "10", "a.wav"}, ""},
+  };
+  for (const Case& c : cases) {
+    kvhost::HostOptions o;
+    std::string error;
+    const bool ok = Parse(c.args, &o, &error);
+    EXPECT_EQ(ok, *c.error == '\0') << c.args[1] << ": " << error;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
 }
 
