@@ -74,6 +74,11 @@ bool OutputFile::Create(const std::string& path, const std::string& what, std::s
   return false;
 }
 
+std::string OutputFile::WritablePath() const {
+  if (!mTemp.empty()) return mTemp;
+  return mFd >= 0 ? "/proc/self/fd/" + std::to_string(mFd) : std::string();
+}
+
 bool OutputFile::Write(const void* data, std::size_t size, std::string* error) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {

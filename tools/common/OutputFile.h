@@ -28,8 +28,9 @@ class OutputFile {
   int Fd() const { return mFd; }
   void Closed() { mFd = -1; }
   // A path by which another writer (a plug-in given it as a save dialog's answer) writes the
-  // new file before it is committed.
-  const std::string& WritablePath() const { return mTemp; }
+  // new file before it is finished: its name beside the target, or for a file that has no name
+  // yet the descriptor's entry in /proc.
+  std::string WritablePath() const;
   bool Write(const void* data, std::size_t size, std::string* error);
   // Flushes and closes the new file, still beside the target: several outputs of one run are
   // all written before any replaces its target.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "history/HistoryRecord.h"
 #include "platform/hostdriver/HostDriver.h"
 #include "platform/hostlib/FourCC.h"
 #include "tools/common/JsonText.h"
@@ -272,12 +273,32 @@ StepError PrintReport(Run& r) {
 
 // The run's steps in their order.
 const RunStep kSteps[] = {
-    LoadScript,   OpenInput,        ChooseFormat,     LoadModule,     PlaceInstance,
-    ListPresets,  ListParams,       Resolve,          CheckTimes,     Prepare,
-    WarnOfMeterSettings,            Check,            Open,           OpenOutput,
-    Render,       WarnOfClipping,   TellWritten,      ReadTheEnd,     Look,
-    Export,       CloseLate,        MemoryAfterAudio, Save,           DescribeRun,
-    PutOutputsInPlace,              PrintReport,
+    LoadScript,           // --script read
+    OpenInput,            // the file or the built-in signal
+    ChooseFormat,         // --out's format, before the module
+    LoadModule,
+    PlaceInstance,
+    ListPresets,          // --list-presets ends the run here
+    ListParams,           // --list-params too
+    Resolve,              // --fit-channels, --set and the script's set lines
+    CheckTimes,
+    Prepare,              // --load-state, --preset, the settings, --bypass
+    WarnOfMeterSettings,
+    Check,                // the outputs and the automatic export's folder
+    Open,                 // the editor, for --editor or the script
+    OpenOutput,           // --out
+    Render,
+    WarnOfClipping,
+    TellWritten,          // the automatic exports
+    ReadTheEnd,           // the figures where the audio ends
+    Look,                 // the readouts and --editor-png
+    Export,               // --csv and --log
+    CloseLate,
+    MemoryAfterAudio,
+    Save,                 // the state, and the history the report reads from it
+    DescribeRun,
+    PutOutputsInPlace,
+    PrintReport,
 };
 
 }  // namespace
