@@ -142,6 +142,11 @@ class Korvanelle : public IPlugRTAS,
   long long MeasuredFrames(const char** whyNot) override { return mMeter.MeasuredFrames(whyNot); }
   // The files of the automatic exports written since the last call.
   void ReportWrittenFiles(FileSink sink, void* context) override;
+  // The measurement now as the image of the history record the meter would take now (its
+  // measurement fields and the "Elapsed" time; no wall-clock time, no alert flags).
+  long MeasurementNow(void* bytes, long size) override;
+  // The tool bar's "CSV export" and "Log export" buttons, pressed as a click on them does.
+  bool PressEditorButton(const char* name) override;
 
   // What the editor build reads and writes of this plug-in, pointing at its members.
   EditorBuildTarget EditorTarget();

@@ -1,6 +1,7 @@
 // The plug-in object's part of the exports: the CSV separator's text under the decimal comma,
 // the export commands of the file selectors, and the files of the automatic exports as the host
 // hears of them. The meter queues the exports; its worker writes them.
+#include <cstring>
 #include <string>
 
 #include "plugin/Korvanelle.h"
@@ -49,6 +50,19 @@ void Korvanelle::OnExportCommand(int id) {
     }
     mMeter.WriteLogFile(chosen.path);
   }
+}
+
+bool Korvanelle::PressEditorButton(const char* name) {
+  // The buttons a host may press, by the names it knows them by.
+  const struct {
+    const char* name;
+    int selector;
+  } kButtons[] = {{"CSV export", EditorController::kCsvExportSelector},
+                  {"Log export", EditorController::kLogExportSelector}};
+  for (const auto& b : kButtons) {
+    if (std::strcmp(name, b.name) == 0) return mController.RunFileSelector(b.selector);
+  }
+  return false;
 }
 
 void Korvanelle::ReportWrittenFiles(FileSink sink, void* context) {

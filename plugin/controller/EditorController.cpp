@@ -96,6 +96,14 @@ void EditorController::ProposeFileName(int slot, const std::string& name) {
   if (FileSelection* selector = SelectorAt(*this, slot)) selector->mFileName = name;
 }
 
+bool EditorController::RunFileSelector(int slot) {
+  FileSelection* selector = SelectorAt(*this, slot);
+  IControl* control = selector ? EditorControl(mControlIdx.mExportSelectorIdx[slot]) : nullptr;
+  if (!control) return false;
+  selector->RunClick(*control);
+  return true;
+}
+
 void EditorController::ShowZeroTime() {
   char zero[20];
   std::snprintf(zero, sizeof zero, " %02d:%02d:%02d.%01d", 0, 0, 0, 0);

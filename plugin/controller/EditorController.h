@@ -82,6 +82,9 @@ class EditorController {
   ChosenFile ChosenFileOf(int slot) const;
   // Proposes a file name (no folder) to the selector in slot for its next dialog.
   void ProposeFileName(int slot, const std::string& name);
+  // Runs the click protocol of the selector in slot, as a click on it does (its commands and
+  // its dialog); false when it is not placed or the editor is closed.
+  bool RunFileSelector(int slot);
   // True while the editor handles a mouse gesture of the user.
   bool UserGesture() const;
   // Sets the text of the control at controlIdx from a measured value: the no-value text when

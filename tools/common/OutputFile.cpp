@@ -131,6 +131,11 @@ bool OutputFile::CreateHidden(const std::string& folder, const std::string& base
   return false;
 }
 
+std::string OutputFile::WritablePath() const {
+  if (!mTemp.empty()) return mTemp;
+  return mFd >= 0 ? "/proc/self/fd/" + std::to_string(mFd) : std::string();
+}
+
 bool OutputFile::Write(const void* data, std::size_t size, std::string* error) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {

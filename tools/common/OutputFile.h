@@ -36,6 +36,10 @@ class OutputFile {
   int Fd() const { return mFd; }
   // Whether the new file has no name (else it has its hidden one).
   bool Unnamed() const { return mUnnamed; }
+  // A path by which another writer (a plug-in given it as a save dialog's answer) writes the
+  // new file before it is finished: its hidden name beside the target, or for a file that has
+  // no name yet the descriptor's entry in /proc.
+  std::string WritablePath() const;
   bool Write(const void* data, std::size_t size, std::string* error);
   // Flushes the new file to the disk, still apart from the target: several outputs of one run
   // are all written before any replaces its target.
