@@ -151,6 +151,12 @@ class EditorController {
   void RedrawColorPanels(ColorPanels which);
   // Every control of parameter paramIdx redrawn (its display texts changed).
   void RedrawControlsOf(int paramIdx);
+  // What a setting of the meter asked the editor to refresh once it took effect
+  // (Meter::ApplySetting).
+  void ApplyRefresh(EditorRefresh refresh);
+  // The CSV separator's "," text as the decimal format has it (under the decimal comma it says
+  // that ";" is written instead), and its controls redrawn.
+  void ShowSeparatorText();
   // The editor's tooltips on or off; turning them off leaves mouse-over events on.
   void ShowTooltips(bool on);
   // Every readout's caption, value and unit texts as the editor holds them.

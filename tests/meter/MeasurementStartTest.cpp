@@ -117,8 +117,6 @@ void MeasureATone(MeterPlug& m) {
   m.ApplySetting(kTruePeak_mode, 1.0);
   m.ApplySetting(kSL_Max_Mode, AlertTrigger::kOn);
   m.ApplySetting(kSL_Max_Level, -30.0);
-  m.ConfigureLimiter();
-  m.UpdateLatency();
   m.StartMeasurement(kStartOnDspSetup);
   m.FeedSine(-0.5, 301 * 480 / 48000.0);
 }
@@ -152,9 +150,9 @@ TEST_P(MeasurementStartRow, TheStartClearsWhatItsRowSays) {
   ASSERT_GT(automationCount, 0);
   const long starts = m.MeasurementRestarts(nullptr);
   TakeAllRequests(m);
-  // A new weighting setting, applied without a start: only a start that makes the filters anew
-  // takes it.
-  m.ApplySetting(kWFilterMode, kWeightingOff);
+  // A new weighting setting, stored without its effect: only a start that makes the filters
+  // anew takes it.
+  m.StoreWithoutEffect(kWFilterMode, kWeightingOff);
 
   Start(m, row);
 
@@ -266,8 +264,8 @@ TEST_P(MeasurementStartRow, TheStartClearsWhatItsRowSays) {
 }
 
 // What a row makes anew takes the settings as they are now, and what it only resets keeps the
-// old ones: a momentary window set to 3 s without a start and a limiter ceiling set to -20 dB
-// without configuring it. After the start 3.5 s of a 1 kHz tone at -23 dBFS then 0.7 s of
+// old ones: a momentary window of 3 s and a limiter ceiling of -20 dB stored without their
+// effect (no start, the limiter not configured). After the start 3.5 s of a 1 kHz tone at -23 dBFS then 0.7 s of
 // silence read, through a window of 3 s, the 2.3 s of tone it still holds, through the old one
 // of 600 ms silence; and a tone at -6 dBFS leaves the outputs at the new ceiling, or unlimited
 // under the old ceiling of -1 dB.
@@ -278,8 +276,8 @@ TEST_P(MeasurementStartRow, WhatTheRowMakesAnewTakesTheCurrentSettings) {
   m.ApplySetting(kEnableLimiter, 1.0);
   m.StartMeasurement(kStartOnDspSetup);
   m.FeedSine(-23.0, 1.0);
-  m.ApplySetting(kML_IntWindow, 3000.0);
-  m.ApplySetting(kPeak_Limit, -20.0);
+  m.StoreWithoutEffect(kML_IntWindow, 3000.0);
+  m.StoreWithoutEffect(kPeak_Limit, -20.0);
 
   Start(m, row);
 
@@ -330,8 +328,7 @@ TEST(MeterPreGain, SixDecibelsOfPreGainRaiseEveryReadingAndTheOutputs) {
 
   const long starts = m.MeasurementRestarts(nullptr);
   TakeAllRequests(m);
-  ASSERT_TRUE(m.ApplySetting(kPreGain, 6.0));
-  m.ApplyPreGain("a pre-gain change");
+  m.ApplySetting(kPreGain, 6.0);
   const char* why = nullptr;
   EXPECT_EQ(m.MeasurementRestarts(&why), starts + 1);
   EXPECT_STREQ(why, "a pre-gain change");
