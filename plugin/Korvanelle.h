@@ -145,7 +145,9 @@ class Korvanelle : public IPlugRTAS,
 
   // What the editor build reads and writes of this plug-in, pointing at its members.
   EditorBuildTarget EditorTarget();
-  // Runs the editor build's layout in mode (EditorBuild.h) on editor; nothing without either.
+  // Runs the editor build's layout in mode (EditorBuild.h) on editor and the controller's end
+  // of a build (EditorController::FinishBuild): the one place an editor is built, at
+  // construction and by RebuildGUI. Nothing without a build or an editor.
   void RunEditorBuild(IGraphics* editor, int mode);
   const IPlugGUIScale& GUIScale() const { return *this; }
 

@@ -1,7 +1,7 @@
 // The editor's controls as the controller reaches them: by index, in the editor's list; its
 // settings and colour records, the style sets, the redraws that colour and text changes ask
 // for, the refresh a setting of the meter asks for, and the controller's part of the editor
-// build's target.
+// build: its target and what every build ends with.
 #include "plugin/controller/EditorController.h"
 
 #include <cstdio>
@@ -164,4 +164,16 @@ void EditorController::FillEditorTarget(EditorBuildTarget& t) {
   t.storedHistory = &mMeter.StoredHistory();
   t.lock = &mMeter.Mutex();
   t.meterViewBuilt = [this] { SetUpMeterView(); };
+}
+
+void EditorController::FinishBuild(int mode) {
+  if (mode == 0) {
+    // New meters and a new graph start with the controls' own defaults: they take the
+    // settings' look and scale, and the graph its view settings.
+    ApplyDisplaySettings();
+    ApplyGraphViewSettings();
+  }
+  UpdateUnitLabels();
+  mPlug.RefreshParamControls();
+  ShowSetupPageControls();
 }

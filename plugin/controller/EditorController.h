@@ -174,6 +174,11 @@ class EditorController {
   // sets, text templates, the no-value text, the unit texts, both histories and the meter
   // view's set-up.
   void FillEditorTarget(EditorBuildTarget& target);
+  // What every editor build ends with, once the build of mode (EditorBuild.h) made or rescaled
+  // the controls: after a full build (mode 0) the display refresh and the graph's view
+  // settings; after any build the readouts' units and captions, every control at its
+  // parameter's value and the view or set-up page the settings show.
+  void FinishBuild(int mode);
 
   // ---- The history graph (GraphViewSettings.cpp) ----
   // The graph control; nullptr while the editor has none.
