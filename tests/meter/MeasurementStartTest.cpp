@@ -51,15 +51,6 @@ const StartRow kRows[] = {
 
 constexpr double kNewRate = 44100.0;  // the DSP set-up's occasion: a new sample rate
 
-// Every request for the editor taken, so that a start's own show alone afterwards.
-void TakeAllRequests(MeterPlug& m) {
-  for (EditorRequest r : {EditorRequest::kResetGraphView, EditorRequest::kFollowNewest,
-                          EditorRequest::kZeroTimeReadout, EditorRequest::kRefreshDisplay,
-                          EditorRequest::kRefreshReadouts, EditorRequest::kWriteOutputs}) {
-    m.TakeEditorRequest(r);
-  }
-}
-
 // A block of no frames: the host's transport followed, nothing measured.
 void EmptyBlock(MeterPlug& m) { m.Process(nullptr, nullptr, 0); }
 
@@ -149,7 +140,7 @@ TEST_P(MeasurementStartRow, TheStartClearsWhatItsRowSays) {
   ASSERT_GT(guiCount, 0);
   ASSERT_GT(automationCount, 0);
   const long starts = m.MeasurementRestarts(nullptr);
-  TakeAllRequests(m);
+  m.TakeAllEditorRequests();
   // A new weighting setting, stored without its effect: only a start that makes the filters
   // anew takes it.
   m.StoreWithoutEffect(kWFilterMode, kWeightingOff);
@@ -327,7 +318,7 @@ TEST(MeterPreGain, SixDecibelsOfPreGainRaiseEveryReadingAndTheOutputs) {
   EXPECT_EQ(m.out0, m.lastIn);
 
   const long starts = m.MeasurementRestarts(nullptr);
-  TakeAllRequests(m);
+  m.TakeAllEditorRequests();
   m.ApplySetting(kPreGain, 6.0);
   const char* why = nullptr;
   EXPECT_EQ(m.MeasurementRestarts(&why), starts + 1);

@@ -25,6 +25,15 @@ class MeterPlug final : public TestMeterHost, public Meter {
 
   using Meter::StoreWithoutEffect;
 
+  // Every request for the editor taken, so that what a test does next shows its own alone.
+  void TakeAllEditorRequests() {
+    for (EditorRequest r : {EditorRequest::kResetGraphView, EditorRequest::kFollowNewest,
+                            EditorRequest::kZeroTimeReadout, EditorRequest::kRefreshDisplay,
+                            EditorRequest::kRefreshReadouts, EditorRequest::kWriteOutputs}) {
+      TakeEditorRequest(r);
+    }
+  }
+
   // One host block, under the host's mutex.
   void Process(double** inputs, double** outputs, int nFrames) {
     std::lock_guard<std::recursive_mutex> lock(mutex);

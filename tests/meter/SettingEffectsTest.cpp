@@ -115,15 +115,6 @@ const SettingCase kSettingCases[] = {
 };
 // clang-format on
 
-// Every request for the editor taken, so that what a setting leaves shows alone.
-void TakeAllRequests(MeterPlug& m) {
-  for (EditorRequest r : {EditorRequest::kResetGraphView, EditorRequest::kFollowNewest,
-                          EditorRequest::kZeroTimeReadout, EditorRequest::kRefreshDisplay,
-                          EditorRequest::kRefreshReadouts, EditorRequest::kWriteOutputs}) {
-    m.TakeEditorRequest(r);
-  }
-}
-
 // A measurement under way: K-weighting, the limiter on (ceiling -1 dBFS) and reducing a tone at
 // -0.5 dBFS, an alert above -30 (short-term) fired, records in the history.
 void MeasureATone(MeterPlug& m) {
@@ -132,7 +123,7 @@ void MeasureATone(MeterPlug& m) {
   m.ApplySetting(kSL_Max_Mode, AlertTrigger::kOn);
   m.ApplySetting(kSL_Max_Level, -30.0);
   m.FeedSine(-0.5, 3.0);
-  TakeAllRequests(m);
+  m.TakeAllEditorRequests();
 }
 
 // What a setting's effect may change, as the meter shows it.
@@ -241,7 +232,7 @@ TEST_P(MeterSettingEffect, TheSameValueAgainRestartsNothing) {
   MeasureATone(m);
   m.ApplySetting(c.param, c.value);
   m.FeedSine(-0.5, 1.0);
-  TakeAllRequests(m);
+  m.TakeAllEditorRequests();
   const Seen before(m);
   // The limiter's settings reduce the tone again after their reset.
   if (c.effect == Effect::kLimiter) {
