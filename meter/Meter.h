@@ -280,6 +280,12 @@ class Meter {
 
 // The meter calls nobody back: it is not polymorphic, nor made so by a base.
 static_assert(!std::is_polymorphic_v<Meter>);
+// A setting applied is a setting in effect: whoever holds a meter cannot store a setting without
+// its effect (only a class deriving from the meter can, and no class of the plug-in does: the
+// asserts after Korvanelle).
+template <class M>
+concept StoresSettingsWithoutEffect = requires(M& m) { m.StoreWithoutEffect(0, 0.0); };
+static_assert(!StoresSettingsWithoutEffect<Meter>);
 
 // The channels of one block: the buffers of the connected inputs and outputs (null where the
 // host connected none), the outputs to write, and the configuration row with its measured

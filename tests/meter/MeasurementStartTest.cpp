@@ -256,10 +256,10 @@ TEST_P(MeasurementStartRow, TheStartClearsWhatItsRowSays) {
 
 // What a row makes anew takes the settings as they are now, and what it only resets keeps the
 // old ones: a momentary window of 3 s and a limiter ceiling of -20 dB stored without their
-// effect (no start, the limiter not configured). After the start 3.5 s of a 1 kHz tone at -23 dBFS then 0.7 s of
-// silence read, through a window of 3 s, the 2.3 s of tone it still holds, through the old one
-// of 600 ms silence; and a tone at -6 dBFS leaves the outputs at the new ceiling, or unlimited
-// under the old ceiling of -1 dB.
+// effect (no start, the limiter not configured). After the start 3.5 s of a 1 kHz tone at
+// -23 dBFS then 0.7 s of silence read, through a window of 3 s, the 2.3 s of tone it still
+// holds, through the old one of 600 ms silence; and a tone at -6 dBFS leaves the outputs at the
+// new ceiling, or unlimited under the old ceiling of -1 dB.
 TEST_P(MeasurementStartRow, WhatTheRowMakesAnewTakesTheCurrentSettings) {
   const StartRow row = GetParam();
   MeterPlug m;
