@@ -1,8 +1,10 @@
-// kvhost's options table: every option is described in the user's documentation, --help lists
+// kvhost's options table: every option is described in kvhost's reference page and every option
+// that page's tables list is one of the table's, --help lists
 // every option the table gives a text, each once, at the column the texts share; an option of
 // one value is given once, "--" ends the options, and the numbers are decimal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,8 +14,8 @@
 
 namespace {
 
-// The document in which a user finds kvhost's options.
-constexpr const char* kOptionsDocument = KV_SOURCE_DIR "/README.md";
+// The page on which a user finds kvhost's options.
+constexpr const char* kOptionsDocument = KV_SOURCE_DIR "/docs/kvhost.md";
 
 std::string ReadDocument() {
   std::ifstream in(kOptionsDocument);
@@ -53,6 +55,41 @@ TEST(HostOptions, EveryOptionIsDescribedInTheDocumentation) {
   // The check itself tells a name from a longer one that begins with it.
   EXPECT_FALSE(NamesOption("`--json-file FILE`", "--json"));
   EXPECT_TRUE(NamesOption("| --json | print", "--json"));
+}
+
+// The options a table row of the page begins with: "| `--out FILE` |", "| `--help`, `-h` |".
+std::vector<std::string> OptionsOfTableRows(const std::string& text) {
+  std::vector<std::string> options;
+  std::size_t line = 0;
+  while (line < text.size()) {
+    const std::size_t end = std::min(text.find('\n', line), text.size());
+    if (text.compare(line, 3, "| `") == 0) {
+      const std::size_t cell = text.find(" |", line + 2);
+      for (std::size_t at = text.find('`', line); at != std::string::npos && at < cell && at < end;) {
+        const std::size_t close = text.find('`', at + 1);
+        if (close == std::string::npos || close > end) break;
+        const std::string word = text.substr(at + 1, close - at - 1);
+        if (word.rfind("-", 0) == 0) options.push_back(word.substr(0, word.find(' ')));
+        at = text.find('`', close + 1);
+      }
+    }
+    line = end + 1;
+  }
+  return options;
+}
+
+TEST(HostOptions, EveryOptionThePageListsIsAnOptionOfTheTable) {
+  const std::vector<std::string> listed = OptionsOfTableRows(ReadDocument());
+  ASSERT_FALSE(listed.empty()) << kOptionsDocument;
+  for (const std::string& name : listed) {
+    bool known = false;
+    for (const kvhost::HostOption& o : kvhost::HostOptionTable())
+      known = known || name == o.name || (o.alias && name == o.alias);
+    EXPECT_TRUE(known) << name << " is listed in " << kOptionsDocument << " but kvhost has no such option";
+  }
+  // A row's first cell is read for options alone, with or without their arguments.
+  EXPECT_EQ(OptionsOfTableRows("| `--out FILE` | the audio `--json` |\n| `--help`, `-h` | help |\n"),
+            (std::vector<std::string>{"--out", "--help", "-h"}));
 }
 
 TEST(HostOptions, HelpListsEachOptionOnceAtTheTextsColumn) {

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,46 @@ TEST(KvMeasureOptions, TextsAndNumbers) {
   EXPECT_EQ(n.gate, 1);
   EXPECT_EQ(n.config, 11);
   EXPECT_EQ(n.routing, 43);
+}
+
+// The options --help lists are those of kv-measure's reference page, its options table.
+TEST(KvMeasureOptions, HelpAndTheReferencePageListTheSameOptions) {
+  auto words = [](const std::string& line, char quote) {
+    std::set<std::string> found;
+    std::string cell = line;
+    if (quote) {
+      const std::size_t end = line.find(" |", 2);
+      cell = line.substr(2, end == std::string::npos ? std::string::npos : end - 2);
+    }
+    std::istringstream in(cell);
+    for (std::string w; in >> w;) {
+      if (quote) {
+        if (w.front() != quote) continue;
+        w = w.substr(1, w.find(quote, 1) - 1);
+      }
+      while (!w.empty() && (w.back() == ',' || w.back() == '`')) w.pop_back();
+      if (w.rfind("-", 0) == 0) found.insert(w);
+    }
+    return found;
+  };
+  std::set<std::string> help, page;
+  std::istringstream usage(kvmeasure::UsageText());
+  for (std::string line; std::getline(usage, line);) {
+    // An option's line starts two blanks in; a continued text starts further in.
+    if (line.rfind("  -", 0) != 0) continue;
+    for (const std::string& w : words(line.substr(0, line.find("   ", 2)), 0)) help.insert(w);
+  }
+  std::ifstream in(KV_SOURCE_DIR "/docs/kv-measure.md");
+  const std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream lines(doc);
+  bool inOptions = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("## ", 0) == 0) inOptions = line == "## Options";
+    if (inOptions && line.rfind("| `", 0) == 0)
+      for (const std::string& w : words(line, '`')) page.insert(w);
+  }
+  EXPECT_FALSE(help.empty());
+  EXPECT_EQ(help, page);
 }
 
 TEST(KvMeasureOptions, TextsAreTakenInAnyCase) {
