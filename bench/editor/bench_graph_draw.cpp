@@ -84,8 +84,8 @@ void BM_GraphFrame(benchmark::State& state) {
   if (!Ready(state, m)) return;
   IGraphics* g = m.k->Editor();
   for (auto _ : state) PaintGraph(g, m.graph);
-  state.SetLabel(std::to_string(m.graph->mPlotRect.W()) + " x " +
-                 std::to_string(m.graph->mPlotRect.H()) + " plot, " +
+  state.SetLabel(std::to_string(m.graph->Layout().Plot().W()) + " x " +
+                 std::to_string(m.graph->Layout().Plot().H()) + " plot, " +
                  std::to_string(m.k->GetMeter().History().Count()) + " records");
 }
 BENCHMARK(BM_GraphFrame)
@@ -103,11 +103,10 @@ void BM_GraphFrameWindowMoves(benchmark::State& state) {
   if (!Ready(state, m)) return;
   IGraphics* g = m.k->Editor();
   m.graph->SetScroll(0);
-  const int end = m.graph->mViewEnd;
-  const int step = std::max(static_cast<int>(m.graph->mTimeFactor), 1);
+  const int step = std::max(static_cast<int>(m.graph->Settings().TimeFactor()), 1);
   bool back = false;
   for (auto _ : state) {
-    m.graph->mViewEnd = back ? end - step : end;
+    m.graph->MoveView(back ? -step : step);
     back = !back;
     PaintGraph(g, m.graph);
   }
