@@ -1,60 +1,61 @@
 #pragma once
 // The records a drawing pass of the history graph reads. KeptGraphLists is the graph's one hold
-// on the plug-in's two lists: under the plug-in mutex it keeps both (a kept list's records
-// neither move nor go), takes their views and revisions and copies whatever else the pass needs
-// of the state other threads change; ending it lets both go under the mutex again, where an
-// emptying asked for meanwhile is completed. GraphRecords is what the drawing reads through
-// during the pass: the kept views and the summaries brought up to them.
+// on the plug-in's two lists: under the plug-in mutex it keeps both (KeptHistory: the records
+// as they are then, whatever the lists do until they are let go), takes their revisions and
+// copies whatever else the pass needs of the state other threads change; releasing it lets
+// both go under the mutex again. GraphRecords is what the drawing reads through during the
+// pass: the kept views and the summaries brought up to them.
 #include <mutex>
-#include <optional>
 
 #include "controls/graph/HistorySummary.h"
 #include "history/HistoryList.h"
+#include "history/KeptHistory.h"
 
 class KeptGraphLists {
  public:
-  // Keeps history and memory (either may be null) and runs copyUnderLock(), all under lock
-  // (none: no lock is taken).
+  KeptGraphLists() = default;
+  ~KeptGraphLists() { Release(); }
+  KeptGraphLists(const KeptGraphLists&) = delete;
+  KeptGraphLists& operator=(const KeptGraphLists&) = delete;
+
+  // Keeps history and memory (either may be null) as they are now, takes their revisions and
+  // runs copyUnderLock(), all under lock (none: no lock is taken). A list that cannot be kept
+  // (no memory for its table) reads as empty.
   template <class CopyUnderLock>
-  KeptGraphLists(const HistoryList* history, const HistoryList* memory, std::recursive_mutex* lock,
-                 CopyUnderLock copyUnderLock)
-      : mHistoryList(history), mMemoryList(memory), mLock(lock) {
+  void Take(const HistoryList* history, const HistoryList* memory, std::recursive_mutex* lock,
+            CopyUnderLock copyUnderLock) {
+    Release();
     std::unique_lock<std::recursive_mutex> hold;
-    if (mLock) hold = std::unique_lock<std::recursive_mutex>(*mLock);
+    if (lock) hold = std::unique_lock<std::recursive_mutex>(*lock);
+    mHistoryList = history;
+    mMemoryList = memory;
     if (history) {
-      mKeepHistory.emplace(*history);
-      mHistory = history->View();
+      mHistory.Take(*history, lock);
       mHistoryRevision = history->Revision();
     }
     if (memory) {
-      mKeepMemory.emplace(*memory);
-      mMemory = memory->View();
+      mMemory.Take(*memory, lock);
       mMemoryRevision = memory->Revision();
     }
     copyUnderLock();
   }
-  // Lets both lists go under the lock; the last Keep's end completes an emptying asked for
-  // while they were kept.
-  ~KeptGraphLists();
-  KeptGraphLists(const KeptGraphLists&) = delete;
-  KeptGraphLists& operator=(const KeptGraphLists&) = delete;
+  // Lets both lists go (under the lock they were taken with).
+  void Release();
 
   const HistoryList* HistoryListKept() const { return mHistoryList; }
   const HistoryList* MemoryListKept() const { return mMemoryList; }
-  const HistoryList::ReadView& History() const { return mHistory; }
+  const HistoryList::ReadView& History() const { return mHistory.View(); }
   // Empty without a memory list.
-  const HistoryList::ReadView& Memory() const { return mMemory; }
+  const HistoryList::ReadView& Memory() const { return mMemory.View(); }
   unsigned HistoryRevision() const { return mHistoryRevision; }
   unsigned MemoryRevision() const { return mMemoryRevision; }
 
  private:
-  const HistoryList* mHistoryList;
-  const HistoryList* mMemoryList;
-  std::recursive_mutex* mLock;
-  std::optional<HistoryList::Keep> mKeepHistory;
-  std::optional<HistoryList::Keep> mKeepMemory;
-  HistoryList::ReadView mHistory;
-  HistoryList::ReadView mMemory;
+  // Kept from pass to pass, so that their tables are made once.
+  KeptHistory mHistory;
+  KeptHistory mMemory;
+  const HistoryList* mHistoryList = nullptr;
+  const HistoryList* mMemoryList = nullptr;
   unsigned mHistoryRevision = 0;
   unsigned mMemoryRevision = 0;
 };

@@ -113,14 +113,15 @@ void IGraphControl::DrawAnewNextPass() {
 
 bool IGraphControl::Draw(IGraphics* graphics) {
   if (kvctl::HiddenOrWithoutArea(*this)) return true;
-  const KeptGraphLists kept(mHistoryList, mMemoryList, mPlugMutex, [this] { mPassView = mView; });
-  mHistorySummary.Update(mHistoryList, kept.HistoryRevision(), kept.History());
-  mMemorySummary.Update(mMemoryList, kept.MemoryRevision(), kept.Memory());
-  const GraphRecords records(kept, mHistorySummary, mMemorySummary, mWalkByBlocks);
+  mKept.Take(mHistoryList, mMemoryList, mPlugMutex, [this] { mPassView = mView; });
+  mHistorySummary.Update(mHistoryList, mKept.HistoryRevision(), mKept.History());
+  mMemorySummary.Update(mMemoryList, mKept.MemoryRevision(), mKept.Memory());
+  const GraphRecords records(mKept, mHistorySummary, mMemorySummary, mWalkByBlocks);
   mPassRecords = &records;
   const bool result = graphics ? DrawGraph(graphics) : true;
-  mCurves.Finish();  // no layer job may read the records once the lists are let go
+  mCurves.Finish();  // no layer job may read the records once they are let go
   mPassRecords = nullptr;
+  mKept.Release();
   return result;
 }
 

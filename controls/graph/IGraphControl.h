@@ -3,8 +3,8 @@
 // and its stored copy (the memory) through pointers it does not own. The audio thread appends
 // to the running list under the plug-in mutex. A drawing pass takes that mutex only to keep
 // both lists and copy what the frame needs of the view (KeptGraphLists); it then draws without
-// the mutex, since a kept list's records neither move nor go, and takes the mutex once more to
-// let the lists go, when an emptying asked for meanwhile is completed. The curve layers are
+// the mutex, since kept records neither change nor go, and takes the mutex once more to let
+// the lists go. The curve layers are
 // drawn by a few worker threads during the pass, which waits for them before it ends (they
 // read the kept records and the control's settings, as the pass itself does), and kept until
 // what they show changes.
@@ -147,6 +147,8 @@ class IGraphControl : public IControl {
   // Draws the whole graph from the pass's records and view, both lists kept; called without
   // the mutex. Returns false when the pass stopped at a record out of time order.
   virtual bool DrawGraph(IGraphics* graphics);
+  // The records of the pass being drawn (null outside a pass).
+  const GraphRecords* PassRecords() const { return mPassRecords; }
 
  private:
   // The layout from the rectangle, the GUI scale, the label style and the distribution.
@@ -167,7 +169,9 @@ class IGraphControl : public IControl {
   // Counts the set-up calls and layouts, which may change what the kept pictures show.
   unsigned mSetups = 0;
 
-  // Of the pass being drawn: the records kept for it and the view as it was then.
+  // Of the pass being drawn: the lists kept for it, what it reads of them, and the view as it
+  // was when they were kept.
+  KeptGraphLists mKept;
   const GraphRecords* mPassRecords = nullptr;
   GraphViewState mPassView;
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "history/KeptHistory.h"
 #include "controls/graph/GraphColours.h"
 #include "controls/graph/IGraphControl.h"
 #include "history/HistoryList.h"
@@ -108,8 +109,10 @@ TEST(GraphLayoutTest, ViewWindowOfKnownHistories) {
     g.SetTimeScale(c.timescale);
     // The window the graph's pass computes from its time factor, the records' times and the
     // view.
+    KeptHistory kept;
+    ASSERT_TRUE(kept.Take(l, nullptr));
     HistorySummary summary;
-    summary.Update(&l, l.Revision(), l.View());
+    summary.Update(&l, l.Revision(), kept.View());
     const GraphViewWindow w = ComputeViewWindow(
         g.Settings().TimeFactor(), l.Count(), c.scroll, c.viewEnd,
         [&](int i) { return static_cast<int64_t>(summary.At(i)->time); });
@@ -132,8 +135,10 @@ TEST(GraphLayoutTest, NewestRecordAtTheRightEdgeAndTheOldestShownAtItsLeft) {
   FillTenths(list, 600);
   IGraphControl g(nullptr, IRECT(360, 94, 792, 422), 226, 1.0, 0, &list);
   g.SetTimeScale(2);
+  KeptHistory kept;
+  ASSERT_TRUE(kept.Take(list, nullptr));
   HistorySummary summary;
-  summary.Update(&list, list.Revision(), list.View());
+  summary.Update(&list, list.Revision(), kept.View());
   const GraphViewWindow w =
       ComputeViewWindow(g.Settings().TimeFactor(), list.Count(), g.View().Scroll(),
                         g.View().ViewEnd(), [&](int i) { return static_cast<int64_t>(summary.At(i)->time); });
