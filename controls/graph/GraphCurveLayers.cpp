@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
-#include <thread>
 
 #include "controls/graph/GraphCairo.h"
 #include "controls/graph/GraphColours.h"
@@ -80,11 +79,6 @@ GraphSurfaces::Rows RowsOf(Half half, int h) {
 
 // Rows of the composite a job of the compositing takes at most.
 constexpr int kCompositeRows = 64;
-
-int WorkerThreads() {
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores - 1, 0, kNumJobs - 1);
-}
 
 // Whether the window draws a curve segment (the limit lines go with the curves).
 bool AnySegment(const GraphPass& p, const GraphViewWindow& w) {
@@ -330,7 +324,7 @@ void GraphCurveLayers::Start(const GraphPass& p, const GraphViewWindow& w, Graph
   mH = H;
   mStripW = stripRect.W();
   mStripH = stripRect.H();
-  if (!mWorkers) mWorkers = std::make_unique<GraphWorkers>(WorkerThreads());
+  if (!mWorkers) mWorkers = std::make_unique<GraphWorkers>(GraphWorkers::ForUsableCores(kNumJobs - 1));
   mWorkers->Start(jobs, [this, p, w](int job) { DrawLayer(job, p, w); });
   mPending = true;
 }
