@@ -80,6 +80,27 @@ GraphSurfaces::Rows RowsOf(Half half, int h) {
 // Rows of the composite a job of the compositing takes at most.
 constexpr int kCompositeRows = 64;
 
+// The rows of the plot within `within` that the current path of cr may ink when filled (reach
+// 0) or stroked with a line reaching `reach` pixels beyond it: the path's extents widened by
+// the reach and the edges' antialiasing. The rows kept for a layer may be more than those it
+// inks (the rest are transparent), never fewer.
+GraphSurfaces::Rows InkRows(cairo_t* cr, double reach, GraphSurfaces::Rows within) {
+  double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+  cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+  const double top = std::floor(y1 - reach) - 1.0, bottom = std::ceil(y2 + reach) + 1.0;
+  if (!(top < bottom)) return {};
+  return {static_cast<int>(
+              std::clamp(top, static_cast<double>(within.top), static_cast<double>(within.bottom))),
+          static_cast<int>(std::clamp(bottom, static_cast<double>(within.top),
+                                      static_cast<double>(within.bottom)))};
+}
+
+// How far a stroke of the given width may reach beyond its path: half the width, or at a sharp
+// corner the miter cairo draws there (at most its miter limit times half the width).
+double StrokeReach(cairo_t* cr) {
+  return cairo_get_line_width(cr) / 2.0 * std::max(cairo_get_miter_limit(cr), 1.0);
+}
+
 // Whether the window draws a curve segment (the limit lines go with the curves).
 bool AnySegment(const GraphPass& p, const GraphViewWindow& w) {
   const GraphRecords& rec = p.records;
@@ -155,8 +176,8 @@ void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w, bool m
   closeRun();
 }
 
-// The LRA, dialogue, PLR and PSR bands, filled.
-void DrawBands(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w) {
+// The LRA, dialogue, PLR and PSR bands, filled; the rows they may ink.
+GraphSurfaces::Rows DrawBands(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w) {
   const GraphRecords& rec = p.records;
   const GraphSettings& s = p.settings;
   const GraphScale& scale = s.Scale();
@@ -181,10 +202,15 @@ void DrawBands(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w) {
   };
   bool pending = false;
   IColor pendingColour;
+  GraphSurfaces::Rows inked;
+  auto fill = [&] {
+    inked = inked.Union(InkRows(cr, 0.0, GraphSurfaces::Rows{0, H}));
+    cairo_fill(cr);
+  };
   auto useColour = [&](const IColor& c, int adj) {
     const IColor want(std::clamp(c.A + adj, 0, 255), c.R, c.G, c.B);
     if (pending && want == pendingColour) return;
-    if (pending) cairo_fill(cr);
+    if (pending) fill();
     kvgraph::SetSource(cr, want, 0);
     pendingColour = want;
     pending = true;
@@ -229,13 +255,15 @@ void DrawBands(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w) {
            bandY(mid - u1 / 2));
     });
   }
-  if (pending) cairo_fill(cr);
+  if (pending) fill();
+  return inked;
 }
 
 // The second curve, memory curve, area or stroke layer, within the given rows of the plot,
-// into its cleared surface; false when the layer is not shown (the surface stays clear).
-bool DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p, const GraphViewWindow& w,
-                    int layer, GraphSurfaces::Rows rows) {
+// into its cleared surface; the rows it may have inked (none when the layer is not shown or
+// has nothing within the rows: the surface is left as it was).
+GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
+                                   const GraphViewWindow& w, int layer, GraphSurfaces::Rows rows) {
   const GraphSettings& s = p.settings;
   const IRECT& plot = p.layout.Plot();
   const bool showSL = s.Shown(GraphCurve::kSL);
@@ -261,7 +289,7 @@ bool DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p, const GraphVie
   const bool shown = layer == kSecondLayer   ? showSL && s.Shown(GraphCurve::kML)
                      : layer == kMemoryLayer ? s.Shown(GraphCurve::kMemory) && haveMain
                                              : haveMain;
-  if (!look || !shown) return false;
+  if (!look || !shown) return {};
   Ctx c(surface, std::max(look->width * p.layout.GuiScale(), look->leastWidth), true);
   // Curves of many steep segments cost the default rasteriser several times as much; the fast
   // one keeps their edges smooth at these widths.
@@ -273,6 +301,9 @@ bool DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p, const GraphVie
   }
   // The second curve is ML under SL; the main curve shows ML only without SL.
   WalkCurve(c.cr, p, w, layer == kSecondLayer || !showSL, look->area, look->memory);
+  // A path that inks nothing within the rows is not drawn: no pixel would change.
+  const GraphSurfaces::Rows inked = InkRows(c.cr, look->area ? 0.0 : StrokeReach(c.cr), rows);
+  if (inked.Empty()) return {};
   cairo_pattern_t* zones = look->zoneColours
                                ? kvgraph::ZonePattern(plot.H(), s.Zones().Colours(),
                                                       s.Zones().SplitPositions(), look->zoneAlpha)
@@ -287,7 +318,7 @@ bool DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p, const GraphVie
     cairo_fill(c.cr);
   else
     cairo_stroke(c.cr);
-  return true;
+  return inked;
 }
 
 }  // namespace
@@ -324,7 +355,8 @@ void GraphCurveLayers::Start(const GraphPass& p, const GraphViewWindow& w, Graph
   mH = H;
   mStripW = stripRect.W();
   mStripH = stripRect.H();
-  if (!mWorkers) mWorkers = std::make_unique<GraphWorkers>(GraphWorkers::ForUsableCores(kNumJobs - 1));
+  if (!mWorkers)
+    mWorkers = std::make_unique<GraphWorkers>(GraphWorkers::ForUsableCores(kNumJobs - 1));
   mWorkers->Start(jobs, [this, p, w](int job) { DrawLayer(job, p, w); });
   mPending = true;
 }
@@ -410,21 +442,24 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
   cairo_surface_t* surface = surfaces.Kept(slot, W, H);
   switch (j.layer) {
     case kBandsLayer: {
-      surfaces.ClearInked(slot);
+      surfaces.ClearForDrawing(slot);
+      GraphSurfaces::Rows inked;
       {
         Ctx c(surface, 0.0, false);
-        DrawBands(c.cr, p, w);
+        inked = DrawBands(c.cr, p, w);
       }
-      surfaces.FindInked(slot);
+      if (!inked.Empty()) surfaces.Drew(slot, inked);
       break;
     }
     case kSecondLayer:
     case kMemoryLayer:
     case kAreaLayer:
-    case kStrokeLayer:
-      surfaces.ClearInked(slot);
-      if (DrawCurveLayer(surface, p, w, j.layer, RowsOf(j.half, H))) surfaces.FindInked(slot);
+    case kStrokeLayer: {
+      surfaces.ClearForDrawing(slot);
+      const GraphSurfaces::Rows inked = DrawCurveLayer(surface, p, w, j.layer, RowsOf(j.half, H));
+      if (!inked.Empty()) surfaces.Drew(slot, inked);
       break;
+    }
     case kStripLayer: {
       const int dw = mStripW, dh = mStripH;
       cairo_surface_t* area = surfaces.Kept(GraphSurfaces::kStripArea, dw, dh);

@@ -1,0 +1,179 @@
+// The history graph repainted as the editor repaints it, frame after frame, gives the picture a
+// graph made anew and painted once in the same state gives, pixel for pixel: after new records
+// while it follows the newest one, after the stopped view moved, after a zoom and after a
+// change of its settings, at 100 % and 300 % GUI scale, and with records narrower than a pixel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/graph/IGraphControl.h"
+#include "controls/kit/ControlRect.h"
+#include "framework/graphics/IPanelControl.h"
+#include "history/HistoryList.h"
+#include "tests/support/ControlsTestPlug.h"
+
+namespace {
+
+// Record i of a history whose levels, ratios, flags and markers keep changing.
+HistoryRecord Varied(int i) {
+  HistoryRecord r;
+  r.timerHours = i / 36000;
+  r.timerMinutes = (i / 600) % 60;
+  r.timerSeconds = (i / 10) % 60;
+  r.timerTenths = i % 10;
+  r.shortTerm = -30.0 + 10.0 * std::sin(i / 97.0) + 4.0 * std::sin(i * 1.7);
+  r.momentary = r.shortTerm + 3.0 * std::sin(i / 5.0);
+  r.integrated = r.integratedLevelGated = -24.0 + std::sin(i / 3000.0);
+  r.rangeLow = r.shortTerm - 4.0;
+  r.rangeHigh = r.shortTerm + 3.0;
+  r.plr = 12.0 + 5.0 * std::sin(i / 50.0);
+  r.psr = 8.0 + 3.0 * std::sin(i / 31.0);
+  r.peakMode = (i / 300) % 3 == 2 ? 0 : 1;
+  r.alertFlags[5] = (i / 7) % 5 == 0;   // SL Max
+  r.alertFlags[4] = (i / 300) % 2 == 0;  // SL Min
+  r.alertFlags[8] = i % 53 == 0;         // true peak
+  r.marked = i % 1709 == 3;
+  r.dialogPresent = (i / 900) % 2;
+  if (i % 777 == 5) r.shortTerm = std::nan("");
+  return r;
+}
+
+// A graph over a panel in an editor of the graph view's size at a GUI scale, with every curve,
+// band, tick and line shown, a distribution and a memory of the first two thirds.
+struct Scene {
+  Scene(double scale, int records, int timescale)
+      : f(static_cast<int>(900 * scale), static_cast<int>(460 * scale)) {
+    const IColor panel(255, 30, 40, 50);
+    f.graphics->AppendControl(new IPanelControl(
+        f.plug, kvctl::ResizeRuleOf(IRECT(0, 0, f.graphics->Width(), f.graphics->Height())), panel));
+    for (int i = 0; i < records; ++i) Append(i, records);
+    graph = f.Add(new IGraphControl(f.plug, IRECT(360, 94, 792, 422), ControlsTestPlug::kCommand,
+                                    1.0, 0, &history, &memory, &f.plug->mPlugLock));
+    if (scale != 1.0) graph->Rescale(scale, scale);
+    graph->SetScale(0.0, 0.0, -60.0, -23.0, 12.0, 12.0, 0);
+    graph->SetTimeScale(timescale);
+    graph->SetDistributionMode(2);
+    for (int c = 0; c < static_cast<int>(GraphCurve::kCount); ++c)
+      graph->ShowCurve(static_cast<GraphCurve>(c), 1);
+  }
+  void Append(int i, int records) {
+    history.Append(Varied(i));
+    if (i < records * 2 / 3) {
+      HistoryRecord m = Varied(i);
+      m.shortTerm -= 6.0;
+      memory.Append(m);
+    }
+  }
+  // A frame as the editor paints it: the refresh marks the graph, the dirty area is painted.
+  void Frame() {
+    graph->MarkDirty(false);
+    IRECT area;
+    if (f.graphics->NeedsRedraw(&area)) f.graphics->Draw(&area);
+  }
+  std::vector<kvimg::Pixel> Pixels() const {
+    const kvimg::Bitmap* b = f.graphics->GetDrawBitmap();
+    std::vector<kvimg::Pixel> all;
+    all.reserve(static_cast<std::size_t>(b->Width()) * static_cast<std::size_t>(b->Height()));
+    for (int y = 0; y < b->Height(); ++y) all.insert(all.end(), b->Row(y), b->Row(y) + b->Width());
+    return all;
+  }
+
+  ControlsFixture f;
+  HistoryList history{12000};
+  HistoryList memory{12000};
+  IGraphControl* graph = nullptr;
+};
+
+// Where two pictures differ first, for the failure message.
+std::string FirstDifference(const std::vector<kvimg::Pixel>& a, const std::vector<kvimg::Pixel>& b,
+                            int width) {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i])
+      return "first at (" + std::to_string(i % width) + ", " + std::to_string(i / width) + ")";
+  return "none";
+}
+
+// A change of the graph's state; the records the scene holds are given (it may append more).
+using Change = std::function<void(Scene&)>;
+
+// Applies the changes one by one to a scene painted frame after frame, and after each compares
+// its picture with that of a scene built anew, given every change so far and painted once.
+void ExpectRepaintsAsFresh(double scale, int records, int timescale,
+                           const std::vector<std::pair<std::string, Change>>& changes) {
+  Scene repainted(scale, records, timescale);
+  repainted.f.PaintAll();
+  for (std::size_t k = 0; k < changes.size(); ++k) {
+    changes[k].second(repainted);
+    repainted.Frame();
+    Scene fresh(scale, records, timescale);
+    for (std::size_t j = 0; j <= k; ++j) changes[j].second(fresh);
+    fresh.f.PaintAll();
+    const std::vector<kvimg::Pixel> now = repainted.Pixels(), expected = fresh.Pixels();
+    EXPECT_TRUE(now == expected) << changes[k].first << " at " << scale * 100 << " %: "
+                                 << FirstDifference(now, expected, repainted.f.graphics->Width());
+  }
+}
+
+// Records [from, to) appended in one change.
+std::pair<std::string, Change> Records(int from, int to, int records) {
+  return {"records " + std::to_string(from) + " to " + std::to_string(to - 1), [=](Scene& s) {
+            for (int i = from; i < to; ++i) s.Append(i, records);
+          }};
+}
+
+}  // namespace
+
+TEST(GraphRepaintTest, NewRecordsWhileFollowing) {
+  for (const double scale : {1.0, 3.0}) {
+    // 30 s: the window moves at every record.
+    ExpectRepaintsAsFresh(scale, 3000, 2, {Records(3000, 3001, 3000), Records(3001, 3002, 3000)});
+    // 5 min: the window moves at every tenth record and stays in between.
+    ExpectRepaintsAsFresh(scale, 3000, 7,
+                          {Records(3000, 3001, 3000), Records(3001, 3009, 3000),
+                           Records(3009, 3010, 3000), Records(3010, 3011, 3000)});
+  }
+}
+
+TEST(GraphRepaintTest, RecordsNarrowerThanAPixel) {
+  // A 10 min span: twenty records to a segment and a dozen or more to a pixel column.
+  for (const double scale : {1.0, 3.0})
+    ExpectRepaintsAsFresh(scale, 7000, 8,
+                          {Records(7000, 7001, 7000), Records(7001, 7019, 7000),
+                           Records(7019, 7020, 7000), Records(7020, 7045, 7000)});
+}
+
+TEST(GraphRepaintTest, AScrollAZoomAndSettings) {
+  const IColor zones[IGraphControl::kNumZones] = {ColorRed, ColorGreen, ColorBlue, ColorWhite,
+                                                  ColorBlack};
+  const double splits[IGraphControl::kNumSplits] = {-10.0, -20.0, -30.0, -40.0};
+  const std::vector<std::pair<std::string, Change>> changes = {
+      {"stopped", [](Scene& s) { s.graph->SetScroll(0); }},
+      {"moved back a record", [](Scene& s) { s.graph->MoveView(-1); }},
+      {"moved back far", [](Scene& s) { s.graph->MoveView(-1234); }},
+      {"moved forward", [](Scene& s) { s.graph->MoveView(77); }},
+      Records(6000, 6001, 6000),
+      {"zoomed out", [](Scene& s) { s.graph->SetTimeScale(9); }},
+      {"zoomed in", [](Scene& s) { s.graph->SetTimeScale(3); }},
+      {"the readout at the pointer",
+       [](Scene& s) {
+         IMouseMod mod;
+         const IRECT& plot = s.graph->Layout().Plot();
+         s.graph->HandleMouseUp((plot.left + 2 * plot.right) / 3, (plot.top + plot.bottom) / 2, &mod);
+       }},
+      {"the memory curve and the PLR band off",
+       [](Scene& s) {
+         s.graph->ShowCurve(GraphCurve::kMemory, 0);
+         s.graph->ShowCurve(GraphCurve::kPLR, 0);
+       }},
+      {"another scale", [](Scene& s) { s.graph->SetScale(0.0, -6.0, -48.0, -23.0, 9.0, 6.0, 1); }},
+      {"other colours",
+       [&](Scene& s) { s.graph->SetZones(zones, splits, s.graph->Settings().LineColours()); }},
+      {"another distribution", [](Scene& s) { s.graph->SetDistributionMode(5); }},
+      {"following again", [](Scene& s) { s.graph->SetScroll(1); }},
+  };
+  for (const double scale : {1.0, 3.0}) ExpectRepaintsAsFresh(scale, 6000, 5, changes);
+}
