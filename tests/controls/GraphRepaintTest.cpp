@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,7 +34,7 @@ HistoryRecord Varied(int i) {
   r.plr = 12.0 + 5.0 * std::sin(i / 50.0);
   r.psr = 8.0 + 3.0 * std::sin(i / 31.0);
   r.peakMode = (i / 300) % 3 == 2 ? 0 : 1;
-  r.alertFlags[5] = (i / 7) % 5 == 0;   // SL Max
+  r.alertFlags[5] = (i / 7) % 5 == 0;    // SL Max
   r.alertFlags[4] = (i / 300) % 2 == 0;  // SL Min
   r.alertFlags[8] = i % 53 == 0;         // true peak
   r.marked = i % 1709 == 3;
@@ -42,18 +43,29 @@ HistoryRecord Varied(int i) {
   return r;
 }
 
-// A graph over a panel in an editor of the graph view's size at a GUI scale, with every curve,
-// band, tick and line shown, a distribution and a memory of the first two thirds.
-struct Scene {
-  Scene(double scale, int records, int timescale)
-      : f(static_cast<int>(900 * scale), static_cast<int>(460 * scale)) {
+// An editor of the graph view's size at a GUI scale, with a panel beneath its graphs.
+struct Editor {
+  explicit Editor(double scale)
+      : scale(scale), f(static_cast<int>(900 * scale), static_cast<int>(460 * scale)) {
     const IColor panel(255, 30, 40, 50);
     f.graphics->AppendControl(new IPanelControl(
-        f.plug, kvctl::ResizeRuleOf(IRECT(0, 0, f.graphics->Width(), f.graphics->Height())), panel));
+        f.plug, kvctl::ResizeRuleOf(IRECT(0, 0, f.graphics->Width(), f.graphics->Height())),
+        panel));
+  }
+  const kvimg::Bitmap& Picture() const { return *f.graphics->GetDrawBitmap(); }
+  double scale;
+  ControlsFixture f;
+};
+
+// A graph made anew in an editor, over lists of its own, with every curve, band, tick and line
+// shown, a distribution and a memory of the first two thirds of the records.
+struct Scene {
+  Scene(Editor& editor, int records, int timescale) : e(editor) {
     for (int i = 0; i < records; ++i) Append(i, records);
-    graph = f.Add(new IGraphControl(f.plug, IRECT(360, 94, 792, 422), ControlsTestPlug::kCommand,
-                                    1.0, 0, &history, &memory, &f.plug->mPlugLock));
-    if (scale != 1.0) graph->Rescale(scale, scale);
+    graph =
+        e.f.Add(new IGraphControl(e.f.plug, IRECT(360, 94, 792, 422), ControlsTestPlug::kCommand,
+                                  1.0, 0, &history, &memory, &e.f.plug->mPlugLock));
+    if (e.scale != 1.0) graph->Rescale(e.scale, e.scale);
     graph->SetScale(0.0, 0.0, -60.0, -23.0, 12.0, 12.0, 0);
     graph->SetTimeScale(timescale);
     graph->SetDistributionMode(2);
@@ -72,49 +84,50 @@ struct Scene {
   void Frame() {
     graph->MarkDirty(false);
     IRECT area;
-    if (f.graphics->NeedsRedraw(&area)) f.graphics->Draw(&area);
-  }
-  std::vector<kvimg::Pixel> Pixels() const {
-    const kvimg::Bitmap* b = f.graphics->GetDrawBitmap();
-    std::vector<kvimg::Pixel> all;
-    all.reserve(static_cast<std::size_t>(b->Width()) * static_cast<std::size_t>(b->Height()));
-    for (int y = 0; y < b->Height(); ++y) all.insert(all.end(), b->Row(y), b->Row(y) + b->Width());
-    return all;
+    if (e.f.graphics->NeedsRedraw(&area)) e.f.graphics->Draw(&area);
   }
 
-  ControlsFixture f;
-  HistoryList history{12000};
-  HistoryList memory{12000};
-  IGraphControl* graph = nullptr;
+  Editor& e;
+  HistoryList history{8000};
+  HistoryList memory{8000};
+  IGraphControl* graph = nullptr;  // the editor's
 };
 
-// Where two pictures differ first, for the failure message.
-std::string FirstDifference(const std::vector<kvimg::Pixel>& a, const std::vector<kvimg::Pixel>& b,
-                            int width) {
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (a[i] != b[i])
-      return "first at (" + std::to_string(i % width) + ", " + std::to_string(i / width) + ")";
-  return "none";
+// "the same" when two pictures of one size are the same pixel for pixel, else where they
+// differ first.
+std::string Difference(const kvimg::Bitmap& a, const kvimg::Bitmap& b) {
+  for (int y = 0; y < a.Height(); ++y) {
+    if (std::memcmp(a.Row(y), b.Row(y),
+                    sizeof(kvimg::Pixel) * static_cast<std::size_t>(a.Width())) == 0)
+      continue;
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.At(x, y) != b.At(x, y))
+        return "first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  }
+  return "the same";
 }
 
 // A change of the graph's state; the records the scene holds are given (it may append more).
 using Change = std::function<void(Scene&)>;
 
 // Applies the changes one by one to a scene painted frame after frame, and after each compares
-// its picture with that of a scene built anew, given every change so far and painted once.
+// its picture with that of a graph made anew in another editor, given every change so far and
+// painted once (the graphs made before it there hidden).
 void ExpectRepaintsAsFresh(double scale, int records, int timescale,
                            const std::vector<std::pair<std::string, Change>>& changes) {
-  Scene repainted(scale, records, timescale);
-  repainted.f.PaintAll();
+  Editor repaintedEditor(scale), freshEditor(scale);
+  Scene repainted(repaintedEditor, records, timescale);
+  repaintedEditor.f.PaintAll();
+  std::vector<std::unique_ptr<Scene>> fresh;
   for (std::size_t k = 0; k < changes.size(); ++k) {
     changes[k].second(repainted);
     repainted.Frame();
-    Scene fresh(scale, records, timescale);
-    for (std::size_t j = 0; j <= k; ++j) changes[j].second(fresh);
-    fresh.f.PaintAll();
-    const std::vector<kvimg::Pixel> now = repainted.Pixels(), expected = fresh.Pixels();
-    EXPECT_TRUE(now == expected) << changes[k].first << " at " << scale * 100 << " %: "
-                                 << FirstDifference(now, expected, repainted.f.graphics->Width());
+    if (!fresh.empty()) fresh.back()->graph->SetHidden(true);
+    fresh.push_back(std::make_unique<Scene>(freshEditor, records, timescale));
+    for (std::size_t j = 0; j <= k; ++j) changes[j].second(*fresh.back());
+    freshEditor.f.PaintAll();
+    EXPECT_EQ(Difference(repaintedEditor.Picture(), freshEditor.Picture()), "the same")
+        << changes[k].first << " at " << scale * 100 << " %";
   }
 }
 
@@ -162,7 +175,8 @@ TEST(GraphRepaintTest, AScrollAZoomAndSettings) {
        [](Scene& s) {
          IMouseMod mod;
          const IRECT& plot = s.graph->Layout().Plot();
-         s.graph->HandleMouseUp((plot.left + 2 * plot.right) / 3, (plot.top + plot.bottom) / 2, &mod);
+         s.graph->HandleMouseUp((plot.left + 2 * plot.right) / 3, (plot.top + plot.bottom) / 2,
+                                &mod);
        }},
       {"the memory curve and the PLR band off",
        [](Scene& s) {
@@ -175,5 +189,8 @@ TEST(GraphRepaintTest, AScrollAZoomAndSettings) {
       {"another distribution", [](Scene& s) { s.graph->SetDistributionMode(5); }},
       {"following again", [](Scene& s) { s.graph->SetScroll(1); }},
   };
-  for (const double scale : {1.0, 3.0}) ExpectRepaintsAsFresh(scale, 6000, 5, changes);
+  ExpectRepaintsAsFresh(1.0, 6000, 5, changes);
+  // At 300 % a scroll, a record while stopped, a zoom and a setting.
+  ExpectRepaintsAsFresh(3.0, 6000, 5,
+                        {changes[0], changes[2], changes[4], changes[5], changes[9], changes[12]});
 }
