@@ -1,8 +1,10 @@
 // The graph view with a full day of history (864000 records): one frame of the graph (the graph
 // and what lies under it repainted) with a one-hour and a 24-hour span in view, at 100 % and
 // 300 %, both a frame whose window did not move since the last one (most frames: the window
-// moves once a step, 12 s at the one-hour span) and one whose window moved; and the longest wait of a simulated audio thread for the plug-in mutex while the graph
-// is drawn at 60 frames per second.
+// moves once a step, 12 s at the one-hour span) and one whose window moved, their CPU time that
+// of every thread (the graph's layer workers among them: run on one core with taskset, the time
+// of the frame); and the longest wait of a simulated audio thread for the plug-in mutex while
+// the graph is drawn at 60 frames per second.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -89,6 +91,7 @@ void BM_GraphFrame(benchmark::State& state) {
                  std::to_string(m.k->GetMeter().History().Count()) + " records");
 }
 BENCHMARK(BM_GraphFrame)
+    ->MeasureProcessCPUTime()
     ->Args({2, kOneHour})
     ->Args({2, kOneDay})
     ->Args({10, kOneHour})
@@ -112,6 +115,7 @@ void BM_GraphFrameWindowMoves(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GraphFrameWindowMoves)
+    ->MeasureProcessCPUTime()
     ->Args({2, kOneHour})
     ->Args({2, kOneDay})
     ->Args({10, kOneHour})

@@ -1,14 +1,17 @@
 // The history graph repainted as the editor repaints it, frame after frame, gives the picture a
 // graph made anew and painted once in the same state gives, pixel for pixel: after new records
 // while it follows the newest one, after the stopped view moved, after a zoom and after a
-// change of its settings, at 100 % and 300 % GUI scale, and with records narrower than a pixel.
+// change of its settings, at 100 % and 300 % GUI scale, and with records narrower than a pixel;
+// and the picture is the same whether its layers are drawn on one core or on several.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/graph/IGraphControl.h"
@@ -193,4 +196,36 @@ TEST(GraphRepaintTest, AScrollAZoomAndSettings) {
   // At 300 % a scroll, a record while stopped, a zoom and a setting.
   ExpectRepaintsAsFresh(3.0, 6000, 5,
                         {changes[0], changes[2], changes[4], changes[5], changes[9], changes[12]});
+}
+
+TEST(GraphRepaintTest, OnePictureWhateverTheCoresTheWorkersHave) {
+  // On a single core the graph runs its layer jobs on the editor's thread alone, with workers
+  // on several threads at once. Both give the same pixels.
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one core: no workers to compare with";
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  for (const double scale : {1.0, 3.0}) {
+    Editor alone(scale), withWorkers(scale);
+    Scene a(alone, 4000, 7), b(withWorkers, 4000, 7);
+    auto paintBoth = [&](const char* what) {
+      std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        alone.f.PaintAll();
+      }).join();
+      withWorkers.f.PaintAll();
+      EXPECT_EQ(Difference(alone.Picture(), withWorkers.Picture()), "the same")
+          << what << " at " << scale * 100 << " %";
+    };
+    paintBoth("a fresh paint");
+    for (Scene* s : {&a, &b})
+      for (int i = 4000; i < 4010; ++i) s->Append(i, 4000);
+    paintBoth("the window moved");
+    for (Scene* s : {&a, &b}) s->graph->SetScale(0.0, -12.0, -42.0, -23.0, 9.0, 6.0, 0);
+    paintBoth("another scale");
+  }
 }
