@@ -2,41 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 #include "controls/graph/GraphColours.h"
+#include "controls/graph/GraphKeptPixels.h"
 #include "framework/graphics/IGraphics.h"
 #include "platform/imaging/Bitmap.h"
 
 using kvgraph::Clamp01;
 
 namespace {
-
-// Copies area's pixels of the back buffer into kept (keep) or back from it.
-void CopyPixels(kvimg::Bitmap* b, const IRECT& area, std::vector<uint32_t>& kept, bool keep) {
-  const std::size_t w = static_cast<std::size_t>(area.W());
-  kept.resize(w * static_cast<std::size_t>(area.H()));
-  for (int y = area.top; y < area.bottom; ++y) {
-    kvimg::Pixel* row = b->Row(y) + area.left;
-    uint32_t* k = kept.data() + static_cast<std::size_t>(y - area.top) * w;
-    if (keep)
-      std::memcpy(k, row, w * sizeof(uint32_t));
-    else
-      std::memcpy(row, k, w * sizeof(uint32_t));
-  }
-}
-
-bool SamePixels(const kvimg::Bitmap* b, const IRECT& area, const std::vector<uint32_t>& kept) {
-  const std::size_t w = static_cast<std::size_t>(area.W());
-  if (kept.size() != w * static_cast<std::size_t>(area.H())) return false;
-  for (int y = area.top; y < area.bottom; ++y) {
-    if (std::memcmp(b->Row(y) + area.left, kept.data() + static_cast<std::size_t>(y - area.top) * w,
-                    w * sizeof(uint32_t)) != 0)
-      return false;
-  }
-  return true;
-}
 
 // The overview's column of time t, the history's span t0 .. t0 + total across oL .. oR; far
 // outside the strip for a time whose column no int holds.
@@ -46,11 +21,6 @@ int OverviewX(int64_t t, int64_t t0, double total, int oL, int oR) {
   if (!(dx > -1e8)) return oL - 100000;
   if (!(dx < 1e8)) return oR + 100000;
   return oL + static_cast<int>(dx);
-}
-
-bool Contains(const IRECT& outer, const IRECT& inner) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
 }
 
 }  // namespace
@@ -69,8 +39,8 @@ void GraphOverview::Draw(IGraphics* g, const GraphPass& p, const GraphViewWindow
   // which reach mark pixels right of it.
   const IRECT area(oL, oT, oR + mark + 1, oB);
   kvimg::Bitmap* b = g->GetDrawBitmap();
-  const bool keepable = b && !area.Empty() && Contains(g->mDrawRECT, area) &&
-                        Contains(IRECT(0, 0, b->Width(), b->Height()), area);
+  const bool keepable = b && !area.Empty() && kvgraph::Contains(g->mDrawRECT, area) &&
+                        kvgraph::Contains(IRECT(0, 0, b->Width(), b->Height()), area);
   Inputs in;
   in.n = N;
   in.step = w.step;
@@ -91,22 +61,19 @@ void GraphOverview::Draw(IGraphics* g, const GraphPass& p, const GraphViewWindow
   in.frame = s.Labels().Frame();
   in.blendMethod = p.blend.mMethod;
   in.blendWeight = p.blend.mWeight;
-  Kept& k = mKept;
   // The strip draws within area alone, so that what it drew can be kept whole (records out of
   // time order would reach far outside it).
   const IRECT clip = g->mDrawRECT;
   g->mDrawRECT = clip.Intersect(area);
-  if (keepable && k.kept && k.area == area && k.inputs == in && SamePixels(b, area, k.under)) {
-    CopyPixels(b, area, k.drawn, false);
+  if (keepable && mDrawn.Kept() && mInputs == in && mUnder.Same(*b, area)) {
+    mDrawn.PutBack(*b);
   } else {
-    k.kept = false;
-    if (keepable) CopyPixels(b, area, k.under, true);
+    mDrawn.Forget();
+    if (keepable) mUnder.Keep(*b, area);
     DrawStrip(g, p, w, N);
     if (keepable) {
-      CopyPixels(b, area, k.drawn, true);
-      k.area = area;
-      k.inputs = in;
-      k.kept = true;
+      mDrawn.Keep(*b, area);
+      mInputs = in;
     }
   }
   g->mDrawRECT = clip;

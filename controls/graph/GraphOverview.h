@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "controls/graph/GraphKeptPixels.h"
 #include "controls/graph/GraphPass.h"
 
 class IGraphics;
@@ -15,7 +16,7 @@ class GraphOverview {
  public:
   void Draw(IGraphics* g, const GraphPass& p, const GraphViewWindow& w);
   // The next Draw draws the strip anew.
-  void Forget() { mKept.kept = false; }
+  void Forget() { mDrawn.Forget(); }
 
  private:
   // The strip's frame, markers, bands, ticks and curve (without the window box), over the
@@ -35,13 +36,10 @@ class GraphOverview {
     float blendWeight = 0.0f;
     bool operator==(const Inputs&) const = default;
   };
-  struct Kept {
-    Inputs inputs;
-    IRECT area;                   // the back-buffer pixels the strip may touch
-    std::vector<uint32_t> under;  // area's pixels before the strip was drawn, row by row
-    std::vector<uint32_t> drawn;  // and after
-    bool kept = false;
-  };
-  Kept mKept;
+  Inputs mInputs;
+  // The back-buffer pixels the strip may touch (its rectangle, and the ticks and markers of
+  // its last column, which reach a mark's width right of it) before it was drawn and after.
+  GraphKeptPixels mUnder;
+  GraphKeptPixels mDrawn;
   std::vector<uint16_t> mColumns;  // flags per strip column, one frame's
 };

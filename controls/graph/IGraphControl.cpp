@@ -6,6 +6,7 @@
 #include "controls/kit/ControlRect.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/plug/IPlugBase.h"
+#include "platform/imaging/Bitmap.h"
 
 IGraphControl::IGraphControl(IPlugBase* plug, IRECT rect, int commandId, double scale,
                              int blendMethod, const HistoryList* history, const HistoryList* memory,
@@ -106,6 +107,8 @@ void IGraphControl::SendAction(int code) {
 IRECT IGraphControl::PaintBounds(IGraphics*) { return mLayout.PaintBounds(mRECT); }
 
 void IGraphControl::DrawAnewNextPass() {
+  mFrameDrawn.Forget();
+  mGridDrawn.Forget();
   mZones.Forget();
   mCurves.Forget();
   mOverview.Forget();
@@ -125,20 +128,91 @@ bool IGraphControl::Draw(IGraphics* graphics) {
   return result;
 }
 
+IRECT IGraphControl::KeepableArea(IGraphics* g) {
+  const kvimg::Bitmap* b = g->GetDrawBitmap();
+  // A paint that logs its texts draws every one of them.
+  if (!b || g->mTextLog) return IRECT();
+  const IRECT all(0, 0, b->Width(), b->Height());
+  const IRECT area = PaintBounds(g).Intersect(all);
+  if (area.W() <= 0 || area.H() <= 0 || !(g->mDrawRECT.Intersect(all) == area)) return IRECT();
+  return area;
+}
+
+IGraphControl::FrameInputs IGraphControl::FrameInputsOf(const GraphRecords& rec) const {
+  FrameInputs in;
+  in.setups = mSetups;
+  for (int c = 0; c < static_cast<int>(GraphCurve::kCount); ++c)
+    in.curves[static_cast<std::size_t>(c)] = mSettings.Curves().Value(static_cast<GraphCurve>(c));
+  in.historyCount = rec.Count();
+  in.memoryCount = rec.HaveMemory() ? rec.MemoryCount() : -1;
+  in.historyRevision = rec.HistoryRevision();
+  in.memoryRevision = rec.MemoryRevision();
+  in.scroll = mPassView.Scroll();
+  in.frozenEnd = mPassView.FrozenEnd();
+  in.viewEnd = mPassView.ViewEnd();
+  in.mouseX = mPassView.MouseX();
+  in.mouseY = mPassView.MouseY();
+  in.hover = mPassView.Hover();
+  in.walkByBlocks = mWalkByBlocks;
+  in.blendMethod = mBlend.mMethod;
+  in.blendWeight = mBlend.mWeight;
+  return in;
+}
+
 bool IGraphControl::DrawGraph(IGraphics* g) {
   const GraphRecords& rec = *mPassRecords;
   const GraphPass pass{mLayout, mSettings, rec, mPassView, mBlend, mSetups};
-  const IColor& frame = mSettings.Labels().Frame();
+  // What a pass draws is kept when it paints the graph's whole area and nothing beyond it, and
+  // put back while the pixels beneath and what it is drawn from stay the same: the frames
+  // between two records, and the grid and zones of a frame whose window moved.
+  kvimg::Bitmap* b = g->GetDrawBitmap();
+  const IRECT area = KeepableArea(g);
+  const bool keep = area.W() > 0;
+  if (keep && !mUnder.Same(*b, area)) {
+    mUnder.Keep(*b, area);
+    mGridDrawn.Forget();
+    mFrameDrawn.Forget();
+  }
+  const FrameInputs in = FrameInputsOf(rec);
+  if (keep && mFrameDrawn.Kept() && in == mFrameInputs) {
+    mFrameDrawn.PutBack(*b);
+    return mFrameResult;
+  }
+  const bool result = DrawFrame(g, pass, keep);
+  if (keep) {
+    mFrameDrawn.Keep(*b, area);
+    mFrameInputs = in;
+    mFrameResult = result;
+  }
+  return result;
+}
+
+bool IGraphControl::DrawFrame(IGraphics* g, const GraphPass& pass, bool keep) {
+  const GraphRecords& rec = pass.records;
+  kvimg::Bitmap* b = g->GetDrawBitmap();
   const bool strip = mSettings.DistributionMode() > 0;
-  g->DrawRect(&frame, &mLayout.Plot(), &mBlend);
-  if (strip) g->DrawRect(&frame, &mLayout.Strip(), &mBlend);
-  kvgraph::DrawScaleLabels(g, pass, strip);
+  // The frames, the level grid with its labels and the zones change only with the set-up.
+  const bool gridKept = keep && mGridDrawn.Kept() && mGridSetups == mSetups;
+  if (gridKept) {
+    mGridDrawn.PutBack(*b);
+  } else {
+    const IColor& frame = mSettings.Labels().Frame();
+    g->DrawRect(&frame, &mLayout.Plot(), &mBlend);
+    if (strip) g->DrawRect(&frame, &mLayout.Strip(), &mBlend);
+    kvgraph::DrawScaleLabels(g, pass, strip);
+  }
   const GraphViewWindow w = ComputeViewWindow(
       mSettings.TimeFactor(), rec.Count(), mPassView.Scroll(), mPassView.ViewEnd(),
       [&rec](int i) { return static_cast<int64_t>(rec.Sum(i).time); });
   // The curve layers are drawn on the workers while this thread draws under them.
   if (w.valid) mCurves.Start(pass, w, mSurfaces, mDistribution);
-  mZones.Draw(g, pass, mSurfaces, strip);
+  if (!gridKept) {
+    mZones.Draw(g, pass, mSurfaces, strip);
+    if (keep) {
+      mGridDrawn.Keep(*b, mUnder.Area());
+      mGridSetups = mSetups;
+    }
+  }
   if (!w.valid) return true;
   if (w.start < w.end && !kvgraph::DrawTimeAxis(g, pass, w)) return false;
   if (mSettings.Shown(GraphCurve::kLoudnessTarget))

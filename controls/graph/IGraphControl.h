@@ -15,6 +15,7 @@
 // parameter: MarkDirty(true) only marks it for painting. A gesture that would change a setting
 // stores its action code and sends the graph's command; the handler reads the code
 // (ActionCode) and writes the result back through the set-up operations.
+#include <array>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -23,6 +24,7 @@
 #include "controls/graph/GraphCurveLayers.h"
 #include "controls/graph/GraphDistribution.h"
 #include "controls/graph/GraphGrid.h"
+#include "controls/graph/GraphKeptPixels.h"
 #include "controls/graph/GraphLayout.h"
 #include "controls/graph/GraphOverview.h"
 #include "controls/graph/GraphRecords.h"
@@ -153,6 +155,24 @@ class IGraphControl : public IControl {
  private:
   // The layout from the rectangle, the GUI scale, the label style and the distribution.
   void ComputeLayout();
+  // Everything a whole frame is drawn from besides the pixels beneath it.
+  struct FrameInputs {
+    unsigned setups = 0;
+    std::array<int, static_cast<std::size_t>(GraphCurve::kCount)> curves{};
+    int historyCount = 0, memoryCount = 0;
+    unsigned historyRevision = 0, memoryRevision = 0;
+    int scroll = 0, frozenEnd = 0, viewEnd = 0, mouseX = 0, mouseY = 0;
+    bool hover = false, walkByBlocks = true;
+    int blendMethod = 0;
+    float blendWeight = 0.0f;
+    bool operator==(const FrameInputs&) const = default;
+  };
+  FrameInputs FrameInputsOf(const GraphRecords& records) const;
+  // The graph's area of the back buffer when this paint covers it whole and nothing beyond it,
+  // so that what the pass draws can be kept; empty otherwise.
+  IRECT KeepableArea(IGraphics* graphics);
+  // The frame, drawn (keep: keeping the grid and zones it drew, or putting them back).
+  bool DrawFrame(IGraphics* graphics, const GraphPass& pass, bool keep);
   // Marks a set-up that may change what the kept pictures show, and the control dirty.
   void SetUp();
 
@@ -185,6 +205,15 @@ class IGraphControl : public IControl {
   GraphDistribution mDistribution;
   GraphCurveLayers mCurves;
   GraphOverview mOverview;
+  // The graph's area of the back buffer beneath the graph at the last pass that kept it, with
+  // the grid and zones drawn over it (at the set-up count then) and the whole frame (with its
+  // inputs and result).
+  GraphKeptPixels mUnder;
+  GraphKeptPixels mGridDrawn;
+  unsigned mGridSetups = 0;
+  GraphKeptPixels mFrameDrawn;
+  FrameInputs mFrameInputs;
+  bool mFrameResult = true;
 };
 
 // The graph is no open struct: its parts are values of their own types that only their

@@ -377,6 +377,35 @@ TEST(GraphDrawTest, KeptOverviewFollowsWhatLiesBeneathIt) {
   EXPECT_EQ(Pixels(kept.f), Pixels(fresh.f));
 }
 
+TEST(GraphDrawTest, KeptFramesFollowWhatLiesBeneathThem) {
+  // A pass that paints the graph's area alone keeps its frame (and its grid) with the pixels
+  // it was drawn over: painted again over other pixels, or after a new record, it gives the
+  // picture of a graph drawing anew there.
+  DrawFixture kept, fresh;
+  for (DrawFixture* d : {&kept, &fresh}) {
+    FillTricky(d->history, d->memory, 6000);
+    d->graph->SetTimeScale(7);
+  }
+  const IRECT area = kept.graph->PaintBounds(kept.f.graphics);
+  struct Step {
+    IColor beneath;
+    bool newRecord;
+  };
+  for (const Step step : {Step{IColor(255, 40, 60, 80), false}, Step{IColor(255, 40, 60, 80), false},
+                          Step{IColor(255, 200, 10, 10), false}, Step{IColor(255, 200, 10, 10), true},
+                          Step{IColor(255, 40, 60, 80), true}}) {
+    for (DrawFixture* d : {&kept, &fresh}) {
+      if (step.newRecord) d->history.Append(At(d->history.Count(), -20.0));
+      if (d == &fresh) d->graph->DrawAnewNextPass();
+      IGraphics* g = d->f.graphics;
+      g->mDrawRECT = area;
+      g->FillRectArea(&step.beneath, &area);
+      d->graph->Draw(g);
+    }
+    EXPECT_EQ(Pixels(kept.f), Pixels(fresh.f));
+  }
+}
+
 TEST(GraphDrawTest, AHistoryLooksAsReviewed) {
   // Curves, the second and the memory curve, the LRA, dialogue, PLR and PSR bands, alert ticks,
   // markers, the target and IL lines, the distribution and the overview of a known history, as
