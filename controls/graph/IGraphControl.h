@@ -27,6 +27,7 @@
 #include "controls/graph/GraphKeptPixels.h"
 #include "controls/graph/GraphLayout.h"
 #include "controls/graph/GraphOverview.h"
+#include "controls/graph/GraphPass.h"
 #include "controls/graph/GraphRecords.h"
 #include "controls/graph/GraphSettings.h"
 #include "controls/graph/GraphSurfaces.h"
@@ -222,7 +223,14 @@ class IGraphControl : public IControl {
 static_assert(!std::is_aggregate_v<GraphSettings> && !std::is_aggregate_v<GraphScale> &&
               !std::is_aggregate_v<GraphZones> && !std::is_aggregate_v<GraphLabelStyle> &&
               !std::is_aggregate_v<GraphCurves> && !std::is_aggregate_v<GraphLayout> &&
-              !std::is_aggregate_v<GraphViewState> && !std::is_aggregate_v<GraphDistribution>);
+              !std::is_aggregate_v<GraphViewState> && !std::is_aggregate_v<GraphDistribution> &&
+              !std::is_aggregate_v<KeptGraphLists> && !std::is_aggregate_v<GraphRecords>);
+// A drawing pass hands its parts to the drawing files read-only.
+static_assert(std::is_same_v<decltype(GraphPass::layout), const GraphLayout&> &&
+              std::is_same_v<decltype(GraphPass::settings), const GraphSettings&> &&
+              std::is_same_v<decltype(GraphPass::records), const GraphRecords&> &&
+              std::is_same_v<decltype(GraphPass::view), const GraphViewState&> &&
+              std::is_same_v<decltype(GraphPass::blend), const IChannelBlend&>);
 static_assert(
     std::is_same_v<decltype(std::declval<IGraphControl&>().Settings()), const GraphSettings&> &&
     std::is_same_v<decltype(std::declval<IGraphControl&>().View()), const GraphViewState&> &&
