@@ -294,7 +294,9 @@ GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
   // Curves of many steep segments cost the default rasteriser several times as much; the fast
   // one keeps their edges smooth at these widths.
   cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_FAST);
-  // Whole rows: the pixels inside are those of drawing the curve unclipped.
+  // Clipped to whole rows. A layer is always drawn in the same halves, with or without
+  // workers: cairo leaves out the parts of a stroke beyond the clip, which can change a pixel
+  // near the clip's edge, so a whole layer unclipped is not the same picture as its halves.
   if (rows.top > 0 || rows.bottom < plot.H()) {
     cairo_rectangle(c.cr, 0, rows.top, plot.W(), rows.bottom - rows.top);
     cairo_clip(c.cr);
