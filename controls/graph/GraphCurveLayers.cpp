@@ -295,8 +295,8 @@ GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
   // one keeps their edges smooth at these widths.
   cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_FAST);
   // Clipped to whole rows. A layer is always drawn in the same halves, with or without
-  // workers: cairo leaves out the parts of a stroke beyond the clip, which can change a pixel
-  // near the clip's edge, so a whole layer unclipped is not the same picture as its halves.
+  // workers: a whole layer drawn unclipped can differ from its clipped halves in a pixel
+  // near the seam.
   if (rows.top > 0 || rows.bottom < plot.H()) {
     cairo_rectangle(c.cr, 0, rows.top, plot.W(), rows.bottom - rows.top);
     cairo_clip(c.cr);
