@@ -1,8 +1,10 @@
 // The graph view with a full day of history (864000 records): one frame of the graph (the graph
 // and what lies under it repainted) with a one-hour and a 24-hour span in view, at 100 % and
 // 300 %, both a frame whose window did not move since the last one (most frames: the window
-// moves once a step, 12 s at the one-hour span) and one whose window moved; and the longest wait of a simulated audio thread for the plug-in mutex while the graph
-// is drawn at 60 frames per second.
+// moves once a step, 12 s at the one-hour span) and one whose window moved, their CPU time that
+// of every thread (the graph's layer workers among them: run on one core with taskset, the time
+// of the frame); and the longest wait of a simulated audio thread for the plug-in mutex while
+// the graph is drawn at 60 frames per second.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -84,11 +86,12 @@ void BM_GraphFrame(benchmark::State& state) {
   if (!Ready(state, m)) return;
   IGraphics* g = m.k->Editor();
   for (auto _ : state) PaintGraph(g, m.graph);
-  state.SetLabel(std::to_string(m.graph->mPlotRect.W()) + " x " +
-                 std::to_string(m.graph->mPlotRect.H()) + " plot, " +
+  state.SetLabel(std::to_string(m.graph->Layout().Plot().W()) + " x " +
+                 std::to_string(m.graph->Layout().Plot().H()) + " plot, " +
                  std::to_string(m.k->GetMeter().History().Count()) + " records");
 }
 BENCHMARK(BM_GraphFrame)
+    ->MeasureProcessCPUTime()
     ->Args({2, kOneHour})
     ->Args({2, kOneDay})
     ->Args({10, kOneHour})
@@ -103,16 +106,16 @@ void BM_GraphFrameWindowMoves(benchmark::State& state) {
   if (!Ready(state, m)) return;
   IGraphics* g = m.k->Editor();
   m.graph->SetScroll(0);
-  const int end = m.graph->mViewEnd;
-  const int step = std::max(static_cast<int>(m.graph->mTimeFactor), 1);
+  const int step = std::max(static_cast<int>(m.graph->Settings().TimeFactor()), 1);
   bool back = false;
   for (auto _ : state) {
-    m.graph->mViewEnd = back ? end - step : end;
+    m.graph->MoveView(back ? -step : step);
     back = !back;
     PaintGraph(g, m.graph);
   }
 }
 BENCHMARK(BM_GraphFrameWindowMoves)
+    ->MeasureProcessCPUTime()
     ->Args({2, kOneHour})
     ->Args({2, kOneDay})
     ->Args({10, kOneHour})

@@ -1,23 +1,18 @@
-// The graph's curve layers: the bands, the second curve, the memory curve, the main curve's
-// area and its stroke, and the distribution strip, each drawn into its own kept surface by one
-// job. The jobs run on the graph's workers while the editor's thread draws the time axis and
-// ticks; then the layers are composited into the bands' surface (and the strip's outline into
-// its area), in the order bands, second curve, memory curve, area, stroke, so that a frame
-// composites one surface into the editor for each. A frame whose window and records did not
-// change reuses the composited surfaces.
+#include "controls/graph/GraphCurveLayers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
-#include <thread>
 
 #include "controls/graph/GraphCairo.h"
 #include "controls/graph/GraphColours.h"
+#include "controls/graph/GraphTimeline.h"
 #include "controls/graph/GraphWorkers.h"
-#include "controls/graph/IGraphControl.h"
 #include "controls/kit/CairoHandOff.h"
+#include "framework/graphics/IGraphics.h"
 #include "platform/imaging/CairoPixels.h"
 
 namespace {
@@ -41,7 +36,15 @@ double ValueOf(const HistoryRecord& r, bool momentary) {
 }
 
 // The layers in compositing order; the distribution strip last.
-enum Layer { kBandsLayer, kSecondLayer, kMemoryLayer, kAreaLayer, kStrokeLayer, kStripLayer, kNumLayers };
+enum Layer {
+  kBandsLayer,
+  kSecondLayer,
+  kMemoryLayer,
+  kAreaLayer,
+  kStrokeLayer,
+  kStripLayer,
+  kNumLayers
+};
 
 // The jobs of a frame, the longest first. The three curve layers that cost the most are drawn
 // in two halves of the plot's rows, each clipped to its half and into a surface of its own, so
@@ -77,63 +80,305 @@ GraphSurfaces::Rows RowsOf(Half half, int h) {
 // Rows of the composite a job of the compositing takes at most.
 constexpr int kCompositeRows = 64;
 
-int WorkerThreads() {
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores - 1, 0, kNumJobs - 1);
+// The rows of the plot within `within` that the current path of cr may ink when filled (reach
+// 0) or stroked with a line reaching `reach` pixels beyond it: the path's extents widened by
+// the reach and the edges' antialiasing. The rows kept for a layer may be more than those it
+// inks (the rest are transparent), never fewer.
+GraphSurfaces::Rows InkRows(cairo_t* cr, double reach, GraphSurfaces::Rows within) {
+  double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+  cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+  const double top = std::floor(y1 - reach) - 1.0, bottom = std::ceil(y2 + reach) + 1.0;
+  if (!(top < bottom)) return {};
+  return {static_cast<int>(
+              std::clamp(top, static_cast<double>(within.top), static_cast<double>(within.bottom))),
+          static_cast<int>(std::clamp(bottom, static_cast<double>(within.top),
+                                      static_cast<double>(within.bottom)))};
 }
 
-}  // namespace
+// How far a stroke of the given width may reach beyond its path: half the width, or at a sharp
+// corner the miter cairo draws there (at most its miter limit times half the width).
+double StrokeReach(cairo_t* cr) {
+  return cairo_get_line_width(cr) / 2.0 * std::max(cairo_get_miter_limit(cr), 1.0);
+}
 
-bool IGraphControl::AnySegment(const GraphViewWindow& w) const {
+// Whether the window draws a curve segment (the limit lines go with the curves).
+bool AnySegment(const GraphPass& p, const GraphViewWindow& w) {
+  const GraphRecords& rec = p.records;
+  const IRECT& plot = p.layout.Plot();
   for (int i = w.start; i < w.end - w.step; i += w.step) {
     const int idx[4] = {i == 0 ? 0 : i - w.step, i, i + w.step,
                         i + 2 * w.step == w.end ? i + w.step : i + 2 * w.step};
     for (int k : idx)
-      if (!Rec(k)) return false;
-    if (XOf(w, Sum(idx[0]).time) >= mPlotRect.left) return true;
+      if (!rec.Rec(k)) return false;
+    if (PlotX(plot, w, rec.Sum(idx[0]).time) >= plot.left) return true;
   }
   return false;
 }
 
-void IGraphControl::StartCurves(const GraphViewWindow& w) {
-  FinishCurves();
-  const CurveInputs in = CurveInputsOf(w);
-  if (mCurvesKept && in == mCurveInputs) return;
-  mCurveInputs = in;
-  mCurvesKept = false;
-  const int W = mPlotRect.W(), H = mPlotRect.H();
-  const bool strip = mDistributionMode > 0 && mDistRect.W() > 0;
-  for (const Job& job : kJobs)
-    if (job.layer != kStripLayer && !mSurfaces.Sized(job.slot, W, H)) return;
-  int jobs = kNumJobs - 1;
-  if (strip) {
-    const int dw = mDistRect.W(), dh = mDistRect.H();
-    if (mSurfaces.Sized(GraphSurfaces::kStripArea, dw, dh) &&
-        mSurfaces.Sized(GraphSurfaces::kStripOutline, dw, dh))
-      jobs = kNumJobs;
+// The path of the main curve (ML when momentary, else SL), of its area or of the memory curve
+// over the window.
+void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w, bool momentary, bool area,
+               bool memory) {
+  const GraphRecords& rec = p.records;
+  const GraphScale& scale = p.settings.Scale();
+  const IRECT& plot = p.layout.Plot();
+  const int L = plot.left, H = plot.H();
+  // Surface y of a stored loudness.
+  auto yOf = [&](double v) {
+    return H - static_cast<int>(H * Clamp01(scale.PositionOf(v - scale.RefOffset())));
+  };
+  // The run of points without a gap; a gap ends it, the next point starts a new one.
+  bool open = false;
+  double first = 0.0, last = 0.0;
+  auto closeRun = [&] {
+    if (!open) return;
+    if (area) {
+      cairo_line_to(cr, last - L, H);
+      cairo_line_to(cr, first - L, H);
+      cairo_close_path(cr);
+    }
+    open = false;
+  };
+  for (int i = w.start; i < w.end - w.step; i += w.step) {
+    const int idx[4] = {i == 0 ? 0 : i - w.step, i, i + w.step,
+                        i + 2 * w.step == w.end ? i + w.step : i + 2 * w.step};
+    const HistoryRecord* r[4] = {rec.Rec(idx[0]), rec.Rec(idx[1]), rec.Rec(idx[2]),
+                                 rec.Rec(idx[3])};
+    if (!r[0] || !r[1] || !r[2] || !r[3]) break;
+    double x[4];
+    for (int k = 0; k < 4; ++k) x[k] = PlotX(plot, w, rec.Sum(idx[k]).time);
+    if (x[0] < L) continue;
+    if (memory) {
+      for (int k = 0; k < 4; ++k) r[k] = rec.Mem(idx[k]);
+      if (!r[0] || !r[1] || !r[2] || !r[3]) continue;
+    }
+    double v[4];
+    for (int k = 0; k < 4; ++k) v[k] = ValueOf(*r[k], momentary);
+    if (!std::isfinite(v[1]) || !std::isfinite(v[2])) {
+      if (open) {
+        closeRun();
+        cairo_new_sub_path(cr);
+      }
+      continue;
+    }
+    if (!std::isfinite(v[0])) v[0] = v[1];
+    if (!std::isfinite(v[3])) v[3] = v[2];
+    Pt a[4];
+    for (int k = 0; k < 4; ++k) a[k] = Pt{x[k] - L, static_cast<double>(yOf(v[k]))};
+    if (!open) {
+      open = true;
+      first = x[0];
+    }
+    last = x[3];
+    CurveSegment(cr, a[0], a[1], a[2], a[3]);
   }
-  mCurvesStrip = jobs == kNumJobs;
-  mCurvesAnySegment = AnySegment(w);
-  if (!mWorkers) mWorkers = std::make_unique<GraphWorkers>(WorkerThreads());
-  mWorkers->Start(jobs, [this, w](int job) { DrawLayer(job, w); });
-  mCurvesPending = true;
+  // The area closes along the plot bottom.
+  closeRun();
 }
 
-void IGraphControl::FinishCurves() {
-  if (!mCurvesPending) return;
+// The LRA, dialogue, PLR and PSR bands, filled; the rows they may ink.
+GraphSurfaces::Rows DrawBands(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w) {
+  const GraphRecords& rec = p.records;
+  const GraphSettings& s = p.settings;
+  const GraphScale& scale = s.Scale();
+  const GraphLineColours& colours = s.LineColours();
+  const IRECT& plot = p.layout.Plot();
+  const double refOffset = scale.RefOffset();
+  const int L = plot.left, T = plot.top, B = plot.bottom;
+  const int H = plot.H();
+  // Band y of a shown level, limited to the plot.
+  auto bandY = [&](double level) {
+    const int y = B - static_cast<int>(H * Clamp01(scale.PositionOf(level)));
+    return std::clamp(y, T, B) - T;
+  };
+  // A band quad added to the path; each kind of band is filled at once, runs of one colour in
+  // one fill (hundreds of small fills cost more than the rest of the frame).
+  auto quad = [&](double x1, double x2, int top1, int top2, int bottom2, int bottom1) {
+    cairo_move_to(cr, x1 - L, top1);
+    cairo_line_to(cr, x2 - L, top2);
+    cairo_line_to(cr, x2 - L, bottom2);
+    cairo_line_to(cr, x1 - L, bottom1);
+    cairo_close_path(cr);
+  };
+  bool pending = false;
+  IColor pendingColour;
+  GraphSurfaces::Rows inked;
+  auto fill = [&] {
+    inked = inked.Union(InkRows(cr, 0.0, GraphSurfaces::Rows{0, H}));
+    cairo_fill(cr);
+  };
+  auto useColour = [&](const IColor& c, int adj) {
+    const IColor want(std::clamp(c.A + adj, 0, 255), c.R, c.G, c.B);
+    if (pending && want == pendingColour) return;
+    if (pending) fill();
+    kvgraph::SetSource(cr, want, 0);
+    pendingColour = want;
+    pending = true;
+  };
+  // Calls fn(x1, x2, r1, r2) for every segment drawn, in order.
+  auto eachSegment = [&](auto fn) {
+    for (int i = w.start; i < w.end - w.step; i += w.step) {
+      const int i0 = i == 0 ? 0 : i - w.step;
+      const HistoryRecord* r1 = rec.Rec(i);
+      const HistoryRecord* r2 = rec.Rec(i + w.step);
+      if (!r1 || !r2) break;
+      if (PlotX(plot, w, rec.Sum(i0).time) < L) continue;
+      fn(PlotX(plot, w, rec.Sum(i).time), PlotX(plot, w, rec.Sum(i + w.step).time), *r1, *r2);
+    }
+  };
+  if (s.Shown(GraphCurve::kLRA)) {
+    eachSegment([&](double x1, double x2, const HistoryRecord& r1, const HistoryRecord& r2) {
+      if (!std::isfinite(r1.rangeHigh + r1.rangeLow + r2.rangeHigh + r2.rangeLow)) return;
+      useColour(colours.mRange, -64);
+      quad(x1, x2, bandY(r1.rangeHigh - refOffset), bandY(r2.rangeHigh - refOffset),
+           bandY(r2.rangeLow - refOffset), bandY(r1.rangeLow - refOffset));
+    });
+  }
+  if (s.Shown(GraphCurve::kDialogPresence)) {
+    eachSegment([&](double x1, double x2, const HistoryRecord& r1, const HistoryRecord&) {
+      if (r1.dialogPresent == 0) return;
+      useColour(colours.mDialog, -64);
+      quad(x1, x2, 0, 0, H, H);
+    });
+  }
+  for (const bool plr : {true, false}) {
+    if (!s.Shown(plr ? GraphCurve::kPLR : GraphCurve::kPSR)) continue;
+    const double q = plr ? scale.PLRMinLevel() : scale.PSRMinLevel();
+    const double mid = scale.Mid();
+    eachSegment([&](double x1, double x2, const HistoryRecord& a, const HistoryRecord& b) {
+      const double r1 = plr ? a.plr : a.psr, r2 = plr ? b.plr : b.psr;
+      if (!std::isfinite(r1) || !std::isfinite(r2)) return;
+      const double u1 = std::max(r1, 0.0), u2 = std::max(r2, 0.0);
+      useColour(kvgraph::RatioColour(std::max(u1, u2), q, colours.mRatioLow, colours.mRatioHigh),
+                0);
+      quad(x1, x2, bandY(mid + u1 / 2), bandY(mid + u2 / 2), bandY(mid - u2 / 2),
+           bandY(mid - u1 / 2));
+    });
+  }
+  if (pending) fill();
+  return inked;
+}
+
+// The second curve, memory curve, area or stroke layer, within the given rows of the plot,
+// into its cleared surface; the rows it may have inked (none when the layer is not shown or
+// has nothing within the rows: the surface is left as it was).
+GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
+                                   const GraphViewWindow& w, int layer, GraphSurfaces::Rows rows) {
+  const GraphSettings& s = p.settings;
+  const IRECT& plot = p.layout.Plot();
+  const bool showSL = s.Shown(GraphCurve::kSL);
+  // How each curve layer looks: line width at 100 % and its least, whether it is the memory
+  // curve, filled down to the plot bottom rather than stroked, and its colour: the memory
+  // colour, or the zone colours with their alpha raised by zoneAlpha.
+  struct Look {
+    int layer;
+    double width, leastWidth;
+    bool memory, area, zoneColours;
+    int zoneAlpha;
+  };
+  static constexpr Look kLooks[] = {
+      {kSecondLayer, 1.5, 1.5, false, false, false, 0},
+      {kMemoryLayer, 1.0, 1.0, true, false, false, 0},
+      {kAreaLayer, 1.0, 1.0, false, true, true, 0},
+      {kStrokeLayer, 3.0, 2.0, false, false, true, 96},
+  };
+  const Look* look = nullptr;
+  for (const Look& l : kLooks)
+    if (l.layer == layer) look = &l;
+  const bool haveMain = showSL || s.Shown(GraphCurve::kML);
+  const bool shown = layer == kSecondLayer   ? showSL && s.Shown(GraphCurve::kML)
+                     : layer == kMemoryLayer ? s.Shown(GraphCurve::kMemory) && haveMain
+                                             : haveMain;
+  if (!look || !shown) return {};
+  Ctx c(surface, std::max(look->width * p.layout.GuiScale(), look->leastWidth), true);
+  // Curves of many steep segments cost the default rasteriser several times as much; the fast
+  // one keeps their edges smooth at these widths.
+  cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_FAST);
+  // Clipped to whole rows. A layer is always drawn in the same halves, with or without
+  // workers: a whole layer drawn unclipped can differ from its clipped halves in a pixel
+  // near the seam.
+  if (rows.top > 0 || rows.bottom < plot.H()) {
+    cairo_rectangle(c.cr, 0, rows.top, plot.W(), rows.bottom - rows.top);
+    cairo_clip(c.cr);
+  }
+  // The second curve is ML under SL; the main curve shows ML only without SL.
+  WalkCurve(c.cr, p, w, layer == kSecondLayer || !showSL, look->area, look->memory);
+  // A path that inks nothing within the rows is not drawn: no pixel would change.
+  const GraphSurfaces::Rows inked = InkRows(c.cr, look->area ? 0.0 : StrokeReach(c.cr), rows);
+  if (inked.Empty()) return {};
+  cairo_pattern_t* zones = look->zoneColours
+                               ? kvgraph::ZonePattern(plot.H(), s.Zones().Colours(),
+                                                      s.Zones().SplitPositions(), look->zoneAlpha)
+                               : nullptr;
+  if (zones) {
+    cairo_set_source(c.cr, zones);
+    cairo_pattern_destroy(zones);
+  } else {
+    kvgraph::SetSource(c.cr, s.LineColours().mMemory, 0);
+  }
+  if (look->area)
+    cairo_fill(c.cr);
+  else
+    cairo_stroke(c.cr);
+  return inked;
+}
+
+}  // namespace
+
+GraphCurveLayers::GraphCurveLayers() = default;
+
+GraphCurveLayers::~GraphCurveLayers() { Finish(); }
+
+void GraphCurveLayers::Start(const GraphPass& p, const GraphViewWindow& w, GraphSurfaces& surfaces,
+                             GraphDistribution& distribution) {
+  Finish();
+  const Inputs in = InputsOf(p, w);
+  if (mKept && in == mInputs) return;
+  mInputs = in;
+  mKept = false;
+  const IRECT& plot = p.layout.Plot();
+  const IRECT& stripRect = p.layout.Strip();
+  const int W = plot.W(), H = plot.H();
+  const bool strip = p.settings.DistributionMode() > 0 && stripRect.W() > 0;
+  for (const Job& job : kJobs)
+    if (job.layer != kStripLayer && !surfaces.Sized(job.slot, W, H)) return;
+  int jobs = kNumJobs - 1;
+  if (strip) {
+    const int dw = stripRect.W(), dh = stripRect.H();
+    if (surfaces.Sized(GraphSurfaces::kStripArea, dw, dh) &&
+        surfaces.Sized(GraphSurfaces::kStripOutline, dw, dh))
+      jobs = kNumJobs;
+  }
+  mStrip = jobs == kNumJobs;
+  mAnySegment = AnySegment(p, w);
+  mSurfaces = &surfaces;
+  mDistribution = &distribution;
+  mW = W;
+  mH = H;
+  mStripW = stripRect.W();
+  mStripH = stripRect.H();
+  if (!mWorkers)
+    mWorkers = std::make_unique<GraphWorkers>(GraphWorkers::ForUsableCores(kNumJobs - 1));
+  mWorkers->Start(jobs, [this, p, w](int job) { DrawLayer(job, p, w); });
+  mPending = true;
+}
+
+void GraphCurveLayers::Finish() {
+  if (!mPending) return;
   mWorkers->Wait();
-  mCurvesPending = false;
-  const int W = mPlotRect.W(), H = mPlotRect.H();
+  mPending = false;
+  GraphSurfaces& surfaces = *mSurfaces;
+  const int W = mW, H = mH;
   // Each layer over the bands only where it has ink: elsewhere it is transparent, and "over"
   // leaves the pixels beneath. The rows are composited and converted to the editor's byte
   // order in bands of rows on the workers.
   using Rows = GraphSurfaces::Rows;
   // The halves of a layer hold ink in rows of their own: each row takes one of them.
   constexpr GraphSurfaces::Slot kOver[] = {
-      GraphSurfaces::kSecondCurve, GraphSurfaces::kSecondCurveLow, GraphSurfaces::kMemoryCurve,
-      GraphSurfaces::kMainArea,    GraphSurfaces::kMainAreaLow,    GraphSurfaces::kMainStroke,
+      GraphSurfaces::kSecondCurve,  GraphSurfaces::kSecondCurveLow, GraphSurfaces::kMemoryCurve,
+      GraphSurfaces::kMainArea,     GraphSurfaces::kMainAreaLow,    GraphSurfaces::kMainStroke,
       GraphSurfaces::kMainStrokeLow};
-  Rows inked = mSurfaces.Inked(GraphSurfaces::kBands);
+  Rows inked = surfaces.Inked(GraphSurfaces::kBands);
   struct Source {
     const unsigned char* data;
     int stride;
@@ -142,15 +387,15 @@ void IGraphControl::FinishCurves() {
   Source sources[std::size(kOver)];
   int nSources = 0;
   for (const GraphSurfaces::Slot slot : kOver) {
-    const Rows rows = mSurfaces.Inked(slot);
+    const Rows rows = surfaces.Inked(slot);
     if (rows.Empty()) continue;
-    cairo_surface_t* layer = mSurfaces.Kept(slot, W, H);
+    cairo_surface_t* layer = surfaces.Kept(slot, W, H);
     cairo_surface_flush(layer);
     sources[nSources++] = {cairo_image_surface_get_data(layer),
                            cairo_image_surface_get_stride(layer), rows};
     inked = inked.Union(rows);
   }
-  cairo_surface_t* bands = mSurfaces.Kept(GraphSurfaces::kBands, W, H);
+  cairo_surface_t* bands = surfaces.Kept(GraphSurfaces::kBands, W, H);
   cairo_surface_flush(bands);
   unsigned char* under = cairo_image_surface_get_data(bands);
   const int stride = cairo_image_surface_get_stride(bands);
@@ -177,229 +422,136 @@ void IGraphControl::FinishCurves() {
     mWorkers->Start(jobs, composite);
     mWorkers->Wait();
   }
-  mSurfaces.SetInked(GraphSurfaces::kBands, inked);
-  if (mCurvesStrip) {
-    const int dw = mDistRect.W(), dh = mDistRect.H();
-    cairo_surface_t* area = mSurfaces.Kept(GraphSurfaces::kStripArea, dw, dh);
+  surfaces.SetInked(GraphSurfaces::kBands, inked);
+  if (mStrip) {
+    const int dw = mStripW, dh = mStripH;
+    cairo_surface_t* area = surfaces.Kept(GraphSurfaces::kStripArea, dw, dh);
     cairo_t* strip = cairo_create(area);
-    cairo_set_source_surface(strip, mSurfaces.Kept(GraphSurfaces::kStripOutline, dw, dh), 0, 0);
+    cairo_set_source_surface(strip, surfaces.Kept(GraphSurfaces::kStripOutline, dw, dh), 0, 0);
     cairo_paint(strip);
     cairo_destroy(strip);
     ConvertCairoSurface(area);
   }
-  mCurvesKept = true;
+  mKept = true;
 }
 
-void IGraphControl::DrawLayer(int job, const GraphViewWindow& w) {
-  const int W = mPlotRect.W(), H = mPlotRect.H();
-  const double s = mGuiScale;
+void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWindow& w) {
+  GraphSurfaces& surfaces = *mSurfaces;
+  const int W = mW, H = mH;
+  const double s = p.layout.GuiScale();
   const Job& j = kJobs[job];
   const GraphSurfaces::Slot slot = j.slot;
-  cairo_surface_t* surface = mSurfaces.Kept(slot, W, H);
+  cairo_surface_t* surface = surfaces.Kept(slot, W, H);
   switch (j.layer) {
     case kBandsLayer: {
-      mSurfaces.ClearInked(slot);
+      surfaces.ClearForDrawing(slot);
+      GraphSurfaces::Rows inked;
       {
         Ctx c(surface, 0.0, false);
-        DrawBands(c.cr, w);
+        inked = DrawBands(c.cr, p, w);
       }
-      mSurfaces.FindInked(slot);
+      if (!inked.Empty()) surfaces.Drew(slot, inked);
       break;
     }
     case kSecondLayer:
     case kMemoryLayer:
     case kAreaLayer:
-    case kStrokeLayer:
-      mSurfaces.ClearInked(slot);
-      if (DrawCurveLayer(surface, w, j.layer, RowsOf(j.half, H))) mSurfaces.FindInked(slot);
+    case kStrokeLayer: {
+      surfaces.ClearForDrawing(slot);
+      const GraphSurfaces::Rows inked = DrawCurveLayer(surface, p, w, j.layer, RowsOf(j.half, H));
+      if (!inked.Empty()) surfaces.Drew(slot, inked);
       break;
+    }
     case kStripLayer: {
-      const int dw = mDistRect.W(), dh = mDistRect.H();
-      cairo_surface_t* area = mSurfaces.Kept(GraphSurfaces::kStripArea, dw, dh);
-      cairo_surface_t* outline = mSurfaces.Kept(GraphSurfaces::kStripOutline, dw, dh);
+      const int dw = mStripW, dh = mStripH;
+      cairo_surface_t* area = surfaces.Kept(GraphSurfaces::kStripArea, dw, dh);
+      cairo_surface_t* outline = surfaces.Kept(GraphSurfaces::kStripOutline, dw, dh);
       GraphSurfaces::Clear(area);
       GraphSurfaces::Clear(outline);
       Ctx co(outline, std::max(1.5 * s, 1.5), true);
       Ctx ca(area, std::max(s, 1.0), true);
-      DrawDistribution(w, co.cr, ca.cr);
-      FinishDistribution(co.cr, ca.cr);
+      mDistribution->Count(p, w, co.cr, ca.cr);
+      mDistribution->Finish(p, co.cr, ca.cr);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
-bool IGraphControl::DrawCurveLayer(cairo_surface_t* surface, const GraphViewWindow& w, int layer,
-                                   GraphSurfaces::Rows rows) {
-  // How each curve layer looks: line width at 100 % and its least, whether it is the memory
-  // curve, filled down to the plot bottom rather than stroked, and its colour: the memory
-  // colour, or the zone colours with their alpha raised by zoneAlpha.
-  struct Look {
-    int layer;
-    double width, leastWidth;
-    bool memory, area, zoneColours;
-    int zoneAlpha;
-  };
-  static constexpr Look kLooks[] = {
-      {kSecondLayer, 1.5, 1.5, false, false, false, 0},
-      {kMemoryLayer, 1.0, 1.0, true, false, false, 0},
-      {kAreaLayer, 1.0, 1.0, false, true, true, 0},
-      {kStrokeLayer, 3.0, 2.0, false, false, true, 96},
-  };
-  const Look* look = nullptr;
-  for (const Look& l : kLooks)
-    if (l.layer == layer) look = &l;
-  const bool haveMain = mShowSL || mShowML;
-  const bool shown = layer == kSecondLayer  ? mShowSL && mShowML
-                     : layer == kMemoryLayer ? mShowMemory && haveMain
-                                             : haveMain;
-  if (!look || !shown) return false;
-  Ctx c(surface, std::max(look->width * mGuiScale, look->leastWidth), true);
-  // Curves of many steep segments cost the default rasteriser several times as much; the fast
-  // one keeps their edges smooth at these widths.
-  cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_FAST);
-  // Whole rows: the pixels inside are those of drawing the curve unclipped.
-  if (rows.top > 0 || rows.bottom < mPlotRect.H()) {
-    cairo_rectangle(c.cr, 0, rows.top, mPlotRect.W(), rows.bottom - rows.top);
-    cairo_clip(c.cr);
+void GraphCurveLayers::Draw(IGraphics* g, const GraphPass& p, const GraphViewWindow& w,
+                            GraphSurfaces& surfaces, GraphDistribution& distribution) {
+  const GraphSettings& s = p.settings;
+  const GraphScale& scale = s.Scale();
+  const IColor& limit = s.LineColours().mLimitLine;
+  const IColor& frame = s.Labels().Frame();
+  const IRECT& stripRect = p.layout.Strip();
+  const bool strip = s.DistributionMode() > 0 && stripRect.W() > 0;
+  // The curves of a window that did not move over records that did not change are those of
+  // the last frame: between two steps of the window (a second to minutes, by the time scale)
+  // frames composite the kept surfaces again.
+  if (!mPending) Start(p, w, surfaces, distribution);
+  Finish();
+  // The limit lines of the ratio bands, once for the frame (they are opaque, so drawing them
+  // per segment would give the same pixels).
+  if (mKept && mAnySegment && s.Shown(GraphCurve::kPLR)) {
+    kvgraph::DrawLevelLine(g, p, limit, scale.PLRLowPos(), 1);
+    kvgraph::DrawLevelLine(g, p, limit, scale.PLRHighPos(), 1);
   }
-  // The second curve is ML under SL; the main curve shows ML only without SL.
-  WalkCurve(c.cr, w, layer == kSecondLayer || !mShowSL, look->area, look->memory);
-  cairo_pattern_t* zones =
-      look->zoneColours
-          ? kvgraph::ZonePattern(mPlotRect.H(), mZoneColors, mSplitPos, look->zoneAlpha)
-          : nullptr;
-  if (zones) {
-    cairo_set_source(c.cr, zones);
-    cairo_pattern_destroy(zones);
-  } else {
-    kvgraph::SetSource(c.cr, mColors.mMemory, 0);
+  if (mKept && mAnySegment && s.Shown(GraphCurve::kPSR)) {
+    kvgraph::DrawLevelLine(g, p, limit, scale.PSRLowPos(), 1);
+    kvgraph::DrawLevelLine(g, p, limit, scale.PSRHighPos(), 1);
   }
-  if (look->area)
-    cairo_fill(c.cr);
-  else
-    cairo_stroke(c.cr);
-  return true;
+  if (!mKept) return;
+  if (strip) g->DrawRect(&frame, &stripRect, &p.blend);
+  IRECT plot = p.layout.Plot();
+  // The rows without ink are transparent: only the inked ones change the editor's pixels.
+  const GraphSurfaces::Rows inked = surfaces.Inked(GraphSurfaces::kBands);
+  BlitConvertedRows(g, surfaces.Kept(GraphSurfaces::kBands, plot.W(), plot.H()), &plot, inked.top,
+                    inked.bottom);
+  if (strip && mStrip) {
+    IRECT dist = stripRect;
+    BlitConvertedSurface(g, surfaces.Kept(GraphSurfaces::kStripArea, dist.W(), dist.H()), &dist);
+  }
 }
 
-void IGraphControl::WalkCurve(cairo_t* cr, const GraphViewWindow& w, bool momentary, bool area,
-                              bool memory) const {
-  const int L = mPlotRect.left, H = mPlotRect.H();
-  // Surface y of a stored loudness.
-  auto yOf = [&](double v) { return H - static_cast<int>(H * Clamp01(PositionOf(v - mRefOffset))); };
-  // The run of points without a gap; a gap ends it, the next point starts a new one.
-  bool open = false;
-  double first = 0.0, last = 0.0;
-  auto closeRun = [&] {
-    if (!open) return;
-    if (area) {
-      cairo_line_to(cr, last - L, H);
-      cairo_line_to(cr, first - L, H);
-      cairo_close_path(cr);
-    }
-    open = false;
-  };
-  for (int i = w.start; i < w.end - w.step; i += w.step) {
-    const int idx[4] = {i == 0 ? 0 : i - w.step, i, i + w.step,
-                        i + 2 * w.step == w.end ? i + w.step : i + 2 * w.step};
-    const HistoryRecord* p[4] = {Rec(idx[0]), Rec(idx[1]), Rec(idx[2]), Rec(idx[3])};
-    if (!p[0] || !p[1] || !p[2] || !p[3]) break;
-    double x[4];
-    for (int k = 0; k < 4; ++k) x[k] = XOf(w, Sum(idx[k]).time);
-    if (x[0] < L) continue;
-    if (memory) {
-      for (int k = 0; k < 4; ++k) p[k] = Mem(idx[k]);
-      if (!p[0] || !p[1] || !p[2] || !p[3]) continue;
-    }
-    double v[4];
-    for (int k = 0; k < 4; ++k) v[k] = ValueOf(*p[k], momentary);
-    if (!std::isfinite(v[1]) || !std::isfinite(v[2])) {
-      if (open) {
-        closeRun();
-        cairo_new_sub_path(cr);
-      }
-      continue;
-    }
-    if (!std::isfinite(v[0])) v[0] = v[1];
-    if (!std::isfinite(v[3])) v[3] = v[2];
-    Pt a[4];
-    for (int k = 0; k < 4; ++k) a[k] = Pt{x[k] - L, static_cast<double>(yOf(v[k]))};
-    if (!open) {
-      open = true;
-      first = x[0];
-    }
-    last = x[3];
-    CurveSegment(cr, a[0], a[1], a[2], a[3]);
-  }
-  // The area closes along the plot bottom.
-  closeRun();
-}
-
-void IGraphControl::DrawBands(cairo_t* cr, const GraphViewWindow& w) const {
-  const int L = mPlotRect.left, T = mPlotRect.top, B = mPlotRect.bottom;
-  const int H = mPlotRect.H();
-  // Band y of a shown level, limited to the plot.
-  auto bandY = [&](double level) {
-    const int y = B - static_cast<int>(H * Clamp01(PositionOf(level)));
-    return std::clamp(y, T, B) - T;
-  };
-  // A band quad added to the path; each kind of band is filled at once, runs of one colour in
-  // one fill (hundreds of small fills cost more than the rest of the frame).
-  auto quad = [&](double x1, double x2, int top1, int top2, int bottom2, int bottom1) {
-    cairo_move_to(cr, x1 - L, top1);
-    cairo_line_to(cr, x2 - L, top2);
-    cairo_line_to(cr, x2 - L, bottom2);
-    cairo_line_to(cr, x1 - L, bottom1);
-    cairo_close_path(cr);
-  };
-  bool pending = false;
-  IColor pendingColour;
-  auto useColour = [&](const IColor& c, int adj) {
-    const IColor want(std::clamp(c.A + adj, 0, 255), c.R, c.G, c.B);
-    if (pending && want == pendingColour) return;
-    if (pending) cairo_fill(cr);
-    kvgraph::SetSource(cr, want, 0);
-    pendingColour = want;
-    pending = true;
-  };
-  // Calls fn(x1, x2, r1, r2) for every segment drawn, in order.
-  auto eachSegment = [&](auto fn) {
-    for (int i = w.start; i < w.end - w.step; i += w.step) {
-      const int i0 = i == 0 ? 0 : i - w.step;
-      const HistoryRecord* r1 = Rec(i);
-      const HistoryRecord* r2 = Rec(i + w.step);
-      if (!r1 || !r2) break;
-      if (XOf(w, Sum(i0).time) < L) continue;
-      fn(XOf(w, Sum(i).time), XOf(w, Sum(i + w.step).time), *r1, *r2);
-    }
-  };
-  if (mShowLRA) {
-    eachSegment([&](double x1, double x2, const HistoryRecord& r1, const HistoryRecord& r2) {
-      if (!std::isfinite(r1.rangeHigh + r1.rangeLow + r2.rangeHigh + r2.rangeLow)) return;
-      useColour(mColors.mRange, -64);
-      quad(x1, x2, bandY(r1.rangeHigh - mRefOffset), bandY(r2.rangeHigh - mRefOffset),
-           bandY(r2.rangeLow - mRefOffset), bandY(r1.rangeLow - mRefOffset));
-    });
-  }
-  if (mShowDialogPresence) {
-    eachSegment([&](double x1, double x2, const HistoryRecord& r1, const HistoryRecord&) {
-      if (r1.dialogPresent == 0) return;
-      useColour(mColors.mDialog, -64);
-      quad(x1, x2, 0, 0, H, H);
-    });
-  }
-  for (const bool plr : {true, false}) {
-    if (!(plr ? mShowPLR : mShowPSR)) continue;
-    const double q = plr ? mPLRMinLevel : mPSRMinLevel;
-    eachSegment([&](double x1, double x2, const HistoryRecord& a, const HistoryRecord& b) {
-      const double r1 = plr ? a.plr : a.psr, r2 = plr ? b.plr : b.psr;
-      if (!std::isfinite(r1) || !std::isfinite(r2)) return;
-      const double u1 = std::max(r1, 0.0), u2 = std::max(r2, 0.0);
-      useColour(kvgraph::RatioColour(std::max(u1, u2), q, mColors.mRatioLow, mColors.mRatioHigh), 0);
-      quad(x1, x2, bandY(mMidLevel + u1 / 2), bandY(mMidLevel + u2 / 2), bandY(mMidLevel - u2 / 2),
-           bandY(mMidLevel - u1 / 2));
-    });
-  }
-  if (pending) cairo_fill(cr);
+GraphCurveLayers::Inputs GraphCurveLayers::InputsOf(const GraphPass& p, const GraphViewWindow& w) {
+  const GraphRecords& rec = p.records;
+  const GraphSettings& s = p.settings;
+  const GraphScale& scale = s.Scale();
+  const GraphCurves& c = s.Curves();
+  const GraphZones& zones = s.Zones();
+  const IRECT& plot = p.layout.Plot();
+  const IRECT& strip = p.layout.Strip();
+  const IRECT& inner = p.layout.StripInner();
+  Inputs in;
+  in.start = w.start;
+  in.end = w.end;
+  in.step = w.step;
+  in.span = w.span;
+  in.tNewest = w.tNewest;
+  in.historyRevision = rec.HistoryRevision();
+  in.memoryRevision = rec.MemoryRevision();
+  in.memoryCount = rec.HaveMemory() ? std::min(rec.MemoryCount(), w.end) : -1;
+  in.w = plot.W();
+  in.h = plot.H();
+  in.dist = IRECT(inner.left - strip.left, inner.top - strip.top, inner.right - strip.left,
+                  inner.bottom - strip.top);
+  in.distW = strip.W();
+  in.distH = strip.H();
+  in.setups = p.setups;
+  in.shown = {c.Value(GraphCurve::kSL),
+              c.Value(GraphCurve::kML),
+              c.Value(GraphCurve::kLRA),
+              c.Value(GraphCurve::kDialogPresence),
+              c.Value(GraphCurve::kPLR),
+              c.Value(GraphCurve::kPSR),
+              c.Value(GraphCurve::kMemory),
+              s.DistributionMode(),
+              scale.BinCount()};
+  in.levels = {p.layout.GuiScale(), scale.RefOffset(), scale.Top(),         scale.Bottom(),
+               scale.Range(),       scale.Mid(),       scale.PLRMinLevel(), scale.PSRMinLevel(),
+               zones.SplitPos(0),   zones.SplitPos(1), zones.SplitPos(2),   zones.SplitPos(3)};
+  in.colors = s.LineColours();
+  std::copy(zones.Colours(), zones.Colours() + kvgraph::kNumZones, in.zones);
+  return in;
 }

@@ -4,7 +4,6 @@
 // the view end within the records there were when scrolling stopped.
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 
 #include "controls/graph/IGraphControl.h"
 
@@ -18,77 +17,65 @@ constexpr int kWheelSteps = 8;
 
 }  // namespace
 
-int IGraphControl::ClampViewEnd(int end) const {
-  const int whole = static_cast<int>(mTimeFactor);
-  const int lowest = whole > 0 ? 2 * whole : 2;
-  return std::min(std::max(end, lowest), mFrozenEnd);
-}
-
 void IGraphControl::HandleMouseDown(int x, int y, IMouseMod* mod) {
-  mMouseX = x;
-  mMouseY = y;
-  mHover = mDragHorizontal = mDragVertical = false;
+  mView.PointAt(x, y);
+  mView.SetHover(false);
+  mView.ClearLatches();
   HandleMouseDrag(x, y, 0, 0, mod);
 }
 
 void IGraphControl::HandleMouseUp(int x, int y, IMouseMod*) {
-  mMouseX = x;
-  mMouseY = y;
-  mHover = true;
-  mDragHorizontal = mDragVertical = false;
+  mView.PointAt(x, y);
+  mView.SetHover(true);
+  mView.ClearLatches();
 }
 
 void IGraphControl::HandleMouseDrag(int x, int y, int dX, int dY, IMouseMod*) {
-  mMouseX = x;
-  mMouseY = y;
-  const bool inPlot = mPlotRect.Contains(x, y);
-  const bool inOverview = mOverviewRect.Contains(x, y);
+  mView.PointAt(x, y);
+  const bool inPlot = mLayout.Plot().Contains(x, y);
+  const bool inOverview = mLayout.Overview().Contains(x, y);
   if (inPlot) {
-    if (mScroll == 1 && !mDragHorizontal && !mDragVertical) {
-      if (std::abs(dX) > std::abs(dY)) mDragHorizontal = true;
-      if (std::abs(dY) > std::abs(dX)) mDragVertical = true;
+    if (mView.Scroll() == 1 && !mView.DragsHorizontally() && !mView.DragsVertically()) {
+      if (std::abs(dX) > std::abs(dY)) mView.LatchHorizontal();
+      if (std::abs(dY) > std::abs(dX)) mView.LatchVertical();
     }
-    if (mScroll != 1) mDragHorizontal = mDragVertical = true;
-    if (mDragVertical) {
+    if (mView.Scroll() != 1) {
+      mView.LatchHorizontal();
+      mView.LatchVertical();
+    }
+    if (mView.DragsVertically()) {
       if (dY > 0) SendAction(kActionRangeUp);
       if (dY < 0) SendAction(kActionRangeDown);
     }
-    if (mScroll == 1 && mDragHorizontal) {
+    if (mView.Scroll() == 1 && mView.DragsHorizontally()) {
       SendAction(kActionStopScroll);
       MarkDirty(true);
     }
   }
-  if (inOverview && mScroll == 1) {
+  if (inOverview && mView.Scroll() == 1) {
     SendAction(kActionStopScroll);
     MarkDirty(true);
   }
-  if (mScroll == 0 && dX != 0 && (inPlot || inOverview)) {
+  if (mView.Scroll() == 0 && dX != 0 && (inPlot || inOverview)) {
     // Dragging the plot to the right shows older records, the overview newer ones.
-    const int move = DragStep(mTimeFactor) * dX;
-    std::unique_lock<std::recursive_mutex> lock;
-    if (mPlugMutex) lock = std::unique_lock<std::recursive_mutex>(*mPlugMutex);
-    mViewEnd = ClampViewEnd(inPlot ? mViewEnd - move : mViewEnd + move);
-    MarkDirty(true);
+    const int move = DragStep(mSettings.TimeFactor()) * dX;
+    MoveView(inPlot ? -move : move);
   }
 }
 
 void IGraphControl::HandleMouseWheel(int x, int y, IMouseMod* mod, int d) {
-  mMouseX = x;
-  mMouseY = y;
+  mView.PointAt(x, y);
   const bool shift = mod && mod->shift;
   const bool control = mod && mod->control;
   if (shift) {
     if (d > 0) SendAction(kActionWiden);
     if (d < 0) SendAction(kActionNarrow);
   } else if (control) {
-    if (mScroll == 1) {
+    if (mView.Scroll() == 1) {
       SendAction(kActionStopScroll);
       MarkDirty(true);
-    } else if (mPlotRect.Contains(x, y) && d != 0) {
-      std::unique_lock<std::recursive_mutex> lock;
-      if (mPlugMutex) lock = std::unique_lock<std::recursive_mutex>(*mPlugMutex);
-      mViewEnd = ClampViewEnd(mViewEnd - kWheelSteps * DragStep(mTimeFactor) * d);
-      MarkDirty(true);
+    } else if (mLayout.Plot().Contains(x, y) && d != 0) {
+      MoveView(-kWheelSteps * DragStep(mSettings.TimeFactor()) * d);
     }
   } else {
     if (d > 0) SendAction(kActionTimeUp);
@@ -97,15 +84,13 @@ void IGraphControl::HandleMouseWheel(int x, int y, IMouseMod* mod, int d) {
 }
 
 void IGraphControl::HandleMouseOver(int x, int y, IMouseMod*) {
-  mMouseX = x;
-  mMouseY = y;
-  mHover = mPlotRect.Contains(x, y);
-  if (mHover) SendAction(kActionHover);
+  mView.PointAt(x, y);
+  mView.SetHover(mLayout.Plot().Contains(x, y));
+  if (mView.Hover()) SendAction(kActionHover);
   MarkDirty(true);
 }
 
 void IGraphControl::HandleMouseOut() {
-  mMouseX = mMouseY = -1;
-  mHover = false;
+  mView.Leave();
   MarkDirty(true);
 }

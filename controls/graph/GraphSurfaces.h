@@ -41,23 +41,31 @@ class GraphSurfaces {
   GraphSurfaces& operator=(const GraphSurfaces&) = delete;
 
   // The slot's ARGB32 surface of w x h pixels, cleared to transparent; null for an empty size
-  // or when cairo could not make it. A blit changes the pixels behind cairo's back, so the
-  // surface is marked dirty before it is cleared.
+  // or when cairo could not make it.
   cairo_surface_t* Fresh(Slot slot, int w, int h);
   // The slot's surface of w x h pixels as it is (made anew, transparent, on a size change).
   cairo_surface_t* Sized(Slot slot, int w, int h);
-  // Clears a surface to transparent (none: nothing).
+  // Clears a surface to transparent through cairo (none: nothing). A blit or a composite
+  // changes the pixels behind cairo's back, so the surface is marked dirty first.
   static void Clear(cairo_surface_t* surface);
   // The slot's surface as the last frame left it, when it has that size; else null.
   cairo_surface_t* Kept(Slot slot, int w, int h) const;
-  // The rows of the slot's surface that may hold ink: none for a surface just made, all of
-  // them for one handed out by Fresh, else what FindInked or SetInked recorded last.
+  // The rows of the slot's surface that may hold ink (every other row is transparent): none for
+  // a surface just made or cleared for drawing, all of them for one handed out by Fresh, else
+  // what Drew or SetInked recorded last.
   Rows Inked(Slot slot) const { return mEntries[slot].inked; }
-  void SetInked(Slot slot, Rows rows) { mEntries[slot].inked = rows; }
-  // Clears the rows of the slot's surface that may hold ink; it holds none afterwards.
-  void ClearInked(Slot slot);
-  // Looks for the rows of the slot's surface that hold ink after drawing into it, and keeps them.
-  Rows FindInked(Slot slot);
+  // The rows the slot's surface may hold ink in after its pixels were changed behind cairo's
+  // back (a composite into it).
+  void SetInked(Slot slot, Rows rows);
+  // Clears the slot's surface for drawing on it anew: whole and through cairo, which draws on
+  // a surface it knows to be clear in its own way (a shape's edges round otherwise than over
+  // pixels cleared behind its back), so that a layer drawn again gives the pixels of the same
+  // layer drawn on a new surface. A surface that nothing was drawn on since it was made or
+  // cleared is left as it is. It holds no ink afterwards.
+  void ClearForDrawing(Slot slot);
+  // Something was drawn on the slot's surface within the given rows (at least those that hold
+  // ink now, cut to the surface).
+  void Drew(Slot slot, Rows rows);
   // How many surfaces were made so far.
   int Made() const { return mMade; }
 
@@ -67,6 +75,7 @@ class GraphSurfaces {
     int w = 0;
     int h = 0;
     Rows inked;
+    bool clear = false;  // cleared through cairo (or new) and not handed out for drawing since
   };
   Entry mEntries[kNumSlots];
   int mMade = 0;

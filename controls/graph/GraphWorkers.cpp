@@ -1,6 +1,19 @@
 #include "controls/graph/GraphWorkers.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <system_error>
+
+int GraphWorkers::ForUsableCores(int most) {
+  int cores = 0;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+  // Without an answer (more cores than the set holds), the machine's count.
+  if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 1, 0, std::max(most, 0));
+}
 
 GraphWorkers::GraphWorkers(int threads) {
   for (int i = 0; i < threads; ++i) {

@@ -13,6 +13,10 @@ class GraphWorkers {
  public:
   // Up to `threads` workers (fewer when the system gives fewer; none: every job runs in Wait).
   explicit GraphWorkers(int threads);
+  // The workers worth starting beside the calling thread: one for each further core it may run
+  // on (its affinity, which a process started on fewer cores than the machine has inherits),
+  // at most `most`; none on one core, where they would only take turns with it.
+  static int ForUsableCores(int most);
   ~GraphWorkers();
   GraphWorkers(const GraphWorkers&) = delete;
   GraphWorkers& operator=(const GraphWorkers&) = delete;

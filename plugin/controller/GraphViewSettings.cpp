@@ -5,25 +5,25 @@
 
 namespace {
 
-// The graph's copy of each curve flag.
+// The graph's switch of each curve flag.
 struct CurveFlag {
   int param;
-  int IGraphControl::*member;
+  GraphCurve curve;
 };
 // clang-format off
 constexpr CurveFlag kCurveFlags[] = {
-    {kGraph_IL,             &IGraphControl::mShowIL},
-    {kGraph_SL,             &IGraphControl::mShowSL},
-    {kGraph_ML,             &IGraphControl::mShowML},
-    {kGraph_LRA,            &IGraphControl::mShowLRA},
-    {kGraph_AlertLM,        &IGraphControl::mShowAlertLM},
-    {kGraph_AlertPeak,      &IGraphControl::mShowAlertPeak},
-    {kGraph_LoudnessTarget, &IGraphControl::mShowLoudnessTarget},
-    {kGraph_AlertRange,     &IGraphControl::mShowAlertRange},
-    {kGraph_DialogPresence, &IGraphControl::mShowDialogPresence},
-    {kGraph_Store,          &IGraphControl::mShowMemory},
-    {kGraph_PLR,            &IGraphControl::mShowPLR},
-    {kGraph_PSR,            &IGraphControl::mShowPSR},
+    {kGraph_IL,             GraphCurve::kIL},
+    {kGraph_SL,             GraphCurve::kSL},
+    {kGraph_ML,             GraphCurve::kML},
+    {kGraph_LRA,            GraphCurve::kLRA},
+    {kGraph_AlertLM,        GraphCurve::kAlertLM},
+    {kGraph_AlertPeak,      GraphCurve::kAlertPeak},
+    {kGraph_LoudnessTarget, GraphCurve::kLoudnessTarget},
+    {kGraph_AlertRange,     GraphCurve::kAlertRange},
+    {kGraph_DialogPresence, GraphCurve::kDialogPresence},
+    {kGraph_Store,          GraphCurve::kMemory},
+    {kGraph_PLR,            GraphCurve::kPLR},
+    {kGraph_PSR,            GraphCurve::kPSR},
 };
 // clang-format on
 
@@ -37,7 +37,7 @@ void EditorController::ShowGraphCurveFlag(int param) {
   IGraphControl* graph = Graph();
   if (!graph) return;
   for (const CurveFlag& flag : kCurveFlags) {
-    if (flag.param == param) graph->*flag.member = SettingInt(param);
+    if (flag.param == param) graph->ShowCurve(flag.curve, SettingInt(param));
   }
   graph->MarkDirty(true);
 }
@@ -46,7 +46,7 @@ void EditorController::ApplyGraphViewSettings() {
   IGraphControl* graph = Graph();
   if (!graph) return;
   graph->SetTimeScale(SettingInt(kGraph_Timescale));
-  for (const CurveFlag& flag : kCurveFlags) graph->*flag.member = SettingInt(flag.param);
+  for (const CurveFlag& flag : kCurveFlags) graph->ShowCurve(flag.curve, SettingInt(flag.param));
   graph->SetDistributionMode(SettingInt(kDistribution_mode));
   graph->SetScroll(SettingInt(kGraph_Scroll));
 }
@@ -74,5 +74,5 @@ void EditorController::ResetGraphView() {
 
 int EditorController::GraphActionCode() const {
   const IGraphControl* graph = Graph();
-  return graph ? graph->mActionCode : IGraphControl::kActionNone;
+  return graph ? graph->ActionCode() : IGraphControl::kActionNone;
 }

@@ -39,17 +39,17 @@ TEST(ControlStateTest, FieldsTheCoreWritesStartAtTheirRestValues) {
   HistoryList history(100), memory(100);
   auto* graph = f.Add(new IGraphControl(f.plug, IRECT(100, 10, 390, 190), 226, 1.0, 0, &history,
                                         &memory, &f.plug->mPlugLock));
-  EXPECT_EQ(graph->mScroll, 1);
-  EXPECT_EQ(graph->mFrozenEnd, 0);
-  EXPECT_EQ(graph->mViewEnd, 0);
-  EXPECT_FALSE(graph->mHover);
-  EXPECT_EQ(graph->mHistoryList, &history);
-  EXPECT_EQ(graph->mMemoryList, &memory);
-  EXPECT_EQ(graph->mPlugMutex, &f.plug->mPlugLock);
+  EXPECT_EQ(graph->View().Scroll(), 1);
+  EXPECT_EQ(graph->View().FrozenEnd(), 0);
+  EXPECT_EQ(graph->View().ViewEnd(), 0);
+  EXPECT_FALSE(graph->View().Hover());
+  EXPECT_EQ(graph->HistoryShown(), &history);
+  EXPECT_EQ(graph->MemoryShown(), &memory);
+  EXPECT_EQ(graph->PlugMutex(), &f.plug->mPlugLock);
   EXPECT_EQ(graph->mParamIdx, -1);
   // Without an explicit mutex the graph uses the plug-in's.
   IGraphControl own(f.plug, IRECT(0, 0, 10, 10), 226, 1.0, 0, &history);
-  EXPECT_EQ(own.mPlugMutex, &f.plug->mPlugLock);
+  EXPECT_EQ(own.PlugMutex(), &f.plug->mPlugLock);
 
   auto* text = f.Add(new ITextControl_SVG1(f.plug, IRECT(0, 0, 50, 20), nullptr, nullptr));
   EXPECT_EQ(text->mStr, "");
@@ -62,15 +62,16 @@ TEST(ControlStateTest, GraphStopsAtTheRecordCountAndResetsToZero) {
   for (int i = 0; i < 7; ++i) history.Append(HistoryRecord{});
   auto* graph = f.Add(new IGraphControl(f.plug, IRECT(0, 0, 100, 100), 226, 1.0, 0, &history));
   graph->SetScroll(0);
-  EXPECT_EQ(graph->mScroll, 0);
-  EXPECT_EQ(graph->mFrozenEnd, 7);
-  EXPECT_EQ(graph->mViewEnd, 7);
-  graph->mHover = true;
+  EXPECT_EQ(graph->View().Scroll(), 0);
+  EXPECT_EQ(graph->View().FrozenEnd(), 7);
+  EXPECT_EQ(graph->View().ViewEnd(), 7);
+  IMouseMod mod;
+  graph->HandleMouseUp(50, 50, &mod);  // the pointer let go over it: the readout shows
   graph->ClearDirty();
   graph->ResetView();
-  EXPECT_EQ(graph->mFrozenEnd, 0);
-  EXPECT_EQ(graph->mViewEnd, 0);
-  EXPECT_FALSE(graph->mHover);
+  EXPECT_EQ(graph->View().FrozenEnd(), 0);
+  EXPECT_EQ(graph->View().ViewEnd(), 0);
+  EXPECT_FALSE(graph->View().Hover());
   EXPECT_TRUE(graph->mDirty);
   // Being bound to no parameter, marking it dirty reaches nothing of the plug-in.
   EXPECT_TRUE(f.plug->mChanges.empty());

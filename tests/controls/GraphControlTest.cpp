@@ -30,13 +30,13 @@ class ProbeGraph : public IGraphControl {
 
   bool DrawGraph(IGraphics* graphics) override {
     ++mPasses;
-    mHistoryKept = mHistoryList && mHistoryList->IsKept();
-    mMemoryKept = mMemoryList && mMemoryList->IsKept();
-    mOthersLocked = mPlugMutex && !OtherThreadCanLock(mPlugMutex);
+    mHistoryKept = HistoryShown() && HistoryShown()->IsKept();
+    mMemoryKept = MemoryShown() && MemoryShown()->IsKept();
+    mOthersLocked = PlugMutex() && !OtherThreadCanLock(PlugMutex());
     if (mClearInside) {
       mClearInside->Clear();
-      mCountAfterClear = mHistoryList->Count();
-      mKeptAfterClear = mFrame.history.Count();
+      mCountAfterClear = HistoryShown()->Count();
+      mKeptAfterClear = PassRecords()->Count();
     }
     return IGraphControl::DrawGraph(graphics);
   }
@@ -121,11 +121,11 @@ TEST(GraphControlTest, HoverFollowsTheMouseAndAsksForARefresh) {
                                         1.0, 0, &history));
   IMouseMod mod;
   graph->HandleMouseOver(150, 50, &mod);
-  EXPECT_TRUE(graph->mHover);
+  EXPECT_TRUE(graph->View().Hover());
   ASSERT_EQ(f.plug->mChanges.size(), 1u);
   EXPECT_EQ(f.plug->mChanges[0].idx, ControlsTestPlug::kCommand);
-  EXPECT_EQ(graph->mActionCode, 0);  // only set while the command is handled
+  EXPECT_EQ(graph->ActionCode(), 0);  // only set while the command is handled
   graph->HandleMouseOut();
-  EXPECT_FALSE(graph->mHover);
-  EXPECT_EQ(graph->mMouseX, -1);
+  EXPECT_FALSE(graph->View().Hover());
+  EXPECT_EQ(graph->View().MouseX(), -1);
 }

@@ -32,10 +32,11 @@ struct DrawFixture {
                                     &memory, &f.plug->mPlugLock));
     graph->SetScale(0.0, 0.0, -60.0, -23.0, 12.0, 12.0, 0);
     graph->SetTimeScale(2);  // 30 s, one record a segment
-    graph->mShowSL = graph->mShowML = graph->mShowIL = graph->mShowLRA = 1;
-    graph->mShowPLR = graph->mShowPSR = graph->mShowAlertLM = graph->mShowAlertPeak = 1;
-    graph->mShowAlertRange = graph->mShowMemory = graph->mShowDialogPresence = 1;
-    graph->mShowLoudnessTarget = 1;
+    for (const GraphCurve c : {GraphCurve::kSL, GraphCurve::kML, GraphCurve::kIL, GraphCurve::kLRA,
+                               GraphCurve::kPLR, GraphCurve::kPSR, GraphCurve::kAlertLM,
+                               GraphCurve::kAlertPeak, GraphCurve::kAlertRange, GraphCurve::kMemory,
+                               GraphCurve::kDialogPresence, GraphCurve::kLoudnessTarget})
+      graph->ShowCurve(c, 1);
   }
   ControlsFixture f;
   HistoryList history{10000};
@@ -66,14 +67,14 @@ TEST(GraphDrawTest, DistributionBinsCountTheViewWindowRounded) {
     DrawFixture d;
     for (int i = 0; i < 400; ++i) d.history.Append(At(i, c.value));
     d.graph->SetDistributionMode(c.mode);
-    ASSERT_EQ(d.graph->mDistBinCount, 60);
+    ASSERT_EQ(d.graph->Distribution().BinCount(), 60);
     d.graph->Draw(d.f.graphics);
     int total = 0;
-    for (int b = 0; b < d.graph->mDistBinCount; ++b) total += d.graph->mDistBins[b];
+    for (int b = 0; b < d.graph->Distribution().BinCount(); ++b) total += d.graph->Distribution().Bin(b);
     // 300 records in the window (100 .. 399), one sample each at step 1.
     EXPECT_EQ(total, 300 * c.perRecord) << c.what;
     if (c.bin >= 0) {
-      EXPECT_EQ(d.graph->mDistBins[c.bin], 300) << c.what;
+      EXPECT_EQ(d.graph->Distribution().Bin(c.bin), 300) << c.what;
     }
   }
   // LRA counts both edges: 6 dB apart here, two bins; the same bin gains 2 per record.
@@ -89,7 +90,7 @@ TEST(GraphDrawTest, DistributionBinsCountTheViewWindowRounded) {
   }
   d.graph->SetDistributionMode(4);
   d.graph->Draw(d.f.graphics);
-  EXPECT_EQ(d.graph->mDistBins[20], 600);
+  EXPECT_EQ(d.graph->Distribution().Bin(20), 600);
 }
 
 TEST(GraphDrawTest, RecordsWithAnyStoredValuesDrawWithoutFault) {
@@ -117,9 +118,8 @@ TEST(GraphDrawTest, RecordsWithAnyStoredValuesDrawWithoutFault) {
   }
   for (int mode = 0; mode <= 7; ++mode) {
     d.graph->SetDistributionMode(mode);
-    d.graph->mHover = true;
-    d.graph->mMouseX = 600;
-    d.graph->mMouseY = 200;
+    IMouseMod mod;
+    d.graph->HandleMouseUp(600, 200, &mod);  // the readout box at (600, 200)
     EXPECT_TRUE(d.graph->Draw(d.f.graphics)) << mode;
   }
   // A record later than the newest one shown ends the pass with false.
@@ -129,9 +129,9 @@ TEST(GraphDrawTest, RecordsWithAnyStoredValuesDrawWithoutFault) {
   EXPECT_FALSE(d.graph->Draw(d.f.graphics));
   // A scale that rounds to no height draws without dividing by it.
   d.graph->SetScale(0.0, -10.0, -10.3, -23.0, 0.0, -5.0, 0);
-  EXPECT_EQ(d.graph->mRange, 0.0);
+  EXPECT_EQ(d.graph->Settings().Scale().Range(), 0.0);
   for (int mode : {0, 1, 2, 3, 9}) {
-    d.graph->mScaleLabelMode = mode;
+    d.graph->SetScale(0.0, -10.0, -10.3, -23.0, 0.0, -5.0, mode);
     d.graph->Draw(d.f.graphics);
   }
 }
@@ -140,10 +140,11 @@ TEST(GraphDrawTest, NonFiniteLevelsLeaveAGapInTheCurve) {
   // A run of short-term levels that are no number in the middle of the plot: the plot's
   // columns there show no curve stroke, while both sides do.
   DrawFixture d;
-  d.graph->mShowML = d.graph->mShowLRA = d.graph->mShowIL = d.graph->mShowMemory = 0;
-  d.graph->mShowPLR = d.graph->mShowPSR = d.graph->mShowDialogPresence = 0;
-  d.graph->mShowLoudnessTarget = d.graph->mShowAlertLM = d.graph->mShowAlertPeak = 0;
-  d.graph->mShowAlertRange = 0;
+  for (const GraphCurve c : {GraphCurve::kML, GraphCurve::kLRA, GraphCurve::kIL, GraphCurve::kMemory,
+                             GraphCurve::kPLR, GraphCurve::kPSR, GraphCurve::kDialogPresence,
+                             GraphCurve::kLoudnessTarget, GraphCurve::kAlertLM,
+                             GraphCurve::kAlertPeak, GraphCurve::kAlertRange})
+    d.graph->ShowCurve(c, 0);
   auto paint = [&](bool gap) {
     d.history.Clear();
     for (int i = 0; i < 300; ++i)
@@ -175,33 +176,33 @@ TEST(GraphDrawTest, SurfacesAreKeptAcrossFramesAndRemadeOnResize) {
   for (int i = 0; i < 600; ++i) d.history.Append(At(i, -25.0));
   d.graph->SetDistributionMode(2);
   d.graph->Draw(d.f.graphics);
-  const int made = d.graph->mSurfaces.Made();
+  const int made = d.graph->Surfaces().Made();
   EXPECT_EQ(made, GraphSurfaces::kNumSlots);
   for (int frame = 0; frame < 5; ++frame) {
     d.history.Append(At(600 + frame, -20.0));
     d.graph->Draw(d.f.graphics);
   }
-  EXPECT_EQ(d.graph->mSurfaces.Made(), made);
+  EXPECT_EQ(d.graph->Surfaces().Made(), made);
   d.graph->Rescale(0.5, 0.5);
   d.graph->Draw(d.f.graphics);
-  EXPECT_EQ(d.graph->mSurfaces.Made(), 2 * made);
+  EXPECT_EQ(d.graph->Surfaces().Made(), 2 * made);
 }
 
 TEST(GraphDrawTest, SummaryGrowsByTheAppendedRecordsOnly) {
   DrawFixture d;
   for (int i = 0; i < 5000; ++i) d.history.Append(At(i, -25.0));
   d.graph->Draw(d.f.graphics);
-  EXPECT_EQ(d.graph->mHistorySummary.Summed(), 5000);
+  EXPECT_EQ(d.graph->Summary().Summed(), 5000);
   for (int i = 0; i < 3; ++i) d.history.Append(At(5000 + i, -25.0));
   d.graph->Draw(d.f.graphics);
-  EXPECT_EQ(d.graph->mHistorySummary.Summed(), 5003);
+  EXPECT_EQ(d.graph->Summary().Summed(), 5003);
   // A marker set on a record already summed up is seen: the list's revision changed.
   d.history.RecordToChange(d.history.Count() - 1)->marked = 1;
   d.graph->Draw(d.f.graphics);
-  EXPECT_TRUE(d.graph->mHistorySummary.At(5002)->bits & RecordSummary::kMarked);
+  EXPECT_TRUE(d.graph->Summary().At(5002)->bits & RecordSummary::kMarked);
   d.history.Clear();
   d.graph->Draw(d.f.graphics);
-  EXPECT_EQ(d.graph->mHistorySummary.Count(), 0);
+  EXPECT_EQ(d.graph->Summary().Count(), 0);
 }
 
 namespace {
@@ -252,7 +253,7 @@ TEST(GraphDrawTest, BlockWalksDrawWhatRecordByRecordWalksDraw) {
     DrawFixture blocks, records;
     FillTricky(blocks.history, blocks.memory, 20000);
     FillTricky(records.history, records.memory, 20000);
-    records.graph->mWalkByBlocks = false;
+    records.graph->WalkRecordByRecord(true);
     for (DrawFixture* d : {&blocks, &records}) {
       d->graph->SetTimeScale(timescale);
       d->graph->SetDistributionMode(2);
@@ -262,7 +263,7 @@ TEST(GraphDrawTest, BlockWalksDrawWhatRecordByRecordWalksDraw) {
     // Stopped a little back, the window ends inside a block.
     for (DrawFixture* d : {&blocks, &records}) {
       d->graph->SetScroll(0);
-      d->graph->mViewEnd -= 1234;
+      d->graph->MoveView(-1234);
       d->f.PaintAll();
     }
     EXPECT_EQ(Pixels(blocks.f), Pixels(records.f)) << "stopped, time scale " << timescale;
@@ -297,7 +298,7 @@ TEST(GraphDrawTest, KeptCurvesGiveWayToWhatChanged) {
          for (int i = 3001; i < 3012; ++i) d.history.Append(At(i, -10.0));
        }},
       {"a shown level rewritten", true, [](DrawFixture& d) { d.history.RecordToChange(2500)->shortTerm = -5.0; }},
-      {"the short-term curve off", true, [](DrawFixture& d) { d.graph->mShowSL = 0; }},
+      {"the short-term curve off", true, [](DrawFixture& d) { d.graph->ShowCurve(GraphCurve::kSL, 0); }},
       {"the memory filled", true,
        [](DrawFixture& d) {
          for (int i = 0; i < 3000; ++i) d.memory.Append(At(i, -40.0));
@@ -307,19 +308,19 @@ TEST(GraphDrawTest, KeptCurvesGiveWayToWhatChanged) {
          const IColor zones[IGraphControl::kNumZones] = {ColorRed, ColorGreen, ColorBlue,
                                                          ColorWhite, ColorBlack};
          const double splits[IGraphControl::kNumSplits] = {-10.0, -20.0, -30.0, -40.0};
-         IGraphControl::LineColors lines = d.graph->mColors;
+         IGraphControl::LineColors lines = d.graph->Settings().LineColours();
          lines.mMemory = ColorRed;
          d.graph->SetZones(zones, splits, lines);
        }},
       {"another scale", true,
        [](DrawFixture& d) { d.graph->SetScale(0.0, -10.0, -50.0, -23.0, 12.0, 12.0, 0); }},
       {"another distribution", true, [](DrawFixture& d) { d.graph->SetDistributionMode(3); }},
-      {"the LM alert ticks off", true, [](DrawFixture& d) { d.graph->mShowAlertLM = 0; }},
-      {"the PLR band off", true, [](DrawFixture& d) { d.graph->mShowPLR = 0; }},
+      {"the LM alert ticks off", true, [](DrawFixture& d) { d.graph->ShowCurve(GraphCurve::kAlertLM, 0); }},
+      {"the PLR band off", true, [](DrawFixture& d) { d.graph->ShowCurve(GraphCurve::kPLR, 0); }},
       {"stopped and moved back", true,
        [](DrawFixture& d) {
          d.graph->SetScroll(0);
-         d.graph->mViewEnd -= 500;
+         d.graph->MoveView(-500);
        }},
   };
   kept.f.PaintAll();
@@ -328,7 +329,7 @@ TEST(GraphDrawTest, KeptCurvesGiveWayToWhatChanged) {
     c.apply(kept);
     c.apply(fresh);
     kept.f.PaintAll();
-    fresh.graph->mCurvesKept = fresh.graph->mZonesKept = fresh.graph->mKeptOverview.kept = false;
+    fresh.graph->DrawAnewNextPass();
     fresh.f.PaintAll();
     const std::vector<kvimg::Pixel> now = Pixels(kept.f);
     EXPECT_EQ(now, Pixels(fresh.f)) << c.what;
@@ -349,14 +350,14 @@ TEST(GraphDrawTest, KeptOverviewFollowsWhatLiesBeneathIt) {
   }
   IGraphics* gk = kept.f.graphics;
   const IRECT all(0, 0, gk->Width(), gk->Height());
-  const IRECT strip = kept.graph->mOverviewRect;
+  const IRECT strip = kept.graph->Layout().Overview();
   std::vector<kvimg::Pixel> before = Pixels(kept.f);
   for (const IColor& beneath : {IColor(255, 40, 60, 80), IColor(255, 200, 10, 10)}) {
     for (DrawFixture* d : {&kept, &fresh}) {
       IGraphics* g = d->f.graphics;
       g->mDrawRECT = all;
       g->FillRectArea(&beneath, &all);
-      d->graph->mKeptOverview.kept = d->graph->mKeptOverview.kept && d == &kept;
+      if (d == &fresh) d->graph->DrawOverviewAnewNextPass();
       d->graph->Draw(g);
     }
     const std::vector<kvimg::Pixel> now = Pixels(kept.f);
@@ -368,12 +369,41 @@ TEST(GraphDrawTest, KeptOverviewFollowsWhatLiesBeneathIt) {
   for (DrawFixture* d : {&kept, &fresh}) {
     d->history.RecordToChange(10)->alertFlags[5] = 1;
     d->history.RecordToChange(20)->marked = 1;
-    d->graph->mKeptOverview.kept = d->graph->mKeptOverview.kept && d == &kept;
+    if (d == &fresh) d->graph->DrawOverviewAnewNextPass();
     IRECT half(strip.left, strip.top, strip.left + strip.W() / 2, strip.bottom);
     d->f.graphics->mDrawRECT = half;
     d->graph->Draw(d->f.graphics);
   }
   EXPECT_EQ(Pixels(kept.f), Pixels(fresh.f));
+}
+
+TEST(GraphDrawTest, KeptFramesFollowWhatLiesBeneathThem) {
+  // A pass that paints the graph's area alone keeps its frame (and its grid) with the pixels
+  // it was drawn over: painted again over other pixels, or after a new record, it gives the
+  // picture of a graph drawing anew there.
+  DrawFixture kept, fresh;
+  for (DrawFixture* d : {&kept, &fresh}) {
+    FillTricky(d->history, d->memory, 6000);
+    d->graph->SetTimeScale(7);
+  }
+  const IRECT area = kept.graph->PaintBounds(kept.f.graphics);
+  struct Step {
+    IColor beneath;
+    bool newRecord;
+  };
+  for (const Step step : {Step{IColor(255, 40, 60, 80), false}, Step{IColor(255, 40, 60, 80), false},
+                          Step{IColor(255, 200, 10, 10), false}, Step{IColor(255, 200, 10, 10), true},
+                          Step{IColor(255, 40, 60, 80), true}}) {
+    for (DrawFixture* d : {&kept, &fresh}) {
+      if (step.newRecord) d->history.Append(At(d->history.Count(), -20.0));
+      if (d == &fresh) d->graph->DrawAnewNextPass();
+      IGraphics* g = d->f.graphics;
+      g->mDrawRECT = area;
+      g->FillRectArea(&step.beneath, &area);
+      d->graph->Draw(g);
+    }
+    EXPECT_EQ(Pixels(kept.f), Pixels(fresh.f));
+  }
 }
 
 TEST(GraphDrawTest, AHistoryLooksAsReviewed) {
@@ -394,7 +424,7 @@ TEST(GraphDrawTest, AHistoryLooksAsReviewed) {
   const IRECT area = d.graph->PaintBounds(d.f.graphics);
   reftest::Comparison c;
   // A label may reach a label size past its box.
-  const int ls = d.graph->mLabelSizeScaled;
+  const int ls = d.graph->Layout().LabelSize();
   for (const IGraphics::DrawnText& t : texts) {
     const IRECT box = IRECT(t.rect.left - ls - area.left, t.rect.top - 2 - area.top,
                             t.rect.right + ls - area.left, t.rect.bottom + 2 - area.top)
@@ -420,14 +450,15 @@ TEST(GraphDrawTest, OverviewTicksLieOverTheRatioBands) {
     d.history.Append(r);
   }
   auto ticks = [&](bool bands) {
-    d.graph->mShowPLR = d.graph->mShowPSR = bands ? 1 : 0;
+    d.graph->ShowCurve(GraphCurve::kPLR, bands ? 1 : 0);
+    d.graph->ShowCurve(GraphCurve::kPSR, bands ? 1 : 0);
     d.f.PaintAll();
     const kvimg::Bitmap* b = d.f.graphics->GetDrawBitmap();
-    const IRECT o = d.graph->mOverviewRect;
-    const int mark = std::max(d.graph->mLabelSizeScaled / 10, 1);
+    const IRECT o = d.graph->Layout().Overview();
+    const int mark = std::max(d.graph->Layout().LabelSize() / 10, 1);
     std::vector<kvimg::Pixel> row;
     for (int y = o.top + 1; y < o.top + 1 + 2 * mark; ++y)
-      for (int x = d.graph->mPlotRect.left + 2; x < o.right - 2; ++x) row.push_back(b->At(x, y));
+      for (int x = d.graph->Layout().Plot().left + 2; x < o.right - 2; ++x) row.push_back(b->At(x, y));
     return row;
   };
   const std::vector<kvimg::Pixel> plain = ticks(false);
@@ -442,9 +473,9 @@ TEST(GraphDrawTest, OverviewTicksLieOverTheRatioBands) {
   EXPECT_GT(tickPixels, 100);
   // The bands do reach up to the ticks: the strip just below them is tinted.
   const kvimg::Bitmap* b = d.f.graphics->GetDrawBitmap();
-  const IRECT o = d.graph->mOverviewRect;
-  const int x = (d.graph->mPlotRect.left + o.right) / 2;
-  const int below = o.top + 1 + 2 * std::max(d.graph->mLabelSizeScaled / 10, 1);
+  const IRECT o = d.graph->Layout().Overview();
+  const int x = (d.graph->Layout().Plot().left + o.right) / 2;
+  const int below = o.top + 1 + 2 * std::max(d.graph->Layout().LabelSize() / 10, 1);
   const kvimg::Pixel banded = b->At(x, below);
   ticks(false);
   EXPECT_NE(b->At(x, below), banded);

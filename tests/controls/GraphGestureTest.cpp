@@ -16,8 +16,8 @@ class ActionPlug : public ControlsTestPlug {
   void HandleParamChange(int paramIdx) override {
     ControlsTestPlug::HandleParamChange(paramIdx);
     if (!mGraph) return;
-    mCodes.push_back(mGraph->mActionCode);
-    if (mGraph->mActionCode == IGraphControl::kActionStopScroll) mGraph->SetScroll(0);
+    mCodes.push_back(mGraph->ActionCode());
+    if (mGraph->ActionCode() == IGraphControl::kActionStopScroll) mGraph->SetScroll(0);
   }
   IGraphControl* mGraph = nullptr;
   std::vector<int> mCodes;
@@ -73,7 +73,7 @@ TEST(GraphGestureTest, ActionCodesWhileScrolling) {
   f.graph->HandleMouseDrag(510, 200, 9, -5, &none);
   f.graph->HandleMouseUp(510, 200, &none);
   EXPECT_EQ(f.Codes(), (Codes{4, 5}));
-  EXPECT_EQ(f.graph->mScroll, 1);
+  EXPECT_EQ(f.graph->View().Scroll(), 1);
   // Equal sizes latch nothing and send nothing.
   f.graph->HandleMouseDown(500, 200, &none);
   f.graph->HandleMouseDrag(503, 203, 3, 3, &none);
@@ -81,8 +81,8 @@ TEST(GraphGestureTest, ActionCodesWhileScrolling) {
   // A horizontal drag stops scrolling, and the same call moves the stopped view.
   f.graph->HandleMouseDrag(507, 204, 4, 1, &none);
   EXPECT_EQ(f.Codes(), (Codes{1}));
-  EXPECT_EQ(f.graph->mScroll, 0);
-  EXPECT_EQ(f.graph->mViewEnd, 5000 - 4);
+  EXPECT_EQ(f.graph->View().Scroll(), 0);
+  EXPECT_EQ(f.graph->View().ViewEnd(), 5000 - 4);
   f.graph->HandleMouseUp(507, 204, &none);
   // Outside the plot and the strip nothing is sent.
   f.graph->HandleMouseDrag(100, 50, 5, 0, &none);
@@ -95,7 +95,7 @@ TEST(GraphGestureTest, ControlWheelAndOverviewDragStopScrolling) {
     GestureFixture f;
     f.graph->HandleMouseWheel(500, 200, &control, 1);
     EXPECT_EQ(f.Codes(), (Codes{1}));
-    EXPECT_EQ(f.graph->mFrozenEnd, 5000);
+    EXPECT_EQ(f.graph->View().FrozenEnd(), 5000);
   }
   {
     GestureFixture f;
@@ -109,7 +109,7 @@ TEST(GraphGestureTest, StoppedViewMovesByStepsWithinItsLimits) {
   GestureFixture f;
   f.graph->SetTimeScale(7);  // factor 10: 20 records a drag pixel
   f.graph->SetScroll(0);
-  ASSERT_EQ(f.graph->mFrozenEnd, 5000);
+  ASSERT_EQ(f.graph->View().FrozenEnd(), 5000);
   struct Step {
     const char* what;
     int x, y, dX;
@@ -133,32 +133,33 @@ TEST(GraphGestureTest, StoppedViewMovesByStepsWithinItsLimits) {
       f.graph->HandleMouseWheel(s.x, s.y, &control, s.d);
     else
       f.graph->HandleMouseDrag(s.x, s.y, s.dX, 0, &none);
-    EXPECT_EQ(f.graph->mViewEnd, s.expect) << s.what;
+    EXPECT_EQ(f.graph->View().ViewEnd(), s.expect) << s.what;
   }
   EXPECT_TRUE(f.Codes().empty());
   // Fewer records than the lowest end: the view end is the record count.
   HistoryList few(100);
   HistoryRecord r;
   for (int i = 0; i < 12; ++i) few.Append(r);
-  f.graph->mHistoryList = &few;
-  f.graph->SetScroll(0);
-  f.graph->HandleMouseDrag(500, 200, -1, 0, &none);
-  EXPECT_EQ(f.graph->mViewEnd, 12);
-  f.graph->mHistoryList = &f.history;
+  IGraphControl overFew(f.plug, IRECT(360, 94, 792, 422), ControlsTestPlug::kCommand, 1.0, 0,
+                        &few, nullptr, &f.plug->mPlugLock);
+  overFew.SetTimeScale(7);
+  overFew.SetScroll(0);
+  overFew.HandleMouseDrag(500, 200, -1, 0, &none);
+  EXPECT_EQ(overFew.View().ViewEnd(), 12);
 }
 
 TEST(GraphGestureTest, HoverOverThePlotOnlyAndLeavingClearsIt) {
   IMouseMod none;
   GestureFixture f;
   f.graph->HandleMouseOver(500, 200, &none);
-  EXPECT_TRUE(f.graph->mHover);
+  EXPECT_TRUE(f.graph->View().Hover());
   EXPECT_EQ(f.Codes(), (Codes{IGraphControl::kActionHover}));
   f.graph->HandleMouseOver(500, 410, &none);  // the overview strip is not the plot
-  EXPECT_FALSE(f.graph->mHover);
+  EXPECT_FALSE(f.graph->View().Hover());
   EXPECT_TRUE(f.Codes().empty());
   f.graph->HandleMouseOver(500, 200, &none);
   f.graph->HandleMouseOut();
-  EXPECT_FALSE(f.graph->mHover);
-  EXPECT_EQ(f.graph->mMouseX, -1);
-  EXPECT_EQ(f.graph->mMouseY, -1);
+  EXPECT_FALSE(f.graph->View().Hover());
+  EXPECT_EQ(f.graph->View().MouseX(), -1);
+  EXPECT_EQ(f.graph->View().MouseY(), -1);
 }

@@ -35,16 +35,16 @@ void FillTenths(HistoryList& list, int n) {
 
 TEST(GraphLayoutTest, RectanglesWithAndWithoutTheDistribution) {
   IGraphControl g(nullptr, IRECT(360, 94, 792, 422), 226, 1.0, 0);
-  ExpectRect(g.mPlotRect, 360, 94, 790, 402, "plot");
-  ExpectRect(g.mOverviewRect, 360, 404, 790, 422, "overview");
-  ExpectRect(g.mLabelRect, 332, 94, 358, 402, "labels");
+  ExpectRect(g.Layout().Plot(), 360, 94, 790, 402, "plot");
+  ExpectRect(g.Layout().Overview(), 360, 404, 790, 422, "overview");
+  ExpectRect(g.Layout().Labels(), 332, 94, 358, 402, "labels");
   g.SetDistributionMode(2);
-  ExpectRect(g.mDistRect, 360, 94, 406, 402, "strip");
-  ExpectRect(g.mDistInnerRect, 364, 94, 404, 402, "strip inside");
-  EXPECT_EQ(g.mPlotRect.left, 410);
+  ExpectRect(g.Layout().Strip(), 360, 94, 406, 402, "strip");
+  ExpectRect(g.Layout().StripInner(), 364, 94, 404, 402, "strip inside");
+  EXPECT_EQ(g.Layout().Plot().left, 410);
   g.Rescale(3.0, 3.0);
-  EXPECT_EQ(g.mPlotRect.left, 360 * 3 + 150);
-  EXPECT_EQ(g.mLabelSizeScaled, 30);
+  EXPECT_EQ(g.Layout().Plot().left, 360 * 3 + 150);
+  EXPECT_EQ(g.Layout().LabelSize(), 30);
 }
 
 TEST(GraphLayoutTest, ScaleStepsAndBins) {
@@ -65,19 +65,20 @@ TEST(GraphLayoutTest, ScaleStepsAndBins) {
     // clang-format on
     IGraphControl g(nullptr, IRECT(0, 0, 400, 200), 226, 1.0, 0);
     g.SetScale(c.ref, c.top, c.bottom, -18.0, 12.0, 12.0, 0);
-    EXPECT_EQ(g.mMaxLevel, c.maxLevel) << c.top;
-    EXPECT_EQ(g.mMinLevel, c.minLevel) << c.bottom;
-    EXPECT_EQ(g.mMajorStep, c.major) << c.top << " " << c.bottom;
-    EXPECT_EQ(g.mMinorStep, c.minor);
-    EXPECT_EQ(g.mDistBinCount, c.bins);
-    EXPECT_GE(g.mDistBins.size(), 1u);
-    EXPECT_TRUE(std::isfinite(g.mTargetPos));
+    const GraphScale& scale = g.Settings().Scale();
+    EXPECT_EQ(scale.Top(), c.maxLevel) << c.top;
+    EXPECT_EQ(scale.Bottom(), c.minLevel) << c.bottom;
+    EXPECT_EQ(scale.MajorStep(), c.major) << c.top << " " << c.bottom;
+    EXPECT_EQ(scale.MinorStep(), c.minor);
+    EXPECT_EQ(g.Distribution().BinCount(), c.bins);
+    EXPECT_GE(g.Distribution().Bins().size(), 1u);
+    EXPECT_TRUE(std::isfinite(scale.TargetPos()));
   }
   // The PLR band around the middle: -30 +- 6 on a 0..-60 scale.
   IGraphControl g(nullptr, IRECT(0, 0, 400, 200), 226, 1.0, 0);
   g.SetScale(0.0, 0.0, -60.0, -18.0, 12.0, 12.0, 0);
-  EXPECT_DOUBLE_EQ(g.mPLRLowPos, 0.4);
-  EXPECT_DOUBLE_EQ(g.mPLRHighPos, 0.6);
+  EXPECT_DOUBLE_EQ(g.Settings().Scale().PLRLowPos(), 0.4);
+  EXPECT_DOUBLE_EQ(g.Settings().Scale().PLRHighPos(), 0.6);
 }
 
 TEST(GraphLayoutTest, ViewWindowOfKnownHistories) {
@@ -105,17 +106,16 @@ TEST(GraphLayoutTest, ViewWindowOfKnownHistories) {
     // clang-format on
     HistoryList l(1000);
     FillTenths(l, c.records);
-    g.mHistoryList = &l;
     g.SetTimeScale(c.timescale);
-    g.mScroll = c.scroll;
-    g.mViewEnd = c.viewEnd;
+    // The window the graph's pass computes from its time factor, the records' times and the
+    // view.
     KeptHistory kept;
     ASSERT_TRUE(kept.Take(l, nullptr));
-    g.mFrame.history = kept.View();
-    g.mFrame.scroll = c.scroll;
-    g.mFrame.viewEnd = c.viewEnd;
-    g.mHistorySummary.Update(&l, l.Revision(), g.mFrame.history);
-    const GraphViewWindow w = g.ViewWindow();
+    HistorySummary summary;
+    summary.Update(&l, l.Revision(), kept.View());
+    const GraphViewWindow w = ComputeViewWindow(
+        g.Settings().TimeFactor(), l.Count(), c.scroll, c.viewEnd,
+        [&](int i) { return static_cast<int64_t>(summary.At(i)->time); });
     SCOPED_TRACE(c.timescale);
     EXPECT_EQ(w.valid, c.valid);
     EXPECT_EQ(w.step, c.step);
@@ -127,7 +127,6 @@ TEST(GraphLayoutTest, ViewWindowOfKnownHistories) {
       EXPECT_EQ(w.tNewest, c.end - 1);
     }
   }
-  g.mHistoryList = nullptr;
 }
 
 TEST(GraphLayoutTest, NewestRecordAtTheRightEdgeAndTheOldestShownAtItsLeft) {
@@ -138,9 +137,11 @@ TEST(GraphLayoutTest, NewestRecordAtTheRightEdgeAndTheOldestShownAtItsLeft) {
   g.SetTimeScale(2);
   KeptHistory kept;
   ASSERT_TRUE(kept.Take(list, nullptr));
-  g.mFrame.history = kept.View();
-  g.mHistorySummary.Update(&list, list.Revision(), g.mFrame.history);
-  const GraphViewWindow w = g.ViewWindow();
+  HistorySummary summary;
+  summary.Update(&list, list.Revision(), kept.View());
+  const GraphViewWindow w =
+      ComputeViewWindow(g.Settings().TimeFactor(), list.Count(), g.View().Scroll(),
+                        g.View().ViewEnd(), [&](int i) { return static_cast<int64_t>(summary.At(i)->time); });
   ASSERT_TRUE(w.valid);
   EXPECT_EQ(w.start, 300);
   EXPECT_EQ(790 - static_cast<int>(430 * (299.0 / 300.0)), 362);

@@ -1,6 +1,8 @@
 // The graph's workers: every job of a batch runs exactly once, on the workers and the waiting
-// thread, batch after batch, and without workers all of them run in the wait.
+// thread, batch after batch, and without workers all of them run in the wait; as many workers
+// as the cores the thread may use allow.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +36,28 @@ TEST(GraphWorkersTest, EveryJobOfEveryBatchRunsOnce) {
     }
     workers.Wait();  // without a batch: returns at once
   }
+}
+
+TEST(GraphWorkersTest, WorkersFollowTheCoresTheThreadMayUse) {
+  // A thread kept to some of the machine's cores (as a process started with taskset is) gets
+  // one worker for each core beyond its own: none on one core, whatever the machine has.
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE && static_cast<int>(cpus.size()) < 3; ++c)
+    if (CPU_ISSET(c, &all)) cpus.push_back(c);
+  for (std::size_t n = 1; n <= cpus.size(); ++n) {
+    int workers = -1;
+    std::thread([&] {
+      cpu_set_t some;
+      CPU_ZERO(&some);
+      for (std::size_t k = 0; k < n; ++k) CPU_SET(cpus[k], &some);
+      if (sched_setaffinity(0, sizeof some, &some) == 0) workers = GraphWorkers::ForUsableCores(8);
+    }).join();
+    EXPECT_EQ(workers, static_cast<int>(n) - 1) << n << " cores";
+  }
+  EXPECT_EQ(GraphWorkers::ForUsableCores(0), 0);
+  EXPECT_LE(GraphWorkers::ForUsableCores(2), 2);
 }
 
 TEST(GraphWorkersTest, AStartWaitsForTheBatchBefore) {

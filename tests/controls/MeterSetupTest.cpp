@@ -120,45 +120,46 @@ TEST(MeterSetupTest, ScaleLabelColumnAtAGUIScale) {
 TEST(MeterSetupTest, GraphLayout) {
   ControlsFixture f(832, 446);
   auto* g = f.Add(new IGraphControl(f.plug, IRECT(360, 94, 792, 422), 226, 1.0, 0));
-  EXPECT_EQ(g->mPlotRect, IRECT(360, 94, 790, 402));
-  EXPECT_EQ(g->mOverviewRect, IRECT(360, 404, 790, 422));
-  EXPECT_EQ(g->mLabelRect, IRECT(332, 94, 358, 402));
+  EXPECT_EQ(g->Layout().Plot(), IRECT(360, 94, 790, 402));
+  EXPECT_EQ(g->Layout().Overview(), IRECT(360, 404, 790, 422));
+  EXPECT_EQ(g->Layout().Labels(), IRECT(332, 94, 358, 402));
   g->SetDistributionMode(1);
-  EXPECT_EQ(g->mDistRect, IRECT(360, 94, 406, 402));
-  EXPECT_EQ(g->mDistInnerRect, IRECT(364, 94, 404, 402));
-  EXPECT_EQ(g->mPlotRect.left, 410);
+  EXPECT_EQ(g->Layout().Strip(), IRECT(360, 94, 406, 402));
+  EXPECT_EQ(g->Layout().StripInner(), IRECT(364, 94, 404, 402));
+  EXPECT_EQ(g->Layout().Plot().left, 410);
   g->Rescale(2.0, 2.0);
-  EXPECT_EQ(g->mLabelSizeScaled, 20);
-  EXPECT_EQ(g->mReadoutSizeScaled, 24);
-  EXPECT_EQ(g->mPlotRect, IRECT(720 + 100, 188, 1584 - 4, 188 + 616));
+  EXPECT_EQ(g->Layout().LabelSize(), 20);
+  EXPECT_EQ(g->Layout().ReadoutSize(), 24);
+  EXPECT_EQ(g->Layout().Plot(), IRECT(720 + 100, 188, 1584 - 4, 188 + 616));
 }
 
 TEST(MeterSetupTest, GraphScaleAndZones) {
   ControlsFixture f(832, 446);
   auto* g = f.Add(new IGraphControl(f.plug, IRECT(360, 94, 792, 422), 226, 1.0, 0));
-  EXPECT_EQ(g->mDistBinCount, 66);
-  EXPECT_EQ(g->mTimeFactor, 0.5);
+  EXPECT_EQ(g->Distribution().BinCount(), 66);
+  EXPECT_EQ(g->Settings().TimeFactor(), 0.5);
   g->SetScale(0.0, 5.6, -59.5, -23.0, 12.0, 6.0, 2);
-  EXPECT_EQ(g->mMaxLevel, 6.0);
-  EXPECT_EQ(g->mMinLevel, -59.0);
-  EXPECT_EQ(g->mDistBinCount, 65);
-  EXPECT_EQ(g->mScaleLabelMode, 2);
-  EXPECT_DOUBLE_EQ(g->mTargetPos, (-23.0 + 59.0) / 65.0);
-  EXPECT_DOUBLE_EQ(g->mPSRHighPos, (-26.5 + 3.0 + 59.0) / 65.0);
+  const GraphScale& scale = g->Settings().Scale();
+  EXPECT_EQ(scale.Top(), 6.0);
+  EXPECT_EQ(scale.Bottom(), -59.0);
+  EXPECT_EQ(g->Distribution().BinCount(), 65);
+  EXPECT_EQ(scale.LabelMode(), 2);
+  EXPECT_DOUBLE_EQ(scale.TargetPos(), (-23.0 + 59.0) / 65.0);
+  EXPECT_DOUBLE_EQ(scale.PSRHighPos(), (-26.5 + 3.0 + 59.0) / 65.0);
   // A minimum above the maximum: no bins, one entry held.
   g->SetScale(0.0, -60.0, 0.0, -23.0, 12.0, 12.0, 0);
-  EXPECT_EQ(g->mDistBinCount, 0);
-  EXPECT_EQ(g->mDistBins.size(), 1u);
+  EXPECT_EQ(g->Distribution().BinCount(), 0);
+  EXPECT_EQ(g->Distribution().Bins().size(), 1u);
   g->SetScale(-23.0, 0.0, -36.0, -23.0, 12.0, 12.0, 0);
-  EXPECT_EQ(g->mMaxLevel, 23.0);
-  EXPECT_EQ(g->mMinLevel, -13.0);
-  EXPECT_EQ(g->mTargetLevel, 0.0);
+  EXPECT_EQ(g->Settings().Scale().Top(), 23.0);
+  EXPECT_EQ(g->Settings().Scale().Bottom(), -13.0);
+  EXPECT_EQ(g->Settings().Scale().TargetLevel(), 0.0);
   const IColor zones[5] = {ColorRed, ColorRed, ColorBlack, ColorBlack, ColorWhite};
   const double splits[4] = {-9.0, -18.0, -24.0, -30.0};
-  g->SetZones(zones, splits, g->mColors);
-  EXPECT_EQ(g->mZoneColors[4], IColor(128, 255, 255, 255));
-  EXPECT_EQ(g->mSplitLevels[0], 14.0);
-  EXPECT_DOUBLE_EQ(g->mSplitPos[3], (-7.0 + 13.0) / 36.0);
+  g->SetZones(zones, splits, g->Settings().LineColours());
+  EXPECT_EQ(g->Settings().Zones().Colour(4), IColor(128, 255, 255, 255));
+  EXPECT_EQ(g->Settings().Zones().SplitLevel(0), 14.0);
+  EXPECT_DOUBLE_EQ(g->Settings().Zones().SplitPos(3), (-7.0 + 13.0) / 36.0);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ int CommandOf(IControl* c) {
   if (auto* x = dynamic_cast<IControlClick*>(c)) return x->mCommandId;
   if (auto* x = dynamic_cast<IBitmapControlClick*>(c)) return x->mCommandId;
   if (auto* x = dynamic_cast<IMeterControl*>(c)) return x->mCommandId;
-  if (auto* x = dynamic_cast<IGraphControl*>(c)) return x->mCommandId;
+  if (auto* x = dynamic_cast<IGraphControl*>(c)) return x->CommandId();
   if (auto* x = dynamic_cast<IPresetMenu_SVG1_New*>(c)) return x->mSaveDefaultCommand;
   return -1;
 }

@@ -359,7 +359,7 @@ void CheckShownTexts(Korvanelle& k, double factor) {
     } else if (auto* bar = dynamic_cast<IMeterBarBase*>(c)) {
       outlines.push_back(EdgeOf(i, 0, bar->mBodyRect, 1, false));
     } else if (auto* graph = dynamic_cast<IGraphControl*>(c)) {
-      outlines.push_back(EdgeOf(i, 0, graph->mPlotRect, 1, false));
+      outlines.push_back(EdgeOf(i, 0, graph->Layout().Plot(), 1, false));
     }
   }
   ASSERT_GT(texts.size(), 10u);

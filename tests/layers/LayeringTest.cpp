@@ -250,4 +250,57 @@ TEST(LayeringTest, TheControllerReadsTheMeterAndTheMeterKnowsNeither) {
   fs::remove(planted);
 }
 
+// The history graph is no open struct and its drawing knows nothing of the control: the
+// control's header declares no public data member (its state is reached through operations),
+// and in controls/graph only the control's own files include it; the drawing files take what
+// they draw as arguments. The compiler holds the rest (the static_asserts after IGraphControl).
+TEST(LayeringTest, TheGraphIsReachedThroughItsOperations) {
+  const fs::path root = KV_SOURCE_DIR;
+  const fs::path header = root / "controls/graph/IGraphControl.h";
+  // The public data members of the classes in a header: "mName" declarations in the public
+  // sections.
+  auto publicMembers = [&](const fs::path& file) {
+    static const std::regex kAccess(R"re(^\s*(public|protected|private)\s*:)re");
+    static const std::regex kClass(R"re(^\s*class\s+\w+)re");
+    static const std::regex kMember(
+        R"re(^\s*(?!static\b|using\b|enum\b|friend\b|virtual\b|typedef\b|return\b)[A-Za-z_][\w:<>,\s\*&]*[\s\*&]m[A-Z]\w*\s*(\[[^\]]*\])?\s*(=[^;]*|\{[^;]*\})?;)re");
+    std::vector<std::string> found;
+    std::ifstream in(file);
+    std::string line;
+    bool open = false;
+    for (int n = 1; std::getline(in, line); ++n) {
+      std::smatch m;
+      if (std::regex_search(line, kClass)) open = false;
+      if (std::regex_search(line, m, kAccess)) open = m[1] == "public";
+      if (open && std::regex_search(line, kMember)) found.push_back(std::to_string(n) + ": " + line);
+    }
+    return found;
+  };
+  ASSERT_TRUE(fs::exists(header)) << header;
+  for (const std::string& line : publicMembers(header))
+    ADD_FAILURE() << "controls/graph/IGraphControl.h:" << line << " (a public data member)";
+  static const std::regex kIncludesControl(R"re(#\s*include\s*"controls/graph/IGraphControl\.h")re");
+  for (const std::string& line :
+       LinesMatching(SourcesOf(root / "controls/graph"), kIncludesControl, root)) {
+    if (line.rfind("controls/graph/IGraphControl.cpp:", 0) == 0 ||
+        line.rfind("controls/graph/GraphGestures.cpp:", 0) == 0)
+      continue;
+    ADD_FAILURE() << line << " (the graph's drawing includes the control)";
+  }
+  // The check sees what it looks for: a planted public member is caught, a private one not.
+  const fs::path planted = fs::temp_directory_path() / "kv-layering-graph-planted.h";
+  {
+    std::ofstream out(planted);
+    out << "class IGraphControl : public IControl {\n"
+        << " public:\n"
+        << "  void SetScroll(int on);\n"
+        << "  int mScroll = 1;\n"
+        << "  static constexpr int kNumZones = 5;\n"
+        << " private:\n"
+        << "  GraphViewState mView;\n";
+  }
+  EXPECT_EQ(publicMembers(planted).size(), 1u);
+  fs::remove(planted);
+}
+
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(DisplayRefreshTest, UnitTexts) {
     SetParam(*k, kRefOffset, c.offset);
     SetParam(*k, kTruePeak_mode, TextIndex(kTruePeak_mode, c.peakMode));
     EXPECT_EQ(LoudnessScale()->mUnit, c.loudness);
-    EXPECT_EQ(Graph()->mUnitText, c.loudness);
+    EXPECT_EQ(Graph()->Settings().Labels().Unit(), c.loudness);
     EXPECT_EQ(PeakScale()->mUnit, c.peak);
   }
 }
@@ -111,11 +111,11 @@ TEST_F(DisplayRefreshTest, ScalesInWholeDecibelsWithTheirTickSteps) {
     EXPECT_EQ(s->mMajorStep, c.major);
     EXPECT_EQ(s->mMinorStep, c.minor);
     const IGraphControl* g = Graph();
-    EXPECT_EQ(g->mMaxLevel, c.top);
-    EXPECT_EQ(g->mMinLevel, c.bottom);
-    EXPECT_EQ(g->mMajorStep, c.major);
-    EXPECT_EQ(g->mDistBinCount, c.bins);
-    EXPECT_EQ(static_cast<int>(g->mDistBins.size()), c.bins);
+    EXPECT_EQ(g->Settings().Scale().Top(), c.top);
+    EXPECT_EQ(g->Settings().Scale().Bottom(), c.bottom);
+    EXPECT_EQ(g->Settings().Scale().MajorStep(), c.major);
+    EXPECT_EQ(g->Distribution().BinCount(), c.bins);
+    EXPECT_EQ(static_cast<int>(g->Distribution().Bins().size()), c.bins);
     const IMeterControl* sl = Bar(ControlIndices::kSLMeter);
     EXPECT_EQ(sl->mMinLevel, c.bottom);
     EXPECT_EQ(sl->mRange, c.top - c.bottom);
@@ -131,11 +131,11 @@ TEST_F(DisplayRefreshTest, TargetAndBandsOnTheGraph) {
   SetParam(*k, kLoudness_Target, -23.0);
   SetParam(*k, kPLR_Min_Level, 12.0);
   const IGraphControl* g = Graph();
-  EXPECT_EQ(g->mTargetLevel, 0.0);  // the target sits at 0 LU
+  EXPECT_EQ(g->Settings().Scale().TargetLevel(), 0.0);  // the target sits at 0 LU
   SetParam(*k, kRefOffset, 0.0);
-  EXPECT_EQ(g->mMidLevel, -30.0);
-  EXPECT_DOUBLE_EQ(g->mPLRLowPos, 0.4);
-  EXPECT_DOUBLE_EQ(g->mPLRHighPos, 0.6);
+  EXPECT_EQ(g->Settings().Scale().Mid(), -30.0);
+  EXPECT_DOUBLE_EQ(g->Settings().Scale().PLRLowPos(), 0.4);
+  EXPECT_DOUBLE_EQ(g->Settings().Scale().PLRHighPos(), 0.6);
 }
 
 TEST_F(DisplayRefreshTest, ColoursReachTheBarsAndTheGraph) {
@@ -144,7 +144,7 @@ TEST_F(DisplayRefreshTest, ColoursReachTheBarsAndTheGraph) {
   const IMeterControl* sl = Bar(ControlIndices::kSLMeter);
   EXPECT_EQ(sl->mZoneColors[1].mLit, IColor(255, 255, 128, 0));
   EXPECT_EQ(sl->mZoneColors[1].mUnlit, IColor(32, 255, 128, 0));
-  EXPECT_EQ(Graph()->mZoneColors[1], IColor(128, 255, 128, 0));
+  EXPECT_EQ(Graph()->Settings().Zones().Colour(1), IColor(128, 255, 128, 0));
   EXPECT_EQ(Channel(3)->mLedColor, IColor(255, 0x10, 0x20, 0x30));
   EXPECT_EQ(sl->mPeakLineColor, ColorWhite);
   // The dynamics bar's band is the loudness meter's lowest zone.
@@ -222,7 +222,7 @@ TEST_F(DisplayRefreshTest, LevelsStoredOutOfOrderStillGiveAValidMeter) {
   }
   EXPECT_DOUBLE_EQ(sl->mZoneTop[1], 35.0 / 40.0);  // the highest split, -5
   EXPECT_EQ(LoudnessScale()->mMaxLevel, 0.0);
-  EXPECT_GE(Graph()->mDistBinCount, 1);
+  EXPECT_GE(Graph()->Distribution().BinCount(), 1);
   // All six equal: the scale keeps one decibel of height.
   for (int i = 0; i < 6; ++i) SetParam(*k, kMaxVal_pk + i, -12.0);
   EXPECT_EQ(Channel(0)->mRange, 1.0);
@@ -232,11 +232,11 @@ TEST_F(DisplayRefreshTest, LevelsStoredOutOfOrderStillGiveAValidMeter) {
 TEST_F(DisplayRefreshTest, RepeatedRefreshesChangeNothing) {
   IMeterScaleControl* scale = LoudnessScale();
   const int labelLeft = scale->mLabelLeft;
-  const IRECT plot = Graph()->mPlotRect;
+  const IRECT plot = Graph()->Layout().Plot();
   for (int i = 0; i < 10; ++i) k->Controller().ApplyDisplaySettings();
   EXPECT_EQ(scale->mLabelLeft, labelLeft);
   EXPECT_EQ(scale->mLabelLeft, scale->mRECT.left - 3 * scale->mLabelSizeScaled);
-  EXPECT_EQ(Graph()->mPlotRect, plot);
+  EXPECT_EQ(Graph()->Layout().Plot(), plot);
 }
 
 }  // namespace

@@ -143,8 +143,9 @@ TEST_F(EditorHooksTest, ARebuiltEditorKeepsTheMeterAndGraphSettings) {
   SetParam(*k, kGraph_Timescale, 3);
   const double timeFactor =
       dynamic_cast<IGraphControl*>(k->Controller().EditorControl(k->Controller().mGraphControlIdx))
-          ->mTimeFactor;
-  ASSERT_NE(timeFactor, IGraphControl(k.get(), IRECT(0, 0, 100, 100), -1, 1.0, 0).mTimeFactor);
+          ->Settings()
+          .TimeFactor();
+  ASSERT_NE(timeFactor, IGraphControl(k.get(), IRECT(0, 0, 100, 100), -1, 1.0, 0).Settings().TimeFactor());
   SetParam(*k, kGUIScale, TextIndex(kGUIScale, "150%"));
   k->OnEditorIdle();
   ASSERT_EQ(k->Editor()->Width(), 1248);
@@ -160,8 +161,8 @@ TEST_F(EditorHooksTest, ARebuiltEditorKeepsTheMeterAndGraphSettings) {
   EXPECT_EQ(sl->mRange, 48.0);
   EXPECT_EQ(sl->mZoneColors[1].mLit, IColor(255, 255, 128, 0));
   EXPECT_EQ(ch->mCaption, "LFE");
-  EXPECT_EQ(graph->mRange, 48.0);
-  EXPECT_EQ(graph->mTimeFactor, timeFactor);
+  EXPECT_EQ(graph->Settings().Scale().Range(), 48.0);
+  EXPECT_EQ(graph->Settings().TimeFactor(), timeFactor);
 }
 
 TEST_F(EditorHooksTest, SetupPagesShowOneGroupAtATime) {
@@ -308,12 +309,12 @@ TEST_F(EditorHooksTest, GraphScrollStopsTheViewAtTheNewestRecord) {
       dynamic_cast<IGraphControl*>(k->Controller().EditorControl(k->Controller().mGraphControlIdx));
   ASSERT_NE(graph, nullptr);
   SetParam(*k, kGraph_Scroll, 0);
-  EXPECT_EQ(graph->mScroll, 0);
-  EXPECT_EQ(graph->mFrozenEnd, k->GetMeter().History().Count());
-  EXPECT_EQ(graph->mViewEnd, k->GetMeter().History().Count());
+  EXPECT_EQ(graph->View().Scroll(), 0);
+  EXPECT_EQ(graph->View().FrozenEnd(), k->GetMeter().History().Count());
+  EXPECT_EQ(graph->View().ViewEnd(), k->GetMeter().History().Count());
   k->HandleParamChange(kCmdResetMeasurement);
-  EXPECT_EQ(graph->mFrozenEnd, 0);
-  EXPECT_EQ(graph->mViewEnd, 0);
+  EXPECT_EQ(graph->View().FrozenEnd(), 0);
+  EXPECT_EQ(graph->View().ViewEnd(), 0);
 }
 
 }  // namespace

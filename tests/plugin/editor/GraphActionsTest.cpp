@@ -56,12 +56,12 @@ TEST_F(GraphActionsTest, LevelRangeSteps) {
       EXPECT_NEAR(Param(kMaxVal_lm), c.expectTop, 1e-9) << c.what;
       EXPECT_NEAR(Param(kMinVal_lm), c.expectBottom, 1e-9) << c.what;
       // The display refresh gave the graph the new scale.
-      EXPECT_DOUBLE_EQ(graph->mMaxLevel, c.expectTop) << c.what;
-      EXPECT_DOUBLE_EQ(graph->mMinLevel, c.expectBottom) << c.what;
+      EXPECT_DOUBLE_EQ(graph->Settings().Scale().Top(), c.expectTop) << c.what;
+      EXPECT_DOUBLE_EQ(graph->Settings().Scale().Bottom(), c.expectBottom) << c.what;
     } else {
       EXPECT_DOUBLE_EQ(Param(kMaxVal_lm), c.top) << c.what << ": nothing pushed";
     }
-    EXPECT_EQ(graph->mActionCode, 0);
+    EXPECT_EQ(graph->ActionCode(), 0);
   }
 }
 
@@ -77,7 +77,7 @@ TEST_F(GraphActionsTest, TimeScaleStepsWithinItsTable) {
     EXPECT_EQ(k->Controller().SettingInt(kGraph_Timescale), c.expected)
         << c.from << " code " << c.code;
     EXPECT_EQ(Param(kGraph_Timescale), c.expected);
-    EXPECT_DOUBLE_EQ(graph->mTimeFactor, IGraphControl::TimeFactorOf(c.expected));
+    EXPECT_DOUBLE_EQ(graph->Settings().TimeFactor(), IGraphControl::TimeFactorOf(c.expected));
   }
 }
 
@@ -89,13 +89,13 @@ TEST_F(GraphActionsTest, StopScrollingFreezesTheViewAtTheNewestRecord) {
   graph->SendAction(1);
   EXPECT_EQ(Param(kGraph_Scroll), 0.0);
   EXPECT_EQ(k->Controller().SettingInt(kGraph_Scroll), 0);
-  EXPECT_EQ(graph->mScroll, 0);
-  EXPECT_EQ(graph->mFrozenEnd, records);
-  EXPECT_EQ(graph->mViewEnd, records);
+  EXPECT_EQ(graph->View().Scroll(), 0);
+  EXPECT_EQ(graph->View().FrozenEnd(), records);
+  EXPECT_EQ(graph->View().ViewEnd(), records);
   // Already stopped: stopped again at the current count.
   metertest::FeedSine(*k, 1.0, &t);
   graph->SendAction(1);
-  EXPECT_EQ(graph->mFrozenEnd, k->GetMeter().History().Count());
+  EXPECT_EQ(graph->View().FrozenEnd(), k->GetMeter().History().Count());
 }
 
 TEST_F(GraphActionsTest, HoverAsksForARefreshAndChangesNothing) {

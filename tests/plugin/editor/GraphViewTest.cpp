@@ -87,7 +87,7 @@ class ScrollWatchMeter : public TransportMeter {
   };
   Shown ScrollShown() {
     return {GetParam(kGraph_Scroll)->mValue, Controller().SettingInt(kGraph_Scroll),
-            Graph()->mScroll, RunStopSwitch()->mValue};
+            Graph()->View().Scroll(), RunStopSwitch()->mValue};
   }
   static constexpr Shown kRunning{1.0, 1, 1, 1.0};
   static constexpr Shown kStopped{0.0, 0, 0, 0.0};
@@ -155,8 +155,8 @@ TEST_F(GraphViewTransportTest, AUserStopBeforeTheTickStays) {
          IGraphControl* g = k.Graph();
          IMouseMod control;
          control.control = true;
-         g->HandleMouseWheel((g->mPlotRect.left + g->mPlotRect.right) / 2,
-                             (g->mPlotRect.top + g->mPlotRect.bottom) / 2, &control, 1);
+         g->HandleMouseWheel((g->Layout().Plot().left + g->Layout().Plot().right) / 2,
+                             (g->Layout().Plot().top + g->Layout().Plot().bottom) / 2, &control, 1);
        }},
   };
   for (const Case& c : cases) {
@@ -233,18 +233,18 @@ TEST_F(GraphViewTest, GesturesOnTheGraphChangeTheGraphSettings) {
   IMouseMod none, shift, control;
   shift.shift = true;
   control.control = true;
-  const int x = (graph->mPlotRect.left + graph->mPlotRect.right) / 2;
-  const int y = (graph->mPlotRect.top + graph->mPlotRect.bottom) / 2;
+  const int x = (graph->Layout().Plot().left + graph->Layout().Plot().right) / 2;
+  const int y = (graph->Layout().Plot().top + graph->Layout().Plot().bottom) / 2;
   SetParam(*k, kGraph_Timescale, 2);
   graph->HandleMouseWheel(x, y, &none, 1);
   EXPECT_EQ(k->Controller().SettingInt(kGraph_Timescale), 3);
-  EXPECT_DOUBLE_EQ(graph->mTimeFactor, 2.0);
+  EXPECT_DOUBLE_EQ(graph->Settings().TimeFactor(), 2.0);
   SetParam(*k, kMaxVal_lm, 0.0);
   SetParam(*k, kMinVal_lm, -36.0);
   graph->HandleMouseWheel(x, y, &shift, 1);
   EXPECT_EQ(k->Controller().Setting(kMaxVal_lm), 1.0);
   EXPECT_EQ(k->Controller().Setting(kMinVal_lm), -37.0);
-  EXPECT_EQ(graph->mMaxLevel, 1.0);
+  EXPECT_EQ(graph->Settings().Scale().Top(), 1.0);
   graph->HandleMouseDown(x, y, &none);
   graph->HandleMouseDrag(x, y + 4, 0, 4, &none);
   graph->HandleMouseUp(x, y + 4, &none);
@@ -252,8 +252,8 @@ TEST_F(GraphViewTest, GesturesOnTheGraphChangeTheGraphSettings) {
   // The control-wheel stops the graph at the newest record.
   graph->HandleMouseWheel(x, y, &control, 1);
   EXPECT_EQ(k->GetParam(kGraph_Scroll)->mValue, 0.0);
-  EXPECT_EQ(graph->mScroll, 0);
-  EXPECT_EQ(graph->mFrozenEnd, k->GetMeter().History().Count());
+  EXPECT_EQ(graph->View().Scroll(), 0);
+  EXPECT_EQ(graph->View().FrozenEnd(), k->GetMeter().History().Count());
 }
 
 TEST_F(GraphViewTest, ScrollingRepaintsEqualAFullRepaint) {

@@ -212,7 +212,7 @@ TEST_F(SettingsTest, AlertGroupsAreSetUpTogether) {
   EXPECT_EQ(alerts[kAlertILMax].mPeriod, 3.0);
   EXPECT_EQ(alerts[kAlertILDialMin].mMode, 1u);
   EXPECT_EQ(alerts[kAlertDialogMin].mMode, 2u);
-  EXPECT_EQ(Graph()->mPLRMinLevel, 9.0);  // the graph's PLR band moved at once
+  EXPECT_EQ(Graph()->Settings().Scale().PLRMinLevel(), 9.0);  // the graph's PLR band moved at once
 }
 
 // ---- Editor view settings ----
@@ -256,7 +256,7 @@ TEST_F(SettingsTest, TimeScaleEntriesShowTheSpanTheyName) {
   ASSERT_EQ(p->DisplayTextCount(), IGraphControl::kNumTimeScales);
   for (int v = 0; v < IGraphControl::kNumTimeScales; ++v) {
     SetParam(*k, kGraph_Timescale, v);
-    const double factor = Graph()->mTimeFactor;
+    const double factor = Graph()->Settings().TimeFactor();
     EXPECT_EQ(factor, IGraphControl::TimeFactorOf(v));
     const std::string text = p->GetDisplayTextForValue(v);
     const double n = std::atof(text.c_str());
@@ -275,41 +275,41 @@ TEST_F(SettingsTest, GraphViewSettings) {
   ASSERT_TRUE(metertest::FillHistory(k->GetMeter(), 500));
   IGraphControl* g = Graph();
   SetParam(*k, kGraph_Scroll, 0);
-  EXPECT_EQ(g->mScroll, 0);
-  EXPECT_EQ(g->mFrozenEnd, 500);
-  EXPECT_EQ(g->mViewEnd, 500);
+  EXPECT_EQ(g->View().Scroll(), 0);
+  EXPECT_EQ(g->View().FrozenEnd(), 500);
+  EXPECT_EQ(g->View().ViewEnd(), 500);
   SetParam(*k, kGraph_Scroll, 1);
-  EXPECT_EQ(g->mScroll, 1);
-  EXPECT_EQ(g->mFrozenEnd, 500) << "resuming leaves the view ends";
+  EXPECT_EQ(g->View().Scroll(), 1);
+  EXPECT_EQ(g->View().FrozenEnd(), 500) << "resuming leaves the view ends";
 
   struct Flag {
     int param;
-    int IGraphControl::*member;
+    GraphCurve curve;
   };
-  for (const Flag f : {Flag{kGraph_IL, &IGraphControl::mShowIL}, Flag{kGraph_SL, &IGraphControl::mShowSL},
-                       Flag{kGraph_ML, &IGraphControl::mShowML}, Flag{kGraph_LRA, &IGraphControl::mShowLRA},
-                       Flag{kGraph_AlertLM, &IGraphControl::mShowAlertLM},
-                       Flag{kGraph_AlertPeak, &IGraphControl::mShowAlertPeak},
-                       Flag{kGraph_LoudnessTarget, &IGraphControl::mShowLoudnessTarget},
-                       Flag{kGraph_AlertRange, &IGraphControl::mShowAlertRange},
-                       Flag{kGraph_DialogPresence, &IGraphControl::mShowDialogPresence},
-                       Flag{kGraph_Store, &IGraphControl::mShowMemory},
-                       Flag{kGraph_PLR, &IGraphControl::mShowPLR}, Flag{kGraph_PSR, &IGraphControl::mShowPSR}}) {
+  for (const Flag f : {Flag{kGraph_IL, GraphCurve::kIL}, Flag{kGraph_SL, GraphCurve::kSL},
+                       Flag{kGraph_ML, GraphCurve::kML}, Flag{kGraph_LRA, GraphCurve::kLRA},
+                       Flag{kGraph_AlertLM, GraphCurve::kAlertLM},
+                       Flag{kGraph_AlertPeak, GraphCurve::kAlertPeak},
+                       Flag{kGraph_LoudnessTarget, GraphCurve::kLoudnessTarget},
+                       Flag{kGraph_AlertRange, GraphCurve::kAlertRange},
+                       Flag{kGraph_DialogPresence, GraphCurve::kDialogPresence},
+                       Flag{kGraph_Store, GraphCurve::kMemory},
+                       Flag{kGraph_PLR, GraphCurve::kPLR}, Flag{kGraph_PSR, GraphCurve::kPSR}}) {
     for (int v : {1, 0}) {
       g->mDirty = false;
       SetParam(*k, f.param, v);
-      EXPECT_EQ(g->*f.member, v) << f.param;
+      EXPECT_EQ(g->Settings().Curves().Value(f.curve), v) << f.param;
       EXPECT_TRUE(g->mDirty);
     }
   }
   // The distribution strip takes 50 pixels at the plot's left.
   SetParam(*k, kDistribution_mode, 0);
-  EXPECT_EQ(g->mPlotRect.left, 360);
+  EXPECT_EQ(g->Layout().Plot().left, 360);
   SetParam(*k, kDistribution_mode, 3);
-  EXPECT_EQ(g->mDistributionMode, 3);
-  EXPECT_EQ(g->mPlotRect.left, 410);
-  EXPECT_EQ(g->mDistRect, IRECT(360, 94, 406, 402));
-  EXPECT_EQ(g->mDistInnerRect, IRECT(364, 94, 404, 402));
+  EXPECT_EQ(g->Settings().DistributionMode(), 3);
+  EXPECT_EQ(g->Layout().Plot().left, 410);
+  EXPECT_EQ(g->Layout().Strip(), IRECT(360, 94, 406, 402));
+  EXPECT_EQ(g->Layout().StripInner(), IRECT(364, 94, 404, 402));
 }
 
 // ---- Meter levels and colours ----
@@ -389,7 +389,7 @@ TEST_F(SettingsTest, ResetEmptiesTheMeasurementAndKeepsTheMemory) {
   k->HandleParamChange(kCmdResetMeasurement);
   EXPECT_FALSE(time->mDirty);
   EXPECT_TRUE(Graph()->mDirty);
-  EXPECT_EQ(Graph()->mFrozenEnd, 0);
+  EXPECT_EQ(Graph()->View().FrozenEnd(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// The history graph's curve layers: the bands, the second curve, the memory curve, the main
+// curve's area and its stroke, and the distribution strip, each drawn into its own kept surface
+// by one job. The jobs run on the graph's workers while the editor's thread draws the time axis
+// and ticks; then the layers are composited into the bands' surface (and the strip's outline
+// into its area), in the order bands, second curve, memory curve, area, stroke, so that a frame
+// composites one surface into the editor for each. A frame whose window and records did not
+// change reuses the composited surfaces.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "controls/graph/GraphDistribution.h"
+#include "controls/graph/GraphPass.h"
+#include "controls/graph/GraphSurfaces.h"
+
+class GraphWorkers;
+class IGraphics;
+
+class GraphCurveLayers {
+ public:
+  GraphCurveLayers();
+  ~GraphCurveLayers();
+  GraphCurveLayers(const GraphCurveLayers&) = delete;
+  GraphCurveLayers& operator=(const GraphCurveLayers&) = delete;
+
+  // Starts drawing the layers of the window into their surfaces on the workers, unless the
+  // surfaces kept show them already. The pass and what it refers to must stay as they are
+  // until Finish.
+  void Start(const GraphPass& p, const GraphViewWindow& w, GraphSurfaces& surfaces,
+             GraphDistribution& distribution);
+  // Waits for the layers started and composites each group into its bottom surface (the bands,
+  // the strip's area), in the editor's byte order. No layer job reads the records afterwards.
+  void Finish();
+  // The layers into the editor (started first when they were not): the limit lines of the
+  // ratio bands, the strip's frame and the composited surfaces.
+  void Draw(IGraphics* g, const GraphPass& p, const GraphViewWindow& w, GraphSurfaces& surfaces,
+            GraphDistribution& distribution);
+  // The next Start draws the layers anew.
+  void Forget() { mKept = false; }
+
+ private:
+  // Everything the curve surfaces are drawn from: a frame whose inputs equal those of the
+  // surfaces kept composites them again instead of drawing them.
+  struct Inputs {
+    int start = 0, end = 0, step = 0, span = 0;
+    int64_t tNewest = 0;
+    unsigned historyRevision = 0, memoryRevision = 0;
+    int memoryCount = 0;
+    int w = 0, h = 0, distW = 0, distH = 0;
+    IRECT dist;  // the distribution's drawing area within the strip
+    unsigned setups = 0;
+    std::array<int, 9> shown{};
+    std::array<double, 12> levels{};  // NaN never equals, so it always draws anew
+    GraphLineColours colors;
+    IColor zones[kvgraph::kNumZones];
+    bool operator==(const Inputs&) const = default;
+  };
+  static Inputs InputsOf(const GraphPass& p, const GraphViewWindow& w);
+  // One job of a frame's layers (the job table of the layers' file).
+  void DrawLayer(int job, const GraphPass& p, const GraphViewWindow& w);
+
+  std::unique_ptr<GraphWorkers> mWorkers;  // made at the first frame that draws curves
+  Inputs mInputs;
+  bool mKept = false;
+  bool mAnySegment = false;  // the kept curves drew a segment
+  bool mStrip = false;       // the kept curves include the distribution strip
+  bool mPending = false;     // layers started and not yet composited
+  // Of the layers started: where they are drawn and their sizes.
+  GraphSurfaces* mSurfaces = nullptr;
+  GraphDistribution* mDistribution = nullptr;
+  int mW = 0, mH = 0, mStripW = 0, mStripH = 0;
+};
