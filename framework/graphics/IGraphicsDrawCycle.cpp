@@ -103,7 +103,9 @@ void IGraphics::CollectChanges() {
     }
     ++drawn;
     const bool painted = !c->mPaintedBounds.Empty();
-    if (painted && (!c->NeedsRedraw() || LooksAsPainted(c))) {
+    // A control asked to be painted again (mRedraw: its value went to it, or its owner asks for
+    // the controls over it to be painted too) is painted whatever its look.
+    if (painted && (!c->NeedsRedraw() || (!c->mRedraw && LooksAsPainted(c)))) {
       // Its pixels are those a paint now would give.
       if (c->NeedsRedraw()) c->ClearDirty();
       mBounds[i] = c->mPaintedBounds;
@@ -247,9 +249,12 @@ void IGraphics::DrawPass(const Pass& pass) {
 
 bool IGraphics::Draw(IRECT* area) {
   if (mControls.empty() || !area) return true;
-  // The area the last redraw test asked for is painted as the changes it found: the rest of
-  // the back buffer holds what a paint gives. Any other area is painted whole.
-  const bool changes = !area->Empty() && *area == mChangesArea;
+  // The area the last redraw test asked for (as far as it lies in the editor: a back end cuts
+  // it to its view) is painted as the changes it found: the rest of the back buffer holds what
+  // a paint gives. Any other area is painted whole.
+  const IRECT editor(0, 0, mWidth, mHeight);
+  const bool changes =
+      !mChangesArea.Empty() && Overlap(*area, editor) == Overlap(mChangesArea, editor);
   mChangesArea = IRECT();
   {
     const PlugLock lock = LockPlug(mPlug);
@@ -270,3 +275,4 @@ bool IGraphics::Draw(IRECT* area) {
   }
   return BlitToScreen(&shown);
 }
+

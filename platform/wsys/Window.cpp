@@ -305,6 +305,11 @@ void DrawContext::DrawImage(Rect rect, const Image& image) {
     columns[static_cast<std::size_t>(px - px0)] =
         std::clamp(static_cast<int>(fx * image.width), 0, image.width - 1);
   }
+  // Columns one for one (the image drawn at its size, not mirrored): each row is copied as it
+  // lies, its words with the skipped byte made opaque.
+  bool oneForOne = !columns.empty();
+  for (std::size_t i = 0; oneForOne && i < columns.size(); ++i)
+    oneForOne = columns[i] == columns[0] + static_cast<int>(i);
   for (int py = py0; py < py1; ++py) {
     const double vy = (py + 0.5) / scale - mOrigin.y;  // view points
     double fy = (vy - top) / rh;                       // 0 at the top of the rectangle
@@ -312,6 +317,14 @@ void DrawContext::DrawImage(Rect rect, const Image& image) {
     const int iy = std::clamp(static_cast<int>(fy * image.height), 0, image.height - 1);
     const std::uint8_t* row = image.bytes + static_cast<std::size_t>(iy) * image.bytesPerRow;
     kvimg::Pixel* out = screen.Row(py);
+    if (oneForOne) {
+      // Bytes skipped, red, green, blue read as one word are the screen's word but its alpha.
+      const std::uint8_t* p = row + static_cast<std::size_t>(columns[0]) * 4;
+      const std::size_t n = columns.size();
+      std::memcpy(out + px0, p, n * sizeof(kvimg::Pixel));
+      for (std::size_t i = 0; i < n; ++i) out[px0 + static_cast<int>(i)] |= 0xFFu;
+      continue;
+    }
     for (int px = px0; px < px1; ++px) {
       const int ix = columns[static_cast<std::size_t>(px - px0)];
       const std::uint8_t* p = row + static_cast<std::size_t>(ix) * 4;
