@@ -16,6 +16,8 @@ bool Covers(const IRECT& outer, const IRECT& inner) {
 
 namespace {
 IRECT BufferRect(const kvimg::Bitmap& b) { return IRECT(0, 0, b.Width(), b.Height()); }
+// Rows at least this wide are compared and copied by the library's block routines.
+constexpr int kWideRow = 32;
 }  // namespace
 
 void Backdrops::Reset(std::size_t nControls) {
@@ -51,6 +53,23 @@ bool Backdrops::MakeRoom(std::size_t pixels, std::size_t keep) {
   return true;
 }
 
+namespace {
+
+// The pixel x along and y rows down from first, in rows span pixels apart.
+template <class P>
+P* At(P* first, std::size_t span, int x, int y) {
+  return first + static_cast<std::size_t>(y) * span + static_cast<std::size_t>(x);
+}
+
+// Copies h rows of w pixels, the bitmaps' spans read once.
+void CopyRows(kvimg::Pixel* to, std::size_t toSpan, const kvimg::Pixel* from, std::size_t fromSpan,
+              int w, int h) {
+  for (int y = 0; y < h; ++y)
+    std::memcpy(At(to, toSpan, 0, y), At(from, fromSpan, 0, y), sizeof(kvimg::Pixel) * w);
+}
+
+}  // namespace
+
 bool Backdrops::Make(std::size_t index, const kvimg::Bitmap& buffer, const IRECT& area,
                      std::uint64_t paint) {
   if (index >= mKept.size()) return false;
@@ -62,9 +81,9 @@ bool Backdrops::Make(std::size_t index, const kvimg::Bitmap& buffer, const IRECT
   auto kept = std::make_unique<Kept>();
   kept->area = area;
   kept->pixels.resize(n);
-  for (int y = area.top; y < area.bottom; ++y)
-    std::memcpy(kept->pixels.data() + static_cast<std::size_t>(y - area.top) * w,
-                buffer.Row(y) + area.left, w * sizeof(kvimg::Pixel));
+  const std::size_t span = static_cast<std::size_t>(buffer.RowSpan());
+  CopyRows(kept->pixels.data(), w, At(buffer.Bits(), span, area.left, area.top), span, area.W(),
+           area.H());
   kept->serial = ++mSerials;
   kept->lastUse = paint;
   mPixels += n;
@@ -77,16 +96,25 @@ void Backdrops::Refresh(std::size_t index, const kvimg::Bitmap& buffer, const IR
   Kept& k = *mKept[index];
   const IRECT part = Overlap(Overlap(k.area, r), BufferRect(buffer));
   if (part.Empty()) return;
-  const std::size_t span = static_cast<std::size_t>(k.area.W());
-  const std::size_t bytes = static_cast<std::size_t>(part.W()) * sizeof(kvimg::Pixel);
+  const std::size_t keptSpan = static_cast<std::size_t>(k.area.W());
+  const std::size_t shownSpan = static_cast<std::size_t>(buffer.RowSpan());
+  kvimg::Pixel* kept = At(k.pixels.data(), keptSpan, part.left - k.area.left, part.top - k.area.top);
+  const kvimg::Pixel* shown = At(buffer.Bits(), shownSpan, part.left, part.top);
+  const int w = part.W();
+  const std::size_t bytes = sizeof(kvimg::Pixel) * static_cast<std::size_t>(w);
   bool changed = false;
-  for (int y = part.top; y < part.bottom; ++y) {
-    kvimg::Pixel* kept = k.pixels.data() + static_cast<std::size_t>(y - k.area.top) * span +
-                         static_cast<std::size_t>(part.left - k.area.left);
-    const kvimg::Pixel* shown = buffer.Row(y) + part.left;
-    if (std::memcmp(kept, shown, bytes) == 0) continue;
-    std::memcpy(kept, shown, bytes);
-    changed = true;
+  for (int y = 0; y < part.H(); ++y, kept += keptSpan, shown += shownSpan) {
+    if (w >= kWideRow) {
+      if (std::memcmp(kept, shown, bytes) == 0) continue;
+      std::memcpy(kept, shown, bytes);
+      changed = true;
+      continue;
+    }
+    // A narrow strip (where a neighbour's text reaches over): pixel by pixel, no calls.
+    for (int x = 0; x < w; ++x) {
+      changed |= kept[x] != shown[x];
+      kept[x] = shown[x];
+    }
   }
   if (changed) k.serial = ++mSerials;
 }
@@ -97,11 +125,10 @@ void Backdrops::PutBack(std::size_t index, kvimg::Bitmap* buffer, const IRECT& r
   Kept& k = *mKept[index];
   k.lastUse = paint;
   const IRECT part = Overlap(Overlap(k.area, r), BufferRect(*buffer));
-  const std::size_t span = static_cast<std::size_t>(k.area.W());
-  const std::size_t bytes = static_cast<std::size_t>(part.W()) * sizeof(kvimg::Pixel);
-  for (int y = part.top; y < part.bottom; ++y)
-    std::memcpy(buffer->Row(y) + part.left,
-                k.pixels.data() + static_cast<std::size_t>(y - k.area.top) * span +
-                    static_cast<std::size_t>(part.left - k.area.left),
-                bytes);
+  if (part.Empty()) return;
+  const std::size_t keptSpan = static_cast<std::size_t>(k.area.W());
+  const std::size_t shownSpan = static_cast<std::size_t>(buffer->RowSpan());
+  CopyRows(At(buffer->Bits(), shownSpan, part.left, part.top), shownSpan,
+           At(k.pixels.data(), keptSpan, part.left - k.area.left, part.top - k.area.top), keptSpan,
+           part.W(), part.H());
 }
