@@ -15,6 +15,7 @@
 #include "controls/meters/IMeterScaleControl.h"
 #include "platform/imaging/PixelWord.h"
 #include "tests/support/ControlsTestPlug.h"
+#include "tests/support/WholePaint.h"
 
 namespace {
 
@@ -316,9 +317,7 @@ TEST(MeterDrawTest, RefreshedBarsLookAsWhenPaintedWhole) {
         e->bar->SetLevels(level, level + 2.0, level - 1.0, i % 2 == 0, level > -3.0);
       }
       inc.f.graphics->Tick();
-      whole.f.graphics->MarkAllControlsDirty(false);  // every control painted anew
-      IRECT all(0, 0, kScale.right, kBar.bottom);
-      whole.f.graphics->Draw(&all);
+      painttest::PaintWhole(whole.f.graphics);
       const kvimg::Bitmap* a = inc.f.graphics->GetDrawBitmap();
       const kvimg::Bitmap* b = whole.f.graphics->GetDrawBitmap();
       for (int y = 0; y < a->Height(); ++y)

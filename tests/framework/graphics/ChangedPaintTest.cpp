@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tests/support/GfxTestPlug.h"
+#include "tests/support/WholePaint.h"
 
 namespace {
 
@@ -80,13 +81,6 @@ bool SameBuffers(const IGraphics* a, const IGraphics* b) {
   return true;
 }
 
-// Every control painted anew from an empty picture.
-void PaintWhole(IGraphics* g) {
-  g->MarkAllControlsDirty(false);
-  IRECT all(0, 0, g->Width(), g->Height());
-  g->Draw(&all);
-}
-
 }  // namespace
 
 TEST(ChangedPaintTest, AControlMarkedDirtyThatLooksAsPaintedIsNotPainted) {
@@ -152,7 +146,7 @@ TEST(ChangedPaintTest, EveryPaintOfWhatChangedEqualsAWholePaint) {
     const int before = inc.left->mDraws + inc.right->mDraws;
     inc.f.graphics->Tick();
     oftenDraws += inc.left->mDraws + inc.right->mDraws - before;
-    PaintWhole(whole.f.graphics);
+    painttest::PaintWhole(whole.f.graphics);
     ASSERT_TRUE(SameBuffers(inc.f.graphics, whole.f.graphics)) << "step " << step;
   }
   EXPECT_GT(oftenDraws, 200);

@@ -4,13 +4,12 @@
 // whatever it marked.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
-#include <vector>
 
 #include "controls/meters/IMeterControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "tests/plugin/MeterTestUtil.h"
+#include "tests/support/WholePaint.h"
 
 using metertest::SetParam;
 using metertest::TextIndex;
@@ -49,21 +48,6 @@ class EditorRepaintTest : public ::testing::Test {
     for (int i = 0; i < n || newRecord; ++i) Frame(level);
   }
 
-  // The pixels a paint of every control anew changes in the back buffer.
-  int DifferFromWholePaint() {
-    const kvimg::Bitmap* b = g->GetDrawBitmap();
-    std::vector<kvimg::Pixel> painted;
-    for (int y = 0; y < b->Height(); ++y) painted.insert(painted.end(), b->Row(y), b->Row(y) + b->Width());
-    g->MarkAllControlsDirty(false);
-    IRECT all(0, 0, g->Width(), g->Height());
-    g->Draw(&all);
-    int differ = 0;
-    for (int y = 0; y < b->Height(); ++y)
-      for (int x = 0; x < b->Width(); ++x)
-        differ += b->At(x, y) != painted[static_cast<std::size_t>(y) * b->Width() + x];
-    return differ;
-  }
-
   IMeterControl* Bar(int slot) const {
     return dynamic_cast<IMeterControl*>(
         k->Controller().EditorControl(k->Controller().mControlIdx.mMeterControlIdx[slot]));
@@ -100,9 +84,9 @@ TEST_F(EditorRepaintTest, EachKindOfChangeRepaintsAsAWholePaint) {
   for (const Case& c : cases) {
     c.change(*k);
     Frames(8, c.level);
-    EXPECT_EQ(DifferFromWholePaint(), 0) << c.what;
+    EXPECT_EQ(painttest::PixelsAWholePaintChanges(g), 0) << c.what;
     Frames(2, c.level);  // and on from the whole paint
-    EXPECT_EQ(DifferFromWholePaint(), 0) << c.what << ", after a whole paint";
+    EXPECT_EQ(painttest::PixelsAWholePaintChanges(g), 0) << c.what << ", after a whole paint";
   }
 }
 
