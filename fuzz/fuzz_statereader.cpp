@@ -65,10 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (history.Count() != 0 || stored.Count() != 0) std::abort();
     return 0;
   }
-  // Whole lists hold what their counts say; a cut, reported as -1, holds fewer, and the stored
-  // copy after a cut running history is empty.
-  const bool cut = r.history == HistoryRestore::kCutInLists;
+  // Whole lists hold what their counts say; a cut (or a raised stored count), reported as -1,
+  // holds fewer, and the stored copy after a cut running history is empty. A cut in the
+  // section's version word brings two empty lists.
+  const bool cut = r.ListsCut();
   if (cut && r.result != -1) std::abort();
+  if (cut && r.counts[0] < 0) {
+    if (history.Count() != 0 || stored.Count() != 0 || r.counts[1] >= 0) std::abort();
+    return 0;
+  }
   const bool runningWhole = r.counts[0] >= 0 && history.Count() == r.counts[0];
   const bool storedWhole = r.counts[1] >= 0 && stored.Count() == r.counts[1];
   if (cut == (runningWhole && storedWhole)) std::abort();

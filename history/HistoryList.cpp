@@ -1,5 +1,6 @@
 #include "history/HistoryList.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -13,31 +14,36 @@ HistoryList::HistoryList(int capacity) : mCapacity(capacity > 0 ? capacity : 0) 
   }
 }
 
-HistoryList::~HistoryList() {
-  FreeAll();
-  for (auto& chunks : mRetired) FreeChunks(chunks);
-}
+HistoryList::~HistoryList() { FreeAll(); }
 
 const HistoryRecord* HistoryList::At(int index) const {
-  if (index < 0 || index >= Count()) return nullptr;
-  const int place = FirstLive() + index;
-  return &mChunks[static_cast<size_t>(place / kChunkRecords)][place % kChunkRecords];
+  if (index < 0 || index >= mCount) return nullptr;
+  return &mChunks[static_cast<size_t>(index / kChunkRecords)]->records[index % kChunkRecords];
 }
 
-HistoryRecord* HistoryList::At(int index) {
+HistoryRecord* HistoryList::RecordToChange(int index) {
+  if (index < 0 || index >= mCount) return nullptr;
+  Chunk*& chunk = mChunks[static_cast<size_t>(index / kChunkRecords)];
+  if (chunk->holders.load(std::memory_order_acquire) > 1) {
+    Chunk* copy = new (std::nothrow) Chunk;
+    if (!copy) return nullptr;
+    std::copy(std::begin(chunk->records), std::end(chunk->records), copy->records);
+    Unhold(chunk);
+    chunk = copy;
+  }
   ++mRevision;
-  return const_cast<HistoryRecord*>(static_cast<const HistoryList*>(this)->At(index));
+  return &chunk->records[index % kChunkRecords];
 }
 
 bool HistoryList::MakeRoom() {
   if (mCount < static_cast<int>(mChunks.size()) * kChunkRecords) return true;
   if (mCount == INT32_MAX) return false;
-  HistoryRecord* chunk = new (std::nothrow) HistoryRecord[kChunkRecords];
+  Chunk* chunk = new (std::nothrow) Chunk;
   if (!chunk) return false;
   try {
     mChunks.push_back(chunk);  // within the reservation this does not allocate
   } catch (...) {
-    delete[] chunk;
+    delete chunk;
     return false;
   }
   return true;
@@ -45,24 +51,17 @@ bool HistoryList::MakeRoom() {
 
 bool HistoryList::Append(const HistoryRecord& record) {
   if (!MakeRoom()) return false;
-  mChunks[static_cast<size_t>(mCount / kChunkRecords)][mCount % kChunkRecords] = record;
+  // A keeper may hold this chunk: it reads only the places it saw filled, never this one.
+  mChunks[static_cast<size_t>(mCount / kChunkRecords)]->records[mCount % kChunkRecords] = record;
   ++mCount;
   return true;
 }
 
 bool HistoryList::AppendTick(const HistoryRecord& record) {
-  return Count() < mCapacity && Append(record);
+  return mCount < mCapacity && Append(record);
 }
 
-void HistoryList::Clear() {
-  if (mKeepDepth > 0) {
-    ++mRevision;
-    mClearPending = true;
-    mPendingCount = mCount;
-    return;
-  }
-  FreeAll();
-}
+void HistoryList::Clear() { FreeAll(); }
 
 bool HistoryList::Assign(const HistoryList& source) {
   if (&source == this) return true;
@@ -84,82 +83,45 @@ void HistoryList::ExchangeRecords(HistoryList& other) {
 
 bool HistoryList::Swap(HistoryList& other) {
   if (&other == this) return true;
-  if (mCapacity != other.mCapacity || mKeepDepth > 0 || other.mKeepDepth > 0 || mClearPending ||
-      other.mClearPending)
-    return false;
+  if (mCapacity != other.mCapacity || mKeepDepth > 0 || other.mKeepDepth > 0) return false;
   ExchangeRecords(other);
   return true;
 }
 
-bool HistoryList::ReadyToTake(const HistoryList& source) {
-  if (&source == this || mCapacity != source.mCapacity || source.mKeepDepth > 0 ||
-      source.mClearPending)
-    return false;
-  // Room to hold the records aside also when no reader keeps the list now: one may keep it
-  // before TakeRecords runs (the caller applies settings in between).
-  try {
-    mRetired.reserve(mRetired.size() + 1);
-  } catch (...) {
-    return false;
+bool HistoryList::ReadyToTake(const HistoryList& source) const {
+  return &source != this && mCapacity == source.mCapacity && source.mKeepDepth == 0;
+}
+
+void HistoryList::TakeRecords(HistoryList& source) { ExchangeRecords(source); }
+
+bool HistoryList::Hold(std::vector<Chunk*>* table) const {
+  const size_t n = (static_cast<size_t>(mCount) + kChunkRecords - 1) / kChunkRecords;
+  if (table->capacity() < n) {
+    try {
+      table->reserve(n);
+    } catch (...) {
+      return false;
+    }
   }
+  table->assign(mChunks.begin(), mChunks.begin() + static_cast<std::ptrdiff_t>(n));
+  for (Chunk* chunk : *table) chunk->holders.fetch_add(1, std::memory_order_relaxed);
+  ++mKeepDepth;
   return true;
 }
 
-void HistoryList::TakeRecords(HistoryList& source) {
-  if (mKeepDepth == 0) {
-    ExchangeRecords(source);
-    return;
-  }
-  // Moving a table keeps its buffer, which the keepers' views point into; the room for it was
-  // reserved by ReadyToTake, so nothing here allocates or throws.
-  mRetired.push_back(std::move(mChunks));
-  mChunks = std::move(source.mChunks);
-  source.mChunks.clear();
-  mCount = source.mCount;
-  source.mCount = 0;
-  mClearPending = false;
-  mPendingCount = 0;
-  ++mRevision;
-  ++source.mRevision;
-}
-
-void HistoryList::ReleaseKeep() {
+void HistoryList::LetGo(std::vector<Chunk*>* table) const {
+  for (Chunk* chunk : *table) Unhold(chunk);
+  table->clear();  // keeps the table's room for the next keep
   if (mKeepDepth > 0) --mKeepDepth;
-  if (mKeepDepth > 0) return;
-  for (auto& chunks : mRetired) FreeChunks(chunks);
-  mRetired.clear();
-  if (!mClearPending) return;
-  mClearPending = false;
-  DropOldest(mPendingCount);
-  mPendingCount = 0;
 }
 
-void HistoryList::FreeChunks(std::vector<HistoryRecord*>& chunks) {
-  for (HistoryRecord* chunk : chunks) delete[] chunk;
-  chunks.clear();  // keeps the reserved pointer table
+void HistoryList::Unhold(Chunk* chunk) {
+  if (chunk->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete chunk;
 }
 
 void HistoryList::FreeAll() {
   ++mRevision;
-  FreeChunks(mChunks);
+  for (Chunk* chunk : mChunks) Unhold(chunk);
+  mChunks.clear();  // keeps the reserved pointer table
   mCount = 0;
-  mClearPending = false;
-  mPendingCount = 0;
-}
-
-void HistoryList::DropOldest(int n) {
-  if (n <= 0) return;
-  ++mRevision;
-  if (n >= mCount) {
-    FreeAll();
-    return;
-  }
-  const int keep = mCount - n;
-  for (int i = 0; i < keep; ++i) Place(i) = Place(i + n);
-  mCount = keep;
-  const size_t chunksNeeded = (static_cast<size_t>(keep) + kChunkRecords - 1) / kChunkRecords;
-  while (mChunks.size() > chunksNeeded) {
-    delete[] mChunks.back();
-    mChunks.pop_back();
-  }
 }

@@ -2,30 +2,42 @@
 //
 // Records live in chunks of kChunkRecords, so the audio thread allocates one chunk every
 // 51.2 s of measurement (at ten records a second) instead of one record per tick; the table
-// of chunk pointers is reserved for the whole capacity when the list is made, so it never
-// grows on the audio thread. Nothing is preallocated beyond that: a day of records (about
-// 190 MB) is only taken as the measurement runs. An allocation that fails drops the record
-// being appended and leaves the list as it was; no exception leaves the list.
+// of chunk pointers is reserved for the whole capacity when the list is made, and the list
+// never holds more chunks than its capacity needs, so the table never grows on the audio
+// thread. Nothing is preallocated beyond that: a day of records (about 190 MB) is only taken
+// as the measurement runs. An allocation that fails drops the record being appended and leaves
+// the list as it was; no exception leaves the list.
 //
-// A reader that walks the list on the editor's behalf, or an export copying it, holds a Keep
-// and reads through a view taken with it. An emptying requested meanwhile empties the list at
-// once for everyone (Count, At and new views show only the records appended after it), while
-// the records' places and memory stay for the keepers' views; when the last Keep ends, the
-// records that were in the list at the (latest) request are deleted and the later ones move to
-// the front. A list that takes the records of another (a state restore) does so at once too:
-// the records it held stay where the keepers' views read them until the last Keep ends.
+// A reader that works outside the plug-in mutex (the graph's layers, an export's copy, the
+// state the host's size call fixed) keeps the records it reads through a KeptHistory: a table
+// of its own of the chunks as they were, each chunk counting the list and the keepers that
+// hold it. Whatever the list does meanwhile cannot reach those records: an emptying, an
+// exchange or a restore lets the list's chunks go at once (a chunk is freed by the last of its
+// holders), appends fill places past what the keepers read or new chunks, and a record changed
+// in place (a marker) is changed in a copy of its chunk when a keeper holds the chunk.
 //
-// Not thread-safe by itself: appends, emptying and walks all run under the plug-in mutex.
+// Not thread-safe by itself: appends, emptying, changes and the taking of a keep all run under
+// the plug-in mutex; only the chunk counts are atomic, as a list of records handed back by a
+// restore may be freed outside it.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "history/HistoryRecord.h"
+
+class KeptHistory;
 
 class HistoryList {
 public:
   static constexpr int kDefaultCapacity = 864000;  // 24 hours at ten records a second
   static constexpr int kChunkRecords = 512;
+
+  // A chunk of records, shared by the list and the keepers that read it.
+  struct Chunk {
+    std::atomic<int> holders{1};
+    HistoryRecord records[kChunkRecords];
+  };
 
   explicit HistoryList(int capacity = kDefaultCapacity);
   ~HistoryList();
@@ -33,13 +45,17 @@ public:
   HistoryList& operator=(const HistoryList&) = delete;
 
   int Capacity() const { return mCapacity; }
-  int Count() const { return mCount - FirstLive(); }
-  bool IsFull() const { return Count() >= mCapacity; }
+  int Count() const { return mCount; }
+  bool IsFull() const { return mCount >= mCapacity; }
 
   // The record at index 0..Count()-1, nullptr outside.
   const HistoryRecord* At(int index) const;
-  HistoryRecord* At(int index);  // counts as a change (Revision)
-  HistoryRecord* Newest() { return At(Count() - 1); }
+  const HistoryRecord* Newest() const { return At(mCount - 1); }
+
+  // The record at index for a change in place (a marker); counts as a change (Revision). A
+  // chunk a keeper holds is copied first, so that the keeper goes on reading the record as it
+  // was: nullptr outside the list, or when there is no memory for that copy.
+  HistoryRecord* RecordToChange(int index);
 
   // Appends a copy of the record whatever the capacity (state restore, Assign). Returns false,
   // the list unchanged, when memory runs out.
@@ -48,7 +64,7 @@ public:
   // The block's own append: only while the list holds fewer records than its capacity.
   bool AppendTick(const HistoryRecord& record);
 
-  // Empties the list, or defers the emptying while a Keep is held.
+  // Empties the list at once; chunks a keeper holds are freed by their last keeper.
   void Clear();
 
   // Clear, then a copy of every source record in order. Assigning a list to itself changes
@@ -57,97 +73,57 @@ public:
 
   // Exchanges the records of two lists of the same capacity, so that a history built aside
   // replaces this one at once and whole. False, nothing exchanged, while a reader keeps either
-  // list.
+  // list (the caller then copies instead, leaving the kept list as its readers know it).
   bool Swap(HistoryList& other);
 
   // Takes the records of `source` (a list of the same capacity that no reader keeps) in place of
-  // its own, whole and at once, whatever reads this list. With no Keep held the records it had
-  // go to `source`, for the caller to free; while Keeps are held they stay where the keepers'
-  // views read them and are deleted when the last Keep ends (an emptying deferred meanwhile
-  // goes with them), and `source` is left empty. ReadyToTake says whether it can be done now and
-  // reserves what it needs: once it said yes, TakeRecords cannot fail (until another list is
-  // taken). False when the lists do not fit or memory runs out.
-  bool ReadyToTake(const HistoryList& source);
+  // its own, whole and at once, whatever reads this list: the records it had go to `source`, for
+  // the caller to free (outside the mutex: a keeper holding some of them keeps those alive).
+  // ReadyToTake says whether it can be done; once it said yes, TakeRecords cannot fail and
+  // allocates nothing. False when the lists do not fit together.
+  bool ReadyToTake(const HistoryList& source) const;
   void TakeRecords(HistoryList& source);
 
+  // Whether a KeptHistory holds this list's records now.
   bool IsKept() const { return mKeepDepth > 0; }
   // Changes whenever records already in the list may have changed or gone (a record reached
-  // for writing, an emptying, an exchange); appending leaves it. A reader that keeps what it
+  // for a change, an emptying, an exchange); appending leaves it. A reader that keeps what it
   // derived from the records compares it.
   unsigned Revision() const { return mRevision; }
 
-  // The first count records as they are now, readable without the mutex while a Keep is held:
-  // appends only fill records past count and new chunks, the chunk table is reserved for the
-  // whole capacity (the audio thread never grows it), and an emptying, or the records taken
-  // in place of these, waits for the Keep.
+  // The first Count() records of a KeptHistory, as they were when it was taken: readable
+  // without the mutex for as long as it is kept, whatever the list does meanwhile.
   class ReadView {
   public:
     ReadView() = default;
     int Count() const { return mCount; }
     const HistoryRecord* At(int index) const {
       if (index < 0 || index >= mCount) return nullptr;
-      const int place = mFirst + index;
-      return &mChunks[place / kChunkRecords][place % kChunkRecords];
+      return &mChunks[index / kChunkRecords]->records[index % kChunkRecords];
     }
 
   private:
-    friend class HistoryList;
-    HistoryRecord* const* mChunks = nullptr;
-    int mFirst = 0;
+    friend class KeptHistory;
+    const Chunk* const* mChunks = nullptr;
     int mCount = 0;
-  };
-  // Taken under the plug-in mutex with a Keep held.
-  ReadView View() const {
-    ReadView v;
-    v.mChunks = mChunks.data();
-    v.mFirst = FirstLive();
-    v.mCount = Count();
-    return v;
-  }
-  bool ClearPending() const { return mClearPending; }
-  // The index of the first record that stays: records before it go when the last Keep ends
-  // (an emptying deferred meanwhile); 0 when none is pending.
-  int FirstLive() const { return mClearPending ? mPendingCount : 0; }
-
-  // Holds the list's records in place for a reader; a deferred emptying runs when the last
-  // Keep of the list ends. A reader that only reads the list keeps it through a const
-  // reference: keeping changes no record it sees, and what the last Keep's end frees is the
-  // owner's deferred work (the owner's list is never itself const).
-  class Keep {
-  public:
-    explicit Keep(const HistoryList& list) : mList(const_cast<HistoryList&>(list)) {
-      ++mList.mKeepDepth;
-    }
-    ~Keep() { mList.ReleaseKeep(); }
-    Keep(const Keep&) = delete;
-    Keep& operator=(const Keep&) = delete;
-
-  private:
-    HistoryList& mList;
   };
 
 private:
-  void ReleaseKeep();
+  friend class KeptHistory;
+  // The keeper's side (under the mutex): its table receives the list's chunks, each held once
+  // more; Hold allocates nothing when the table has room for them. LetGo gives them back.
+  bool Hold(std::vector<Chunk*>* table) const;
+  void LetGo(std::vector<Chunk*>* table) const;
+  // One holder less; the last one frees the chunk.
+  static void Unhold(Chunk* chunk);
   void FreeAll();
-  // Exchanges the chunk tables and counts of two lists.
   void ExchangeRecords(HistoryList& other);
-  static void FreeChunks(std::vector<HistoryRecord*>& chunks);
-  HistoryRecord& Place(int place) {
-    return mChunks[static_cast<size_t>(place / kChunkRecords)][place % kChunkRecords];
-  }
-  // Deletes the oldest n records, moving the rest to the front.
-  void DropOldest(int n);
   // Room for one more record: a new chunk when the last one is full. False when out of memory.
   bool MakeRoom();
 
-  std::vector<HistoryRecord*> mChunks;
+  std::vector<Chunk*> mChunks;
   int mCapacity;
-  int mCount = 0;  // records in storage, those awaiting a deferred emptying included
-  int mKeepDepth = 0;
-  bool mClearPending = false;
-  int mPendingCount = 0;  // records to delete when the keep ends
-  // Chunk tables of records this list held before it took others while kept: deleted when the
-  // last Keep ends.
-  std::vector<std::vector<HistoryRecord*>> mRetired;
+  int mCount = 0;
+  mutable int mKeepDepth = 0;  // keepers that hold the list's chunks now
   unsigned mRevision = 0;
 };

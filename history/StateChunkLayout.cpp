@@ -44,10 +44,12 @@ void ReadEnd(const Words& w, int p, StateChunkRead* r) {
   r->result = w.Get(p, &endWord) ? p + 4 : -1;
 }
 
-// The chunk refused as cut inside its history section's length or version word.
-void Refuse(StateChunkRead* r) {
-  r->history = HistoryRestore::kCut;
-  r->refusal = StateRefusal::kHistoryCut;
+// The chunk accepted with its settings, cut inside its history section before the lists: the
+// buffer ends inside the section's length word or its version word.
+void AcceptCut(HistoryRestore history, StateChunkRead* r) {
+  r->accepted = true;
+  r->refusal = StateRefusal::kNone;
+  r->history = history;
   r->result = -1;
 }
 
@@ -172,7 +174,7 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
   // The section's length word is not compared with what its lists take: the lists are found
   // by reading them, and a 0 marks a preset chunk.
   if (!w.Get(p, &word)) {
-    Refuse(&r);
+    AcceptCut(HistoryRestore::kLengthCut, &r);
     return r;
   }
   p += 4;
@@ -182,7 +184,7 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
     return r;
   }
   if (!w.Get(p, &word)) {
-    Refuse(&r);
+    AcceptCut(HistoryRestore::kCutInLists, &r);  // no list read: both empty
     return r;
   }
   p += 4;
@@ -199,7 +201,11 @@ StateChunkRead ReadStateChunk(const uint8_t* data, int size, int startPos,
   ListEnd end = ReadList(w, &p, 0, history, &r);
   if (end == ListEnd::kRead) end = ReadList(w, &p, 1, stored, &r);
   if (end == ListEnd::kCut) {
-    r.history = HistoryRestore::kCutInLists;
+    // The stored list reaches the end tag, which closes the buffer after its last whole record:
+    // nothing is cut, its count says more records than the section holds.
+    const bool countRaised = r.list == 1 && r.counts[1] >= 0 && w.size - p == 8 &&
+                             w.Is(p, kStateTagEnd);
+    r.history = countRaised ? HistoryRestore::kCountRaised : HistoryRestore::kCutInLists;
     r.result = -1;
     return r;
   }
@@ -252,7 +258,6 @@ std::string DescribeStateRefusal(const StateChunkRead& r) {
     case StateRefusal::kParamLengthZero: return "the state's parameter section has a length of 0";
     case StateRefusal::kParams:
       return "the state's parameter section was refused: " + r.paramReason;
-    case StateRefusal::kHistoryCut: return "the state ends inside its history section";
   }
   return "";
 }
@@ -300,8 +305,12 @@ std::string DescribeHistoryRestore(const StateChunkRead& r) {
     case HistoryRestore::kCutInLists:
       return "the state ends inside its history: the settings, " + RestoredPart(r, 0) + " and " +
              RestoredPart(r, 1) + " restored";
-    case HistoryRestore::kCut:  // refused: DescribeStateRefusal says why
-      return "";
+    case HistoryRestore::kLengthCut:
+      return "history not restored: the state ends inside its history section's length word";
+    case HistoryRestore::kCountRaised:
+      return "history restored with a damaged count: its stored count says " +
+             std::to_string(r.counts[1]) + ", the section holds " + std::to_string(r.read[1]) +
+             " records";
   }
   return "";
 }

@@ -14,7 +14,11 @@
 // not fit the lists, and the history is not restored (the settings still are). A chunk whose
 // buffer ends inside a list's count or records restores its settings and the records before
 // the cut (the stored copy is empty when the cut lies in the running history), and its
-// result is -1; one that ends inside the section's length or version word is refused. What it
+// result is -1; so does one that ends inside the section's version word, as one cut before its
+// first list (both histories are emptied), while one that ends inside the section's length
+// word restores its settings alone and leaves the histories as they are. A stored count larger than the records before the end
+// tag is a damaged count, not a cut: the records that are there are restored, the result is
+// -1, and the note says what the count and the section say. What it
 // returns is the position the state reader reports: after what was read on success; the start
 // when no chunk is there; the position where reading stopped at an unexpected word or a value
 // out of range; -1 when the buffer ends inside a field, and 0 (or -1) from a refused parameter
@@ -50,8 +54,10 @@ enum class HistoryRestore {
   kNoSection,     // no history tag after the parameters
   kEmptySection,  // a history length of 0 (a preset chunk)
   kOtherVersion,  // a history version this meter does not read
-  kCut,           // the buffer ends inside the section's length or version word (refused)
-  kCutInLists,    // the buffer ends inside a list: the records before the cut are restored
+  kLengthCut,     // the buffer ends inside the section's length word: histories left as they are
+  kCutInLists,    // the buffer ends inside the section's version word or a list: the records
+                  // before the cut are restored
+  kCountRaised,   // the stored count exceeds the records before the end tag: those are restored
   kBadCount,      // a negative record count, or more records than a list holds
   kNotAtEnd,      // bytes other than the end tag follow the lists
   kBadRecord,     // a record with a value outside its range
@@ -69,7 +75,6 @@ enum class StateRefusal {
   kParamLengthCut,   // the buffer ends inside the parameter length word
   kParamLengthZero,  // a parameter length of 0
   kParams,           // the parameter section was refused (paramReason says why)
-  kHistoryCut,       // the buffer ends inside the history section
 };
 
 struct StateChunkRead {
@@ -85,10 +90,14 @@ struct StateChunkRead {
   StateRefusal refusal = StateRefusal::kEmpty;  // kNone when accepted
   std::string paramReason;                      // why the parameter section was refused (kParams)
 
-  // Whether the lists read replace the reader's: the whole history, or what lay before a cut.
+  // Whether the lists read replace the reader's: the whole history, or what lay before a cut
+  // or the end tag.
   bool TakesLists() const {
-    return accepted &&
-           (history == HistoryRestore::kRestored || history == HistoryRestore::kCutInLists);
+    return accepted && (history == HistoryRestore::kRestored || ListsCut());
+  }
+  // Whether the lists read hold less than their counts say (the result is then -1).
+  bool ListsCut() const {
+    return history == HistoryRestore::kCutInLists || history == HistoryRestore::kCountRaised;
   }
 };
 

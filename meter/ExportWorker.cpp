@@ -10,12 +10,12 @@
 
 namespace kvexport {
 
-ExportJob::ExportJob(int historyCapacity) : history(historyCapacity) {
+ExportJob::ExportJob(int historyCapacity) : history(historyCapacity), source(historyCapacity) {
   folder.reserve(ExportWorker::kFolderCapacity);
 }
 
-void ExportJob::CopyFrom(HistoryList& list, std::recursive_mutex& lock) {
-  source.Take(list, lock);
+void ExportJob::CopyFrom(const HistoryList& list, std::recursive_mutex& lock) {
+  sourceLost = !source.Take(list, lock);
 }
 
 ExportWorker::ExportWorker(int historyCapacity) : mWriter(WriteJobFile) {
@@ -80,29 +80,15 @@ void ExportWorker::Run() {
 
 bool ExportWorker::CopySource(ExportJob& job) {
   KeptHistory& src = job.source;
-  if (!src.Kept()) return true;
-  const int count = src.View().Count();
-  bool ok = true;
-  try {
-    std::vector<HistoryRecord> step(kCopyStep);
-    for (int done = 0; ok && done < count;) {
-      const int n = std::min(kCopyStep, count - done);
-      {
-        std::lock_guard<std::recursive_mutex> lock(*src.Lock());
-        for (int i = 0; i < n; ++i) step[i] = *src.View().At(done + i);
-      }
-      // Appending may allocate: outside the lock.
-      for (int i = 0; ok && i < n; ++i) ok = job.history.Append(step[i]);
-      done += n;
-      // A pause between steps, so that a thread waiting for the lock (the audio thread) gets
-      // it before the next step does: the lock is not fair, and a copy that took it back at
-      // once could keep a waiter out for many steps.
-      if (done < count) std::this_thread::sleep_for(kCopyPause);
-    }
-  } catch (...) {
-    ok = false;
+  bool ok = !job.sourceLost;
+  job.sourceLost = false;
+  if (ok && src.Kept()) {
+    // The kept records stay as they were whatever the meter does meanwhile, so the copy needs
+    // no lock and keeps nobody waiting.
+    const HistoryList::ReadView& view = src.View();
+    for (int i = 0; ok && i < view.Count(); ++i) ok = job.history.Append(*view.At(i));
   }
-  src.Release();  // a deferred emptying of the list may run here
+  src.Release();
   if (!ok) {
     const char* what = job.automatic ? "The automatic export of the log and CSV files"
                        : job.kind == FileKind::kLog ? "The export of the log file"

@@ -4,10 +4,11 @@
 //
 // A job is a snapshot: the history, the alert records and the export settings, taken under the
 // plug-in mutex, plus the files to write. The history is either handed over whole (a swap, at a
-// synchronised start while no reader keeps the meter's list) or named as a range of the meter's
-// list that the job keeps in place; the worker then copies that range in short steps, each
-// under the lock that guards the list, so that neither the audio thread nor the editor waits
-// longer than one step, and lets the list go when the copy is done. The jobs live in a few slots made at set-up; a slot is claimed, filled and
+// synchronised start while no reader keeps the meter's list) or kept as the meter's list was
+// when the job was made (KeptHistory: whatever the list does meanwhile, the kept records stay
+// as they were); the worker then copies them without the lock that guards the list, and lets
+// the list go when the copy is done. The jobs live in a few slots made at set-up; a slot is
+// claimed, filled and
 // queued without a lock or an allocation (the audio thread does so at a synchronised start),
 // and the worker writes the queued slots oldest first, empties their history (freeing its
 // memory off the audio thread) and frees them. A request that finds every slot busy is refused
@@ -45,14 +46,15 @@ struct WrittenFile {
 struct ExportJob {
   explicit ExportJob(int historyCapacity);
 
-  // Names the list's records as the job's history, keeping them in place until the worker has
-  // copied them. Called under the list's lock; allocates nothing.
-  void CopyFrom(HistoryList& list, std::recursive_mutex& lock);
+  // Keeps the list's records as the job's history until the worker has copied them. Called
+  // under the list's lock; allocates nothing for a list within the job's capacity.
+  void CopyFrom(const HistoryList& list, std::recursive_mutex& lock);
 
   HistoryList history;
-  // The records the job still has to copy: a range of the meter's list, kept in place for the
-  // job (also when the list empties or takes other records meanwhile).
+  // The records the job still has to copy: the meter's list as it was when the job was made,
+  // kept for the job (also when the list empties, changes or takes other records meanwhile).
   KeptHistory source;
+  bool sourceLost = false;  // the list could not be kept: the export fails
   AlertTrigger alerts[kNumAlerts] = {};
   ExportSettings settings;
   // Automatic: both files, named from the folder and the two clock readings, never replacing
@@ -76,8 +78,6 @@ class ExportWorker {
   static constexpr int kNumSlots = 4;
   // Records copied per hold of the list's lock: well under 0.1 ms of copying, so that the
   // audio thread's wait for the lock stays short during the longest export.
-  static constexpr int kCopyStep = 128;
-  static constexpr std::chrono::microseconds kCopyPause{20};
   static constexpr std::size_t kFolderCapacity = 4096;
 
   explicit ExportWorker(int historyCapacity);

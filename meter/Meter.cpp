@@ -5,8 +5,10 @@
 #include <mutex>
 #include <utility>
 
-Meter::Meter(MeterHost& host, double sampleRate, std::string fallbackExportFolder)
-    : mHost(host), mFallbackExportFolder(std::move(fallbackExportFolder)) {
+Meter::Meter(MeterHost& host, double sampleRate, std::string fallbackExportFolder,
+             int historyCapacity)
+    : mHost(host), mMeasurement(historyCapacity),
+      mFallbackExportFolder(std::move(fallbackExportFolder)) {
   if (sampleRate > 0.0) mSampleRate = sampleRate;
   mPassBuffers.assign(static_cast<size_t>(kNumChannels + 2) * kFramesPerPass, 0.0);
   for (auto& f : mMeasurement.weighting) f.Reset();

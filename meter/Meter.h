@@ -41,6 +41,7 @@ class Meter {
 
   // The measurement's parts, as the meter's tests and the reference models read them.
   struct Measurement {
+    explicit Measurement(int historyCapacity) : history(historyCapacity), stored(historyCapacity) {}
     std::unique_ptr<LoudnessEngine> engine;
     double engineSampleRate = 44100.0;  // the rate the engine and the clock were set up for
     PeakLimiter limiter;
@@ -56,8 +57,10 @@ class Meter {
   // A meter for host at sampleRate, every setting at its parameter's default, the alert records
   // from those defaults and the measurement set up as at a DSP set-up; its export worker runs
   // from here on. fallbackExportFolder (ending in "/") takes the automatic exports while no log
-  // dialog chose a folder.
-  Meter(MeterHost& host, double sampleRate, std::string fallbackExportFolder);
+  // dialog chose a folder. Both histories hold historyCapacity records at most (a day's; the
+  // tests make shorter ones to reach the end of a list quickly).
+  Meter(MeterHost& host, double sampleRate, std::string fallbackExportFolder,
+        int historyCapacity = HistoryList::kDefaultCapacity);
   ~Meter();
   Meter(const Meter&) = delete;
   Meter& operator=(const Meter&) = delete;
@@ -121,8 +124,8 @@ class Meter {
   // Everything the editor shows of the measurement, for the gate mode in use, copied under the
   // plug-in mutex in time independent of the history's length.
   MeterSnapshot TakeSnapshot() const;
-  // The history and the memory, for readers that keep them (HistoryList::Keep) and read them
-  // under the plug-in mutex or through a kept view.
+  // The history and the memory, for readers that read them under the plug-in mutex or keep
+  // them (KeptHistory) and read the kept view.
   const HistoryList& History() const { return mMeasurement.history; }
   const HistoryList& StoredHistory() const { return mMeasurement.stored; }
   // The measurement's parts, read-only.
@@ -149,9 +152,11 @@ class Meter {
     KeptHistory history;
     KeptHistory stored;
   };
-  // Keeps both lists as they are now, for WriteHistorySection. Takes the plug-in mutex (the
-  // caller may hold it); allocates nothing.
-  void KeepHistoriesToSave(HistoriesToSave* kept) const;
+  // Keeps both lists as they are now, for WriteHistorySection: what they hold stays as it is
+  // whatever the measurement, the user or a restore does before the write. Takes the plug-in
+  // mutex (the caller may hold it). False, nothing kept, when there is no memory for the kept
+  // tables of chunks (a few kilobytes).
+  bool KeepHistoriesToSave(HistoriesToSave* kept) const;
   // The bytes of the history section's content for the kept lists (version, both counts and the
   // records written).
   static long long HistorySectionBytes(const HistoriesToSave& kept);
@@ -177,7 +182,7 @@ class Meter {
 
   // ---- Exports (MeterExport.cpp) ----
   // The log summary and the CSV table of the measurement, queued for the export worker with a
-  // snapshot of the history (kept in place and copied in steps by the worker), the alerts and
+  // snapshot of the history (kept as it is now and copied by the worker), the alerts and
   // the settings taken under the plug-in mutex; the worker writes path as given. A failure is
   // reported by TakeExportFailures. An empty path does nothing.
   void WriteLogFile(const std::string& path);

@@ -24,13 +24,19 @@ void Meter::ClearChannelPeakMaxima() {
 
 void Meter::MarkNewestRecord() {
   std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
-  if (HistoryRecord* newest = mMeasurement.history.Newest()) newest->marked = 1;
+  HistoryList& history = mMeasurement.history;
+  if (HistoryRecord* newest = history.RecordToChange(history.Count() - 1)) newest->marked = 1;
 }
 
 void Meter::ClearMarkers() {
   std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
   HistoryList& history = mMeasurement.history;
-  for (int i = 0; i < history.Count(); ++i) history.At(i)->marked = 0;
+  // Only the marked records are reached for a change, so that only their chunks are copied
+  // where a keeper holds them.
+  for (int i = 0; i < history.Count(); ++i) {
+    if (!history.At(i)->marked) continue;
+    if (HistoryRecord* record = history.RecordToChange(i)) record->marked = 0;
+  }
 }
 
 void Meter::StoreMemory() {

@@ -33,10 +33,13 @@ std::size_t WriteHistoryList(std::uint8_t* dst, const HistoryList::ReadView& lis
 
 }  // namespace
 
-void Meter::KeepHistoriesToSave(HistoriesToSave* kept) const {
+bool Meter::KeepHistoriesToSave(HistoriesToSave* kept) const {
   std::lock_guard<std::recursive_mutex> lock(mHost.Mutex());
-  kept->history.Take(mMeasurement.history, mHost.Mutex());
-  kept->stored.Take(mMeasurement.stored, mHost.Mutex());
+  if (kept->history.Take(mMeasurement.history, mHost.Mutex()) &&
+      kept->stored.Take(mMeasurement.stored, mHost.Mutex()))
+    return true;
+  kept->history.Release();
+  return false;
 }
 
 long long Meter::HistorySectionBytes(const HistoriesToSave& kept) {

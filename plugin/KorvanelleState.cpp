@@ -56,13 +56,16 @@ class SavedMeterState final : public IPlugBase::PreparedState {
 std::unique_ptr<IPlugBase::PreparedState> Korvanelle::PrepareState() {
   auto state = std::make_unique<SavedMeterState>();
   IByteBuffer& head = state->head;
+  // What a start left for the editor goes first, as before a restore: a synchronised start's
+  // scrolling is then in the state as the host's control shows it.
+  ApplyEditorRequests();
   {
     // One moment of the plug-in: the parameter text and both lists kept as they are.
     Lock lock(mPlugLock);
     if (!(PutWord(&head, kStateTagHeader) && PutWord(&head, kChunkVersion) &&
-          PutWord(&head, kStateTagParams) && PutWord(&head, 0) && SerializeParams(&head)))
+          PutWord(&head, kStateTagParams) && PutWord(&head, 0) && SerializeParams(&head) &&
+          mMeter.KeepHistoriesToSave(&state->histories)))
       return nullptr;
-    mMeter.KeepHistoriesToSave(&state->histories);
   }
   PatchWord(&head, 12, static_cast<std::uint32_t>(head.Size() - 16));
   const long long historyBytes = Meter::HistorySectionBytes(state->histories);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "controls/kit/LevelScale.h"
 #include "controls/kit/ControlRect.h"
@@ -211,9 +210,11 @@ GraphViewWindow IGraphControl::ViewWindow() const {
 
 void IGraphControl::TakeFrameState() {
   FrameState& f = mFrame;
-  f.history = mHistoryList ? mHistoryList->View() : HistoryList::ReadView();
+  if (mHistoryList) mKeptHistory.Take(*mHistoryList, mPlugMutex);
+  if (mMemoryList) mKeptMemory.Take(*mMemoryList, mPlugMutex);
+  f.history = mKeptHistory.View();
   f.haveMemory = mMemoryList != nullptr;
-  f.memory = mMemoryList ? mMemoryList->View() : HistoryList::ReadView();
+  f.memory = mKeptMemory.View();
   f.historyRevision = mHistoryList ? mHistoryList->Revision() : 0;
   f.memoryRevision = mMemoryList ? mMemoryList->Revision() : 0;
   f.scroll = mScroll;
@@ -226,27 +227,18 @@ void IGraphControl::TakeFrameState() {
 
 bool IGraphControl::Draw(IGraphics* graphics) {
   if (kvctl::HiddenOrWithoutArea(*this)) return true;
-  std::optional<HistoryList::Keep> keepHistory;
-  std::optional<HistoryList::Keep> keepMemory;
   {
     std::unique_lock<std::recursive_mutex> lock;
     if (mPlugMutex) lock = std::unique_lock<std::recursive_mutex>(*mPlugMutex);
-    if (mHistoryList) keepHistory.emplace(*mHistoryList);
-    if (mMemoryList) keepMemory.emplace(*mMemoryList);
     TakeFrameState();
   }
   mHistorySummary.Update(mHistoryList, mFrame.historyRevision, mFrame.history);
   mMemorySummary.Update(mMemoryList, mFrame.memoryRevision, mFrame.memory);
   const bool result = graphics ? DrawGraph(graphics) : true;
-  FinishCurves();  // no layer job may read the records once the Keeps end
-  {
-    // Ending the last Keep completes an emptying asked for during the pass.
-    std::unique_lock<std::recursive_mutex> lock;
-    if (mPlugMutex) lock = std::unique_lock<std::recursive_mutex>(*mPlugMutex);
-    keepMemory.reset();
-    keepHistory.reset();
-    mFrame.history = HistoryList::ReadView();
-    mFrame.memory = HistoryList::ReadView();
-  }
+  FinishCurves();  // no layer job may read the records once they are let go
+  mFrame.history = HistoryList::ReadView();
+  mFrame.memory = HistoryList::ReadView();
+  mKeptMemory.Release();
+  mKeptHistory.Release();
   return result;
 }

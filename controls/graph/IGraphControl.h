@@ -2,10 +2,9 @@
 // IGraphControl: the history graph of the graph view. It reads the plug-in's running history
 // (mHistoryList) and its stored copy (mMemoryList) through pointers it does not own. The audio
 // thread appends to the running list under the plug-in mutex. A drawing pass takes that mutex
-// only to raise a Keep on both lists and copy what the frame needs (the list lengths, the view
-// state the audio thread may change); it then draws without the mutex, since a kept list's
-// records neither move nor go, and takes the mutex once more to end the Keeps, when an
-// emptying asked for meanwhile is completed. The curve layers are drawn by a few worker
+// only to keep both lists (KeptHistory) and copy what the frame needs (the list lengths, the
+// view state the audio thread may change); it then draws without the mutex, since kept records
+// neither change nor go, and takes the mutex once more to let the lists go. The curve layers are drawn by a few worker
 // threads during the pass, which waits for them before it ends (they read the kept records and
 // the control's settings, as the pass itself does), and kept until what they show changes.
 //
@@ -26,6 +25,7 @@
 #include "controls/graph/HistorySummary.h"
 #include "framework/graphics/IControl.h"
 #include "history/HistoryList.h"
+#include "history/KeptHistory.h"
 
 class GraphWorkers;
 
@@ -206,6 +206,9 @@ class IGraphControl : public IControl {
   bool mDragHorizontal = false;
   bool mDragVertical = false;
   std::recursive_mutex* mPlugMutex = nullptr;
+  // Both lists as a pass reads them, kept from its start to its end.
+  KeptHistory mKeptHistory;
+  KeptHistory mKeptMemory;
 
   // What a pass reads of the state that other threads change, copied under the mutex.
   struct FrameState {

@@ -153,12 +153,13 @@ bool IPlugBase::ReadPresetDocument(const TiXmlDocument& doc, const std::string& 
   byName.reserve(mParams.size());
   for (int i = 0; i < NParams(); ++i) byName.emplace(mParams[static_cast<std::size_t>(i)]->mName, i);
 
-  // Every "Param" the writer writes has a name and holds a finite value in full, so one of a
-  // parameter that does not is damaged, and taking the rest would restore a mixture: the whole
-  // document is refused, naming the element. A name that matches no parameter (compared
-  // exactly) is skipped whatever its value, which nothing reads, and a parameter the document
-  // does not name keeps its value, so that documents written after a parameter was added, or
-  // before one existed, stay readable.
+  // Every "Param" the writer writes holds a finite value in full, so a known parameter's value
+  // that is missing or unreadable is damage, and taking the rest would restore a mixture: the
+  // whole document is refused, naming the element. A "Param" without a name, or with a name that
+  // matches no parameter (compared exactly), names nothing this plug-in has and is skipped
+  // whatever its value, which nothing reads; a parameter the document does not name keeps its
+  // value, so that documents written after a parameter was added, or before one existed, stay
+  // readable.
   int ordinal = 0;
   for (const TiXmlNode* node = parameterEl->FirstChild(); node; node = node->NextSibling()) {
     const TiXmlElement* e = node->ToElement();
@@ -168,7 +169,7 @@ bool IPlugBase::ReadPresetDocument(const TiXmlDocument& doc, const std::string& 
     if (std::strcmp(e->Value(), "Param") != 0)
       return refuse(where + " is a " + Shown(e->Value()) + ", not a \"Param\"");
     const char* name = e->Attribute("name");
-    if (!name) return refuse(where + " has no \"name\" attribute");
+    if (!name) continue;
     // Parameters without a name are written with an empty one; they are not matched by name.
     if (!*name && !emptyNameMatches) continue;
     const auto found = byName.find(name);

@@ -422,8 +422,9 @@ long IPlugProcess::WriteStateChunk(hostlib::OSType id, hostlib::SFicPlugInChunk*
 long IPlugProcess::ReadStateChunk(hostlib::OSType id, hostlib::SFicPlugInChunk* chunk) {
   mRestoreFailure.clear();
   mRestoreNote.clear();
-  // A state prepared before the restore is no longer the plug-in's.
-  mPreparedState.reset();
+  // A state a size call prepared stays for the write that follows, which hands over the state
+  // of the size call whatever came between: its lists are kept apart from the ones the restore
+  // puts in place.
   const auto refuse = [this](std::string why) {
     mRestoreFailure = std::move(why);
     return hostlib::kErrChunk;

@@ -36,7 +36,7 @@ class ProbeGraph : public IGraphControl {
     if (mClearInside) {
       mClearInside->Clear();
       mCountAfterClear = mHistoryList->Count();
-      mPendingAfterClear = mHistoryList->ClearPending();
+      mKeptAfterClear = mFrame.history.Count();
     }
     return IGraphControl::DrawGraph(graphics);
   }
@@ -48,7 +48,7 @@ class ProbeGraph : public IGraphControl {
   // The owner's running list, emptied from inside the drawing; null: left alone.
   HistoryList* mClearInside = nullptr;
   int mCountAfterClear = -1;
-  bool mPendingAfterClear = false;
+  int mKeptAfterClear = -1;  // the records the pass reads after the emptying
 };
 
 HistoryRecord RecordAt(double shortTerm) {
@@ -79,7 +79,7 @@ TEST(GraphControlTest, DrawKeepsBothListsWithoutHoldingTheMutexAndReleasesThem) 
   EXPECT_EQ(history.Count(), 50);
 }
 
-TEST(GraphControlTest, EmptyingDuringTheWalkWaitsUntilTheWalkEnds) {
+TEST(GraphControlTest, AnEmptyingDuringTheWalkEmptiesTheListAndThePassDrawsWhatItKept) {
   ControlsFixture f;
   HistoryList history(1000), memory(1000);
   for (int i = 0; i < 20; ++i) {
@@ -93,9 +93,9 @@ TEST(GraphControlTest, EmptyingDuringTheWalkWaitsUntilTheWalkEnds) {
   EXPECT_EQ(graph->mPasses, 1);
   EXPECT_FALSE(graph->mOthersLocked);
   EXPECT_EQ(graph->mCountAfterClear, 0);   // empty at once for every reader
-  EXPECT_TRUE(graph->mPendingAfterClear);  // but the records' memory stays while kept
-  EXPECT_EQ(history.Count(), 0);           // and goes when the pass ends
-  EXPECT_FALSE(history.ClearPending());
+  EXPECT_EQ(graph->mKeptAfterClear, 20);  // but the pass reads the records it kept
+  EXPECT_EQ(history.Count(), 0);
+  EXPECT_FALSE(history.IsKept());         // and lets them go when it ends
   EXPECT_EQ(memory.Count(), 20);
   EXPECT_TRUE(OtherThreadCanLock(&f.plug->mPlugLock));
 }

@@ -196,7 +196,7 @@ TEST(GraphDrawTest, SummaryGrowsByTheAppendedRecordsOnly) {
   d.graph->Draw(d.f.graphics);
   EXPECT_EQ(d.graph->mHistorySummary.Summed(), 5003);
   // A marker set on a record already summed up is seen: the list's revision changed.
-  d.history.Newest()->marked = 1;
+  d.history.RecordToChange(d.history.Count() - 1)->marked = 1;
   d.graph->Draw(d.f.graphics);
   EXPECT_TRUE(d.graph->mHistorySummary.At(5002)->bits & RecordSummary::kMarked);
   d.history.Clear();
@@ -296,7 +296,7 @@ TEST(GraphDrawTest, KeptCurvesGiveWayToWhatChanged) {
        [](DrawFixture& d) {
          for (int i = 3001; i < 3012; ++i) d.history.Append(At(i, -10.0));
        }},
-      {"a shown level rewritten", true, [](DrawFixture& d) { d.history.At(2500)->shortTerm = -5.0; }},
+      {"a shown level rewritten", true, [](DrawFixture& d) { d.history.RecordToChange(2500)->shortTerm = -5.0; }},
       {"the short-term curve off", true, [](DrawFixture& d) { d.graph->mShowSL = 0; }},
       {"the memory filled", true,
        [](DrawFixture& d) {
@@ -366,8 +366,8 @@ TEST(GraphDrawTest, KeptOverviewFollowsWhatLiesBeneathIt) {
   }
   // A paint of the strip's left half only, after its records changed.
   for (DrawFixture* d : {&kept, &fresh}) {
-    d->history.At(10)->alertFlags[5] = 1;
-    d->history.At(20)->marked = 1;
+    d->history.RecordToChange(10)->alertFlags[5] = 1;
+    d->history.RecordToChange(20)->marked = 1;
     d->graph->mKeptOverview.kept = d->graph->mKeptOverview.kept && d == &kept;
     IRECT half(strip.left, strip.top, strip.left + strip.W() / 2, strip.bottom);
     d->f.graphics->mDrawRECT = half;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "history/KeptHistory.h"
 #include "controls/graph/GraphColours.h"
 #include "controls/graph/IGraphControl.h"
 #include "history/HistoryList.h"
@@ -108,7 +109,9 @@ TEST(GraphLayoutTest, ViewWindowOfKnownHistories) {
     g.SetTimeScale(c.timescale);
     g.mScroll = c.scroll;
     g.mViewEnd = c.viewEnd;
-    g.mFrame.history = l.View();
+    KeptHistory kept;
+    ASSERT_TRUE(kept.Take(l, nullptr));
+    g.mFrame.history = kept.View();
     g.mFrame.scroll = c.scroll;
     g.mFrame.viewEnd = c.viewEnd;
     g.mHistorySummary.Update(&l, l.Revision(), g.mFrame.history);
@@ -133,7 +136,9 @@ TEST(GraphLayoutTest, NewestRecordAtTheRightEdgeAndTheOldestShownAtItsLeft) {
   FillTenths(list, 600);
   IGraphControl g(nullptr, IRECT(360, 94, 792, 422), 226, 1.0, 0, &list);
   g.SetTimeScale(2);
-  g.mFrame.history = list.View();
+  KeptHistory kept;
+  ASSERT_TRUE(kept.Take(list, nullptr));
+  g.mFrame.history = kept.View();
   g.mHistorySummary.Update(&list, list.Revision(), g.mFrame.history);
   const GraphViewWindow w = g.ViewWindow();
   ASSERT_TRUE(w.valid);

@@ -10,10 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "history/KeptHistory.h"
+#include "tests/meter/ExportRecords.h"
+#include "tests/meter/HistoryActs.h"
 #include "tests/meter/MeterPlug.h"
 #include "tests/support/SquareBlocks.h"
 
@@ -103,7 +107,8 @@ TEST_F(MeterExportHandOverTest, EveryRunIsWrittenWhileAReaderKeepsTheHistory) {
     Tick(1);
     {
       std::unique_lock<std::recursive_mutex> lock(m_.mutex);
-      HistoryList::Keep keep(m_.History());
+      KeptHistory keep;
+      ASSERT_TRUE(keep.Take(m_.History(), m_.mutex));
       lock.unlock();
       m_.SetTransport(true);
       Block();  // the synchronised start
@@ -169,6 +174,36 @@ TEST_F(MeterExportHandOverTest, AResetDuringTheCopyStartsEmptyAndTheExportKeepsI
   m_.WaitForExports();
   EXPECT_EQ(CsvLines(csv), records);
   EXPECT_EQ(m_.History().Count(), 0);  // the old run went with the copy's keep
+}
+
+// The records a dialog export keeps are the ones of the moment it was asked for, whatever
+// happens before the worker comes to copy them (it is busy with an earlier export here): the
+// file is the one an export at rest of that moment writes.
+TEST_F(MeterExportHandOverTest, ADialogExportWritesItsMomentWhateverHappensBeforeItsCopy) {
+  for (const metertest::HistoryAct& row : metertest::kHistoryActs) {
+    SCOPED_TRACE(row.what);
+    MeterPlug m("/tmp/", metertest::kActsCapacity);
+    SquareBlocks b(480);
+    ASSERT_TRUE(metertest::PrepareForActs(m, b));
+    const std::string atRest = dir_ + "/at-rest.csv", kept = dir_ + "/kept.csv",
+                      first = dir_ + "/first.csv";
+    m.WriteCsvFile(atRest);
+    m.WaitForExports();
+    // The worker writes `first` only once the act is done; `kept` waits behind it.
+    std::binary_semaphore actDone(0);
+    m.SetExportWriter([&](const kvexport::ExportJob& job, kvexport::FileKind kind) {
+      if (job.path == first) actDone.acquire();
+      return kvexport::WriteJobFile(job, kind);
+    });
+    m.WriteCsvFile(first);
+    m.WriteCsvFile(kept);
+    row.act(m, b);
+    actDone.release();
+    m.WaitForExports();
+    for (const std::string& failure : m.TakeExportFailures()) ADD_FAILURE() << failure;
+    EXPECT_EQ(exporttest::FileText(kept), exporttest::FileText(atRest));
+    EXPECT_GT(CsvLines(kept), metertest::kActsCapacity - 1);
+  }
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST_F(MeterExportTest, CsvTableOfTwoRecords) {
 TEST_F(MeterExportTest, PythonsCsvReaderSplitsEveryCombination) {
   if (std::system("python3 -c pass") != 0) GTEST_SKIP() << "python3 is not available";
   const std::string script =
-      (fs::path(__FILE__).parent_path() / "csv_columns.py").string();
+      (fs::path(KV_SOURCE_DIR) / "tests/meter/csv_columns.py").string();
   ASSERT_TRUE(fs::exists(script)) << script;
   Columns({kCSVExport_IL, kCSVExport_SL, kCSVExport_LRA, kCSVExport_TP, kCSVExport_MARKED});
   PutRecords({RecordA(), RecordB()});

@@ -17,8 +17,11 @@
 class MeterPlug final : public TestMeterHost, public Meter {
  public:
   // fallbackExportFolder (ending in "/") takes the automatic exports while no folder was set.
-  explicit MeterPlug(std::string fallbackExportFolder = "/tmp/")
-      : Meter(static_cast<TestMeterHost&>(*this), 48000.0, std::move(fallbackExportFolder)) {
+  // historyCapacity: the records each history holds at most.
+  explicit MeterPlug(std::string fallbackExportFolder = "/tmp/",
+                     int historyCapacity = HistoryList::kDefaultCapacity)
+      : Meter(static_cast<TestMeterHost&>(*this), 48000.0, std::move(fallbackExportFolder),
+              historyCapacity) {
     ApplySetting(kPlay, 1.0);
   }
 

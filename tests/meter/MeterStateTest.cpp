@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "history/KeptHistory.h"
 #include "framework/plug/IByteBuffer.h"
 #include "history/StateChunkLayout.h"
+#include "tests/meter/HistoryActs.h"
 #include "tests/meter/MeterPlug.h"
+#include "tests/support/SquareBlocks.h"
 #include "tests/support/MeterHistory.h"
 
 namespace {
@@ -94,6 +97,25 @@ TEST(MeterHistorySection, IsWrittenAsTheListsWereWhenKept) {
   EXPECT_EQ(std::memcmp(later.Data(), atRest.Data(), static_cast<std::size_t>(atRest.Size())), 0);
 }
 
+// The same, whatever happens before the write, with lists that reach the end of their
+// capacity: an emptying and a refill of a kept list, markers set and cleared in kept records,
+// another restore, another reader. Under the address sanitizer a read of freed memory fails.
+TEST(MeterHistorySection, IsWrittenAsTheListsWereWhenKeptWhateverHappensMeanwhile) {
+  for (const metertest::HistoryAct& row : metertest::kHistoryActs) {
+    SCOPED_TRACE(row.what);
+    MeterPlug m("/tmp/", metertest::kActsCapacity);
+    SquareBlocks b(480);
+    ASSERT_TRUE(metertest::PrepareForActs(m, b));
+    const IByteBuffer atRest = SectionOf(m);
+    Meter::HistoriesToSave kept;
+    ASSERT_TRUE(m.KeepHistoriesToSave(&kept));
+    row.act(m, b);
+    EXPECT_FALSE(SectionOf(m) == atRest);  // the act changed the lists
+    const IByteBuffer later = Section(kept);
+    EXPECT_TRUE(later == atRest);
+  }
+}
+
 TEST(MeterHistoryAdoption, BothListsTakeTheRestoredRecords) {
   MeterPlug m;
   {
@@ -131,10 +153,11 @@ TEST(MeterHistoryAdoption, ReadersKeepingTheListsDoNotStopIt) {
   ASSERT_TRUE(history.Append(RecordWithShortTerm(-10.0)));
   ASSERT_TRUE(stored.Append(RecordWithShortTerm(-11.0)));
   {
-    HistoryList::Keep exporting(m.History());
-    HistoryList::Keep drawing(m.StoredHistory());
-    const HistoryList::ReadView exportView = m.History().View();
-    const HistoryList::ReadView drawView = m.StoredHistory().View();
+    KeptHistory exporting, drawing;
+    ASSERT_TRUE(exporting.Take(m.History(), nullptr));
+    ASSERT_TRUE(drawing.Take(m.StoredHistory(), nullptr));
+    const HistoryList::ReadView& exportView = exporting.View();
+    const HistoryList::ReadView& drawView = drawing.View();
     ASSERT_TRUE(m.ReadyToAdoptHistories(history, stored, nullptr));
     m.AdoptHistories(history, stored);
     EXPECT_EQ(m.History().At(0)->shortTerm, -10.0);
@@ -142,7 +165,9 @@ TEST(MeterHistoryAdoption, ReadersKeepingTheListsDoNotStopIt) {
     EXPECT_EQ(exportView.At(0)->shortTerm, -1.0);
     EXPECT_EQ(drawView.At(0)->shortTerm, -2.0);
   }
-  EXPECT_EQ(history.Count(), 0);
+  // The lists handed in leave with the old records, for the caller to free.
+  ASSERT_EQ(history.Count(), 1);
+  EXPECT_EQ(history.At(0)->shortTerm, -1.0);
   EXPECT_EQ(m.History().Count(), 1);
   EXPECT_EQ(m.StoredHistory().At(0)->shortTerm, -11.0);
 }

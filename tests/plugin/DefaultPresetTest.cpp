@@ -94,16 +94,16 @@ TEST_F(DefaultPresetTest, AForeignDefaultFileIsIgnored) {
   EXPECT_TRUE(StartsFromBuiltInDefaults(*b));
 }
 
-// A preset file of a later version, which names a parameter this one does not know: the
-// unknown name is skipped and every other setting is taken, by the preset menu's load and as
-// the default preset of a new instance.
+// A preset file of a later version, which names a parameter this one does not know, or holds a
+// "Param" without a name: the element is skipped and every other setting is taken, by the
+// preset menu's load and as the default preset of a new instance.
 TEST_F(DefaultPresetTest, APresetFileWithAnUnknownParameterNameLoadsEverythingElse) {
   const int on = TextIndex(kIL_Min_Mode, "On");
   auto withFutureKnob = [](const std::string& path) {
     std::string text = metertest::ReadFile(path);
     const std::size_t at = text.find("</Parameter>");
     ASSERT_NE(at, std::string::npos);
-    text.insert(at, "<Param name=\"Future Knob\" val=\"1.000000\" />\n");
+    text.insert(at, "<Param name=\"Future Knob\" val=\"1.000000\" />\n<Param val=\"2.000000\" />\n");
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
   };
   {

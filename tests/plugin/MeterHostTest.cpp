@@ -114,6 +114,30 @@ TEST_F(MeterHostTest, SynchronisedStartRestartsOnceWithoutEditorControls) {
   std::filesystem::remove_all(exports, ec);
 }
 
+// A state saved right after a synchronised start, before any idle call of the host, holds the
+// graph's scrolling the start asked for, as the host's control shows it once the editor's
+// request is applied: the save applies it first.
+TEST_F(MeterHostTest, AStateSavedRightAfterASynchronisedStartHoldsTheGraphsScrolling) {
+  TransportMeter k;
+  metertest::SetUpStereo(k);
+  SetParam(k, kSync, 1);
+  SetParam(k, kGraph_Scroll, 0);
+  Buffers b(2, 480);
+  k.mRunning = false;
+  k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  k.mRunning = true;  // the synchronised start
+  k.ProcessAudioBlock(b.inPtr.data(), b.outPtr.data(), 480);
+  ASSERT_EQ(k.GetParam(kGraph_Scroll)->mValue, 0.0);
+  IByteBuffer saved;
+  ASSERT_TRUE(k.SaveState(&saved));
+  EXPECT_EQ(k.GetParam(kGraph_Scroll)->mValue, 1.0);
+  TransportMeter restored;
+  metertest::SetUpStereo(restored);
+  SetParam(restored, kGraph_Scroll, 0);
+  EXPECT_EQ(restored.LoadState(&saved, 0), saved.Size());
+  EXPECT_EQ(restored.GetParam(kGraph_Scroll)->mValue, 1.0);
+}
+
 // The export of a finished run is written on the export worker: a synchronised start and the
 // audio blocks after it never wait for a writer, however slow, and the file holds the run that
 // ended. A second start while the first export is still written queues its own export.

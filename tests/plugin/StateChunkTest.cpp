@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "history/KeptHistory.h"
 #include "history/HistoryRecordCheck.h"
 #include "history/StateChunkLayout.h"
 #include "tests/plugin/MeterTestUtil.h"
@@ -254,10 +255,11 @@ TEST_F(StateChunkTest, ARestoreWhileReadersKeepTheListsTakesBothHistories) {
   FillRunning(*b, 6, 500);
   FillStored(*b, 4, 600);
   {
-    HistoryList::Keep exporting(b->GetMeter().History());
-    HistoryList::Keep drawing(b->GetMeter().StoredHistory());
-    const HistoryList::ReadView exportView = b->GetMeter().History().View();
-    const HistoryList::ReadView drawView = b->GetMeter().StoredHistory().View();
+    KeptHistory exporting, drawing;
+    ASSERT_TRUE(exporting.Take(b->GetMeter().History(), nullptr));
+    ASSERT_TRUE(drawing.Take(b->GetMeter().StoredHistory(), nullptr));
+    const HistoryList::ReadView& exportView = exporting.View();
+    const HistoryList::ReadView& drawView = drawing.View();
     EXPECT_EQ(b->LoadState(&chunk, 0), chunk.Size());
     EXPECT_TRUE(b->LastRestore().accepted);
     EXPECT_TRUE(Holds(b->GetMeter().History(), 4, 1));
@@ -424,7 +426,8 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
          c.Resize(22 + P);
          return -1;
        },
-       kKept, kUntouched, "ends inside its history section", ""},
+       kRestored, kUntouched, "",
+       "history not restored: the state ends inside its history section's length word"},
       {"H = 0 (preset chunk)",
        [](IByteBuffer& c, int P, int) {
          c.Resize(24 + P);
@@ -443,7 +446,9 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
          c.Resize(26 + P);
          return -1;
        },
-       kKept, kUntouched, "ends inside its history section", ""},
+       kRestored, Lists{0, 0}, "",
+       "the state ends inside its history: the settings, no records of the running history and "
+       "no records of the stored history restored"},
       {"N1 cut off",
        [](IByteBuffer& c, int P, int) {
          c.Resize(30 + P);
@@ -605,9 +610,10 @@ TEST_F(StateChunkTest, DamagedChunksStopWhereTheTableSays) {
 
 // The history section's length word is not compared with the lists: any value but 0 (a preset
 // chunk) restores them whole. A record count one up or down is read as it says: a stored count
-// raised runs into the buffer's end (a cut: the records there are restored and the note says
-// how many), a lowered one leaves bytes other than the end tag after the lists, and a running
-// count either way makes records of the wrong bytes, which fail their check.
+// raised runs into the end tag that closes the chunk (the records there are restored and the
+// note names the damaged count, not a cut), a lowered one leaves bytes other than the end tag
+// after the lists, and a running count either way makes records of the wrong bytes, which fail
+// their check.
 TEST_F(StateChunkTest, TheLengthWordIsNotComparedAndTheCountsAreReadAsTheySay) {
   IByteBuffer good = UndamagedChunk();
   const int P = static_cast<int>(Word(good, 12));
@@ -636,8 +642,8 @@ TEST_F(StateChunkTest, TheLengthWordIsNotComparedAndTheCountsAreReadAsTheySay) {
       {"running count - 1", n1At, 4, n2At - kRec + 4, kUntouched, kUntouched,
        "history not restored: record 1 of the stored history has integrated outside its range"},
       {"stored count + 1", n2At, 5, -1, 5, 4,
-       "the state ends inside its history: the settings, 5 of 5 records of the running history "
-       "and 4 of 5 records of the stored history restored"},
+       "history restored with a damaged count: its stored count says 5, the section holds 4 "
+       "records"},
       {"stored count - 1", n2At, 3, endAt - kRec, kUntouched, kUntouched,
        "history not restored: its lists are followed by bytes that are not the state's end tag"},
       {"stored count 0", n2At, 0, n2At + 4, kUntouched, kUntouched,
@@ -767,8 +773,6 @@ TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
          Replace(t, "\"Peak Mode\" val=\"1.000000\"", "\"Peak Mode\" vaL=\"1.000000\"");
        },
        "parameter \"Peak Mode\" has no \"val\" attribute"},
-      {"no name", [](std::string& t) { Replace(t, "name=\"Peak Mode\"", "namf=\"Peak Mode\""); },
-       "has no \"name\" attribute"},
       {"a damaged element",
        [](std::string& t) { Replace(t, "<Param name=\"Peak Mode\"", "<Paran name=\"Peak Mode\""); },
        "is a \"Paran\", not a \"Param\""},
@@ -798,7 +802,8 @@ TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
          Replace(t, "\"Peak Mode\" val=\"1.000000\"", "\"Peak Mode\" val=\"nanx\"");
        },
        "parameter \"Peak Mode\" has the value \"nanx\", which is no number"},
-      // A name that matches no parameter is skipped whatever its value: nothing reads it.
+      // A name that matches no parameter, or no name at all, is skipped whatever its value:
+      // nothing reads it.
       {"unknown names with values that are no number",
        [](std::string& t) {
          Replace(t, "<Param name=\"Peak Mode\"",
@@ -806,6 +811,13 @@ TEST_F(StateChunkTest, AParameterValueThatCannotBeReadRefusesTheWholeChunk) {
                  "<Param name=\"Future Dial\" val=\"1e999\" />\n"
                  "<Param name=\"Future Gain\" val=\"abc\" />\n"
                  "<Param name=\"Future Tilt\" />\n<Param name=\"Peak Mode\"");
+       },
+       ""},
+      {"elements without a name",
+       [](std::string& t) {
+         Replace(t, "<Param name=\"Peak Mode\"",
+                 "<Param val=\"0.000000\" />\n<Param namf=\"Reference Offset\" val=\"-9\" />\n"
+                 "<Param />\n<Param name=\"Peak Mode\"");
        },
        ""},
   };
@@ -1104,13 +1116,15 @@ TEST_F(StateChunkTest, HostileChunksAreRestoredAsReadOrChangeNothing) {
     EXPECT_TRUE(listsBefore || listsAsRead)
         << what << ": " << b->GetMeter().History().Count() << "/"
         << b->GetMeter().StoredHistory().Count() << " r " << r;
-    // Lists short of their counts come only from a cut, which is accepted with -1 and a note
-    // that says how many records of how many were restored.
+    // Lists short of their counts come only from a cut, or from a stored count raised past the
+    // records before the end tag, each accepted with -1 and a note that says what was restored.
     if (!listsBefore && cut) {
       EXPECT_EQ(r, -1);
       EXPECT_TRUE(b->LastRestore().accepted);
-      EXPECT_EQ(b->LastRestore().note.rfind("the state ends inside its history: ", 0), 0u)
-          << b->LastRestore().note;
+      const std::string& note = b->LastRestore().note;
+      EXPECT_TRUE(note.rfind("the state ends inside its history: ", 0) == 0 ||
+                  note.rfind("history restored with a damaged count: ", 0) == 0)
+          << note;
     }
     if (!b->LastRestore().accepted) {
       EXPECT_EQ(values(*b), before);
@@ -1163,8 +1177,17 @@ TEST_F(StateChunkTest, AnAcceptedChunkSaysWhyItsHistoryWasNotRestored) {
        HistoryRestore::kCutInLists,
        "the state ends inside its history: the settings, 0 of 4 records of the running history "
        "and no records of the stored history restored"},
-      {"cut in the history version (refused)", [](IByteBuffer& c, int P) { c.Resize(26 + P); },
-       HistoryRestore::kCut, ""},
+      {"cut in the history length", [](IByteBuffer& c, int P) { c.Resize(22 + P); },
+       HistoryRestore::kLengthCut,
+       "history not restored: the state ends inside its history section's length word"},
+      {"cut in the history version", [](IByteBuffer& c, int P) { c.Resize(26 + P); },
+       HistoryRestore::kCutInLists,
+       "the state ends inside its history: the settings, no records of the running history and "
+       "no records of the stored history restored"},
+      {"stored count raised", [](IByteBuffer& c, int P) { SetWord(c, 32 + P + 4 * kRec, 9); },
+       HistoryRestore::kCountRaised,
+       "history restored with a damaged count: its stored count says 9, the section holds 4 "
+       "records"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

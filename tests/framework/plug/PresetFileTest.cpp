@@ -219,10 +219,9 @@ TEST_F(PresetFiles, LoadIntoARecord) {
   EXPECT_EQ(plug.GetParam(2)->mValue, 10);  // clamped when applied
   EXPECT_EQ(plug.GetParam(0)->mValue, -6);
 
-  // A "Param" without a name, or with a value that cannot be read, is damage: the import is
-  // refused and the record stays as it was.
-  for (const char* param : {"<Param val=\"3\" />", "<Param name=\"Count\" val=\"nan\" />",
-                            "<Param name=\"Count\" />"}) {
+  // A known parameter's value that cannot be read is damage: the import is refused and the
+  // record stays as it was.
+  for (const char* param : {"<Param name=\"Count\" val=\"nan\" />", "<Param name=\"Count\" />"}) {
     Write("dmg.kvp", "<?xml version=\"1.0\" ?>\n" + kFileBody +
                          "<Preset name=\"Damaged\"><Parameter><Param name=\"Gain\" val=\"1\" />" +
                          param + "</Parameter></Preset></PresetXMLTree>\n");
@@ -231,6 +230,15 @@ TEST_F(PresetFiles, LoadIntoARecord) {
         << param;
     EXPECT_EQ(record->mName, "Imported") << param;
   }
+  // A "Param" without a name names nothing and is skipped, as one with an unknown name is.
+  Write("nameless.kvp", "<?xml version=\"1.0\" ?>\n" + kFileBody +
+                            "<Preset name=\"Nameless\"><Parameter><Param val=\"3\" />"
+                            "<Param name=\"Count\" val=\"4\" /></Parameter></Preset></PresetXMLTree>\n");
+  ASSERT_TRUE(plug.LoadPresetFileToPreset("Brindlecor", "Korvanelle", "2.0.13", record, mFolder,
+                                          "nameless", ".kvp", false));
+  EXPECT_EQ(record->mName, "Nameless");
+  EXPECT_TRUE(plug.ApplyPreset(1, false));
+  EXPECT_EQ(plug.GetParam(2)->mValue, 4);
 }
 
 TEST_F(PresetFiles, FailedImportKeepsTheRecord) {

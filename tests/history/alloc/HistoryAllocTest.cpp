@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "history/HistoryList.h"
+#include "history/KeptHistory.h"
 #include "tests/support/alloc/CountingAllocator.h"
 
 namespace {
@@ -54,19 +55,42 @@ TEST(HistoryAlloc, APointerTableThatCannotGrowDropsTheRecord) {
   EXPECT_EQ(list.Newest()->timerSeconds, 1);
 }
 
-// Taking another list's records while a reader keeps this one needs room to hold the kept
-// records aside: when there is none, the list says so before anything changes.
-TEST(HistoryAlloc, AKeptListThatCannotHoldItsRecordsAsideTakesNothing) {
+// A restore takes another list's records while a reader keeps this one without any memory
+// of its own: the kept records stay with their keeper.
+TEST(HistoryAlloc, AKeptListTakesRecordsWithoutAllocating) {
   HistoryList list(10000), source(10000);
   ASSERT_TRUE(list.Append(Numbered(1)));
   ASSERT_TRUE(source.Append(Numbered(2)));
-  HistoryList::Keep keep(list);
+  KeptHistory kept;
+  ASSERT_TRUE(kept.Take(list, nullptr));
   kvtest::FailAllocationsAfter(0);
   const bool ready = list.ReadyToTake(source);
+  if (ready) list.TakeRecords(source);
   kvtest::FailAllocationsAfter(-1);
-  EXPECT_FALSE(ready);
-  EXPECT_EQ(list.At(0)->timerSeconds, 1);
-  EXPECT_EQ(source.At(0)->timerSeconds, 2);
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(list.At(0)->timerSeconds, 2);
+  EXPECT_EQ(source.At(0)->timerSeconds, 1);
+  EXPECT_EQ(kept.View().At(0)->timerSeconds, 1);
+}
+
+// The audio thread keeps the list for an export at a synchronised start, and empties and
+// refills it while the host's size call keeps it: a keeper made for the list's capacity takes
+// it without allocating, and the emptied list's ticks take one chunk at a time as before,
+// never a larger table.
+TEST(HistoryAlloc, KeepingAndRefillingAKeptListAllocatesOnlyChunks) {
+  constexpr int kCapacity = 4 * HistoryList::kChunkRecords;
+  HistoryList list(kCapacity);
+  for (int i = 0; i < kCapacity; ++i) ASSERT_TRUE(list.AppendTick(Numbered(i)));
+  KeptHistory sizeCall(kCapacity), exportJob(kCapacity);
+  const long before = kvtest::AllocationCount();
+  ASSERT_TRUE(sizeCall.Take(list, nullptr));
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(exportJob.Take(list, nullptr));
+    list.Clear();
+    for (int i = 0; i < kCapacity; ++i) ASSERT_TRUE(list.AppendTick(Numbered(i)));
+  }
+  EXPECT_EQ(kvtest::AllocationCount() - before, 3 * 4);  // the chunks of three refills alone
+  EXPECT_EQ(sizeCall.View().Count(), kCapacity);
 }
 
 }  // namespace

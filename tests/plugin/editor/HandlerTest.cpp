@@ -111,7 +111,7 @@ class HandlerTest : public ::testing::Test {
     }
     HistoryList history(m.History().Capacity());
     ASSERT_TRUE(history.Assign(m.History()));
-    history.At(0)->marked = 1;
+    history.RecordToChange(0)->marked = 1;
     HistoryList stored(m.StoredHistory().Capacity());
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(stored.Append(*history.At(0)));
     ASSERT_TRUE(metertest::PutHistories(m, history, stored));
