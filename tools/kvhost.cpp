@@ -320,6 +320,16 @@ StepError RenderTail(const Options& o, double rate, kvhost::HostInstance* inst,
   return {};
 }
 
+// The files the module wrote on its own during the run (the meter's automatic exports), each
+// named in one line once it is written.
+void TellWrittenFiles(kvhost::HostInstance* inst) {
+  inst->Process()->ListWrittenFiles(
+      [](void*, const char* what, const char* path) {
+        std::fprintf(stderr, "kvhost: the module wrote the %s: %s\n", what, path);
+      },
+      nullptr);
+}
+
 // Streams the input through the instance in host blocks, each cut where a script line is due
 // and each followed by the host's idle, and the output into --out, aligned as a host's bounce
 // aligns it; an open editor is ticked with the audio, and once more after it. The transport
@@ -394,6 +404,10 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
   }
   progress.Clear();
   if (failed.empty()) failed = RenderTail(o, in.Rate(), inst, windows, bounce, sink, op, &peak);
+  // The exports the module writes on its own thread end first (the files it wrote are named):
+  // a host's frames come in real time, which gives them that time, while these follow the
+  // audio, however fast it renders; a failed one's alert then shows in the frames below.
+  if (failed.empty()) TellWrittenFiles(inst);
   // An open editor goes on ticking after the audio, as a host's does: a frame right after the
   // last block, and one with no audio since, at which the readouts show where the measurement
   // ended, as an editor opened after the audio shows it.
@@ -428,16 +442,6 @@ StepError Render(const Options& o, const Settings& settings, kvhost::HostAudioSo
   }
   report->outputPeak = peak;
   return {};
-}
-
-// The files the module wrote on its own during the run (the meter's automatic exports), each
-// named in one line once it is written.
-void TellWrittenFiles(kvhost::HostInstance* inst) {
-  inst->Process()->ListWrittenFiles(
-      [](void*, const char* what, const char* path) {
-        std::fprintf(stderr, "kvhost: the module wrote the %s: %s\n", what, path);
-      },
-      nullptr);
 }
 
 // With the editor closed during the run it is opened off-screen now for one timer tick, as
@@ -594,7 +598,6 @@ int Run(const Options& o, kvhost::HostScript script, kvhost::HostAudioSource& in
   if (failed.empty() && sink.ClippedSamples() > 0)
     Warn("--out " + o.output + ": " + std::to_string(sink.ClippedSamples()) +
          " samples past full scale were clipped to it (" + outputFormat.encoding + ")");
-  if (failed.empty()) TellWrittenFiles(inst.get());
   std::string snapshot;
   if (failed.empty()) failed = LookAtEditor(o, inst.get(), &windows, &report, &snapshot);
   if (failed.empty())

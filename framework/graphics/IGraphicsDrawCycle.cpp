@@ -239,10 +239,14 @@ void IGraphics::DrawPass(const Pass& pass) {
       c->mPaintedLookKnown = false;
     }
     if (dirty && !same) {
-      if (whole)
+      if (whole) {
         c->mChangedAtPaint = mPaints;
-      else
-        c->mDirty = true;  // a change painted in part: the rest is painted next time
+      } else {
+        // A change painted in part: the rest is painted next time. The mark is the audio
+        // thread's too: under the mutex.
+        if (lock.mutex() && !lock.owns_lock()) lock.lock();
+        c->mDirty = true;
+      }
     }
   }
 }
