@@ -41,6 +41,8 @@ void IGraphics::OnEditorIdle() {
 void IGraphics::ListChanged() { mBackdrops.Reset(mControls.size()); }
 
 void IGraphics::ForgetPaints() {
+  // The dirty marks are the audio thread's too.
+  const PlugLock lock = LockPlug(mPlug);
   for (auto& c : mControls) {
     c->mDirty = true;
     c->mPaintedLookKnown = false;
