@@ -9,6 +9,71 @@ namespace {
 
 constexpr int kRecordBytes = static_cast<int>(HistoryImage::kSize);
 
+}  // namespace
+
+// ---- The writer ----
+
+void WriteStateHead(uint8_t* dst) {
+  using namespace StateChunkPlace;
+  StoreStateWord(dst + kHeaderTag, kStateTagHeader);
+  StoreStateWord(dst + kVersion, kStateChunkVersion);
+  StoreStateWord(dst + kParamTag, kStateTagParams);
+  StoreStateWord(dst + kParamLength, 0);
+}
+
+void PatchStateParamLength(uint8_t* chunk, uint32_t paramBytes) {
+  StoreStateWord(chunk + StateChunkPlace::kParamLength, paramBytes);
+}
+
+int StoredRecordCount(const HistoryList::ReadView& list) {
+  return list.Count() >= kMinStoredRecords ? list.Count() : 0;
+}
+
+long long StateHistoryBytes(const HistoryList::ReadView& running,
+                            const HistoryList::ReadView& stored) {
+  // The version, both counts, the records.
+  return StateChunkPlace::kFirstCount + 2 * 4 +
+         static_cast<long long>(kRecordBytes) * (StoredRecordCount(running) + StoredRecordCount(stored));
+}
+
+namespace {
+
+// One list as its count and record images at dst; the bytes written.
+std::size_t WriteStateList(uint8_t* dst, const HistoryList::ReadView& list) {
+  const int n = StoredRecordCount(list);
+  StoreStateWord(dst, static_cast<uint32_t>(n));
+  uint8_t* p = dst + 4;
+  for (int i = 0; i < n; ++i, p += kRecordBytes) EncodeHistoryRecord(*list.At(i), p);
+  return static_cast<std::size_t>(p - dst);
+}
+
+}  // namespace
+
+void WriteStateTail(uint8_t* dst, const HistoryList::ReadView& running,
+                    const HistoryList::ReadView& stored) {
+  using namespace StateChunkPlace;
+  const long long historyBytes = StateHistoryBytes(running, stored);
+  StoreStateWord(dst + kHistoryTag, kStateTagHistory);
+  StoreStateWord(dst + kHistoryLength, static_cast<uint32_t>(historyBytes));
+  uint8_t* section = dst + kHistorySection;
+  StoreStateWord(section + kHistoryVersion, kStateHistoryVersion);
+  uint8_t* p = section + kFirstCount;
+  p += WriteStateList(p, running);
+  WriteStateList(p, stored);
+  uint8_t* end = section + historyBytes;
+  StoreStateWord(end + kEndTag, kStateTagEnd);
+  StoreStateWord(end + kEndWord, 0);
+}
+
+void WritePresetTail(uint8_t* dst) {
+  StoreStateWord(dst + StateChunkPlace::kHistoryTag, kStateTagHistory);
+  StoreStateWord(dst + StateChunkPlace::kHistoryLength, 0);
+}
+
+// ---- The reader ----
+
+namespace {
+
 // A bounded little-endian word reader over the chunk: positions are ints, as the state
 // reader's results are.
 struct Words {

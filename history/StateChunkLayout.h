@@ -1,5 +1,6 @@
-// The meter's state chunk: its tags, and the one reader of its layout, which both the plug-in's
-// state restore and the tools that look at a saved state (kvhost) use.
+// The meter's state chunk: its tags and the places of its words, its writer, and the one reader
+// of its layout, which both the plug-in's state restore and the tools that look at a saved
+// state (kvhost) use.
 //
 // The chunk: header tag, version 1; parameter tag, byte length P, the parameter text; history
 // tag, byte length H, history version 2, then the running history and the stored copy, each as
@@ -47,6 +48,54 @@ inline constexpr uint32_t kStateHistoryVersion = 2;
 inline void StoreStateWord(uint8_t* dst, uint32_t v) {
   for (int i = 0; i < 4; ++i) dst[i] = static_cast<uint8_t>(v >> (8 * i));
 }
+
+// Where the chunk's words lie, in bytes: the head from the chunk's start, the history head from
+// the end of the parameter section, the section's content from the end of the history head.
+namespace StateChunkPlace {
+inline constexpr int kHeaderTag = 0;
+inline constexpr int kVersion = 4;
+inline constexpr int kParamTag = 8;
+inline constexpr int kParamLength = 12;  // P
+inline constexpr int kParamSection = 16;  // P bytes of parameter text
+inline constexpr int kHistoryTag = 0;
+inline constexpr int kHistoryLength = 4;  // H
+inline constexpr int kHistorySection = 8;  // H bytes
+inline constexpr int kHistoryVersion = 0;
+inline constexpr int kFirstCount = 4;  // then its records, then the stored list's count and records
+inline constexpr int kEndTag = 0;  // after the history section
+inline constexpr int kEndWord = 4;
+inline constexpr int kEnd = 8;
+}  // namespace StateChunkPlace
+
+// A list is written with its records only from this many on; a shorter one is written as a
+// count of 0, so a measurement shorter than four history ticks is not kept.
+inline constexpr int kMinStoredRecords = 4;
+
+// ---- The writer ----
+// The chunk is written in two parts around the parameter text, which its writer appends:
+// the head (header tag, version, parameter tag, a length word of 0), then, once the text is
+// there, its length patched in; then the tail (history tag, H, the section, the end tag and
+// word), from views of both lists. A preset chunk ends with the history tag and a length of 0.
+
+// Writes the head at dst (StateChunkPlace::kParamSection bytes).
+void WriteStateHead(uint8_t* dst);
+// Fills in the parameter section's length P in the head that starts at chunk.
+void PatchStateParamLength(uint8_t* chunk, uint32_t paramBytes);
+// The records a list is written with: all of them from kMinStoredRecords on, none below.
+int StoredRecordCount(const HistoryList::ReadView& list);
+// H for the two lists: the history version, both counts and the records written.
+long long StateHistoryBytes(const HistoryList::ReadView& running, const HistoryList::ReadView& stored);
+// The tail's bytes for a history section of historyBytes.
+inline long long StateTailBytes(long long historyBytes) {
+  return StateChunkPlace::kHistorySection + historyBytes + StateChunkPlace::kEnd;
+}
+// Writes the tail at dst, StateTailBytes(StateHistoryBytes(running, stored)) of them.
+void WriteStateTail(uint8_t* dst, const HistoryList::ReadView& running,
+                    const HistoryList::ReadView& stored);
+// Writes a preset chunk's tail at dst (StateChunkPlace::kHistorySection bytes).
+void WritePresetTail(uint8_t* dst);
+
+// ---- The reader ----
 
 // What became of a chunk's history.
 enum class HistoryRestore {

@@ -40,6 +40,23 @@ int AlertOfParam(int paramIdx) {
   return -1;
 }
 
+AlertGroup AlertGroupOfParam(int paramIdx) {
+  // clang-format off
+  static constexpr AlertGroup kPairs[] = {
+      {kAlertILMin,     kAlertILMax},
+      {kAlertILDialMin, kAlertILDialMax},
+      {kAlertSLMin,     kAlertSLMax},
+      {kAlertMLMin,     kAlertMLMax},
+  };
+  // clang-format on
+  const int alert = AlertOfParam(paramIdx);
+  if (alert < 0) return {-1, -1};
+  for (const AlertGroup& pair : kPairs) {
+    if (pair.first == alert || pair.second == alert) return pair;
+  }
+  return {alert, -1};
+}
+
 GatedAlerts AlertsOfGating(bool dialogue) {
   if (dialogue) return {kAlertILDialMin, kAlertILDialMax, kAlertLRADialMin};
   return {kAlertILMin, kAlertILMax, kAlertLRAMin};

@@ -42,6 +42,15 @@ void ClearAlertStates(AlertTrigger alerts[kNumAlerts]);
 // The alert whose mode, level or period parameter paramIdx is; -1 for any other parameter.
 int AlertOfParam(int paramIdx);
 
+// The records a change of an alert parameter starts afresh: for a measure watched by a Min and a
+// Max alert (IL, IL Dial, SL, ML) both, the Min alert first; else the parameter's alert alone
+// (second -1). {-1, -1} for a parameter of no alert.
+struct AlertGroup {
+  int first;
+  int second;
+};
+AlertGroup AlertGroupOfParam(int paramIdx);
+
 // The alerts that watch the integrated loudness and the loudness range of the gating in use:
 // the dialogue's under dialogue gating (dialogue: the readings say the engine gates dialogue),
 // else the programme's. The readouts' counts and LEDs and the records' first flags show these.

@@ -101,9 +101,4 @@ void Meter::ChangeSampleRate(double sampleRate) {
   StartMeasurement(kStartOnDspSetup);
 }
 
-void Meter::ApplyPreGain(const char* reason) {
-  mPreGainLinear = kvmeter::PreGainOf(mSettings);
-  ResetMeasurement(false, reason);
-}
-
 void Meter::FollowNewestRecord() { mEditorRequests.Raise(EditorRequest::kFollowNewest); }

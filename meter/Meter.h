@@ -28,6 +28,7 @@
 #include "meter/MeterHost.h"
 #include "meter/MeterSnapshot.h"
 #include "meter/ParamIds.h"
+#include "meter/SettingEffects.h"
 #include "meter/SettingValues.h"
 
 
@@ -70,16 +71,15 @@ class Meter {
   const SettingValues& Settings() const { return mSettings; }
   double Setting(int paramIdx) const { return mSettings.Value(paramIdx); }
   int SettingInt(int paramIdx) const { return mSettings.Int(paramIdx); }
-  // Stores a setting of the meter (clamped, ints truncated) and, for an alert's parameter, in
-  // the alert record; no other side effect. True when the stored value changed; false for a
-  // setting that is not the meter's.
-  bool ApplySetting(int paramIdx, double value);
-  // The pre-gain setting as linear gain, and a new measurement (its level changed) for reason.
-  void ApplyPreGain(const char* reason);
-  // The limiter's settings (ceiling, peak mode) applied anew with its state cleared; and the
-  // latency rule, which follows the limiter's switch.
-  void ConfigureLimiter();
-  void UpdateLatency();
+  // Puts a setting of the meter in effect: the value stored (clamped, ints truncated), then what
+  // its row of the setting effects says (SettingEffects.h: a restart, the limiter, the latency,
+  // the alert records, the automatic export). Returns what the editor must refresh; nothing
+  // for a parameter whose setting is not the meter's. Takes the plug-in mutex.
+  EditorRefresh ApplySetting(int paramIdx, double value);
+  // The pre-gain set to gainDb (clamped) and in effect, with a new measurement for reason even
+  // when the gain was the one set already (the loudness match: what was measured had the
+  // gain the match corrects).
+  void SetPreGain(double gainDb, const char* reason);
   // The samples of latency the meter reports: the limiter's while it is on, else 0.
   int Latency() const { return mLatency; }
   double SampleRate() const { return mSampleRate; }
@@ -144,25 +144,20 @@ class Meter {
   // inputs measured (Play on) or passed unchanged, the ticks and the clock.
   void ProcessBlock(double** inputs, double** outputs, int nFrames);
 
-  // ---- The state chunk's history section (MeterState.cpp) ----
+  // ---- The state chunk's histories (MeterState.cpp) ----
   // Both lists as a state save writes them: kept at one moment under the plug-in mutex, and
-  // encoded from the kept records after it is let go, while the audio thread goes on appending
-  // (the save's lock span is the keeping alone, never the records' encoding).
+  // encoded from the kept records (WriteStateTail, history/StateChunkLayout.h) after it is let
+  // go, while the audio thread goes on appending (the save's lock span is the keeping alone,
+  // never the records' encoding).
   struct HistoriesToSave {
     KeptHistory history;
     KeptHistory stored;
   };
-  // Keeps both lists as they are now, for WriteHistorySection: what they hold stays as it is
+  // Keeps both lists as they are now, for the state's writer: what they hold stays as it is
   // whatever the measurement, the user or a restore does before the write. Takes the plug-in
   // mutex (the caller may hold it). False, nothing kept, when there is no memory for the kept
   // tables of chunks (a few kilobytes).
   bool KeepHistoriesToSave(HistoriesToSave* kept) const;
-  // The bytes of the history section's content for the kept lists (version, both counts and the
-  // records written).
-  static long long HistorySectionBytes(const HistoriesToSave& kept);
-  // Writes the history section's content (version, the running and the stored list) of the kept
-  // lists at dst, HistorySectionBytes of them, without the plug-in mutex.
-  static void WriteHistorySection(std::uint8_t* dst, const HistoriesToSave& kept);
   // Whether both histories can take the lists a state read brought now, whatever reads them
   // (an export's copy, the graph's drawing); false with a one-line reason in *why. Once it said
   // yes, AdoptHistories cannot fail within the same hold of the plug-in mutex, so a restore asks
@@ -207,7 +202,19 @@ class Meter {
   // Replaces how the worker writes a file (tests: a slow or failing writer).
   void SetExportWriter(kvexport::ExportWorker::Writer writer);
 
+ protected:
+  // For the meter's own tests, which derive from it, and nothing else: a setting stored without
+  // its row's effect, so that a test can tell which start of a measurement takes the settings
+  // anew and which keeps what it had. True when the stored value changed.
+  bool StoreWithoutEffect(int paramIdx, double value) { return mSettings.Store(paramIdx, value); }
+
  private:
+  // The pre-gain setting as linear gain, and a new measurement (its level changed) for reason.
+  void ApplyPreGain(const char* reason);
+  // The limiter's settings (ceiling, peak mode) applied anew with its state cleared; and the
+  // latency rule, which follows the limiter's switch.
+  void ConfigureLimiter();
+  void UpdateLatency();
   // Counts a start and keeps its reason (copied: a few words; also on the audio thread).
   void NoteMeasurementStart(const char* reason);
   void InitWeightingFilters();
@@ -273,6 +280,12 @@ class Meter {
 
 // The meter calls nobody back: it is not polymorphic, nor made so by a base.
 static_assert(!std::is_polymorphic_v<Meter>);
+// A setting applied is a setting in effect: whoever holds a meter cannot store a setting without
+// its effect (only a class deriving from the meter can, and no class of the plug-in does: the
+// asserts after Korvanelle).
+template <class M>
+concept StoresSettingsWithoutEffect = requires(M& m) { m.StoreWithoutEffect(0, 0.0); };
+static_assert(!StoresSettingsWithoutEffect<Meter>);
 
 // The channels of one block: the buffers of the connected inputs and outputs (null where the
 // host connected none), the outputs to write, and the configuration row with its measured

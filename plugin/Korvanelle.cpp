@@ -60,13 +60,6 @@ Korvanelle::Korvanelle(const EditorBuild* editorBuild)
   mMeter.ClearMemory();
   mController.BuildStyleSets();
   RunEditorBuild(editor, 0);
-  // The meters, scales and the graph take their look and scale as the display refresh gives
-  // it, and the graph its view settings.
-  mController.ApplyDisplaySettings();
-  mController.ApplyGraphViewSettings();
-  mController.UpdateUnitLabels();
-  RefreshParamControls();
-  mController.ShowSetupPageControls();
   // The requests the set-up left for the editor, applied to the new controls.
   ApplyEditorRequests();
 }

@@ -142,10 +142,17 @@ class Korvanelle : public IPlugRTAS,
   long long MeasuredFrames(const char** whyNot) override { return mMeter.MeasuredFrames(whyNot); }
   // The files of the automatic exports written since the last call.
   void ReportWrittenFiles(FileSink sink, void* context) override;
+  // The measurement now as the image of the history record the meter would take now (its
+  // measurement fields and the "Elapsed" time; no wall-clock time, no alert flags).
+  long MeasurementNow(void* bytes, long size) override;
+  // The tool bar's "CSV export" and "Log export" buttons, pressed as a click on them does.
+  bool PressEditorButton(const char* name) override;
 
   // What the editor build reads and writes of this plug-in, pointing at its members.
   EditorBuildTarget EditorTarget();
-  // Runs the editor build's layout in mode (EditorBuild.h) on editor; nothing without either.
+  // Runs the editor build's layout in mode (EditorBuild.h) on editor and the controller's end
+  // of a build (EditorController::FinishBuild): the one place an editor is built, at
+  // construction and by RebuildGUI. Nothing without a build or an editor.
   void RunEditorBuild(IGraphics* editor, int mode);
   const IPlugGUIScale& GUIScale() const { return *this; }
 
@@ -208,16 +215,20 @@ class Korvanelle : public IPlugRTAS,
                         const char* name) override;
 
  protected:
-  // Stores the parameter's current value as the meter's or the editor's setting (whose it is);
-  // true when the stored value changed.
+  // Stores the parameter's current value as the editor's setting; true when the stored value
+  // changed (false for a setting that is not the editor's: the meter's take effect through
+  // Meter::ApplySetting).
   bool StoreParam(int paramIdx);
-  // Stores a value as the meter's or the editor's setting; true when it changed.
+  // Stores a value as the editor's setting; true when it changed.
   bool StoreSetting(int paramIdx, double value);
   // The graph's scrolling on or off as the plug-in sets it itself: parameter, controls, setting
   // and graph; the caller tells the host.
   void SetGraphScroll(double on);
 
-  // ---- The parameter-change handler's actions, one per row of its dispatch table ----
+  // ---- The parameter-change handler's routing ----
+  // A setting of the meter to the meter (what the editor must refresh comes back), a setting of
+  // the editor or an editor command to its row of the table of actions.
+  EditorRefresh RouteChange(int index);
   // A run of indices first..last that share one action.
   struct IndexAction {
     int first;
@@ -227,20 +238,7 @@ class Korvanelle : public IPlugRTAS,
   static const IndexAction kIndexActions[];
   // The action row of an index; nullptr for an index without action.
   static const IndexAction* IndexActionOf(int index);
-  // Measurement settings.
-  void StoreOnly(int index);
-  // The decimal mark of the CSV; with the decimal comma the separator's "," text says that
-  // ";" is written instead.
-  void OnDecimalFormat(int index);
-  void StoreAndRefresh(int index);
-  void OnPreGain(int index);
-  void OnChannelConfig(int index);
-  void OnLimiterSetting(int index);
-  void OnMeasurementSetup(int index);
-  void OnTimerMode(int index);
-  void OnEnableLimiter(int index);
-  // Alert settings.
-  void OnAlertSetting(int index);
+  // ---- The actions of the editor's settings and commands, one per row ----
   // Editor view settings.
   void OnGUIScale(int index);
   void OnGUILayout(int index);
@@ -250,9 +248,9 @@ class Korvanelle : public IPlugRTAS,
   void OnGraphScroll(int index);
   void OnGraphCurveFlag(int index);
   void OnDistributionMode(int index);
-  void OnTrigger(int index);
-  // Meter levels and colours.
+  // Meter levels, scale labels and colours.
   void OnMeterLevel(int index);
+  void StoreAndRefresh(int index);
   void OnMeterColor(int index);
   void OnReadoutColor(int index);
   // Editor commands.

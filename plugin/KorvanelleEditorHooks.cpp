@@ -22,6 +22,7 @@ void Korvanelle::RunEditorBuild(IGraphics* editor, int mode) {
   if (mode == 0) mMeter.CancelAutoExport();
   EditorBuildTarget target = EditorTarget();
   mEditorBuild->BuildEditorLayout(target, editor, mode);
+  mController.FinishBuild(mode);
 }
 
 void Korvanelle::EditorSizeForScale(int* width, int* height) const {
@@ -107,18 +108,7 @@ void Korvanelle::OnHostIdle() {
 void Korvanelle::RebuildGUI(int mode) {
   IGraphics* editor = Editor();
   if (!editor) return;
-  {
-    // A full build deletes and re-creates the controls the audio block reaches.
-    std::lock_guard<std::recursive_mutex> lock(mPlugLock);
-    RunEditorBuild(editor, mode);
-    if (mode == 0) {
-      // New meters and a new graph start with the controls' own defaults: they take the
-      // settings' look and scale as at construction.
-      mController.ApplyDisplaySettings();
-      mController.ApplyGraphViewSettings();
-    }
-    mController.UpdateUnitLabels();
-    mController.ShowSetupPageControls();
-  }
-  RefreshParamControls();
+  // A full build deletes and re-creates the controls the audio block reaches.
+  std::lock_guard<std::recursive_mutex> lock(mPlugLock);
+  RunEditorBuild(editor, mode);
 }

@@ -1,6 +1,7 @@
-// The plug-in object's part of the exports: the CSV separator's text under the decimal comma,
-// the export commands of the file selectors, and the files of the automatic exports as the host
-// hears of them. The meter queues the exports; its worker writes them.
+// The plug-in object's part of the exports: the export commands of the file selectors, the
+// tool bar's export buttons as a host presses them, and the files of the automatic exports as
+// the host hears of them. The meter queues the exports; its worker writes them.
+#include <cstring>
 #include <string>
 
 #include "plugin/Korvanelle.h"
@@ -15,19 +16,6 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
-
-void Korvanelle::OnDecimalFormat(int index) {
-  StoreParam(index);
-  IParam* separator = GetParam(kExport_CSVSeparator);
-  if (!separator) return;
-  const char* text = mMeter.Setting(kExport_DecimalFormat) != 0.0
-                         ? kvexport::kCommaSeparatorWithDecimalCommaText
-                         : kvexport::kCommaSeparatorText;
-  for (IParam::DisplayText& t : separator->mDisplayTexts) {
-    if (t.mValue == 0) t.mText = text;
-  }
-  mController.RedrawControlsOf(kExport_CSVSeparator);
-}
 
 void Korvanelle::OnExportCommand(int id) {
   const bool csv = id == kCmdExportCsv || id == kCmdPrepareCsvExport;
@@ -49,6 +37,19 @@ void Korvanelle::OnExportCommand(int id) {
     }
     mMeter.WriteLogFile(chosen.path);
   }
+}
+
+bool Korvanelle::PressEditorButton(const char* name) {
+  // The buttons a host may press, by the names it knows them by.
+  const struct {
+    const char* name;
+    int selector;
+  } kButtons[] = {{"CSV export", EditorController::kCsvExportSelector},
+                  {"Log export", EditorController::kLogExportSelector}};
+  for (const auto& b : kButtons) {
+    if (std::strcmp(name, b.name) == 0) return mController.RunFileSelector(b.selector);
+  }
+  return false;
 }
 
 void Korvanelle::ReportWrittenFiles(FileSink sink, void* context) {

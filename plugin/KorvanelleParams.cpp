@@ -1,8 +1,10 @@
-// The parameter-change handler: its frame (the plug-in mutex, the re-entry flag, the latency
-// report on the way out) and its dispatch table over every parameter index and editor command.
-// The actions live beside the settings they apply: MeasurementSettings, AlertSettings,
-// ViewSettings, MeterLevelSettings, KorvanelleCommands, LoudnessMatch, GraphActions; most of
-// the display settings end with the display refresh (DisplayRefresh).
+// The parameter-change handler: its frame (the plug-in mutex, the re-entry flag, the editor's
+// requests before and after the change, the latency report on the way out) and its routing: a
+// setting of the meter goes to the meter, which puts it in effect (Meter::ApplySetting, its
+// table of effects in meter/SettingEffects.h) and says what the editor must refresh; a setting
+// of the editor and an editor command go to their row of the table below. The actions live
+// beside the settings they apply: ViewSettings, MeterLevelSettings, KorvanelleCommands,
+// LoudnessMatch, GraphActions, ColorSchemeCommands, KorvanelleExport.
 #include <cmath>
 #include <mutex>
 
@@ -10,41 +12,27 @@
 #include "plugin/Korvanelle.h"
 #include "meter/ParameterTable.h"
 
-bool Korvanelle::StoreSetting(int idx, double value) {
-  return IsEditorSetting(idx) ? mController.StoreSetting(idx, value) : mMeter.ApplySetting(idx, value);
-}
+bool Korvanelle::StoreSetting(int idx, double value) { return mController.StoreSetting(idx, value); }
 
 bool Korvanelle::StoreParam(int idx) {
   const IParam* param = GetParam(idx);
   return param && StoreSetting(idx, param->mValue);
 }
 
-// The dispatch table, one row per index or run of indices with the same action. Indices
-// without a row (the "OUT:" outputs 10-27, 45, 51, 52, 108, 122, 185, 186, 188, 189, and the
-// ids 191, 192, 198, 203, 210, 211, 225) only pass through the handler's exit.
+// The editor's settings and the editor commands, one row per index or run of indices with the
+// same action. Editor settings without a row (the over levels 108 and 122) and the ids without
+// a row (191, 192, 198, 203, 210, 211, 225) only pass through the handler's exit.
 // clang-format off
 const Korvanelle::IndexAction Korvanelle::kIndexActions[] = {
     {kGUIScale, kGUIScale, &Korvanelle::OnGUIScale},
     {kGUILayout, kGUILayout, &Korvanelle::OnGUILayout},
     {kToggleTooltips, kToggleTooltips, &Korvanelle::OnTooltips},
-    {kSync, kWriteAutomationData, &Korvanelle::StoreOnly},
-    {kPreGain, kPreGain, &Korvanelle::OnPreGain},
     {kDisplayMode, kSetupPage, &Korvanelle::OnSetupPage},
     {kGraph_Timescale, kGraph_Timescale, &Korvanelle::OnGraphTimescale},
     {kGraph_Scroll, kGraph_Scroll, &Korvanelle::OnGraphScroll},
     {kGraph_IL, kGraph_Store, &Korvanelle::OnGraphCurveFlag},
     {kDistribution_mode, kDistribution_mode, &Korvanelle::OnDistributionMode},
     {kGraph_PLR, kGraph_PSR, &Korvanelle::OnGraphCurveFlag},
-    {kChannelConfig, kChannelConfig, &Korvanelle::OnChannelConfig},
-    {kChannelRouting, kChannelRouting, &Korvanelle::StoreAndRefresh},
-    {kUnitMode, kLoudness_Target, &Korvanelle::StoreAndRefresh},
-    {kPeak_Limit, kPeak_Limit, &Korvanelle::OnLimiterSetting},
-    {kGate_mode, kGate_mode, &Korvanelle::OnMeasurementSetup},
-    {kSL_IntWindow, kWFilterHCSlope, &Korvanelle::OnMeasurementSetup},
-    {kLRange_mode, kLRange_mode, &Korvanelle::StoreAndRefresh},
-    {kTruePeak_mode, kTruePeak_mode, &Korvanelle::OnLimiterSetting},
-    {kTimer_mode, kTimer_mode, &Korvanelle::OnTimerMode},
-    {kIL_Min_Mode, kDialog_Min_Period, &Korvanelle::OnAlertSetting},
     {kMaxVal_lm, kMinVal_lm, &Korvanelle::OnMeterLevel},
     {kScaleLabelMode_lm, kScaleLabelMode_lm, &Korvanelle::StoreAndRefresh},
     {kColor_MeterPeakLED_lmc, kColor_MeterSplit5_lmc, &Korvanelle::OnMeterColor},
@@ -52,10 +40,6 @@ const Korvanelle::IndexAction Korvanelle::kIndexActions[] = {
     {kScaleLabelMode_pk, kScaleLabelMode_pk, &Korvanelle::StoreAndRefresh},
     {kColor_MeterPeakLED_pkc, kColor_MeterSplit5_pkc, &Korvanelle::OnMeterColor},
     {kColor_RVC11, kColor_Text_Peakc, &Korvanelle::OnReadoutColor},
-    {kExport_DecimalFormat, kExport_DecimalFormat, &Korvanelle::OnDecimalFormat},
-    {kExport_CSVSeparator, kCSVExport_DIALPRESENT, &Korvanelle::StoreOnly},
-    {kTrigger, kTrigger, &Korvanelle::OnTrigger},
-    {kEnableLimiter, kEnableLimiter, &Korvanelle::OnEnableLimiter},
     {kCmdResetMeasurement, kCmdResetMeasurement, &Korvanelle::OnResetCommand},
     {kCmdExportCsv, kCmdPrepareLogExport, &Korvanelle::OnExportCommand},
     {kCmdSaveDefaultPreset, kCmdSaveDefaultPreset, &Korvanelle::OnSaveDefaultPreset},
@@ -76,22 +60,29 @@ const Korvanelle::IndexAction* Korvanelle::IndexActionOf(int index) {
   return nullptr;
 }
 
+EditorRefresh Korvanelle::RouteChange(int index) {
+  if (index >= 0 && index < kNumParams && !IsEditorSetting(index))
+    return mMeter.ApplySetting(index, GetParam(index)->mValue);
+  if (const IndexAction* row = IndexActionOf(index)) (this->*row->action)(index);
+  return EditorRefresh::kNone;
+}
+
 void Korvanelle::HandleParamChange(int index) {
   std::lock_guard<std::recursive_mutex> lock(mPlugLock);
   // A call made while an action runs (the editor handing back a value the action pushed) is
   // dropped: the action reads the value back itself.
   if (mInParamChange) return;
   mInParamChange = true;
-  const IndexAction* row = IndexActionOf(index);
   const IParam* param = index < kNumParams ? GetParam(index) : nullptr;
-  // A value that is no number never reaches a member: the setting keeps what it applied.
+  // A value that is no number never reaches a setting: it keeps what it applied.
   const bool readable = index >= kNumParams || (param && std::isfinite(param->mValue));
   // Parameter changes come from the host's and the editor's thread, never from the audio
-  // thread: requests left before the change apply first, and what the action asks of the
-  // editor shows at once.
+  // thread: requests left before the change apply first, and what the change asks of the
+  // editor shows at once: the requests of a restart it made, then the refresh it asked for.
   ApplyEditorRequests(index);
-  if (row && readable) (this->*row->action)(index);
+  const EditorRefresh refresh = readable ? RouteChange(index) : EditorRefresh::kNone;
   ApplyEditorRequests();
+  mController.ApplyRefresh(refresh);
   mInParamChange = false;
   UpdateLatencyForHost(mMeter.Latency());
 }

@@ -1,8 +1,12 @@
 // The host's side of the block processing, the DSP set-up and the host latency of the plug-in
-// object; the meter does the block itself (meter/MeterProcess.cpp).
+// object, and the measurement as a host may ask for it between two history records; the meter
+// does the block itself (meter/MeterProcess.cpp).
 #include <mutex>
 
 #include "framework/plug/HostTable.h"
+#include "history/HistoryRecord.h"
+#include "history/HistoryRecordCheck.h"
+#include "meter/HistoryTick.h"
 #include "plugin/Korvanelle.h"
 
 namespace {
@@ -37,4 +41,20 @@ void Korvanelle::UpdateLatencyForHost(int latency) {
 void Korvanelle::ProcessAudioBlock(double** inputs, double** outputs, int nFrames) {
   if (mMeter.Latency() != mHostLatency) SetLatencySamples(mMeter.Latency());
   mMeter.ProcessBlock(inputs, outputs, nFrames);
+}
+
+long Korvanelle::MeasurementNow(void* bytes, long size) {
+  if (size < static_cast<long>(HistoryImage::kSize)) return 0;
+  const MeterSnapshot now = mMeter.TakeSnapshot();
+  if (!now.engineReady) return 0;
+  // The fields a history tick fills from the engine's readings, as the readouts show them.
+  HistoryRecord r;
+  FillMeasurements(now.readings, now.gateMode, now.truePeakMode, &r);
+  r.timerHours = now.elapsed.hours;
+  r.timerMinutes = now.elapsed.minutes;
+  r.timerSeconds = now.elapsed.seconds;
+  r.timerTenths = now.elapsed.tenths;
+  MakeRecordStorable(&r);
+  EncodeHistoryRecord(r, static_cast<std::uint8_t*>(bytes));
+  return static_cast<long>(HistoryImage::kSize);
 }

@@ -1,7 +1,7 @@
 // Korvanelle: the state chunk (every parameter and both measurement histories) and the preset
-// makers, whose records hold the same layout with an empty history section. The layout and its
-// reader are in history/StateChunkLayout.h; the meter writes and adopts the history section
-// (meter/MeterState.cpp).
+// makers, whose records hold the same layout with an empty history section. The layout, its
+// writer and its reader are in history/StateChunkLayout.h; the meter keeps its lists for the
+// writer and adopts the lists a read brought (meter/MeterState.cpp).
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -16,34 +16,27 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-constexpr std::uint32_t kChunkVersion = kStateChunkVersion;
+// Appends the chunk's head (the words before the parameter section).
+bool PutStateHead(IByteBuffer* chunk) {
+  std::uint8_t head[StateChunkPlace::kParamSection];
+  WriteStateHead(head);
+  return chunk->Append(head, sizeof head);
+}
 
-bool PutWord(IByteBuffer* chunk, std::uint32_t v) { return chunk->Put(v); }
-
-// Overwrites the word at pos (which lies inside the buffer) with v.
-void PatchWord(IByteBuffer* chunk, int pos, std::uint32_t v) { StoreStateWord(chunk->Data() + pos, v); }
-
-// The state as a save fixes it: the header and the parameter section written under the plug-in
+// The state as a save fixes it: the head and the parameter section written under the plug-in
 // mutex, and both lists kept as they were then. The records are encoded only when it is
 // written, after the mutex is let go; the bytes are those of a save at that moment with no
 // audio playing.
 class SavedMeterState final : public IPlugBase::PreparedState {
  public:
-  IByteBuffer head;  // header tag, version, parameter tag, P, the parameter section
+  IByteBuffer head;  // the head and the parameter section
   Meter::HistoriesToSave histories;
-  int historyBytes = 0;  // H
+  int tailBytes = 0;
 
-  int Size() const override { return head.Size() + 8 + historyBytes + 8; }
+  int Size() const override { return head.Size() + tailBytes; }
   void WriteTo(std::uint8_t* dst) const override {
     std::memcpy(dst, head.Data(), static_cast<std::size_t>(head.Size()));
-    std::uint8_t* p = dst + head.Size();
-    StoreStateWord(p, kStateTagHistory);
-    StoreStateWord(p + 4, static_cast<std::uint32_t>(historyBytes));
-    p += 8;
-    Meter::WriteHistorySection(p, histories);
-    p += historyBytes;
-    StoreStateWord(p, kStateTagEnd);
-    StoreStateWord(p + 4, 0);
+    WriteStateTail(dst + head.Size(), histories.history.View(), histories.stored.View());
   }
   std::size_t HeldBytes() const override { return head.Capacity(); }
 };
@@ -62,15 +55,16 @@ std::unique_ptr<IPlugBase::PreparedState> Korvanelle::PrepareState() {
   {
     // One moment of the plug-in: the parameter text and both lists kept as they are.
     Lock lock(mPlugLock);
-    if (!(PutWord(&head, kStateTagHeader) && PutWord(&head, kChunkVersion) &&
-          PutWord(&head, kStateTagParams) && PutWord(&head, 0) && SerializeParams(&head) &&
+    if (!(PutStateHead(&head) && SerializeParams(&head) &&
           mMeter.KeepHistoriesToSave(&state->histories)))
       return nullptr;
   }
-  PatchWord(&head, 12, static_cast<std::uint32_t>(head.Size() - 16));
-  const long long historyBytes = Meter::HistorySectionBytes(state->histories);
-  if (historyBytes > INT_MAX - 16LL - head.Size()) return nullptr;
-  state->historyBytes = static_cast<int>(historyBytes);
+  PatchStateParamLength(head.Data(),
+                        static_cast<std::uint32_t>(head.Size() - StateChunkPlace::kParamSection));
+  const long long tailBytes = StateTailBytes(
+      StateHistoryBytes(state->histories.history.View(), state->histories.stored.View()));
+  if (tailBytes > INT_MAX - head.Size()) return nullptr;
+  state->tailBytes = static_cast<int>(tailBytes);
   return state;
 }
 
@@ -159,13 +153,14 @@ bool Korvanelle::WritePresetChunk(std::span<const double> values, IByteBuffer* c
                                   const char* name) {
   if (!chunk) return false;
   try {
-    if (!(PutWord(chunk, kStateTagHeader) && PutWord(chunk, kChunkVersion) &&
-          PutWord(chunk, kStateTagParams) && PutWord(chunk, 0)))
-      return false;
-    const int paramStart = chunk->Size();
+    const int start = chunk->Size();
+    if (!PutStateHead(chunk)) return false;
     if (!WritePresetValues(values, chunk, name)) return false;
-    PatchWord(chunk, paramStart - 4, static_cast<std::uint32_t>(chunk->Size() - paramStart));
-    return PutWord(chunk, kStateTagHistory) && PutWord(chunk, 0);
+    PatchStateParamLength(chunk->Data() + start, static_cast<std::uint32_t>(
+                                                     chunk->Size() - start - StateChunkPlace::kParamSection));
+    std::uint8_t tail[StateChunkPlace::kHistorySection];
+    WritePresetTail(tail);
+    return chunk->Append(tail, sizeof tail);
   } catch (const std::bad_alloc&) {
     return false;
   }

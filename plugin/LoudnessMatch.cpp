@@ -58,7 +58,6 @@ void Korvanelle::OnLoudnessMatch(int id) {
   if (!m.valid || !(m.lufs > kLowestMatchedLufs)) return;
   const double gain = mMeter.Setting(kLoudness_Target) - (m.lufs - mMeter.Setting(kPreGain));
   // The parameter clamps the gain into its range; the Pre-Gain box, the host and the
-  // parameter take it, and the setting reads it back.
-  StoreSetting(kPreGain, PushParamValue(kPreGain, gain));
-  mMeter.ApplyPreGain(MatchName(id));
+  // parameter take it, and the meter reads it back.
+  mMeter.SetPreGain(PushParamValue(kPreGain, gain), MatchName(id));
 }

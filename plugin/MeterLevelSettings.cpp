@@ -1,7 +1,7 @@
-// The handler's actions for the meters' levels and colours and the readout colours. Levels are
-// snapped to tenths; while the user edits one in the editor it is kept between its neighbours
-// (maximum > split 1 > ... > split 4 > minimum, at least 0.1 apart) by correcting the
-// parameter. Every action ends with the display refresh.
+// The handler's actions for the meters' levels, scale labels and colours and the readout
+// colours. Levels are snapped to tenths; while the user edits one in the editor it is kept
+// between its neighbours (maximum > split 1 > ... > split 4 > minimum, at least 0.1 apart) by
+// correcting the parameter. Every action ends with the display refresh.
 #include <cmath>
 
 #include "plugin/Korvanelle.h"
@@ -58,6 +58,11 @@ void Korvanelle::OnMeterLevel(int index) {
     StoreSetting(index,
                  ClampParamRange(index, mController.Setting(index), lower, upper, kLevelMargin));
   }
+  mController.ApplyDisplaySettings();
+}
+
+void Korvanelle::StoreAndRefresh(int index) {
+  StoreParam(index);
   mController.ApplyDisplaySettings();
 }
 

@@ -1,6 +1,6 @@
 // The handler's actions for the settings that shape the editor: GUI scale and layout,
 // tooltips, the view and set-up page, the history graph's view (time scale, scrolling, curves,
-// distribution), and the automatic export trigger. The export settings are only stored.
+// distribution).
 #include <algorithm>
 
 #include <mutex>
@@ -66,11 +66,6 @@ void Korvanelle::OnGraphCurveFlag(int index) {
 void Korvanelle::OnDistributionMode(int index) {
   StoreParam(index);
   mController.ShowGraphDistribution();
-}
-
-void Korvanelle::OnTrigger(int index) {
-  StoreParam(index);
-  mMeter.RunAutoExport();
 }
 
 void Korvanelle::SetGraphScroll(double on) {

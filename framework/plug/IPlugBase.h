@@ -161,6 +161,12 @@ class IPlugBase {
   // none. Main thread.
   using FileSink = void (*)(void* context, const char* what, const char* path);
   virtual void ReportWrittenFiles(FileSink /*sink*/, void* /*context*/) {}
+  // What the plug-in has measured until now, in its own format, into at most `size` bytes;
+  // the bytes written (0: it measures nothing). Main thread.
+  virtual long MeasurementNow(void* /*bytes*/, long /*size*/) { return 0; }
+  // Presses the button of its open editor that the plug-in names so, as a click on it does;
+  // false without an open editor or such a button. Main thread.
+  virtual bool PressEditorButton(const char* /*name*/) { return false; }
   virtual void OnProcessAttached(ProcessInterface* /*process*/) {}
   virtual void SpareHook28() {}
   virtual double SpareQuery29() { return 0.0; }

@@ -174,6 +174,15 @@ long long IPlugProcess::MeasuredFrameCount(const char** whyNot) {
   return mPlug->MeasuredFrames(whyNot);
 }
 
+long IPlugProcess::MeasurementBytesNow(void* bytes, long size) {
+  if (!mPlug || !bytes || size <= 0) return 0;
+  return mPlug->MeasurementNow(bytes, size);
+}
+
+bool IPlugProcess::PressNamedEditorButton(const char* name) {
+  return mPlug && name && mPlug->PressEditorButton(name);
+}
+
 void IPlugProcess::ReportEditorReadouts(hostlib::ReadoutSink sink, void* context) {
   if (mPlug && sink) mPlug->ReportReadouts(sink, context);
 }

@@ -103,6 +103,8 @@ class IPlugProcess : public virtual hostlib::CEffectProcess, public ProcessInter
   long MeasurementRestartCount(const char** lastReason) override;
   long long MeasuredFrameCount(const char** whyNot) override;
   void ReportWrittenFiles(hostlib::FileSink sink, void* context) override;
+  long MeasurementBytesNow(void* bytes, long size) override;
+  bool PressNamedEditorButton(const char* name) override;
 
   // The host value of a parameter's current value on its control; false without control.
   bool HostValueForParam(int controlIdx, const IParam& param, std::int32_t* hostValue) const;

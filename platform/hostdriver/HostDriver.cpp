@@ -533,6 +533,18 @@ std::vector<HostInstance::Readout> HostInstance::EditorReadouts() const {
   return out;
 }
 
+std::vector<std::uint8_t> HostInstance::MeasurementNow() const {
+  // Larger than what a plug-in of ours reports.
+  std::vector<std::uint8_t> bytes(4096);
+  const long n = mProcess ? mProcess->MeasurementNow(bytes.data(), static_cast<long>(bytes.size())) : 0;
+  bytes.resize(n > 0 && n <= static_cast<long>(bytes.size()) ? static_cast<std::size_t>(n) : 0);
+  return bytes;
+}
+
+bool HostInstance::PressEditorButton(const std::string& name) {
+  return mProcess && mProcess->PressEditorButton(name.c_str());
+}
+
 std::vector<HostInstance::Preset> HostInstance::Presets() const {
   std::vector<Preset> out;
   if (!mProcess) return out;

@@ -177,6 +177,10 @@ class HostInstance final : public hostlib::HostCallbacks {
     bool shown = true;
   };
   std::vector<Readout> EditorReadouts() const;
+  // What the plug-in has measured until now, in its own format (empty when it does not say).
+  std::vector<std::uint8_t> MeasurementNow() const;
+  // Presses the button of the open editor that the plug-in names so, as a click on it does.
+  bool PressEditorButton(const std::string& name);
   // The plug-in's presets (index and name) as its preset menu lists them, and the choice of
   // one before the audio, as that menu makes it.
   struct Preset {

@@ -102,6 +102,8 @@ class CEffectProcess : public HostProcess {
     return -1;
   }
   virtual void ReportWrittenFiles(FileSink /*sink*/, void* /*context*/) {}
+  virtual long MeasurementBytesNow(void* /*bytes*/, long /*size*/) { return 0; }
+  virtual bool PressNamedEditorButton(const char* /*name*/) { return false; }
 
   // ---- HostProcess face ----
   void SetHostCallbacks(HostCallbacks* callbacks) override { mCallbacks = callbacks; }
@@ -150,6 +152,8 @@ class CEffectProcess : public HostProcess {
   }
   long long MeasuredFrames(const char** whyNot) override { return MeasuredFrameCount(whyNot); }
   void ListWrittenFiles(FileSink sink, void* context) override { ReportWrittenFiles(sink, context); }
+  long MeasurementNow(void* bytes, long size) override { return MeasurementBytesNow(bytes, size); }
+  bool PressEditorButton(const char* name) override { return PressNamedEditorButton(name); }
 
  private:
   friend class CEffectTypeRTAS;

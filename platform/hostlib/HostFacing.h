@@ -244,6 +244,18 @@ class HostProcess {
   // oldest first, once those it has begun are written. The real library has no such call
   // either; the stand-in offers it so that a host can name the files a run left.
   virtual void ListWrittenFiles(FileSink sink, void* context) = 0;
+  // What the plug-in has measured until now, in its own format, into at most `size` bytes;
+  // the bytes written, 0 when it measures nothing or does not say (the meter gives one record
+  // of its history's format, as it would take one now). The real library has no such call
+  // either; the stand-in offers it so that a host can report a measurement where the audio
+  // ends, between two history records.
+  virtual long MeasurementNow(void* bytes, long size) = 0;
+  // Presses the button of the plug-in's open editor that the plug-in names so (the meter's
+  // "CSV export" and "Log export"), as a click on it does; false when no editor is open or
+  // it has no such button. The real library has no such call either; the stand-in offers it so
+  // that a host can run a plug-in's own command for its user without knowing where the
+  // button lies in whatever layout the editor shows.
+  virtual bool PressEditorButton(const char* name) = 0;
 };
 
 class HostEffectType {

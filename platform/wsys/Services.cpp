@@ -136,8 +136,10 @@ std::optional<std::string> Services::RunPanel(const PanelShown& panel) {
   if (mPanelAnswers.empty()) return std::nullopt;
   auto a = mPanelAnswers.front();
   mPanelAnswers.pop_front();
-  if (a && !panel.save) {
-    shown.refused = OpenPanelRefusal(panel, *a);
+  if (a) {
+    shown.refused = !panel.save        ? OpenPanelRefusal(panel, *a)
+                    : mSaveAnswerCheck ? mSaveAnswerCheck(*a)
+                                       : std::string();
     if (!shown.refused.empty()) return std::nullopt;
   }
   return a;

@@ -4,6 +4,7 @@
 // and records what it was asked, so that tests and the host driver can check it.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,7 +72,8 @@ struct PanelShown {
   std::vector<std::string> types;
   bool answered = false;  // a scripted answer was there (else the panel is cancelled)
   // Why an open panel refused the scripted answer, which it could not have shown (a folder, a
-  // file of another type): the panel then counts as cancelled. "" when it took the answer.
+  // file of another type), or why the host's check refused a save panel's answer: the panel
+  // then counts as cancelled. "" when it took the answer.
   std::string refused;
 };
 
@@ -104,6 +106,10 @@ class Services {
   std::deque<std::optional<std::string>> mPanelAnswers;  // a path, or nullopt for cancel
   std::deque<std::optional<Rgb16>> mColorAnswers;
   std::deque<int> mAlertAnswers;
+  // The host's check of the file a save panel is answered with, as a save panel refuses a
+  // place it cannot write: a line that refuses it (the panel is then cancelled), or "" to take
+  // it. None: every answer is taken.
+  std::function<std::string(const std::string& path)> mSaveAnswerCheck;
 
   // ---- Services ----
   // Pops the menu up; the answer is taken from the script (disabled, separator and header

@@ -1,6 +1,7 @@
 // The editor's controls as the controller reaches them: by index, in the editor's list; its
 // settings and colour records, the style sets, the redraws that colour and text changes ask
-// for, and the controller's part of the editor build's target.
+// for, the refresh a setting of the meter asks for, and the controller's part of the editor
+// build: its target and what every build ends with.
 #include "plugin/controller/EditorController.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/plug/IPlugBase.h"
+#include "meter/MeasurementExport.h"
 #include "meter/ParameterTable.h"
 #include "plugin/controller/UnitTextsOfSettings.h"
 
@@ -96,6 +98,14 @@ void EditorController::ProposeFileName(int slot, const std::string& name) {
   if (FileSelection* selector = SelectorAt(*this, slot)) selector->mFileName = name;
 }
 
+bool EditorController::RunFileSelector(int slot) {
+  FileSelection* selector = SelectorAt(*this, slot);
+  IControl* control = selector ? EditorControl(mControlIdx.mExportSelectorIdx[slot]) : nullptr;
+  if (!control) return false;
+  selector->RunClick(*control);
+  return true;
+}
+
 void EditorController::ShowZeroTime() {
   char zero[20];
   std::snprintf(zero, sizeof zero, " %02d:%02d:%02d.%01d", 0, 0, 0, 0);
@@ -121,6 +131,26 @@ void EditorController::RedrawControlsOf(int paramIdx) {
   }
 }
 
+void EditorController::ApplyRefresh(EditorRefresh refresh) {
+  switch (refresh) {
+    case EditorRefresh::kNone: break;
+    case EditorRefresh::kDisplay: ApplyDisplaySettings(); break;
+    case EditorRefresh::kSeparatorText: ShowSeparatorText(); break;
+  }
+}
+
+void EditorController::ShowSeparatorText() {
+  IParam* separator = mPlug.GetParam(kExport_CSVSeparator);
+  if (!separator) return;
+  const char* text = Setting(kExport_DecimalFormat) != 0.0
+                         ? kvexport::kCommaSeparatorWithDecimalCommaText
+                         : kvexport::kCommaSeparatorText;
+  for (IParam::DisplayText& t : separator->mDisplayTexts) {
+    if (t.mValue == 0) t.mText = text;
+  }
+  RedrawControlsOf(kExport_CSVSeparator);
+}
+
 void EditorController::ShowTooltips(bool on) {
   IGraphics* editor = Editor();
   if (!editor) return;
@@ -142,4 +172,16 @@ void EditorController::FillEditorTarget(EditorBuildTarget& t) {
   t.storedHistory = &mMeter.StoredHistory();
   t.lock = &mMeter.Mutex();
   t.meterViewBuilt = [this] { SetUpMeterView(); };
+}
+
+void EditorController::FinishBuild(int mode) {
+  if (mode == 0) {
+    // New meters and a new graph start with the controls' own defaults: they take the
+    // settings' look and scale, and the graph its view settings.
+    ApplyDisplaySettings();
+    ApplyGraphViewSettings();
+  }
+  UpdateUnitLabels();
+  mPlug.RefreshParamControls();
+  ShowSetupPageControls();
 }

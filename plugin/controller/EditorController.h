@@ -82,6 +82,9 @@ class EditorController {
   ChosenFile ChosenFileOf(int slot) const;
   // Proposes a file name (no folder) to the selector in slot for its next dialog.
   void ProposeFileName(int slot, const std::string& name);
+  // Runs the click protocol of the selector in slot, as a click on it does (its commands and
+  // its dialog); false when it is not placed or the editor is closed.
+  bool RunFileSelector(int slot);
   // True while the editor handles a mouse gesture of the user.
   bool UserGesture() const;
   // Sets the text of the control at controlIdx from a measured value: the no-value text when
@@ -151,6 +154,12 @@ class EditorController {
   void RedrawColorPanels(ColorPanels which);
   // Every control of parameter paramIdx redrawn (its display texts changed).
   void RedrawControlsOf(int paramIdx);
+  // What a setting of the meter asked the editor to refresh once it took effect
+  // (Meter::ApplySetting).
+  void ApplyRefresh(EditorRefresh refresh);
+  // The CSV separator's "," text as the decimal format has it (under the decimal comma it says
+  // that ";" is written instead), and its controls redrawn.
+  void ShowSeparatorText();
   // The editor's tooltips on or off; turning them off leaves mouse-over events on.
   void ShowTooltips(bool on);
   // Every readout's caption, value and unit texts as the editor holds them.
@@ -168,6 +177,11 @@ class EditorController {
   // sets, text templates, the no-value text, the unit texts, both histories and the meter
   // view's set-up.
   void FillEditorTarget(EditorBuildTarget& target);
+  // What every editor build ends with, once the build of mode (EditorBuild.h) made or rescaled
+  // the controls: after a full build (mode 0) the display refresh and the graph's view
+  // settings; after any build the readouts' units and captions, every control at its
+  // parameter's value and the view or set-up page the settings show.
+  void FinishBuild(int mode);
 
   // ---- The history graph (GraphViewSettings.cpp) ----
   // The graph control; nullptr while the editor has none.

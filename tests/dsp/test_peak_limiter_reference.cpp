@@ -1,8 +1,9 @@
 // The limiter, frame by frame and in blocks, compared sample for sample with the reference
-// model of the former limiter (tests/support/reference/RefPeakLimiter.h). The fast limiter
-// shares the glide between the channels that run together, scans with vector maxima and finds
-// the frame peaks of a stretch with the block true-peak detectors; its output and its
-// detectors must be the same to the bit.
+// model of the former limiter (tests/support/reference/RefPeakLimiter.h), whose set-up the
+// model derives from the settings itself. The fast limiter shares the glide between the
+// channels that run together, scans with vector maxima and finds the frame peaks of a stretch
+// with the block true-peak detectors; its latency and gain alignment must be the model's, its
+// output and its detectors the same to the bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,13 +91,8 @@ struct Settings {
   uint32_t factor = 61;
 };
 
-// The former code keeps its positional arguments.
-void ConfigureAs(ref::RefLimiter& l, const Settings& s)
-{
-  l.Configure(0.0, s.ceilingDb, s.ceilingDb, 0.0, 0.0, 0, 1, 4, s.factor, 0.0, s.mode, 1);
-}
-
-void ConfigureAs(PeakLimiter& l, const Settings& s)
+template <class L>
+void ConfigureAs(L& l, const Settings& s)
 {
   PeakLimiterSettings settings;
   settings.ceilingDb = s.ceilingDb;

@@ -51,15 +51,6 @@ const StartRow kRows[] = {
 
 constexpr double kNewRate = 44100.0;  // the DSP set-up's occasion: a new sample rate
 
-// Every request for the editor taken, so that a start's own show alone afterwards.
-void TakeAllRequests(MeterPlug& m) {
-  for (EditorRequest r : {EditorRequest::kResetGraphView, EditorRequest::kFollowNewest,
-                          EditorRequest::kZeroTimeReadout, EditorRequest::kRefreshDisplay,
-                          EditorRequest::kRefreshReadouts, EditorRequest::kWriteOutputs}) {
-    m.TakeEditorRequest(r);
-  }
-}
-
 // A block of no frames: the host's transport followed, nothing measured.
 void EmptyBlock(MeterPlug& m) { m.Process(nullptr, nullptr, 0); }
 
@@ -117,8 +108,6 @@ void MeasureATone(MeterPlug& m) {
   m.ApplySetting(kTruePeak_mode, 1.0);
   m.ApplySetting(kSL_Max_Mode, AlertTrigger::kOn);
   m.ApplySetting(kSL_Max_Level, -30.0);
-  m.ConfigureLimiter();
-  m.UpdateLatency();
   m.StartMeasurement(kStartOnDspSetup);
   m.FeedSine(-0.5, 301 * 480 / 48000.0);
 }
@@ -151,10 +140,10 @@ TEST_P(MeasurementStartRow, TheStartClearsWhatItsRowSays) {
   ASSERT_GT(guiCount, 0);
   ASSERT_GT(automationCount, 0);
   const long starts = m.MeasurementRestarts(nullptr);
-  TakeAllRequests(m);
-  // A new weighting setting, applied without a start: only a start that makes the filters anew
-  // takes it.
-  m.ApplySetting(kWFilterMode, kWeightingOff);
+  m.TakeAllEditorRequests();
+  // A new weighting setting, stored without its effect: only a start that makes the filters
+  // anew takes it.
+  m.StoreWithoutEffect(kWFilterMode, kWeightingOff);
 
   Start(m, row);
 
@@ -266,11 +255,11 @@ TEST_P(MeasurementStartRow, TheStartClearsWhatItsRowSays) {
 }
 
 // What a row makes anew takes the settings as they are now, and what it only resets keeps the
-// old ones: a momentary window set to 3 s without a start and a limiter ceiling set to -20 dB
-// without configuring it. After the start 3.5 s of a 1 kHz tone at -23 dBFS then 0.7 s of
-// silence read, through a window of 3 s, the 2.3 s of tone it still holds, through the old one
-// of 600 ms silence; and a tone at -6 dBFS leaves the outputs at the new ceiling, or unlimited
-// under the old ceiling of -1 dB.
+// old ones: a momentary window of 3 s and a limiter ceiling of -20 dB stored without their
+// effect (no start, the limiter not configured). After the start 3.5 s of a 1 kHz tone at
+// -23 dBFS then 0.7 s of silence read, through a window of 3 s, the 2.3 s of tone it still
+// holds, through the old one of 600 ms silence; and a tone at -6 dBFS leaves the outputs at the
+// new ceiling, or unlimited under the old ceiling of -1 dB.
 TEST_P(MeasurementStartRow, WhatTheRowMakesAnewTakesTheCurrentSettings) {
   const StartRow row = GetParam();
   MeterPlug m;
@@ -278,8 +267,8 @@ TEST_P(MeasurementStartRow, WhatTheRowMakesAnewTakesTheCurrentSettings) {
   m.ApplySetting(kEnableLimiter, 1.0);
   m.StartMeasurement(kStartOnDspSetup);
   m.FeedSine(-23.0, 1.0);
-  m.ApplySetting(kML_IntWindow, 3000.0);
-  m.ApplySetting(kPeak_Limit, -20.0);
+  m.StoreWithoutEffect(kML_IntWindow, 3000.0);
+  m.StoreWithoutEffect(kPeak_Limit, -20.0);
 
   Start(m, row);
 
@@ -329,9 +318,8 @@ TEST(MeterPreGain, SixDecibelsOfPreGainRaiseEveryReadingAndTheOutputs) {
   EXPECT_EQ(m.out0, m.lastIn);
 
   const long starts = m.MeasurementRestarts(nullptr);
-  TakeAllRequests(m);
-  ASSERT_TRUE(m.ApplySetting(kPreGain, 6.0));
-  m.ApplyPreGain("a pre-gain change");
+  m.TakeAllEditorRequests();
+  m.ApplySetting(kPreGain, 6.0);
   const char* why = nullptr;
   EXPECT_EQ(m.MeasurementRestarts(&why), starts + 1);
   EXPECT_STREQ(why, "a pre-gain change");

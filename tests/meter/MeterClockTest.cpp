@@ -105,12 +105,16 @@ TEST(MeterClock, ARestoreKeepsTheClockForAnotherTimerOrNoRecord) {
   const std::int64_t before = m.ClockFrames();
   Restore(m);
   EXPECT_EQ(m.ClockFrames(), before);
+  // "Elapsed" again (a new measurement), a second of it, and a restore that brings no record.
   m.ApplySetting(kTimer_mode, 0);
+  m.FeedSine(-23.0, 1.0);
+  const std::int64_t elapsed = m.ClockFrames();
+  ASSERT_GT(elapsed, 0);
   HistoryList empty(m.History().Capacity()), stored(m.StoredHistory().Capacity());
   ASSERT_TRUE(m.ReadyToAdoptHistories(empty, stored, nullptr));
   m.AdoptHistories(empty, stored);
   m.ContinueAfterRestore();
-  EXPECT_EQ(m.ClockFrames(), before);
+  EXPECT_EQ(m.ClockFrames(), elapsed);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // The meter alone, with a test host of its own: stereo in and out connected, 48 kHz, every
-// setting at its default but Play on. The settings are applied as the meter takes them
-// (ApplySetting), followed by the operation the plug-in's handler would run where a test needs
-// one. Its blocks run under the host's mutex, as the plug-in's host runs them, so that an export
-// worker copying the history beside them reads what a host's would.
+// setting at its default but Play on. A setting is applied as the plug-in applies it, through
+// the meter's own ApplySetting, which puts it in effect; a test of the start of a measurement
+// may store one without its effect (StoreWithoutEffect), to see which start takes it. Its blocks
+// run under the host's mutex, as the plug-in's host runs them, so that an export worker copying
+// the history beside them reads what a host's would.
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -23,6 +24,17 @@ class MeterPlug final : public TestMeterHost, public Meter {
       : Meter(static_cast<TestMeterHost&>(*this), 48000.0, std::move(fallbackExportFolder),
               historyCapacity) {
     ApplySetting(kPlay, 1.0);
+  }
+
+  using Meter::StoreWithoutEffect;
+
+  // Every request for the editor taken, so that what a test does next shows its own alone.
+  void TakeAllEditorRequests() {
+    for (EditorRequest r : {EditorRequest::kResetGraphView, EditorRequest::kFollowNewest,
+                            EditorRequest::kZeroTimeReadout, EditorRequest::kRefreshDisplay,
+                            EditorRequest::kRefreshReadouts, EditorRequest::kWriteOutputs}) {
+      TakeEditorRequest(r);
+    }
   }
 
   // One host block, under the host's mutex.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "history/KeptHistory.h"
 #include "framework/plug/IByteBuffer.h"
@@ -37,11 +38,16 @@ struct SectionCase {
 
 class MeterHistorySection : public ::testing::TestWithParam<SectionCase> {};
 
-// The history section of the lists kept now, written into a buffer of the size it gives.
+// The history section of the kept lists (its version, counts and records), as the state's
+// writer writes it into a buffer of the size it gives.
 IByteBuffer Section(const Meter::HistoriesToSave& kept) {
+  const HistoryList::ReadView& running = kept.history.View();
+  const HistoryList::ReadView& stored = kept.stored.View();
+  const long long bytes = StateHistoryBytes(running, stored);
+  std::vector<std::uint8_t> tail(static_cast<std::size_t>(StateTailBytes(bytes)));
+  WriteStateTail(tail.data(), running, stored);
   IByteBuffer b;
-  EXPECT_TRUE(b.Resize(static_cast<int>(Meter::HistorySectionBytes(kept))));
-  Meter::WriteHistorySection(b.Data(), kept);
+  EXPECT_TRUE(b.Append(tail.data() + StateChunkPlace::kHistorySection, static_cast<int>(bytes)));
   return b;
 }
 

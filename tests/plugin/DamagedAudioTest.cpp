@@ -27,23 +27,24 @@ namespace fs = std::filesystem;
 
 constexpr int kRate = 48000;
 
-// One second of a 1 kHz stereo sine at -20 dBFS written by libsndfile in `format`, with the
+// `seconds` of a 1 kHz stereo sine at -20 dBFS written by libsndfile in `format`, with the
 // samples at `nonFinite` replaced by +inf, -inf and NaN in turn.
-void WriteSine(const std::string& path, int format, std::vector<int> nonFinite = {}) {
+void WriteSine(const std::string& path, int format, std::vector<int> nonFinite, int seconds) {
   SF_INFO info{};
   info.samplerate = kRate;
   info.channels = 2;
   info.format = format;
   SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
   ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-  std::vector<float> s(2 * kRate);
-  for (int i = 0; i < kRate; ++i)
+  const int frames = seconds * kRate;
+  std::vector<float> s(2 * static_cast<std::size_t>(frames));
+  for (int i = 0; i < frames; ++i)
     s[2 * i] = s[2 * i + 1] = static_cast<float>(0.1 * std::sin(2.0 * M_PI * 1000.0 * i / kRate));
   const float odd[] = {std::numeric_limits<float>::infinity(),
                        -std::numeric_limits<float>::infinity(),
                        std::numeric_limits<float>::quiet_NaN()};
   for (std::size_t k = 0; k < nonFinite.size(); ++k) s[nonFinite[k]] = odd[k % 3];
-  sf_writef_float(f, s.data(), kRate);
+  sf_writef_float(f, s.data(), frames);
   sf_close(f);
 }
 
@@ -106,6 +107,7 @@ TEST(DamagedAudio, BothToolsReadEveryDamagedOrCutFileAlike) {
     const char* says;  // a part of the one line about the file; "" for none
     const char* text = "";
     const char* alsoSays = "";  // a part of a second line about it
+    int seconds = 1;
   };
   const Case cases[] = {
       {"whole.wav", kWav16, kWhole, 0.0, {}, 0, ""},
@@ -131,6 +133,11 @@ TEST(DamagedAudio, BothToolsReadEveryDamagedOrCutFileAlike) {
       {"damaged.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, kWhole, 0.5, {}, 0,
        "is shorter than its header says", "", "the MP3 decoder reported on "},
       {"empty.wav", 0, kWhole, 0.0, {}, 1, "cannot read"},
+      // The decoder cannot read the first audio page and times the stream from the next; the
+      // last page gives its length.
+      {"damaged-first-page.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, kWhole, 0.5, {}, 0,
+       "is shorter than its header says: the header announces 96000 frames (2.000 s)", "", "", 2},
+      {"damaged-first-page.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, kWhole, 0.15, {}, 0, kCut},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,7 +145,7 @@ TEST(DamagedAudio, BothToolsReadEveryDamagedOrCutFileAlike) {
     if (c.format == 0) {
       Keep(path, c.text);
     } else {
-      ASSERT_NO_FATAL_FAILURE(WriteSine(path, c.format, c.nonFinite));
+      ASSERT_NO_FATAL_FAILURE(WriteSine(path, c.format, c.nonFinite, c.seconds));
     }
     if (c.damageAt > 0.0) Damage(path, c.damageAt);
     if (c.keep != kWhole) {

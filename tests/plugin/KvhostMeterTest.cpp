@@ -752,6 +752,48 @@ TEST(KvhostMeter, TheCsvButtonWritesTheMeasurementWhereTheSavePanelSaid) {
   std::remove(csv.c_str());
 }
 
+// The lines of a log, but the lines of the wall clock (when the records were taken).
+std::string LogWithoutClock(const std::string& path) {
+  std::ifstream in(path);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Start time:", 0) == 0 || line.rfind("End time:", 0) == 0 ||
+        line.rfind("Duration:", 0) == 0)
+      continue;
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+// --csv and --log write what the tool bar's two buttons export at the end of the audio, in any
+// layout of the editor, open or not: the same run's files byte for byte, another run's but for
+// the log's wall-clock lines.
+TEST(KvhostMeter, CsvAndLogOptionsExportWhatTheButtonsExport) {
+  const std::string root = metertest::UseTempSettingsRoot();
+  const std::string button = root + "/button", option = root + "/option", compact = root + "/compact";
+  int rc = 0;
+  // The CSV button at 496 22 and the log button at 530 22 after the whole 2 s.
+  const std::string out = RunScript("at 2\npanel " + button + ".csv\nclick 496 22\npanel " + button +
+                                        ".log\nclick 530 22\n",
+                                    &rc,
+                                    " --set 'GUI Scale=100%' --seconds 2 --csv " + option +
+                                        ".csv --log " + option + ".log");
+  ASSERT_EQ(rc, 0) << out.substr(0, 800);
+  EXPECT_EQ(out.find("kvhost: "), std::string::npos) << out.substr(0, 600);
+  const std::string csv = metertest::ReadFile(button + ".csv");
+  ASSERT_GT(std::count(csv.begin(), csv.end(), '\n'), 20) << csv.substr(0, 300);
+  EXPECT_EQ(metertest::ReadFile(option + ".csv"), csv);
+  ASSERT_NE(metertest::ReadFile(button + ".log").find("Integrated Loudness (IL)"), std::string::npos);
+  EXPECT_EQ(metertest::ReadFile(option + ".log"), metertest::ReadFile(button + ".log"));
+  // The compact layout leaves the buttons out of the window; the editor was never open.
+  const std::string later = RunKvhost(std::string(kEbu) + " --set 'GUI Layout=0' --seconds 2 --csv " +
+                                          compact + ".csv --log " + compact + ".log",
+                                      &rc);
+  ASSERT_EQ(rc, 0) << later.substr(0, 800);
+  EXPECT_EQ(metertest::ReadFile(compact + ".csv"), csv);
+  EXPECT_EQ(LogWithoutClock(compact + ".log"), LogWithoutClock(button + ".log"));
+}
+
 // What went wrong in a run is told in one line each: the plug-in's alerts, dialogs the script
 // left without an answer, answers no dialog took, menu answers outside the menu and clicks on
 // the backdrop; a failed export makes the run exit 1.
@@ -763,6 +805,7 @@ TEST(KvhostMeter, FailuresAndScriptMissesAreToldInOneLineEach) {
     std::string lines;
     int rc;
     std::string says;
+    bool refusedBeforeTheAudio = false;  // else a run that exits 1 ends with the failure line
   };
   // At 100 %: the CSV button at 496 22, the GUI-scale menu (11 items) at 123 24, the
   // editor's background at 3 300.
@@ -776,10 +819,14 @@ TEST(KvhostMeter, FailuresAndScriptMissesAreToldInOneLineEach) {
        "menu's 11 items (0-10)\n"},
       {"menu 4\nclick 123 24\ncolor 1 2 3\n", 0,
        "kvhost: warning: script line 3: the color answer was taken by no dialog\n"},
+      // A save panel's answer is an output: a folder is refused when the panel takes it, a
+      // file that cannot be made before the audio.
       {"at 1\npanel " + folder + "\nclick 496 22\n", 1,
-       "kvhost: alert: Export: The export of the CSV file failed: " + folder + ": Is a directory\n"},
+       "kvhost: script line 2: the save panel's answer " + folder +
+           " is a folder; the panel was cancelled\n"},
       {"at 1\npanel " + root + "/missing/x.csv\nclick 496 22\n", 1,
-       "kvhost: alert: Export: The export of the CSV file failed: " + root + "/missing/x.csv: No such"},
+       " line 2: cannot write panel answer " + root + "/missing/x.csv: No such file or directory\n",
+       true},
       // "Load Preset..." of the preset button at 620 24: its open panel shows .kvp files only.
       {"menu 0\npanel " + root + "/notes.txt\nclick 620 24\n", 0,
        "kvhost: warning: script line 2: the open panel refused the panel answer: " + root +
@@ -799,7 +846,7 @@ TEST(KvhostMeter, FailuresAndScriptMissesAreToldInOneLineEach) {
     EXPECT_EQ(WEXITSTATUS(rc), c.rc) << c.lines << out.substr(0, 300);
     EXPECT_NE(out.find(c.says), std::string::npos) << c.lines << out.substr(0, 600);
     const bool failed = out.find("kvhost: an export or a load the run asked for failed") != std::string::npos;
-    EXPECT_EQ(failed, c.rc == 1) << c.lines;
+    EXPECT_EQ(failed, c.rc == 1 && !c.refusedBeforeTheAudio) << c.lines;
   }
   // A script that does what it means says nothing.
   int rc = 0;
@@ -811,16 +858,45 @@ TEST(KvhostMeter, FailuresAndScriptMissesAreToldInOneLineEach) {
 
 // An automatic export that cannot be written (the settings folder is a file) is an alert and
 // a failed run; the measurement is still reported.
-TEST(KvhostMeter, AnAutomaticExportThatCannotBeWrittenFailsTheRun) {
-  const std::string root = metertest::UseTempSettingsRoot();
-  std::ofstream(root + "/Korvanelle") << "not a folder";
-  const std::string script = root + "/export-script.txt";
+// The settings folder the automatic export writes into is checked before the audio when the
+// run may export (the export and "Sync" on, from the start or from a script line): a folder
+// that cannot be made or takes no file is refused with the system's reason, and nothing runs.
+TEST(KvhostMeter, AnAutomaticExportThatCannotBeWrittenIsRefusedBeforeTheAudio) {
+  struct Case {
+    const char* name;
+    std::string settings;  // the settings root
+    std::string reason;    // "" where it depends on the system's mount
+  };
+  const std::string notAFolder = metertest::UseTempSettingsRoot();
+  std::ofstream(notAFolder + "/Korvanelle") << "not a folder";
+  std::vector<Case> cases = {{"a file in the folder's place", notAFolder, "it is no folder"},
+                             {"a system folder", "/sys", ""}};
+  const std::string readOnly = metertest::UseTempSettingsRoot();
+  if (geteuid() != 0) {
+    chmod(readOnly.c_str(), 0500);
+    cases.push_back({"a folder that takes no file", readOnly, "Permission denied"});
+  }
+  const std::string script = notAFolder + "/export-script.txt";
   std::ofstream(script) << "set Sync=1\nat 0.5\nset AutoExportLogCSV=1\nat 1\nstop\nat 1.5\nplay\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int rc = 0;
+    const std::string out = RunKvhost("--seconds 2 --editor --script '" + script + "'", &rc, c.settings);
+    EXPECT_EQ(WEXITSTATUS(rc), 1) << out.substr(0, 400);
+    const std::string says = "kvhost: the automatic export (AutoExportLogCSV) cannot write into " +
+                             c.settings + "/Korvanelle/: " + c.reason;
+    EXPECT_EQ(out.rfind(says, 0), 0u) << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+    if (c.reason.empty()) {
+      EXPECT_GT(out.size(), says.size() + 1) << "no reason given: " << out;
+    }
+  }
+  // Without "Sync" no synchronised start exports: the run measures.
   int rc = 0;
-  const std::string out = RunKvhost("--seconds 2 --editor --script '" + script + "'", &rc, root);
-  EXPECT_EQ(WEXITSTATUS(rc), 1) << out.substr(0, 400);
-  EXPECT_NE(out.find("kvhost: alert: Export: "), std::string::npos) << out.substr(0, 600);
-  EXPECT_NE(out.find("\"product\":\"Korvanelle\""), std::string::npos);
+  const std::string out =
+      RunKvhost("--seconds 1 --set AutoExportLogCSV=1", &rc, notAFolder);
+  EXPECT_EQ(rc, 0) << out.substr(0, 400);
+  chmod(readOnly.c_str(), 0700);
 }
 
 TEST(KvhostMeter, AFileShorterThanItsHeaderIsMeasuredWithOneWarning) {
@@ -903,11 +979,14 @@ TEST(KvhostMeter, APreGainIsShownWithTheReadingsItMoves) {
 
 // kvhost on the meter with a time limit, so that a reader that blocks fails the test instead
 // of hanging it (exit status 124).
+// The meter module unless the arguments name a module of their own (an option of one value is
+// given once).
 std::string RunKvhostTimed(const std::string& args, int* status) {
   const std::string root = metertest::UseTempSettingsRoot();
-  const std::string cmd = "XDG_DATA_HOME='" + root +
-                          "' timeout 30 '" KVHOST_PATH "' --module '" KV_METER_MODULE "' " + args +
-                          " 2>&1";
+  const std::string module =
+      args.find("--module ") == std::string::npos ? " --module '" KV_METER_MODULE "'" : "";
+  const std::string cmd = "XDG_DATA_HOME='" + root + "' timeout 30 '" KVHOST_PATH "'" + module +
+                          " " + args + " 2>&1";
   int rc = 0;
   std::string out = RunCommand(cmd, &rc);
   *status = rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

@@ -84,6 +84,20 @@ class KvhostOutputTargets : public testing::Test {
                       rc);
   }
 
+  // Run under a limit on the size of a file it writes (bytes), its signal ignored, so that a
+  // write past the limit fails with "File too large".
+  std::string RunWithFileSizeLimit(const std::string& args, rlim_t bytes, int* rc) const {
+    rlimit limit{};
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{bytes, limit.rlim_max};
+    void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string said = Run(args, rc);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, handler);
+    return said;
+  }
+
   // The script file sc.txt with these lines.
   void Script(const std::string& lines) const { std::ofstream(At("sc.txt")) << lines; }
 
@@ -143,6 +157,46 @@ TEST_F(KvhostOutputTargets, AnOutputThatIsAFileTheRunReadsIsRefusedBeforeTheAudi
     ExpectRefused("--seconds 0.5 --editor-png module.so",
                   "--editor-png module.so names the same file as the module " KV_METER_MODULE + why);
   }
+}
+
+// A save panel's answer is an output of the run: the tool bar's CSV button (at 496 22 at
+// 100 %) saving over the audio, a hard link to it, the state, the script or another output is
+// refused before the audio; an answer only a save panel can refuse (a folder that is there) is
+// refused when the panel takes it, and the run goes on and exits 1. Every file stays as it was.
+TEST_F(KvhostOutputTargets, ASavePanelsAnswerIsAnOutputOfTheRun) {
+  const std::string read = " (an output never replaces a file the run reads)";
+  const std::string own = " (each output needs a file of its own)";
+  const std::string at100 = "--set 'GUI Scale=100%' --script sc.txt ";
+  const struct {
+    const char* answer;
+    std::string args;
+    std::string says;
+  } cases[] = {
+      {"in.wav", at100 + "in.wav", "panel in.wav names the same file as the audio file in.wav" + read},
+      {"hard.wav", at100 + "in.wav",
+       "panel hard.wav names the same file as the audio file in.wav" + read},
+      {"./s.state", at100 + "--load-state s.state in.wav",
+       "panel ./s.state names the same file as --load-state s.state" + read},
+      {"sc.txt", at100 + "in.wav", "panel sc.txt names the same file as --script sc.txt" + read},
+      {"linked/j.json", at100 + "--json-file j.json in.wav",
+       "panel linked/j.json names the same file as --json-file j.json" + own},
+      {"t.csv", at100 + "--csv t.csv in.wav", "panel t.csv names the same file as --csv t.csv" + own},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Script(std::string("at 0.2\npanel ") + c.answer + "\nclick 496 22\n");
+    ExpectRefused(c.args, "script sc.txt line 2 " + c.says);
+  }
+  Script("at 0.2\npanel sub\nclick 496 22\n");
+  const auto before = Contents(work);
+  int rc = 0;
+  const std::string said = Run(at100 + "in.wav", &rc);
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << said;
+  EXPECT_NE(said.find("kvhost: script line 2: the save panel's answer sub is a folder; the panel "
+                      "was cancelled\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(Contents(work), before) << "a file changed or was made";
 }
 
 TEST_F(KvhostOutputTargets, TwoOutputsOfOneFileAreRefusedAndAScriptMaySaveOneStateAgain) {
@@ -232,23 +286,64 @@ TEST_F(KvhostOutputTargets, AnOutputThatCannotBeMadeIsRefusedBeforeTheAudio) {
   if (geteuid() != 0) fs::permissions(work / "ro", fs::perms::owner_all);
 }
 
+// A name as long as the file system allows (255 bytes) is written, also over a file of that
+// name, which is replaced whole; nothing else is left in the folder.
+TEST_F(KvhostOutputTargets, AnOutputNameAsLongAsTheSystemAllowsIsWritten) {
+  auto named = [](std::size_t bytes, const std::string& extension) {
+    return std::string(bytes - extension.size(), 'n') + extension;
+  };
+  const std::string out = named(250, ".wav"), state = named(255, ".state"),
+                    json = named(251, ".json"), png = named(252, ".png"),
+                    saved = named(253, ".state");
+  Script("at 0.2\nsave-state " + saved + "\n");
+  const auto before = Contents(work);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "new files" : "over the files of the first run");
+    int rc = 0;
+    const std::string said = Run("--seconds 0.5 --script sc.txt --out " + out + " --save-state " +
+                                     state + " --json-file " + json + " --editor-png " + png +
+                                     " in.wav",
+                                 &rc);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << said.substr(0, 400);
+    auto files = Contents(work);
+    for (const std::string& name : {out, state, json, png, saved}) {
+      EXPECT_EQ(files.count(name), 1u) << name.size() << " bytes";
+      EXPECT_GT(fs::file_size(work / name), 0u);
+      files.erase(name);
+    }
+    EXPECT_EQ(files, before) << "another file changed or was made";
+  }
+}
+
 // A snapshot that cannot be written after the audio (a file-size limit, its signal ignored)
 // says why, and leaves the old picture.
 TEST_F(KvhostOutputTargets, ASnapshotThatFailsAfterTheAudioSaysWhy) {
   std::ofstream(At("shot.png")) << "old";
-  rlimit limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-  // Larger than the rest the run writes, smaller than the meter's picture.
-  const rlimit small{rlim_t{32} << 10, limit.rlim_max};
-  void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   int rc = 0;
-  const std::string said = Run("--seconds 0.5 --editor-png shot.png", &rc);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  signal(SIGXFSZ, handler);
+  // Larger than the rest the run writes, smaller than the meter's picture.
+  const std::string said = RunWithFileSizeLimit("--seconds 0.5 --editor-png shot.png", rlim_t{32} << 10, &rc);
   EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << said;
   EXPECT_EQ(said, "kvhost: cannot write snapshot shot.png: File too large\n");
   EXPECT_EQ(metertest::ReadFile(At("shot.png")), "old");
+}
+
+// A CSV export of the plug-in's that fails (a file-size limit, its signal ignored) fails the
+// run in one line after the plug-in's alert, and leaves the old CSV and every other old output.
+TEST_F(KvhostOutputTargets, AFailedPluginExportLeavesEveryOldFile) {
+  std::ofstream(At("t.csv")) << "old";
+  std::ofstream(At("t.json")) << "old";
+  int rc = 0;
+  // Less than the table of 4 s (40 rows), more than anything else the run writes before it.
+  const std::string said =
+      RunWithFileSizeLimit("--seconds 4 --csv t.csv --json-file t.json", rlim_t{2} << 10, &rc);
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << said;
+  EXPECT_EQ(said.rfind("kvhost: alert: Export: The export of the CSV file failed: ", 0), 0u) << said;
+  EXPECT_NE(said.find("File too large\nkvhost: --csv t.csv: the plug-in's export failed (the alert "
+                      "above says why)\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(metertest::ReadFile(At("t.csv")), "old");
+  EXPECT_EQ(metertest::ReadFile(At("t.json")), "old");
 }
 
 // A script's paths are the script's bytes: a failure shows them escaped, never raw.
@@ -292,7 +387,8 @@ pid_t StartLongRun(const std::string& folder, const std::string& log, rlim_t fil
     dup2(fd, 1);
     dup2(fd, 2);
   }
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) signal(sig, SIG_DFL);
+  for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGXFSZ})
+    signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -304,10 +400,18 @@ pid_t StartLongRun(const std::string& folder, const std::string& log, rlim_t fil
   _exit(127);
 }
 
-// Whether the folder holds the run's audio beside its place, with audio in it already.
-bool WritingAudio(const std::string& folder) {
+// Whether the run is writing its audio into the folder, with audio in the file already: a file
+// without a name that it holds open there, or a hidden one beside the output's place.
+bool WritingAudio(pid_t pid, const std::string& folder) {
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string target = fs::read_symlink(fd.path(), ec).string();
+    struct stat st {};
+    if (!ec && target.rfind(folder + "/#", 0) == 0 && stat(fd.path().c_str(), &st) == 0 &&
+        st.st_size > 0)
+      return true;
+  }
   for (const auto& e : fs::directory_iterator(folder)) {
-    std::error_code ec;
     if (e.path().filename().string().rfind(".long.wav.", 0) == 0 && e.file_size(ec) > 0 && !ec)
       return true;
   }
@@ -332,7 +436,10 @@ TEST(KvhostSignals, ARunEndedByASignalLeavesNoFileAndEndsByThatSignal) {
   const struct {
     int sig;
     bool sent;  // else the file-size limit raises it
-  } cases[] = {{SIGINT, true}, {SIGTERM, true}, {SIGHUP, true}, {SIGXFSZ, true}, {SIGXFSZ, false}};
+  } cases[] = {{SIGINT, true},  {SIGTERM, true},  {SIGHUP, true},  {SIGXFSZ, true},
+               {SIGXFSZ, false}, {SIGQUIT, true},  {SIGPIPE, true}, {SIGUSR1, true},
+               // No tool can act on it: the file it was writing has no name to leave.
+               {SIGKILL, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.sent ? " sent" : " from the file-size limit"));
     const std::string folder = root + "/signal-" + std::to_string(c.sig) + (c.sent ? "" : "-limit");
@@ -345,7 +452,7 @@ TEST(KvhostSignals, ARunEndedByASignalLeavesNoFileAndEndsByThatSignal) {
     if (c.sent) {
       bool writing = false;
       for (int i = 0; i < 30000 && !writing; ++i) {
-        writing = WritingAudio(folder);
+        writing = WritingAudio(pid, folder);
         int status = 0;
         if (!writing && waitpid(pid, &status, WNOHANG) == pid) break;
         if (!writing) usleep(2000);

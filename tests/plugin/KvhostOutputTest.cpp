@@ -1,13 +1,15 @@
 // kvhost's --out file over the meter module: an integer output clips what a pre-gain raised
-// past full scale and says how much, a float output keeps it, and the format follows the
-// file's name.
+// past full scale and says how much, a float output keeps it, the format follows the file's
+// name, and the input's header kind and tags stay.
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -103,7 +105,7 @@ TEST(KvhostOutput, AFloatOutputKeepsWhatLiesPastFullScale) {
   ASSERT_EQ(rc, 0) << said.substr(0, 400);
   EXPECT_EQ(said.find("clipped"), std::string::npos) << said.substr(0, 400);
   const ReadBack r = Read(out);
-  EXPECT_EQ(r.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
+  EXPECT_EQ(r.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   ASSERT_EQ(r.samples.size(), 96000u);
   EXPECT_NEAR(r.samples[0], 0.5 * std::pow(10.0, 12.0 / 20.0), 1e-5);
   EXPECT_NEAR(r.samples[4], -0.3 * std::pow(10.0, 12.0 / 20.0), 1e-5);
@@ -123,9 +125,8 @@ TEST(KvhostOutput, TheFormatFollowsTheFileNameAndAnUnknownOneIsRefusedBeforeTheA
       {wav, "out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
       {wav, "out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
       {wav, "out.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-      // A WAV is written as RF64 that is turned back into a WAV (its extensible kind) when it
-      // stays below 4 GiB.
-      {wav, "out.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16},
+      // Below 4 GiB a WAV is written as one, without the room RF64 keeps for 64-bit sizes.
+      {wav, "out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
       {ogg, "out.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24},
   };
   for (const Case& c : cases) {
@@ -134,9 +135,9 @@ TEST(KvhostOutput, TheFormatFollowsTheFileNameAndAnUnknownOneIsRefusedBeforeTheA
     const std::string said = RunKvhost("--out '" + out + "' '" + c.input + "'", &rc);
     ASSERT_EQ(rc, 0) << said.substr(0, 400);
     EXPECT_EQ(Read(out).format, c.format) << c.name;
-    if ((c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX) {
-      // The room for the 64-bit sizes it would have needed past 4 GiB.
-      EXPECT_EQ(kvhosttest::RunCommand("head -c 16 '" + out + "' | tail -c 8", &rc), "WAVEJUNK");
+    if ((c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV ||
+        (c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX) {
+      EXPECT_EQ(kvhosttest::RunCommand("head -c 16 '" + out + "' | tail -c 8", &rc), "WAVEfmt ");
     }
     std::remove(out.c_str());
   }
@@ -254,6 +255,166 @@ TEST(KvhostOutput, ALatencyThatChangesDuringTheRunIsNotCompensatedAndOneLineSays
   std::remove(script.c_str());
   std::remove(out.c_str());
   std::remove(in.c_str());
+}
+
+// The ids of a RIFF file's chunks in their order, and the WAV's format tag.
+struct RiffLayout {
+  std::vector<std::string> chunks;
+  int formatTag = -1;
+};
+
+RiffLayout LayoutOf(const std::string& path) {
+  RiffLayout layout;
+  const std::string b = metertest::ReadFile(path);
+  auto le = [&](std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+  };
+  for (std::size_t at = 12; at + 8 <= b.size();) {
+    const std::uint32_t size = le(at + 4, 4);
+    layout.chunks.push_back(b.substr(at, 4));
+    if (b.compare(at, 4, "fmt ") == 0) layout.formatTag = static_cast<int>(le(at + 8, 2));
+    at += 8 + size + (size & 1);
+  }
+  return layout;
+}
+
+using BroadcastInfo = SF_BROADCAST_INFO_VAR(4096);
+
+// What libsndfile reads of a file's tags.
+struct Tags {
+  bool hasBroadcast = false;
+  BroadcastInfo broadcast{};
+  std::vector<std::string> strings;  // "kind=text"
+  std::vector<int> channelMap;
+};
+
+Tags TagsOf(const std::string& path) {
+  Tags t;
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return t;
+  t.hasBroadcast =
+      sf_command(f, SFC_GET_BROADCAST_INFO, &t.broadcast, sizeof t.broadcast) == SF_TRUE;
+  for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind) {
+    if (const char* text = sf_get_string(f, kind)) t.strings.push_back(std::to_string(kind) + "=" + text);
+  }
+  std::vector<int> map(static_cast<std::size_t>(info.channels));
+  if (sf_command(f, SFC_GET_CHANNEL_MAP_INFO, map.data(), static_cast<int>(map.size() * sizeof(int))) ==
+      SF_TRUE)
+    t.channelMap = map;
+  sf_close(f);
+  return t;
+}
+
+// A tenth of a second of a sine in `format`, with a broadcast extension, text tags and a
+// speaker layout where asked.
+std::string WriteTagged(const std::string& name, int format, int channels, bool broadcast,
+                        bool strings, const std::vector<int>& channelMap) {
+  const std::string path = TempPath(name);
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
+  if (!f) return path;
+  if (broadcast) {
+    BroadcastInfo b{};
+    std::strcpy(b.description, "Morning news, take 3");
+    std::strcpy(b.originator, "Studio B");
+    std::strcpy(b.originator_reference, "REF12345");
+    std::memcpy(b.origination_date, "2024-05-01", 10);
+    std::memcpy(b.origination_time, "10:20:30", 8);
+    b.time_reference_low = 123456789;  // the programme's place in the day
+    b.time_reference_high = 1;
+    b.version = 2;
+    b.loudness_value = -2300;
+    std::strcpy(b.coding_history, "A=PCM,F=48000,W=16,M=stereo,T=recorder\r\n");
+    b.coding_history_size = static_cast<std::uint32_t>(std::strlen(b.coding_history));
+    EXPECT_EQ(sf_command(f, SFC_SET_BROADCAST_INFO, &b, sizeof b), SF_TRUE);
+  }
+  if (strings) {
+    sf_set_string(f, SF_STR_TITLE, "News at ten");
+    sf_set_string(f, SF_STR_ARTIST, "The anchor");
+    sf_set_string(f, SF_STR_COMMENT, "for playout");
+  }
+  if (!channelMap.empty()) {
+    std::vector<int> map = channelMap;
+    EXPECT_EQ(sf_command(f, SFC_SET_CHANNEL_MAP_INFO, map.data(), static_cast<int>(map.size() * sizeof(int))),
+              SF_TRUE);
+  }
+  std::vector<float> s(4800 * static_cast<std::size_t>(channels));
+  for (std::size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<float>(0.1 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i / channels) / 48000.0));
+  sf_writef_float(f, s.data(), 4800);
+  sf_close(f);
+  return path;
+}
+
+// A bounce keeps the input's header: a plain WAV stays plain and an extensible one
+// extensible, with no chunk of RF64's, and the broadcast extension, the text tags and the
+// speaker layout come along where the output's format takes them.
+TEST(KvhostOutput, TheBounceKeepsTheInputsHeaderKindAndTags) {
+  constexpr int kPcm = 1, kExtensible = 0xFFFE;
+  const std::vector<int> kSide51 = {SF_CHANNEL_MAP_LEFT,        SF_CHANNEL_MAP_RIGHT,
+                                    SF_CHANNEL_MAP_CENTER,      SF_CHANNEL_MAP_LFE,
+                                    SF_CHANNEL_MAP_SIDE_LEFT,   SF_CHANNEL_MAP_SIDE_RIGHT};
+  const struct {
+    const char* name;
+    int format;
+    int channels;
+    bool broadcast, strings;
+    std::vector<int> channelMap;
+    const char* out;
+    int formatTag;  // -1: not a WAV
+    std::vector<std::string> chunks;
+  } cases[] = {
+      {"16-bit stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, false, false, {}, "out.wav", kPcm,
+       {"fmt ", "data"}},
+      {"a broadcast WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, true, true, {}, "out.wav", kPcm,
+       {"fmt ", "LIST", "bext", "data"}},
+      // libsndfile gives every extensible WAV a fact chunk.
+      {"an extensible 5.1", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 6, false, false, kSide51, "out.wav",
+       kExtensible, {"fmt ", "fact", "data"}},
+      {"a broadcast WAV into FLAC", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, true, true, {}, "out.flac", -1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = WriteTagged("tagged.wav", c.format, c.channels, c.broadcast, c.strings, c.channelMap);
+    const std::string out = TempPath(c.out);
+    int rc = 0;
+    const std::string said = RunKvhost("--out '" + out + "' '" + in + "'", &rc);
+    ASSERT_EQ(rc, 0) << said.substr(0, 400);
+    if (c.formatTag >= 0) {
+      const RiffLayout layout = LayoutOf(out);
+      EXPECT_EQ(layout.formatTag, c.formatTag);
+      EXPECT_EQ(layout.chunks, c.chunks);
+    }
+    const Tags before = TagsOf(in), after = TagsOf(out);
+    EXPECT_EQ(after.strings, before.strings);
+    EXPECT_EQ(after.channelMap, before.channelMap);
+    const bool takesBroadcast = c.formatTag >= 0;
+    EXPECT_EQ(after.hasBroadcast, c.broadcast && takesBroadcast);
+    if (after.hasBroadcast) {
+      const BroadcastInfo& a = after.broadcast;
+      const BroadcastInfo& b = before.broadcast;
+      EXPECT_STREQ(a.description, b.description);
+      EXPECT_STREQ(a.originator, b.originator);
+      EXPECT_STREQ(a.originator_reference, b.originator_reference);
+      EXPECT_EQ(std::string(a.origination_date, 18), std::string(b.origination_date, 18));
+      EXPECT_EQ(a.time_reference_low, b.time_reference_low);
+      EXPECT_EQ(a.time_reference_high, b.time_reference_high);
+      EXPECT_EQ(a.version, b.version);
+      EXPECT_EQ(a.loudness_value, b.loudness_value);
+      // libsndfile adds its line for the bounce to the history.
+      const std::string history(a.coding_history, a.coding_history_size);
+      EXPECT_EQ(history.rfind(std::string(b.coding_history, b.coding_history_size), 0), 0u) << history;
+    }
+    std::remove(out.c_str());
+    std::remove(in.c_str());
+  }
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ std::string TempPath(const std::string& name) {
   return "/tmp/kv-report-" + std::to_string(getpid()) + "-" + name;
 }
 
-// A 1 kHz sine at `dbfs` on every channel.
-std::string WriteSine(const std::string& name, int rate, int channels, double seconds, double dbfs) {
+// A 1 kHz sine at `dbfs` on every channel; its last `lastFrames` at `lastDbfs`.
+std::string WriteSine(const std::string& name, int rate, int channels, double seconds, double dbfs,
+                      long lastFrames = 0, double lastDbfs = 0.0) {
   const std::string path = TempPath(name);
   SF_INFO info{};
   info.samplerate = rate;
@@ -41,11 +42,12 @@ std::string WriteSine(const std::string& name, int rate, int channels, double se
   EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
   if (!f) return path;
   const long frames = std::lround(seconds * rate);
-  const double amp = std::pow(10.0, dbfs / 20.0);
   std::vector<float> samples;
-  for (long n = 0; n < frames; ++n)
+  for (long n = 0; n < frames; ++n) {
+    const double amp = std::pow(10.0, (n < frames - lastFrames ? dbfs : lastDbfs) / 20.0);
     samples.insert(samples.end(), static_cast<std::size_t>(channels),
                    static_cast<float>(amp * std::sin(2.0 * M_PI * 1000.0 * n / rate)));
+  }
   sf_writef_float(f, samples.data(), frames);
   sf_close(f);
   return path;
@@ -237,6 +239,29 @@ TEST(KvhostReport, SecondsLimitsAFileAndTheReportSaysSo) {
 
 // "Dial" where the speech detector does not run: both tools warn alike and give no share in
 // their summaries, but the same reason; where it runs, the share of a sine is measured: 0 %.
+// The summary gives the figures where the audio ends, as the readouts do, while the history's
+// newest record was taken up to 100 ms before: a second at -30 dBFS whose last 30 ms rise to
+// -6 dBFS reads -6.0 in the summary and the peak readout, -30.0 in the newest record.
+TEST(KvhostReport, TheSummaryGivesTheFiguresWhereTheAudioEnds) {
+  const std::string wav = WriteSine("rise.wav", 48000, 2, 1.0, -30.0, 1440, -6.0);
+  int rc = 0;
+  const std::string text = RunKvhostText("--preset 'EBU R128 LUFS +18' '" + wav + "'", &rc);
+  ASSERT_EQ(rc, 0) << text.substr(0, 600);
+  EXPECT_TRUE(Has(text, "\n  true peak   -6.0 dBTP (sample peak -6.0 dBFS)\n")) << text.substr(0, 800);
+  EXPECT_TRUE(Has(text, "  Peak          TruePeak Max           -6.0 dBTP\n")) << text;
+  // The momentary maximum of the summary is the readout's.
+  const std::string json = RunKvhost("--preset 'EBU R128 LUFS +18' '" + wav + "'", &rc);
+  ASSERT_EQ(rc, 0) << json.substr(0, 600);
+  std::string readout = JsonField(JsonField(JsonField(json, "readouts"), "ML Max"), "text");
+  readout = readout.substr(readout.find_first_not_of(" \""));
+  readout = readout.substr(0, readout.find(' '));
+  EXPECT_TRUE(Has(text, ", momentary " + readout + " LUFS\n")) << readout << "\n" << text.substr(0, 800);
+  const std::string atEnd = JsonField(json, "atEnd");
+  EXPECT_EQ(JsonField(atEnd, "truePeakMax"), "-6");
+  EXPECT_EQ(JsonField(JsonField(json, "last"), "truePeakMax"), "-30");
+  std::remove(wav.c_str());
+}
+
 TEST(KvhostReport, DialogueGatingWhereTheSpeechDetectorDoesNotRunGivesNoShareInBothTools) {
   struct Case {
     int rate;
@@ -264,6 +289,12 @@ TEST(KvhostReport, DialogueGatingWhereTheSpeechDetectorDoesNotRunGivesNoShareInB
       EXPECT_TRUE(Has(host, "\n  dialogue    --- " + reason + "\n")) << host.substr(0, 600);
       EXPECT_TRUE(Has(measure, "\nDialogue share         --- " + reason + "\n")) << measure.substr(0, 600);
       EXPECT_FALSE(Has(host, "of the programme is speech")) << host.substr(0, 600);
+      // The programme's integrated loudness stands beside it in both tools: the sine's -23.
+      EXPECT_TRUE(Has(host, "\n  integrated  -23.0 LUFS, +0.0 LU from the target -23.0 LUFS (the "
+                            "programme's)\n"))
+          << host.substr(0, 600);
+      EXPECT_TRUE(Has(measure, "\nIntegrated loudness    -23.0 LUFS\n")) << measure.substr(0, 600);
+      EXPECT_TRUE(Has(measure, "\nDialogue loudness      ---\n")) << measure.substr(0, 600);
     }
     std::remove(wav.c_str());
   }

@@ -3,9 +3,10 @@
 // sample by sample, the former limiter frame by frame with its per-sample true-peak detectors,
 // and the engine's former per-frame path with its per-sample true-peak detectors, peak meters
 // and the sliding peak level taken through the logarithm), with an engine, a limiter and
-// weighting filters of its own that the meter's set-up code sets up from the meter's settings.
-// Outputs, the whole engine state, the limiter's and the filters' states must agree bit for
-// bit, under every instruction-set build, over several channel configurations, rates, modes,
+// weighting filters of its own that the meter's set-up code sets up from the meter's settings
+// (the limiter's set-up from its settings the model derives itself). Outputs, the whole engine
+// state, the limiter's latency, gain alignment and state and the filters' states must agree bit
+// for bit, under every instruction-set build, over several channel configurations, rates, modes,
 // signals (silence, bursts, NaN, infinities, denormals) and host buffers shared between inputs
 // and outputs.
 #include <gtest/gtest.h>
@@ -47,6 +48,8 @@ void ExpectSameState(const Meter& meter, ref::RefMeterBlock& model, const char* 
   const Meter::Measurement& m = meter.Measured();
   ASSERT_TRUE(ref::SameEngineState(*m.engine, model.Engine(), false)) << where;
   const ref::RefLimiter& limiter = model.Limiter();
+  ASSERT_EQ(m.limiter.GetLatency(), limiter.GetLatency()) << where;
+  ASSERT_EQ(m.limiter.GainAlignment(), limiter.GainAlignment()) << where;
   ASSERT_EQ(0, std::memcmp(m.limiter.mOutput, limiter.mOutput, sizeof limiter.mOutput)) << where;
   for (int c = 0; c < Meter::kNumChannels; ++c) {
     const TruePeakDetector& p = m.limiter.mDetectors[c];

@@ -174,7 +174,53 @@ TEST(OggEnd, AStreamEndsAsItsLastPageSays) {
     SparseFile f;
     f.size = static_cast<long long>(c.bytes.size());
     f.parts[0] = c.bytes;
-    EXPECT_EQ(kvtool::ReadOggEnd(f.Reader(), f.size), c.end) << c.name;
+    EXPECT_EQ(kvtool::ReadOggStream(f.Reader(), f.size).end, c.end) << c.name;
+  }
+}
+
+// A stream whose first audio page the decoder could not read is timed by its last page, when
+// its first page's granule position allows a start at 0; a decoder's count that took the
+// first page in stands.
+TEST(OggEnd, TheLastPageTimesAStreamWhoseFirstAudioPageTheDecoderSkipped) {
+  kvtool::OggStream vorbis;  // 2 s at 48 kHz; 64 packets of up to 1024 samples on page 2
+  vorbis.end = kvtool::OggEnd::kClosed;
+  vorbis.lastGranule = 96000;
+  vorbis.firstAudioGranule = 64064;
+  vorbis.firstAudioPackets = 64;
+  vorbis.packetSamplesMax = 1024;
+  kvtool::OggStream opus = vorbis;  // 1 s; 312 samples of pre-skip, granules at 48 kHz
+  opus.opus = true;
+  opus.lastGranule = 48312;
+  opus.firstAudioGranule = 12480;
+  opus.firstAudioPackets = 26;
+  opus.packetSamplesMax = 5760;
+  opus.preSkip = 312;
+  kvtool::OggStream late = vorbis;  // recorded from a broadcast: it starts at 480000
+  late.lastGranule += 480000;
+  late.firstAudioGranule += 480000;
+  kvtool::OggStream unclosed = vorbis;
+  unclosed.lastGranule = -1;
+  kvtool::OggStream otherCodec = vorbis;
+  otherCodec.packetSamplesMax = 0;
+  const struct {
+    const char* name;
+    const kvtool::OggStream& stream;
+    long long decoded;  // the decoder's length of the stream
+    double rate;
+    long long frames;
+  } cases[] = {
+      {"first page skipped", vorbis, 31744, 48000.0, 96000},
+      {"first page read", vorbis, 96000, 48000.0, -1},
+      {"first page read, damage later", vorbis, 96000 - 1024, 48000.0, -1},
+      {"opus, first page skipped", opus, 35520, 48000.0, 48000},
+      {"opus at 24 kHz, first page skipped", opus, 17760, 24000.0, 24000},
+      {"opus, first page read", opus, 48000, 48000.0, -1},
+      {"a stream that starts later", late, 31744, 48000.0, -1},
+      {"no closing page", unclosed, 31744, 48000.0, -1},
+      {"another codec", otherCodec, 31744, 48000.0, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kvtool::LengthByLastPage(c.stream, c.decoded, c.rate), c.frames) << c.name;
   }
 }
 

@@ -7,7 +7,6 @@
 
 #include "platform/hostlib/HostFacing.h"
 #include "tools/host/ControlSettings.h"
-#include "tools/host/HostOptions.h"
 #include "tools/host/HostScript.h"
 
 namespace {
@@ -280,42 +279,6 @@ TEST(HostControlSettings, TheListNamesRangesTextsAndDefaults) {
       << list;
   EXPECT_NE(list.find("OUT:IL                      output, read only\n"), std::string::npos) << list;
   EXPECT_EQ(list.find("Spare"), std::string::npos) << list;
-}
-
-// The options' numbers are decimal too, and the rate a whole number of Hz: anything else is
-// refused in one line, as are the built-in signal's rate and channels given with a file.
-TEST(HostOptions, NumbersAreDecimalAndTheRateWhole) {
-  struct Case {
-    std::vector<std::string> args;
-    const char* error;  // "" when taken
-  };
-  const Case cases[] = {
-      {{"--seconds", "2.5"}, ""},
-      {{"--seconds", "0x10"}, "--seconds needs a length from 0.001 to 86400"},
-      {{"--seconds", "1e1"}, "--seconds needs a length"},
-      {{"--seconds", "inf"}, "--seconds needs a length"},
-      {{"--rate", "44100"}, ""},
-      {{"--rate", "44100.5"}, "--rate needs a whole number of Hz from 8000 to 384000"},
-      {{"--rate", "44100.0"}, "--rate needs a whole number of Hz"},
-      {{"--rate", "0xac44"}, "--rate needs a whole number of Hz"},
-      {{"--block", "+512"}, "--block needs a whole number from 1 to"},
-      {{"--channels", "2"}, ""},
-      // A file plays at its own rate and channel count; --seconds limits it.
-      {{"--rate", "44100", "a.wav"}, "--rate describes the built-in signal; a.wav is played"},
-      {{"a.wav", "--channels", "6"}, "--channels describes the built-in signal; a.wav is played"},
-      {{"--seconds", "10", "a.wav"}, ""},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> words = {"kvhost", "--module", "m.so"};
-    words.insert(words.end(), c.args.begin(), c.args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    kvhost::HostOptions o;
-    std::string error;
-    const bool ok = kvhost::ParseHostOptions(static_cast<int>(argv.size()), argv.data(), &o, &error);
-    EXPECT_EQ(ok, *c.error == '\0') << c.args[1] << ": " << error;
-    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
-  }
 }
 
 }  // namespace

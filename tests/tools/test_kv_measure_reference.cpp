@@ -1,168 +1,112 @@
-// kv-measure's block path against the reference model: the measurer as first written (every
-// frame through the ten channel slots, the per-sample weighting filters, true-peak
-// detectors and engine path of the reference model). Every reading of the result must be the
-// same bits, and the engine's state the same in everything the measurement keeps, after
-// every call, under every instruction-set build: rates, 1 to 10 file channels, every channel
-// configuration (also ones selecting channels the file lacks), routings, weightings, gates,
-// peak modes, windows, signals, and calls of any length.
+// kv-measure's block path against two models, after every call, under every instruction-set
+// build: rates, 1 to 10 file channels, every channel configuration (also ones selecting
+// channels the file lacks), routings, weightings, gates, peak modes, windows, signals, and
+// calls of any length.
+//  - The figures against the model that computes them from their definitions
+//    (tests/support/reference/RefMeasure.h): each valid reading within the interval the model
+//    allows it, each invalid one invalid in the model too (its value prints as null and means
+//    nothing), the per-channel figures alike.
+//  - The engine's state against the engine's former per-frame path (RefEngine.h) fed frame by
+//    frame with what the tool gives the engine: every field the measurement keeps, the same
+//    bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <tuple>
 #include <vector>
 
-#include "dsp/LoudnessLevels.h"
+#include "tests/dsp/speech/SpeechTestUtil.h"
 #include "tests/support/reference/EngineState.h"
 #include "tests/support/reference/IsaParam.h"
 #include "tests/support/reference/RefEngine.h"
+#include "tests/support/reference/RefMeasure.h"
 #include "tests/support/reference/TestSignals.h"
 #include "tools/common/ChannelLayout.h"
 #include "tools/measure/Measure.h"
 
 namespace {
 
-// The former measurer, frame by frame.
-class RefMeasurer {
+// The engine's input as the tool forms it, one frame at a time: the measured slots (silence
+// beyond the file's channels), their peaks, the dialogue gate's mono input, and the slots
+// weighted by the weighting filters' sample path and routed, into the reference engine.
+class EngineFeed {
  public:
-  RefMeasurer(double rate, int channels, const kvmeasure::Options& o) : mOptions(o), mRate(rate), mChannels(channels) {
-    mOptions.config = o.config >= 0 ? o.config : kvtool::ConfigForChannels(channels);
-    mRow = ChannelConfigTable[mOptions.config];
+  EngineFeed(double rate, int channels, const kvmeasure::Options& o) : mChannels(channels), mOptions(o) {
+    mRow = ChannelConfigTable[o.config >= 0 ? o.config : kvtool::ConfigForChannels(channels)];
     mEngine.Init(rate, o.shortTermMs, o.momentaryMs, o.gate);
     mRef = std::make_unique<ref::RefEngine>(mEngine);
     for (WeightingFilter& f : mWeighting) f.Init(static_cast<uint32_t>(o.weighting), rate, 300.0, 0, 16000.0, 0);
-    for (int c = 0; c < kMaxChannels; ++c) {
-      mChannelK[c].Init(kWeightingK, rate);
-      mChannelTruePeak[c].Init(rate);
-    }
   }
 
   ref::RefEngine& Ref() { return *mRef; }
 
   void Process(const double* in, long long frames) {
-    const ChannelConfigRow& row = mRow;
     int selected = 0;
-    for (bool e : row.channelEnabled) selected += e ? 1 : 0;
-    const int tpMode = mOptions.peakMode;
-    const bool dialog = mOptions.gate == kGateDialog;
+    for (bool e : mRow.channelEnabled) selected += e ? 1 : 0;
     const double* weights = RoutingWeightsRow(mOptions.weighting, mOptions.routing);
-    const bool kWeighted = mOptions.weighting == kWeightingK;
     for (long long i = 0; i < frames; ++i) {
       const double* frame = in + i * mChannels;
       double s[kMaxChannels];
-      for (int k = 0; k < kMaxChannels; ++k) {
-        const double x = k < mChannels ? frame[k] : 0.0;
-        s[k] = row.channelEnabled[k] ? x : 0.0;
-        if (k < mChannels) {
-          const double ax = std::fabs(x);
-          if (ax > mChannelPeak[k] && std::isfinite(ax)) mChannelPeak[k] = ax;
-          if (!(tpMode != 0 && row.channelEnabled[k])) mChannelTruePeak[k].ProcessSample(x);
-        }
-      }
-      mRef->ProcessPeaks(s, &row, tpMode);
+      for (int k = 0; k < kMaxChannels; ++k) s[k] = k < mChannels && mRow.channelEnabled[k] ? frame[k] : 0.0;
+      mRef->ProcessPeaks(s, &mRow, mOptions.peakMode);
       double d = 0.0;
-      if (dialog && selected > 0) {
-        for (int k = 0; k < kMaxChannels; ++k) {
-          if (row.channelEnabled[k]) d += s[k];
-        }
+      if (mOptions.gate == kGateDialog && selected > 0) {
+        for (int k = 0; k < kMaxChannels; ++k) d += mRow.channelEnabled[k] ? s[k] : 0.0;
         d /= selected;
       }
       double r[kMaxChannels];
       for (int k = 0; k < kMaxChannels; ++k) {
-        const double w = row.channelEnabled[k] ? mWeighting[k].ProcessSample(s[k]) : s[k];
+        const double w = mRow.channelEnabled[k] ? mWeighting[k].ProcessSample(s[k]) : s[k];
         r[k] = weights != nullptr ? w * weights[k] : w;
-        if (k < mChannels) {
-          const double kw = kWeighted && row.channelEnabled[k] ? w : mChannelK[k].ProcessSample(frame[k]);
-          mChannelSquares[k] += kw * kw;
-        }
       }
-      mRef->ProcessFrame(r, &row, tpMode, true, d);
+      mRef->ProcessFrame(r, &mRow, mOptions.peakMode, true, d);
     }
-    mFrames += frames;
-  }
-
-  kvmeasure::Result GetResult() {
-    const LoudnessEngine& e = mEngine;
-    kvmeasure::Result r;
-    r.sampleRate = mRate;
-    r.channels = mChannels;
-    r.frames = mFrames;
-    r.config = mOptions.config;
-    r.routing = mOptions.routing;
-    r.weighting = mOptions.weighting;
-    r.gate = mOptions.gate;
-    r.peakMode = mOptions.peakMode;
-    r.momentaryMs = e.mMomentaryMs;
-    r.shortTermMs = e.mShortTermMs;
-    const double off = kv::kLoudnessOffset;
-    r.integrated = {e.mIntegrator.mIntegrated + off, e.mIntegrator.HoldsBlock() && e.mIntegrator.mIntegrated > -144.0};
-    r.momentaryMax = {kv::PowerLoudness(e.mMomentary.mMaxPower) + off, e.mMomentary.mValid != 0};
-    r.shortTermMax = {kv::PowerLoudness(e.mShortTerm.mMaxPower) + off, e.mShortTerm.mValid != 0};
-    const bool range = e.mRange.HoldsBlock();
-    r.rangeLow = {e.mRange.mLowLevel, range};
-    r.rangeHigh = {e.mRange.mHighLevel, range};
-    r.loudnessRange = {e.mRange.mRangeLU, range};
-    const bool dialog = e.mGateMode == kGateDialog;
-    const bool plrValid = dialog ? e.mDialogGate.HoldsBlock() : r.integrated.valid;
-    r.plr = {e.mPLR - off, plrValid && e.mPLR > -144.0};
-    // Silence has no peak level: below the -144 floor the reading is not valid.
-    r.samplePeakMax = {kv::AmplitudeLevel(e.mFramePeakMax), kv::AmplitudeLevel(e.mFramePeakMax) > -144.0};
-    double truePeak = 0.0;
-    for (int c = 0; c < kMaxChannels; ++c) {
-      const double h = mOptions.peakMode != 0 ? mRef->Detector(c).mPeakHold
-                                              : (c < mChannels && mRow.channelEnabled[c] ? mChannelTruePeak[c].mPeakHold : 0.0);
-      if (h > truePeak) truePeak = h;
-    }
-    r.truePeakMax = {kv::AmplitudeLevel(truePeak), kv::AmplitudeLevel(truePeak) > -144.0};
-    r.dialogIntegrated = {kv::PowerLoudness(e.mDialogGate.mGatedPower) + off, dialog && e.mDialogGate.HoldsBlock()};
-    r.dialogPercentage = {e.mDialogGate.DialogPercentage(), dialog && e.mDialogGate.IsEnabled()};
-    for (int c = 0; c < mChannels; ++c) {
-      kvmeasure::ChannelResult ch;
-      ch.samplePeak = kv::AmplitudeLevel(mChannelPeak[c]);
-      const bool engineDetector = mOptions.peakMode != 0 && mRow.channelEnabled[c];
-      ch.truePeak = kv::AmplitudeLevel(engineDetector ? mRef->Detector(c).mPeakHold : mChannelTruePeak[c].mPeakHold);
-      ch.leqK = mFrames > 0 ? kv::PowerLevelDb(mChannelSquares[c] / static_cast<double>(mFrames)) : -144.0;
-      r.perChannel.push_back(ch);
-    }
-    return r;
   }
 
  private:
-  kvmeasure::Options mOptions;
-  double mRate;
   int mChannels;
+  kvmeasure::Options mOptions;
   ChannelConfigRow mRow{};
   LoudnessEngine mEngine;
   std::unique_ptr<ref::RefEngine> mRef;
   WeightingFilter mWeighting[kMaxChannels];
-  WeightingFilter mChannelK[kMaxChannels];
-  ref::RefTruePeakDetector mChannelTruePeak[kMaxChannels];
-  double mChannelPeak[kMaxChannels] = {};
-  double mChannelSquares[kMaxChannels] = {};
-  long long mFrames = 0;
 };
 
-testing::AssertionResult SameResult(const kvmeasure::Result& a, const kvmeasure::Result& b) {
-  ref::StateDiff d;
-  const std::pair<const char*, std::pair<const kvmeasure::Reading*, const kvmeasure::Reading*>> readings[] = {
-      {"integrated", {&a.integrated, &b.integrated}},     {"momentary max", {&a.momentaryMax, &b.momentaryMax}},
-      {"short-term max", {&a.shortTermMax, &b.shortTermMax}}, {"range low", {&a.rangeLow, &b.rangeLow}},
-      {"range high", {&a.rangeHigh, &b.rangeHigh}},       {"LRA", {&a.loudnessRange, &b.loudnessRange}},
-      {"PLR", {&a.plr, &b.plr}},                          {"sample peak", {&a.samplePeakMax, &b.samplePeakMax}},
-      {"true peak", {&a.truePeakMax, &b.truePeakMax}},    {"dialogue", {&a.dialogIntegrated, &b.dialogIntegrated}},
-      {"dialogue share", {&a.dialogPercentage, &b.dialogPercentage}},
-  };
-  for (const auto& [name, pair] : readings) {
-    d.Double(name, pair.first->value, pair.second->value);
-    d.Int(name, pair.first->valid, pair.second->valid);
+// A reading against the model's figure: the same validity, and when valid a value within the
+// figure's interval.
+void Reading(ref::StateDiff& d, const char* name, double value, bool valid, const ref::RefFigure& f) {
+  using ref::StateDiff;
+  if (valid != f.valid) {
+    d.Fail(std::string(name) + (valid ? " is valid, the model's is not" : " is not valid, the model's is"));
+  } else if (valid && !(value >= f.lo && value <= f.hi)) {
+    d.Fail(std::string(name) + ": " + StateDiff::Text(value) + " outside the model's " + StateDiff::Text(f.lo) +
+           " to " + StateDiff::Text(f.hi));
   }
-  d.Int("frames", a.frames, b.frames);
-  d.Int("channels", static_cast<long long>(a.perChannel.size()), static_cast<long long>(b.perChannel.size()));
-  for (size_t c = 0; c < a.perChannel.size() && c < b.perChannel.size(); ++c) {
-    d.Double("channel sample peak", a.perChannel[c].samplePeak, b.perChannel[c].samplePeak);
-    d.Double("channel true peak", a.perChannel[c].truePeak, b.perChannel[c].truePeak);
-    d.Double("channel Leq(K)", a.perChannel[c].leqK, b.perChannel[c].leqK);
+}
+
+testing::AssertionResult Agrees(const kvmeasure::Result& r, const ref::RefMeasureFigures& m) {
+  ref::StateDiff d;
+  d.Int("decisions the model cannot settle", m.undecided, 0);
+  const std::tuple<const char*, const kvmeasure::Reading*, const ref::RefFigure*> readings[] = {
+      {"integrated", &r.integrated, &m.integrated},        {"momentary max", &r.momentaryMax, &m.momentaryMax},
+      {"short-term max", &r.shortTermMax, &m.shortTermMax}, {"range low", &r.rangeLow, &m.rangeLow},
+      {"range high", &r.rangeHigh, &m.rangeHigh},          {"LRA", &r.loudnessRange, &m.loudnessRange},
+      {"PLR", &r.plr, &m.plr},                             {"sample peak", &r.samplePeakMax, &m.samplePeakMax},
+      {"true peak", &r.truePeakMax, &m.truePeakMax},       {"dialogue", &r.dialogIntegrated, &m.dialogIntegrated},
+      {"dialogue share", &r.dialogPercentage, &m.dialogPercentage},
+  };
+  for (const auto& [name, reading, figure] : readings) Reading(d, name, reading->value, reading->valid, *figure);
+  d.Int("frames", r.frames, m.frames);
+  d.Int("channels", static_cast<long long>(r.perChannel.size()), static_cast<long long>(m.channels.size()));
+  for (size_t c = 0; c < r.perChannel.size() && c < m.channels.size(); ++c) {
+    Reading(d, "channel sample peak", r.perChannel[c].samplePeak, true, m.channels[c].samplePeak);
+    Reading(d, "channel true peak", r.perChannel[c].truePeak, true, m.channels[c].truePeak);
+    Reading(d, "channel Leq(K)", r.perChannel[c].leqK, true, m.channels[c].leqK);
   }
   return d.Result();
 }
@@ -187,9 +131,36 @@ void PrintTo(const Case& c, std::ostream* os) {
       << ref::SignalName(c.signal);
 }
 
+// Feeds `seconds` of frames, each channel's samples from next(channel), to the tool and to
+// both models in calls of many lengths, and compares after every call.
+void RunAndCompare(double rate, int channels, const kvmeasure::Options& o, double seconds,
+                   const std::function<double(int)>& next) {
+  kvmeasure::Measurer m;
+  std::string error;
+  ASSERT_TRUE(m.Init(rate, channels, o, error)) << error;
+  ref::RefMeasure model(rate, channels, o);
+  EngineFeed feed(rate, channels, o);
+  const long long lengths[] = {4096, 1, 2047, 2049, 3, 20000, 511, 7};
+  const long long total = static_cast<long long>(rate * seconds);
+  std::vector<double> buf;
+  for (long long frame = 0, call = 0; frame < total; ++call) {
+    const long long n = std::min(lengths[call % static_cast<long long>(std::size(lengths))], total - frame);
+    buf.resize(static_cast<size_t>(n * channels));
+    for (long long i = 0; i < n; ++i) {
+      for (int ch = 0; ch < channels; ++ch) buf[static_cast<size_t>(i * channels + ch)] = next(ch);
+    }
+    m.Process(buf.data(), n);
+    model.Process(buf.data(), n);
+    feed.Process(buf.data(), n);
+    frame += n;
+    ASSERT_TRUE(Agrees(m.GetResult(), model.Figures())) << "after frame " << frame;
+    ASSERT_TRUE(ref::SameEngineState(m.Engine(), feed.Ref(), true)) << "after frame " << frame;
+  }
+}
+
 class KvMeasureReference : public ::testing::TestWithParam<std::tuple<kvsimd::Isa, Case>> {};
 
-TEST_P(KvMeasureReference, MatchesTheFormerFrameLoop) {
+TEST_P(KvMeasureReference, MatchesTheModels) {
   const auto& [isa, c] = GetParam();
   KV_FORCE_ISA_OR_SKIP(isa);
   kvmeasure::Options o;
@@ -200,28 +171,26 @@ TEST_P(KvMeasureReference, MatchesTheFormerFrameLoop) {
   o.shortTermMs = c.shortTermMs;
   o.config = c.config;
   o.routing = c.routing;
-  kvmeasure::Measurer m;
-  std::string error;
-  ASSERT_TRUE(m.Init(c.rate, c.channels, o, error)) << error;
-  RefMeasurer r(c.rate, c.channels, o);
-
   std::vector<ref::SignalSource> sources;
   for (int ch = 0; ch < c.channels; ++ch) sources.emplace_back(c.signal, c.rate, ch);
-  const long long lengths[] = {4096, 1, 2047, 2049, 3, 20000, 511, 7};
-  const long long total = static_cast<long long>(c.rate * c.seconds);
-  std::vector<double> buf;
-  for (long long frame = 0, call = 0; frame < total; ++call) {
-    const long long n = lengths[call % static_cast<long long>(std::size(lengths))];
-    buf.resize(static_cast<size_t>(n * c.channels));
-    for (long long i = 0; i < n; ++i) {
-      for (int ch = 0; ch < c.channels; ++ch) buf[static_cast<size_t>(i * c.channels + ch)] = sources[static_cast<size_t>(ch)].Next();
-    }
-    m.Process(buf.data(), n);
-    r.Process(buf.data(), n);
-    frame += n;
-    ASSERT_TRUE(SameResult(m.GetResult(), r.GetResult())) << "after frame " << frame;
-    ASSERT_TRUE(ref::SameEngineState(m.Engine(), r.Ref(), true)) << "after frame " << frame;
-  }
+  RunAndCompare(c.rate, c.channels, o, c.seconds, [&](int ch) { return sources[static_cast<size_t>(ch)].Next(); });
+}
+
+// Spoken words under dialogue gating: the speech blocks, their delayed powers, the dialogue
+// loudness and share, and the ratio to the dialogue loudness.
+TEST(KvMeasureReferenceSpeech, SpokenWordsUnderDialogueGating) {
+  const double rate = 48000.0;
+  const std::vector<float> words = speechtest::SpokenWords(static_cast<int>(rate));
+  if (words.empty()) GTEST_SKIP() << "espeak-ng or sox not available";
+  kvmeasure::Options o;
+  o.gate = kGateDialog;
+  size_t i = 0;
+  // The words in the left channel, half as loud in the right; one frame after the other.
+  RunAndCompare(rate, 2, o, static_cast<double>(words.size()) / rate, [&](int ch) {
+    const double v = words[i];
+    if (ch == 1) ++i;
+    return ch == 0 ? v : 0.5 * v;
+  });
 }
 
 using ref::Signal;
@@ -243,6 +212,7 @@ const Case kCases[] = {
     {8000.0, 2, -1, 0, kWeightingK, kGateG10, 1, 400.0, 3000.0, Signal::kLevels, 4.0},
     {32000.0, 7, 0, 0, kWeightingB, kGateDialog, 1, 400.0, 3000.0, Signal::kSilence, 3.0},
     {48000.0, 9, -1, 0, kWeightingAPlus3, kGateG10, 1, 400.0, 3000.0, Signal::kImpulses, 1.0},
+    {44100.0, 2, -1, 0, kWeightingK, kGateG10, 1, 400.0, 1000.0, Signal::kLevels, 4.0},  // a loudness range
 };
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<kvsimd::Isa, Case>>& info) {

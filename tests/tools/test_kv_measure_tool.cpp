@@ -62,6 +62,28 @@ TEST(KvMeasureOptions, TextsAndNumbers) {
   EXPECT_EQ(n.routing, 43);
 }
 
+TEST(KvMeasureOptions, TextsAreTakenInAnyCase) {
+  const struct {
+    std::vector<std::string> args;
+    int kvmeasure::Options::*field;
+    int value;
+  } cases[] = {
+      {{"--gate", "g10"}, &kvmeasure::Options::gate, 2},
+      {{"--gate=DIAL"}, &kvmeasure::Options::gate, 3},
+      {{"--gate", "off"}, &kvmeasure::Options::gate, 0},
+      {{"--weighting", "leq(a)+3"}, &kvmeasure::Options::weighting, 6},
+      {{"--peak-mode", "PEAK"}, &kvmeasure::Options::peakMode, 0},
+      {{"--config", "right"}, &kvmeasure::Options::config, 2},
+      {{"--routing", "5.1 itu"}, &kvmeasure::Options::routing, 15},
+  };
+  for (const auto& c : cases) {
+    kvmeasure::Options o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, o, error)) << c.args[0] << " " << error;
+    EXPECT_EQ(o.*c.field, c.value) << c.args.back();
+  }
+}
+
 TEST(KvMeasureOptions, BadOptionsGiveOneLine) {
   const std::vector<std::vector<std::string>> bad = {
       {"--gate", "G9"},          {"--weighting", "8"},        {"--momentary-ms", "5"},

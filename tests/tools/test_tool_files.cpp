@@ -2,7 +2,10 @@
 // size they cannot measure refused with one line before any large allocation, folders and
 // special files refused (a FIFO without blocking), outputs replaced whole or not at all, the
 // speaker layout of a file, and the warnings of settings that measure less than asked.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <fstream>
@@ -25,6 +29,7 @@
 #include "tools/common/OutputFile.h"
 #include "tools/common/Progress.h"
 #include "tools/common/SettingWarnings.h"
+#include "tools/common/TemporaryFiles.h"
 
 namespace {
 
@@ -190,6 +195,88 @@ TEST_F(ToolFiles, AnOutputReplacesTheOldFileOnlyWhenItIsWhole) {
   EXPECT_TRUE(fs::is_empty(root / "folder"));
 }
 
+// Either way of making the new file (without a name where the file system offers it, else a
+// hidden one beside the target) leaves nothing of an abandoned one, replaces an old file
+// whole, and takes a name as long as the file system allows.
+TEST_F(ToolFiles, BothWaysOfMakingAnOutputReplaceTheOldFileWholeAndLeaveNothingElse) {
+  using Making = kvtool::OutputFile::Making;
+  const struct {
+    const char* name;
+    Making making;
+    std::string base;
+    bool old;  // a file of that name is there before
+  } cases[] = {
+      {"unnamed, new", Making::kUnnamedWhereOffered, "out.json", false},
+      {"unnamed, over an old file", Making::kUnnamedWhereOffered, "out.json", true},
+      {"unnamed, 255 bytes over an old file", Making::kUnnamedWhereOffered, std::string(255, 'u'), true},
+      {"hidden, new", Making::kHiddenName, "out.json", false},
+      {"hidden, over an old file", Making::kHiddenName, "out.json", true},
+      {"hidden, 255 bytes over an old file", Making::kHiddenName, std::string(255, 'h'), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::string path = At(c.base);
+    if (c.old) std::ofstream(path) << "old";
+    const std::size_t files = c.old ? 1 : 0;
+    std::string error;
+    {
+      kvtool::OutputFile out;
+      ASSERT_TRUE(out.Create(path, "JSON file", &error, c.making)) << error;
+      ASSERT_TRUE(out.Write("abandoned", 9, &error)) << error;
+      // A hidden file is there while it is written; an unnamed one is not in the folder.
+      const std::size_t writing = out.Unnamed() ? files : files + 1;
+      EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), writing);
+      if (c.making == Making::kHiddenName) {
+        EXPECT_FALSE(out.Unnamed());
+      }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), files);
+    if (c.old) {
+      EXPECT_EQ(Slurp(path), "old");
+    }
+    kvtool::OutputFile out;
+    ASSERT_TRUE(out.Create(path, "JSON file", &error, c.making)) << error;
+    ASSERT_TRUE(out.Write("new", 3, &error)) << error;
+    ASSERT_TRUE(out.Commit(&error)) << error;
+    EXPECT_EQ(Slurp(path), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+  }
+}
+
+// Where the new file has a hidden name, a signal that ends the tool removes it first, and the
+// tool ends by that signal.
+TEST_F(ToolFiles, ASignalRemovesTheHiddenFilesBeingWritten) {
+  for (const int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+                        SIGXCPU, SIGXFSZ}) {
+    SCOPED_TRACE(strsignal(sig));
+    const std::string path = At("out.json");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      signal(sig, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      const rlimit core{0, 0};
+      setrlimit(RLIMIT_CORE, &core);
+      kvtool::RemoveTemporariesOnSignals();
+      kvtool::OutputFile out;
+      std::string error;
+      if (!out.Create(path, "JSON file", &error, kvtool::OutputFile::Making::kHiddenName) ||
+          !out.Write("partial", 7, &error))
+        _exit(2);
+      raise(sig);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+    EXPECT_TRUE(fs::is_empty(root)) << fs::directory_iterator(root)->path();
+  }
+}
+
 // The check before a run makes a new file beside the target as the write will: the system's
 // reason when it cannot, and nothing left in the folder either way.
 TEST_F(ToolFiles, TheTargetCheckGivesTheSystemsReasonAndLeavesNothing) {
@@ -202,6 +289,7 @@ TEST_F(ToolFiles, TheTargetCheckGivesTheSystemsReasonAndLeavesNothing) {
       {At("missing/out.json"), "No such file or directory"},
       {At("file/out.json"), "Not a directory"},
       {At(std::string(300, 'n')), "File name too long"},
+      {At(std::string(255, 'n')), ""},
       {"/sys/out.json", nullptr},
   };
   for (const auto& c : cases) {

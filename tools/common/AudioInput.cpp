@@ -23,25 +23,6 @@ namespace {
 // whether frames came after an error does not depend on the reader's block size.
 constexpr long long kDecodeFrames = 4096;
 
-// Bytes per sample of the uncompressed encodings; 0 for the others, whose length cannot be
-// told from the file's size. FLAC names its bit depth with the PCM codes, but its data is
-// compressed.
-int BytesPerSample(int format) {
-  if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) return 0;
-  switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_ULAW:
-    case SF_FORMAT_ALAW: return 1;
-    case SF_FORMAT_PCM_16: return 2;
-    case SF_FORMAT_PCM_24: return 3;
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT: return 4;
-    case SF_FORMAT_DOUBLE: return 8;
-    default: return 0;
-  }
-}
-
 // Where each container's header account gives the size of its audio data: the line's name
 // and the header bytes its size counts before the samples.
 struct DataSizeLine {
@@ -118,13 +99,13 @@ std::string OpenFailure(const std::string& decoderSaid) {
   return text;
 }
 
-// Whether the file is an Ogg stream that ends without its last page.
-bool OggStreamCut(int fd, long long fileSize) {
+// What the pages of an Ogg file tell (nothing for another file).
+OggStream ReadOggPages(int fd, long long fileSize) {
   char capture[4];
   if (fileSize < 4 || pread(fd, capture, sizeof capture, 0) != 4 ||
       std::memcmp(capture, "OggS", 4) != 0)
-    return false;
-  return ReadOggEnd(ReaderOf(fd), fileSize) == OggEnd::kCut;
+    return OggStream{};
+  return ReadOggStream(ReaderOf(fd), fileSize);
 }
 
 long long CountNonFinite(const float* x, long long n) {
@@ -140,6 +121,23 @@ long long CountNonFinite(const double* x, long long n) {
 }
 
 }  // namespace
+
+// FLAC names its bit depth with the PCM codes, but its data is compressed.
+int BytesPerSample(int format) {
+  if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) return 0;
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 0;
+  }
+}
 
 long long StatedDataBytes(const std::string& headerLog, int format) {
   for (const DataSizeLine& l : kDataSizeLines) {
@@ -175,7 +173,8 @@ bool AudioInput::Open(const std::string& path, int maxChannels, std::string* err
   if (fd < 0) return false;
   struct stat st {};
   mFileSize = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-  mOggCut = OggStreamCut(fd, mFileSize);
+  const OggStream ogg = ReadOggPages(fd, mFileSize);
+  mOggCut = ogg.end == OggEnd::kCut;
   mInfo = SF_INFO{};
   mFile = mDecoderMessages.Catch([&] { return sf_open_fd(fd, SFM_READ, &mInfo, SF_TRUE); });
   if (!mFile) {
@@ -202,6 +201,10 @@ bool AudioInput::Open(const std::string& path, int maxChannels, std::string* err
   // largest count there is.
   mLengthKnown = mInfo.frames >= 0 && mInfo.frames < SF_COUNT_MAX;
   mFrames = mLengthKnown ? static_cast<long long>(mInfo.frames) : 0;
+  // A decoder that cannot read an Ogg stream's first audio page (damaged) times the stream
+  // from the next one, as though it started there: its last page tells the length.
+  const long long byLastPage = LengthByLastPage(ogg, mFrames, Rate());
+  if (mLengthKnown && byLastPage > mFrames) mFrames = byLastPage;
   mHeaderFrames = mFrames;
   const int bytes = BytesPerSample(mInfo.format);
   if (bytes > 0) {
@@ -216,10 +219,7 @@ bool AudioInput::Open(const std::string& path, int maxChannels, std::string* err
     if (stated > 0 && stated / frameBytes > mHeaderFrames) mHeaderFrames = stated / frameBytes;
     if (mFileSize >= 0 && mFrames > mFileSize / frameBytes) mFrames = mFileSize / frameBytes;
   }
-  std::vector<int> map(static_cast<std::size_t>(mInfo.channels));
-  if (sf_command(mFile, SFC_GET_CHANNEL_MAP_INFO, map.data(),
-                 static_cast<int>(map.size() * sizeof(int))) == SF_TRUE)
-    mChannelMap = map;
+  mTags = ReadAudioTags(mFile, mInfo.channels);
   if (IsWav(mInfo.format) && mFileSize > 0) return ReadWavThrough(error);
   return true;
 }

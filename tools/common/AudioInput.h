@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/AudioTags.h"
 #include "tools/common/DecoderMessages.h"
 
 namespace kvtool {
@@ -43,7 +44,9 @@ class AudioInput {
   int Format() const { return mInfo.format; }
   // The file's speaker positions (libsndfile's SF_CHANNEL_MAP_ values); empty when it names
   // none.
-  const std::vector<int>& ChannelMap() const { return mChannelMap; }
+  const std::vector<int>& ChannelMap() const { return mTags.channelMap; }
+  // Its broadcast extension, text tags and speaker positions.
+  const AudioTags& Tags() const { return mTags; }
 
   // Reads up to `frames` interleaved frames; the frames read, 0 at the end, -1 on a reading
   // error (and on every call after one). One thread reads at a time.
@@ -87,7 +90,7 @@ class AudioInput {
   long long mFrames = 0;
   long long mHeaderFrames = 0;
   bool mLengthKnown = false;
-  std::vector<int> mChannelMap;
+  AudioTags mTags;
   long long mFramesRead = 0;
   long long mNonFinite = 0;
   // The error the decoder reported with the whole file read: no frames after it, and the file
@@ -107,6 +110,10 @@ class AudioInput {
   bool mReadThrough = false;
   long long mReadLimit = -1;
 };
+
+// Bytes per sample of an uncompressed encoding (libsndfile's format number); 0 for the others,
+// whose length cannot be told from their size.
+int BytesPerSample(int format);
 
 // The data length a header states, in bytes, from libsndfile's account of the header of a
 // file of the given format (its data chunk's size, "data : 192000 (should be 956)"); -1 when

@@ -26,7 +26,11 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slot
 
 Slot gSlots[kSlots];
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+// The signals from outside whose default action ends the process: the terminal's (Ctrl-C,
+// Ctrl-\, a hang-up), kill's, a closed pipe, the user's and a timer's, and the limits on CPU
+// time and file size. The faults a program's own error raises are left to their defaults.
+constexpr int kSignals[] = {SIGINT,  SIGQUIT, SIGHUP,  SIGTERM, SIGPIPE,
+                            SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ};
 
 void RemoveAndRaise(int sig) {
   const int saved = errno;

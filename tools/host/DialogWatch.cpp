@@ -35,13 +35,34 @@ std::string AlertLine(const std::string& title, const std::string& text) {
 }
 
 DialogWatch::DialogWatch(std::function<void(const std::string&)> alert,
-                         std::function<void(const std::string&)> warn)
-    : mAlert(std::move(alert)), mWarn(std::move(warn)) {
+                         std::function<void(const std::string&)> warn,
+                         std::function<void(const std::string&)> fail)
+    : mAlert(std::move(alert)), mWarn(std::move(warn)), mFail(std::move(fail)) {
   const wsys::Services& s = wsys::SystemServices();
   mMenus = s.mMenus.size();
   mPanels = s.mPanels.size();
   mColors = s.mColors.size();
   mAlerts = s.mAlerts.size();
+}
+
+DialogWatch::~DialogWatch() { wsys::SystemServices().mSaveAnswerCheck = nullptr; }
+
+void DialogWatch::CheckSaveAnswers(std::function<std::string(const std::string& path)> check) {
+  wsys::SystemServices().mSaveAnswerCheck = std::move(check);
+}
+
+void DialogWatch::AnswerPanel(const std::string& path) {
+  wsys::SystemServices().mPanelAnswers.push_back(path);
+}
+
+std::size_t DialogWatch::PanelsShown() const { return wsys::SystemServices().mPanels.size(); }
+
+bool DialogWatch::PanelTookAnswerSince(std::size_t before) const {
+  const wsys::Services& s = wsys::SystemServices();
+  for (std::size_t i = before; i < s.mPanels.size(); ++i) {
+    if (s.mPanels[i].answered && s.mPanels[i].refused.empty()) return true;
+  }
+  return false;
 }
 
 std::string DialogWatch::Where() const {
@@ -89,8 +110,14 @@ void DialogWatch::Scan() {
     const wsys::PanelShown& p = s.mPanels[mPanels];
     if (p.answered) {
       const std::string at = AnswerLine(&mPanelAnswers);
-      if (!p.refused.empty())
+      if (p.refused.empty()) continue;
+      if (!p.save) {
         mWarn(at + "the open panel refused the panel answer: " + p.refused + "; it was cancelled");
+        continue;
+      }
+      // A save panel's answer is an output of the run: refused, it fails the run.
+      mFail(at + p.refused + "; the panel was cancelled");
+      ++mFailures;
       continue;
     }
     mWarn(Where() + (p.save ? "a save panel" : "an open panel") +
@@ -132,6 +159,11 @@ void DialogWatch::Finish() {
   std::sort(unused.begin(), unused.end());
   for (const auto& [line, verb] : unused)
     mWarn("script line " + std::to_string(line) + ": the " + verb + " answer was taken by no dialog");
+  wsys::Services& s = wsys::SystemServices();
+  s.mMenuAnswers.clear();
+  s.mPanelAnswers.clear();
+  s.mColorAnswers.clear();
+  s.mAlertAnswers.clear();
 }
 
 }  // namespace kvhost

@@ -40,6 +40,11 @@ const std::vector<int>& HostAudioSource::ChannelMap() const {
   return mFile ? mFile->ChannelMap() : kNone;
 }
 
+const kvtool::AudioTags& HostAudioSource::Tags() const {
+  static const kvtool::AudioTags kNone;
+  return mFile ? mFile->Tags() : kNone;
+}
+
 long HostAudioSource::Read(Planar* block, long n) {
   const std::size_t channels = static_cast<std::size_t>(mChannels);
   block->resize(channels);
@@ -67,43 +72,32 @@ long HostAudioSource::Read(Planar* block, long n) {
   return static_cast<long>(got);
 }
 
-namespace {
-
-// A WAV is written as RF64, which libsndfile turns back into a WAV on closing when it stayed
-// below 4 GiB, so that a long one never has size words that wrapped round; an encoding RF64
-// does not take stays a WAV.
-bool WritesWavAsRf64(const SF_INFO& info) {
-  if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV) return false;
-  SF_INFO rf64 = info;
-  rf64.format = SF_FORMAT_RF64 | (info.format & SF_FORMAT_SUBMASK);
-  return sf_format_check(&rf64) == SF_TRUE;
-}
-
-}  // namespace
-
 HostAudioSink::~HostAudioSink() {
   if (mSnd) sf_close(mSnd);
 }
 
-bool HostAudioSink::Open(const std::string& path, int channels, double rate,
+bool HostAudioSink::Open(const std::string& path, const HostAudioSource& in,
                          const OutputFormat& format, std::string* error) {
   if (!mFile.Create(path, "output file", error)) return false;
   mPath = path;
-  mChannels = channels;
+  mChannels = in.Channels();
   mClips = format.clips;
+  // As long as the input, which the bounce keeps.
+  const WrittenFormat written =
+      FormatForLength(format, in.Channels(), in.LengthKnown() ? in.Frames() : -1);
+  mFrameLimit = written.frameLimit;
   SF_INFO info{};
-  info.channels = channels;
-  info.samplerate = static_cast<int>(std::lround(rate));
-  info.format = format.format;
-  const bool rf64 = WritesWavAsRf64(info);
-  if (rf64) info.format = SF_FORMAT_RF64 | (format.format & SF_FORMAT_SUBMASK);
+  info.channels = in.Channels();
+  info.samplerate = static_cast<int>(std::lround(in.Rate()));
+  info.format = written.format;
   mSnd = sf_open_fd(mFile.Fd(), SFM_WRITE, &info, SF_FALSE);
   if (!mSnd) {
     *error = "cannot write " + path + " as " + format.container + ", " + format.encoding + ": " +
              sf_strerror(nullptr);
     return false;
   }
-  if (rf64) sf_command(mSnd, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+  if (written.rf64Downgrade) sf_command(mSnd, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+  kvtool::WriteAudioTags(mSnd, in.Tags());
   // Without it libsndfile lets a float past full scale wrap round to the other sign.
   if (mClips) sf_command(mSnd, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   return true;
@@ -118,6 +112,12 @@ bool HostAudioSink::Write(const std::vector<float*>& planar, long n, std::string
   if (mClips) {
     for (const float v : mInterleaved) mClipped += (v > 1.0f || v < -1.0f) ? 1 : 0;
   }
+  if (mFrameLimit >= 0 && mWritten + n > mFrameLimit) {
+    *error = "cannot write all of " + mPath + ": the audio runs past the 4 GiB a WAV holds (the "
+             "input held more than its header said); an output named .rf64 takes it";
+    return false;
+  }
+  mWritten += n;
   if (sf_writef_float(mSnd, mInterleaved.data(), n) != n) {
     // An encoder that refuses samples leaves no error of libsndfile's to tell.
     const bool told = sf_error(mSnd) != SF_ERR_NO_ERROR;

@@ -1,6 +1,6 @@
 // kvhost's audio, streamed in blocks so that memory does not grow with the length: the input
 // (a file read with libsndfile, or the built-in 1 kHz sine at -23 dBFS made as it is asked
-// for) and the output file (written beside its target and moved onto it when complete).
+// for) and the output file (written apart from its target and given its name when complete).
 #pragma once
 
 #include <sndfile.h>
@@ -45,6 +45,9 @@ class HostAudioSource {
   std::vector<std::string> EndWarnings() const;
   int FileFormat() const { return mFormat; }
   const std::vector<int>& ChannelMap() const;
+  // A file's broadcast extension, text tags and speaker positions (none for the built-in
+  // signal).
+  const kvtool::AudioTags& Tags() const;
 
   // Fills up to n frames of every channel of `block`; the frames read, 0 at the end, -1 on a
   // reading error (ReadError() tells it).
@@ -66,9 +69,10 @@ class HostAudioSource {
 class HostAudioSink {
  public:
   ~HostAudioSink();
-  // Opens the output in the chosen format; an integer encoding clips samples past full scale
-  // instead of letting them wrap round.
-  bool Open(const std::string& path, int channels, double rate, const OutputFormat& format,
+  // Opens the output for the input's audio in the chosen format, written as FormatForLength
+  // gives it for the input's length, with the input's tags where the format takes them; an
+  // integer encoding clips samples past full scale instead of letting them wrap round.
+  bool Open(const std::string& path, const HostAudioSource& in, const OutputFormat& format,
             std::string* error);
   bool Write(const std::vector<float*>& planar, long n, std::string* error);
   // The samples written past full scale that the integer encoding clipped (0 for a float or
@@ -86,6 +90,8 @@ class HostAudioSink {
   int mChannels = 0;
   bool mClips = false;
   long long mClipped = 0;
+  long long mFrameLimit = -1;
+  long long mWritten = 0;
   std::vector<float> mInterleaved;
 };
 

@@ -224,7 +224,27 @@ std::string ReadoutSummary(const RunReport& r) {
   return SummaryLine("readouts", (t.empty() ? "no level measured" : "the levels below as the editor shows them") + why) + t;
 }
 
-// The summary of a meter's measurement: the newest history record and the target.
+// The figures the summary gives: those where the audio ends when the plug-in tells them, else
+// the history's newest record.
+const HistoryRecord& SummaryFigures(const RunReport& r) {
+  return r.atEndKnown ? r.atEnd : r.meter.newest;
+}
+
+// The integrated loudness the summary gives: of the gating in use, but under "Dial" at a
+// rate where the speech detector does not run (the dialogue's is never measured) the
+// programme's, as kv-measure gives it.
+struct Integrated {
+  double value = 0.0;
+  bool programmeForDialogue = false;
+};
+Integrated SummaryIntegrated(const RunReport& r) {
+  const HistoryRecord& h = SummaryFigures(r);
+  if (h.gateMode == 3 && !kvtool::DialogRateReason(r.rate).empty())
+    return {h.integratedLevelGated, true};
+  return {h.integrated, false};
+}
+
+// The summary of a meter's measurement: its figures where the audio ends and the target.
 std::string MeterSummary(const RunReport& r) {
   if (!r.meter.valid) return "";
   std::string t;
@@ -262,17 +282,19 @@ std::string MeterSummary(const RunReport& r) {
     t += "              (no frequency weighting: levels in dB, not loudness in LUFS; for EBU R128\n"
          "              use --preset \"EBU R128 LUFS +18\", as scripts/run.sh does)\n";
   if (r.meter.records == 0) return t + ReadoutSummary(r);
-  const HistoryRecord& h = r.meter.newest;
+  const HistoryRecord& h = SummaryFigures(r);
   // Loudness in LUFS is K-weighted; any other weighting gives a level in dB.
   const std::string weighting = Text(r, "WFilter Mode");
   const char* lufs = weighting.empty() || weighting == "Leq(K)" ? "LUFS" : "dB";
-  std::string integrated = "  integrated  " + Level(h.integrated, lufs);
+  const Integrated il = SummaryIntegrated(r);
+  std::string integrated = "  integrated  " + Level(il.value, lufs);
   const ControlState* target = Control(r, "IL Target Level");
-  if (target && IsValidLevel(h.integrated)) {
+  if (target && IsValidLevel(il.value)) {
     std::snprintf(line, sizeof line, ", %s from the target %.1f %s",
-                  Signed(h.integrated - target->plain, "LU").c_str(), target->plain, lufs);
+                  Signed(il.value - target->plain, "LU").c_str(), target->plain, lufs);
     integrated += line;
   }
+  if (il.programmeForDialogue && IsValidLevel(il.value)) integrated += " (the programme's)";
   t += integrated + "\n";
   std::string range = "  LRA         " + Level(h.range, "LU");
   if (IsValidLevel(h.rangeLow) && IsValidLevel(h.rangeHigh)) {
@@ -434,12 +456,17 @@ std::string ReportJson(const RunReport& r) {
     j += ",\"records\":" + std::to_string(r.meter.records);
     j += ",\"storedRecords\":" + std::to_string(r.meter.storedRecords);
     j += ",\"last\":" + (r.meter.records == 0 ? std::string("null") : HistoryRecordJson(r.meter.newest));
+    // The summary's figures, null where the summary reads the readouts instead.
+    j += ",\"atEnd\":" +
+         (r.atEndKnown && r.meter.records > 0 ? HistoryRecordJson(r.atEnd) : std::string("null"));
     const ControlState* target = Control(r, "IL Target Level");
     if (target) {
       j += ",\"target\":" + JsonNumber(target->plain);
-      const bool valid = r.meter.records > 0 && IsValidLevel(r.meter.newest.integrated);
+      // The difference the summary gives.
+      const double integrated = SummaryIntegrated(r).value;
+      const bool valid = r.meter.records > 0 && IsValidLevel(integrated);
       j += ",\"targetDifference\":" +
-           (valid ? JsonNumber(std::round((r.meter.newest.integrated - target->plain) * 10.0) / 10.0)
+           (valid ? JsonNumber(std::round((integrated - target->plain) * 10.0) / 10.0)
                   : std::string("null"));
     }
   }
@@ -513,7 +540,7 @@ std::string ReportText(const RunReport& r, bool listControls) {
   if (r.meter.valid) {
     t += "history     " + std::to_string(r.meter.records) + " records (stored copy " +
          std::to_string(r.meter.storedRecords) + ")\n";
-    if (r.meter.records > 0) t += "last record\n" + HistoryRecordText(r.meter.newest);
+    if (r.meter.records > 0) t += "newest history record\n" + HistoryRecordText(r.meter.newest);
   }
   return t;
 }

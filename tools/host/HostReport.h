@@ -59,6 +59,10 @@ struct RunReport {
   RestoredHistory restored;
   std::vector<HostInstance::Readout> readouts;
   MeterReport meter;
+  // The measurement where the audio ends, as the readouts show it (when the plug-in says):
+  // the history's newest record may be up to one record older.
+  bool atEndKnown = false;
+  HistoryRecord atEnd;
   std::vector<ControlState> controls;
 };
 

@@ -139,6 +139,10 @@ bool ParseScriptTime(const std::string& text, double* seconds) {
   return true;
 }
 
+bool IsPanelAnswer(const ScriptLine& line) {
+  return line.kind == ScriptLine::kEditor && line.action.verb == "panel" && !line.action.cancel;
+}
+
 bool HostScript::HasEditorLines() const {
   for (const ScriptLine& l : lines)
     if (l.kind == ScriptLine::kEditor) return true;

@@ -40,6 +40,9 @@ struct ScriptLine {
   wsys::EditorSession::Action action;  // editor lines
 };
 
+// Whether the line answers the next panel with a file (not with "cancel").
+bool IsPanelAnswer(const ScriptLine& line);
+
 struct HostScript {
   std::vector<ScriptLine> lines;  // in the file's order, which is also their time order
   bool HasEditorLines() const;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "tools/common/AudioInput.h"
+
 namespace kvhost {
 
 namespace {
@@ -96,6 +98,26 @@ bool Writable(int format, int channels, int rate) {
   return sf_format_check(&info) == SF_TRUE;
 }
 
+// The kind of WAV written: a WAV input's own (a plain one stays plain, an extensible one
+// extensible); for another input the usual one, extensible for more than two channels or
+// more than 16 bits a sample.
+int WavKind(int inputFormat, int encoding, int channels) {
+  const int input = inputFormat & SF_FORMAT_TYPEMASK;
+  if (input == SF_FORMAT_WAV || input == SF_FORMAT_WAVEX) return input;
+  return channels > 2 || kvtool::BytesPerSample(SF_FORMAT_WAV | encoding) > 2 ? SF_FORMAT_WAVEX
+                                                                              : SF_FORMAT_WAV;
+}
+
+// A WAV's size words hold 32 bits: the whole file stays below 4 GiB. The room kept for the
+// chunks besides the audio (the format, a broadcast extension, text tags, a peak chunk).
+constexpr long long kWavFileBytesMax = 0xFFFFFFFFLL;
+constexpr long long kWavHeaderRoom = 1LL << 20;
+
+bool IsWav(int format) {
+  const int container = format & SF_FORMAT_TYPEMASK;
+  return container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX;
+}
+
 }  // namespace
 
 std::string KnownOutputExtensions() {
@@ -145,9 +167,14 @@ bool ChooseOutputFormat(const std::string& path, int inputFormat, int channels, 
   }
   const int wholeRate = static_cast<int>(std::lround(rate));
   for (const int encoding : encodings) {
-    if (!Writable(known->container | encoding, channels, wholeRate)) continue;
-    out->format = known->container | encoding;
-    out->container = FormatName(known->container, SFC_GET_FORMAT_INFO);
+    int container = known->container;
+    // An extensible WAV takes fewer encodings than a plain one.
+    if (container == SF_FORMAT_WAV) container = WavKind(inputFormat, encoding, channels);
+    if (container == SF_FORMAT_WAVEX && !Writable(container | encoding, channels, wholeRate))
+      container = SF_FORMAT_WAV;
+    if (!Writable(container | encoding, channels, wholeRate)) continue;
+    out->format = container | encoding;
+    out->container = FormatName(container, SFC_GET_FORMAT_INFO);
     out->encoding = FormatName(encoding, SFC_GET_FORMAT_INFO);
     out->clips = Clips(encoding);
     return true;
@@ -157,6 +184,27 @@ bool ChooseOutputFormat(const std::string& path, int inputFormat, int channels, 
            std::to_string(channels) + (channels == 1 ? " channel" : " channels") + " at " +
            std::to_string(wholeRate) + " Hz";
   return false;
+}
+
+WrittenFormat FormatForLength(const OutputFormat& format, int channels, long long frames) {
+  WrittenFormat written;
+  written.format = format.format;
+  if (!IsWav(format.format)) return written;
+  const int encoding = format.format & SF_FORMAT_SUBMASK;
+  const long long frameBytes =
+      static_cast<long long>(channels) * kvtool::BytesPerSample(format.format);
+  if (frameBytes > 0) {
+    written.frameLimit = (kWavFileBytesMax - kWavHeaderRoom) / frameBytes;
+    if (frames >= 0 && frames <= written.frameLimit) return written;
+  }
+  // Past 4 GiB, of a length not told before, or coded so that its length is not known: RF64,
+  // where it takes the encoding.
+  // (The encodings RF64 takes do not depend on the rate.)
+  if (!Writable(SF_FORMAT_RF64 | encoding, channels, 48000)) return written;
+  written.format = SF_FORMAT_RF64 | encoding;
+  written.rf64Downgrade = true;
+  written.frameLimit = -1;
+  return written;
 }
 
 }  // namespace kvhost

@@ -4,7 +4,8 @@
 // the encoding is the input's where the container takes it (a lossy one only in the input's
 // own container), else 24-bit PCM, else the container's own codec (Vorbis for OGG, MPEG
 // layer III for MPEG), else the first encoding libsndfile writes into it at the audio's
-// channel count and rate.
+// channel count and rate. A WAV is of the input's kind (plain or extensible), and for another
+// input extensible for more than two channels or more than 16 bits a sample.
 #pragma once
 
 #include <string>
@@ -25,6 +26,18 @@ struct OutputFormat {
 // that takes no encoding at that channel count and rate.
 bool ChooseOutputFormat(const std::string& path, int inputFormat, int channels, double rate,
                         OutputFormat* out, std::string* error);
+
+// How a file of `frames` frames (-1: a length not told before the audio) is written in a
+// format: a WAV as that WAV while the whole file stays below 4 GiB, which its 32-bit size words
+// hold; past it, or of a length not told, as RF64, which libsndfile turns back into a WAV (an
+// extensible one) on closing when the audio stayed below 4 GiB after all. Another container
+// as it is.
+struct WrittenFormat {
+  int format = 0;              // libsndfile's container | encoding
+  bool rf64Downgrade = false;  // an RF64 to be turned back into a WAV when it fits one
+  long long frameLimit = -1;   // the most frames the file holds (-1: no limit)
+};
+WrittenFormat FormatForLength(const OutputFormat& format, int channels, long long frames);
 
 // The extensions ChooseOutputFormat takes, in alphabetical order: "aif, aiff, au, ...".
 std::string KnownOutputExtensions();

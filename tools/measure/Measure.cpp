@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,13 +37,27 @@ bool ParseIndex(const std::string& text, int lo, int hi, int& out) {
   return true;
 }
 
-// A display text of the list or its index.
+bool SameButCase(const std::string& a, const char* b) {
+  return a.size() == std::strlen(b) &&
+         std::equal(a.begin(), a.end(), b, [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// A display text of the list (exact, else in any case when that names one) or its index.
 bool ParseChoice(const std::string& text, const char* const* names, int count, int& out) {
+  int found = -1;
   for (int i = 0; i < count; ++i) {
     if (text == names[i]) {
       out = i;
       return true;
     }
+    if (SameButCase(text, names[i])) found = found == -1 ? i : -2;
+  }
+  if (found >= 0) {
+    out = found;
+    return true;
   }
   return ParseIndex(text, 0, count - 1, out);
 }
@@ -124,6 +139,7 @@ std::string UsageText() {
          "                         L R C LFE Ls Rs order; else \"(1:1)\", every channel weight 1)\n"
          "  --target LUFS          the level the summary compares with (default -23)\n"
          "  -h, --help             this text\n"
+         "MODE and NAME values are taken in any case (--gate g10, --routing \"5.1 itu\").\n"
          "Files of 1 to 10 channels at 8000 to 384000 Hz are measured; a setting that leaves\n"
          "channels unmeasured, or \"Dial\" at a rate without the speech detector, is warned about\n"
          "on stderr. On a terminal a progress line shows there while a long file is measured.\n";

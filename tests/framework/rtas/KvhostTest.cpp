@@ -47,8 +47,13 @@ ToolRun Kvhost(const std::string& args) {
 #ifdef KVHOST_PATH
   const std::string out = ProcessTemp("out.txt");
   const std::string err = ProcessTemp("err.txt");
-  const std::string cmd = std::string("'") + KVHOST_PATH + "' --module '" + KV_TEST_MODULE + "' " +
-                          args + " >'" + out + "' 2>'" + err + "'";
+  // The test module unless the arguments name a module of their own (an option of one value
+  // is given once).
+  const std::string module = args.find("--module ") == std::string::npos
+                                 ? std::string(" --module '") + KV_TEST_MODULE + "'"
+                                 : "";
+  const std::string cmd = std::string("'") + KVHOST_PATH + "'" + module + " " + args + " >'" +
+                          out + "' 2>'" + err + "'";
   ToolRun r;
   const int s = std::system(cmd.c_str());
   r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;

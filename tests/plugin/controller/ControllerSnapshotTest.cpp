@@ -51,7 +51,8 @@ class BarePlug : public HostlessPlug {
 
 // The controller wired as the plug-in object wires it: the editor made by the meter's editor
 // build and bound to the bare base, the styles filled, the layout built into the target the
-// controller fills, and the display set up from the settings at their defaults.
+// controller fills, and the build finished as every build is (the display set up from the
+// settings at their defaults).
 struct ControllerRig {
   BarePlug plug;
   TestMeterHost host;
@@ -76,10 +77,7 @@ struct ControllerRig {
     target.factoryDefaultPreset = &factoryDefault;
     controller.FillEditorTarget(target);
     build.BuildEditorLayout(target, editor, 0);
-    controller.ApplyDisplaySettings();
-    controller.ApplyGraphViewSettings();
-    controller.UpdateUnitLabels();
-    controller.ShowSetupPageControls();
+    controller.FinishBuild(0);
   }
   // The editor's worker calls into the base: stopped before the controller and the meter go.
   ~ControllerRig() {

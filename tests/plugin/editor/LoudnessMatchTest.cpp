@@ -189,18 +189,20 @@ TEST_F(LoudnessMatchTest, TheSamePreGainStillRestartsTheMeasurement) {
   auto k = Measuring();
   SetParam(*k, kLoudness_Target, -23.0);
   Meter& m = k->GetMeter();
-  // The meter measures with -6 dB while its setting says 0 dB: the match recomputes the gain.
-  m.ApplySetting(kPreGain, -6.0);
-  m.ApplyPreGain("a pre-gain of -6 dB");
-  m.ApplySetting(kPreGain, 0.0);
+  // A pre-gain of -6 dB, in effect as set: the match finds the same gain.
+  SetParam(*k, kPreGain, -6.0);
   ASSERT_NEAR(AppliedPreGain(*k), 0.501, 0.001);
   long t = 0;
   FeedSineAt(*k, 1.0, -17.0, &t);  // -23.0 LUFS after the -6 dB: already on target
   ASSERT_DOUBLE_EQ(kvmeter::Shown(m.TakeSnapshot().readings.integrated.value), -23.0);
+  const long starts = m.MeasurementRestarts(nullptr);
   Click(*k, kCmdMatchIL);
-  EXPECT_EQ(PreGain(*k), 0.0);
+  EXPECT_NEAR(PreGain(*k), -6.0, 1e-9);
   EXPECT_EQ(m.History().Count(), 0);
-  EXPECT_EQ(AppliedPreGain(*k), 1.0);
+  const char* why = nullptr;
+  EXPECT_EQ(m.MeasurementRestarts(&why), starts + 1);
+  EXPECT_STREQ(why, "Match IL");
+  EXPECT_NEAR(AppliedPreGain(*k), std::exp(-6.0 * 0.11512925464970228), 1e-9);
 }
 
 // A stationary programme at -20 LUFS: "Match IL" after 10 s with the target -23 makes the audio

@@ -35,17 +35,22 @@ class StateDiff {
     Int((std::string(what) + " size").c_str(), static_cast<long long>(a.size()), static_cast<long long>(b.size()));
     if (a.size() == b.size()) Bytes(what, a.data(), b.data(), sizeof(T) * a.size());
   }
+  // A check of the caller's own that failed, in words (kept when it is the first).
+  void Fail(const std::string& what) {
+    if (mFirst.empty()) mFirst = what;
+  }
   testing::AssertionResult Result() const {
     if (mFirst.empty()) return testing::AssertionSuccess();
     return testing::AssertionFailure() << mFirst;
   }
 
- private:
   static std::string Text(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17g", v);
     return buf;
   }
+
+ private:
   std::string mFirst;
 };
 

@@ -5,11 +5,12 @@
 // meters and the sliding peak level taken through the logarithm (RefEngine.h).
 //
 // The model owns its engine, limiter and weighting filters. They are set up by the code the
-// meter sets up its own with (meter/MeasurementSetup.h: the engine's, the filters' and the
-// limiter's set-up from the settings, the pre-gain), from the settings the meter applied and as
-// the rows of the meter's start table say; the channel configuration and the routing weights
-// come from the tables the meter reads. So the model differs from the meter only in the steps
-// of the frames.
+// meter sets up its own with (meter/MeasurementSetup.h: the engine's and the filters' set-up
+// from the settings, the limiter's settings, the pre-gain), from the settings the meter applied
+// and as the rows of the meter's start table say; what the limiter's settings make of it the
+// model's limiter derives itself. The channel configuration and the routing weights come from
+// the tables the meter reads. So the model differs from the meter in the steps of the frames
+// and in the limiter's set-up.
 #pragma once
 
 #include <algorithm>
@@ -65,14 +66,11 @@ class RefMeterBlock {
     switch (start.limiter) {
       case LimiterStart::kKeep: break;
       case LimiterStart::kDetectors: mLimiter.ResetDetectors(); break;
-      case LimiterStart::kInit: {
-        const PeakLimiterSettings s = kvmeter::LimiterSettingsOf(mSettings);
-        mLimiterSetUp.Init(mSampleRate, PeakLimiter::kBlockSize, 1, 1);
-        mLimiterSetUp.Configure(s);
-        mLimiterSetUp.Reset();
-        mLimiter.SetUpAs(mLimiterSetUp, mSampleRate, s);
+      case LimiterStart::kInit:
+        mLimiter.Init(mSampleRate, PeakLimiter::kBlockSize, 1, 1);
+        mLimiter.Configure(kvmeter::LimiterSettingsOf(mSettings));
+        mLimiter.Reset();
         break;
-      }
     }
   }
 
@@ -155,8 +153,6 @@ class RefMeterBlock {
   double mSampleRate;
   std::unique_ptr<LoudnessEngine> mEngine;
   std::unique_ptr<RefEngine> mRef;
-  // A limiter of the meter's kind that is set up and never run: its set-up is the model's.
-  PeakLimiter mLimiterSetUp;
   RefLimiter mLimiter;
   WeightingFilter mWeighting[kNumChannels];
 };

@@ -3,9 +3,10 @@
 // that scans its whole window whenever the held peak leaves it, and the former per-sample
 // true-peak detectors. The limiter's frame and block forms must match it bit for bit.
 //
-// Its own Init and Configure are the former set-up, which the limiter's tests hold against
-// the limiter's (lengths, latency, alignment). SetUpAs instead takes the set-up of a
-// limiter that PeakLimiter's Init and Configure made, for tests whose subject is the frames.
+// What a configuration makes of the limiter (its window, delays, gain alignment, gains and
+// release) the model derives from the definitions in RefLimiterSetUpFor, all at once from the
+// settings; the limiter's tests hold the limiter's own set-up (lengths, latency, alignment and
+// every frame it gives) against it.
 #pragma once
 
 #include <algorithm>
@@ -159,6 +160,61 @@ inline int RefDelayLine::CurrentDelay() const
   return std::max(d, 1);
 }
 
+// What a configuration makes of the limiter, derived from what its delays are for:
+//  - The look-ahead L (the window's capacity) and the pre-delay P (5 frames while the limiter
+//    detects peaks, none otherwise) make the latency L + P.
+//  - A peak reaches the gain computer D frames after its sample arrives (the true-peak
+//    detectors' delay; none for sample peaks). The computer holds it for the N frames of its
+//    window and averages the reductions of the last N frames, so the gain falls over N
+//    frames and is down N - 1 frames after the peak came in. That must be before the sample
+//    leaves: D + N - 1 <= L + P. The window is the longest even one of at least 2 frames
+//    within the look-ahead, the window asked for and that bound.
+//  - The sample passes N - 1 frames of the look-ahead before the gain computer sees its peak,
+//    the pre-delay, then the rest of the look-ahead; it leaves with the gain that was computed
+//    D + N - 1 frames after it arrived, L + P - (D + N - 1) frames before it leaves (the gain
+//    history reaches back 15 frames at most).
+//  - Input gain, ceiling and output level are 10^(dB/20), 0 at -144 dB or below; the
+//    reduction halves in each release time (0.001 ms at least).
+struct RefLimiterSetUp {
+  uint32_t preDelay = 0;
+  uint32_t window = 2;
+  int lookaheadDelay = 1;
+  int outputDelay = 0;
+  uint32_t gainDelay = 0;
+  uint32_t averagingMode = 0;
+  double inputGain = 1.0, ceiling = 1.0, outputGain = 1.0, releaseCoef = 1.0;
+};
+
+// The set-up of settings s at `rate` for a limiter with the given look-ahead, whose window is
+// now `window` (kept unless the look-ahead mode sets one) and whose true-peak detectors
+// report a sample's peak detectorDelay frames late.
+inline RefLimiterSetUp RefLimiterSetUpFor(const PeakLimiterSettings& s, double rate, uint32_t lookahead,
+                                          uint32_t window, uint32_t detectorDelay)
+{
+  RefLimiterSetUp u;
+  const bool detects = s.peakMode == kLimiterSamplePeak || s.peakMode == kLimiterTruePeak;
+  u.preDelay = detects ? 5 : 0;
+  const uint32_t latency = lookahead + u.preDelay;
+  const uint32_t late = s.peakMode == kLimiterTruePeak ? detectorDelay : 0;
+  const uint32_t asked = s.lookaheadMode == 4 ? 2 * s.lookaheadFactor * s.blocks : window;
+  uint32_t n = std::min(asked, lookahead);
+  n = std::max<uint32_t>(n - n % 2, 2);
+  while (n > 2 && late + n - 1 > latency) n -= 2;
+  u.window = n;
+  u.lookaheadDelay = static_cast<int>(n - 1);
+  u.outputDelay = static_cast<int>(lookahead - (n - 1));
+  const uint32_t meets = late + n - 1;  // frames from a sample's arrival to the gain it meets
+  u.gainDelay = latency > meets ? std::min(latency - meets, 15u) : 0;
+  u.averagingMode = s.averagingMode;
+  auto linear = [](double db) { return db > -144.0 ? std::pow(10.0, db / 20.0) : 0.0; };
+  u.inputGain = linear(s.inputGainDb);
+  u.ceiling = linear(s.ceilingDb);
+  u.outputGain = linear(s.outputLevelDb);
+  const double releaseFrames = std::max(s.releaseMs, 0.001) * rate / 1000.0;
+  u.releaseCoef = std::pow(2.0, -1.0 / releaseFrames);
+  return u;
+}
+
 // One channel of the look-ahead limiter: its two delay lines and a gain computer (only
 // channel 0's computer is used; its gain applies to every channel).
 
@@ -168,21 +224,15 @@ class RefChannel {
   // of maxBlock x maxChannels frames, and resets the gain computer.
   void Init(double sampleRate, uint32_t maxBlock, uint32_t channels, uint32_t maxChannels);
 
-  // Stores the configuration; a new window length or averaging mode restarts the gain
-  // computer. windowLength is at most the look-ahead and is rounded down to even.
-  void Configure(double inputGainDb, double ceilingDb, double outputLevelDb, double releaseMs,
-                 uint32_t releaseMode, uint32_t averagingMode, uint32_t windowLength);
+  // Takes a set-up: the window, the gains, the release and both delays' targets; a new window
+  // length or averaging mode restarts the gain computer.
+  void Configure(const RefLimiterSetUp& s);
 
   // Gain computer: next frame's peak in, gain for this frame in mGain.
   void ProcessGain(double peak);
 
   // Restarts the gain computer (window, rings, hold, reduction) at unity gain.
   void ResetGain();
-
-  // Set up as the limiter's gain computer g is after the limiter's Init and its first
-  // Configure with settings s: the look-ahead, the window and both delays' targets as that
-  // set-up decided them, the delays at their targets, the gain computer restarted.
-  void SetUpAs(const LimiterChannel& g, double sampleRate, const PeakLimiterSettings& s);
 
   uint32_t Lookahead() const { return mLookahead; }
   uint32_t WindowLength() const { return mN; }
@@ -192,10 +242,6 @@ class RefChannel {
   RefDelayLine mOutputLine;
 
  private:
-  void UpdateParams();
-  // The gains and the release from the stored settings and window.
-  void UpdateGains();
-
   std::vector<double> mWindow;  // peaks of the last N frames
   std::vector<double> mRing1;   // last N/2 reductions
   std::vector<double> mRing2;   // the N/2 reductions before those
@@ -208,15 +254,9 @@ class RefChannel {
   uint32_t mRingPos = 0;
   double mSum1 = 0.0;
   double mSum2 = 0.0;
-  double mSampleRate = 48000.0;
-  uint32_t mChannels = 1;
-  uint32_t mMaxChannels = 1;
-  double mGout = 1.0, mGin = 1.0, mReleaseCoef = 1.0, mCmax = 1.0, mReleaseFrames = 0.0;
+  double mGout = 1.0, mGin = 1.0, mReleaseCoef = 1.0, mCmax = 1.0;
   uint32_t mN = 1;
-  uint32_t mNMinus1 = 0;
   uint32_t mAveragingMode = 0;
-  double mInputGainDb = 0.0, mCeilingDb = 0.0, mOutputLevelDb = 0.0, mReleaseMs = 0.0;
-  uint32_t mReleaseMode = 0;
   double mGain = 1.0;
 };
 
@@ -225,12 +265,8 @@ inline constexpr double kReductionFloor = 1e-30;
 
 inline void RefChannel::Init(double sampleRate, uint32_t maxBlock, uint32_t channels, uint32_t maxChannels)
 {
-  mSampleRate = sampleRate;
-  mChannels = channels;
-  mMaxChannels = maxChannels;
   mLookahead = std::max<uint32_t>(maxBlock * maxChannels, 2);
   mN = std::max<uint32_t>(std::min(channels, maxChannels), 1);
-  mNMinus1 = mN - 1;
   mAveragingMode = 0;
   mGout = mGin = mReleaseCoef = 1.0;
   mWindow.assign(mLookahead, 0.0);
@@ -255,63 +291,19 @@ inline void RefChannel::ResetGain()
   mSum1 = mSum2 = 0.0;
 }
 
-inline void RefChannel::Configure(double inputGainDb, double ceilingDb, double outputLevelDb, double releaseMs,
-                               uint32_t releaseMode, uint32_t averagingMode, uint32_t windowLength)
+inline void RefChannel::Configure(const RefLimiterSetUp& s)
 {
-  uint32_t n = std::clamp<uint32_t>(windowLength, 2, mLookahead) & ~1u;
-  const bool restart = n != mN || averagingMode != mAveragingMode;
-  mN = n;
-  mNMinus1 = n - 1;
-  mAveragingMode = averagingMode;
-  mInputGainDb = inputGainDb;
-  mCeilingDb = ceilingDb;
-  mOutputLevelDb = outputLevelDb;
-  mReleaseMs = releaseMs;
-  mReleaseMode = releaseMode;
-  UpdateParams();
-  if (restart) ResetGain();
-}
-
-inline void RefChannel::SetUpAs(const LimiterChannel& g, double sampleRate, const PeakLimiterSettings& s)
-{
-  mSampleRate = sampleRate;
-  mLookahead = g.Lookahead();
-  mN = g.WindowLength();
-  mNMinus1 = mN - 1;
+  const bool restart = s.window != mN || s.averagingMode != mAveragingMode;
+  mN = s.window;
+  mInvN = 1.0 / s.window;
   mAveragingMode = s.averagingMode;
-  mInputGainDb = s.inputGainDb;
-  mCeilingDb = s.ceilingDb;
-  mOutputLevelDb = s.outputLevelDb;
-  mReleaseMs = s.releaseMs;
-  mReleaseMode = s.releaseMode;
-  mWindow.assign(mLookahead, 0.0);
-  mRing1.assign(mLookahead / 2 + 1, 0.0);
-  mRing2.assign(mLookahead / 2 + 1, 0.0);
-  for (auto [line, target] : {std::pair{&mLookaheadLine, g.LookaheadTarget()}, std::pair{&mOutputLine, g.OutputTarget()}}) {
-    line->Init(mLookahead, sampleRate);
-    line->SetTarget(target);
-    line->SnapToTarget();
-  }
-  UpdateGains();
-  ResetGain();
-}
-
-inline void RefChannel::UpdateParams()
-{
-  mLookaheadLine.SetTarget(static_cast<int>(std::min(mNMinus1, mLookaheadLine.Capacity())));
-  mOutputLine.SetTarget(static_cast<int>(std::min(mOutputLine.Capacity(), mLookahead - mNMinus1)));
-  UpdateGains();
-}
-
-inline void RefChannel::UpdateGains()
-{
-  mInvN = 1.0 / mN;
-  mGin = dspmath::DbToLinear(mInputGainDb);
-  mCmax = dspmath::DbToLinear(mCeilingDb);
-  mGout = dspmath::DbToLinear(mOutputLevelDb);
-  const double ms = std::max(mReleaseMs, 0.001);
-  mReleaseFrames = ms * mSampleRate / 1000.0;
-  mReleaseCoef = std::pow(2.0, -1.0 / mReleaseFrames);
+  mGin = s.inputGain;
+  mCmax = s.ceiling;
+  mGout = s.outputGain;
+  mReleaseCoef = s.releaseCoef;
+  mLookaheadLine.SetTarget(s.lookaheadDelay);
+  mOutputLine.SetTarget(s.outputDelay);
+  if (restart) ResetGain();
 }
 
 inline void RefChannel::ProcessGain(double peak)
@@ -385,22 +377,13 @@ class RefLimiter {
   // Allocates and zeroes every buffer for the rate; ends with Reset. Not for the audio thread.
   void Init(double sampleRate, uint32_t maxBlock, uint32_t channels, uint32_t maxChannels);
 
-  // Input gain, ceiling and output level in dB; release in ms; release mode; averaging
-  // mode (1: moving average); look-ahead mode (4: window of 2 x factor x blocks frames)
-  // and factor; peak mode (0 sample peak, 1 true peak, other: no limiting); blocks.
-  void Configure(double inputGainDb, double ceilingDb, double outputLevelDb, double reserved1,
-                 double releaseMs, uint32_t releaseMode, uint32_t averagingMode, uint32_t lookaheadMode,
-                 uint32_t lookaheadFactor, double reserved2, uint32_t peakMode, uint32_t blocks);
+  // Takes new settings (the set-up RefLimiterSetUpFor derives); the delay lines follow
+  // towards their new lengths, at once on the first configuration after Init.
+  void Configure(const PeakLimiterSettings& settings);
 
   // One sample frame; the limited, delayed samples land in mOutput. Channels 0 and 1 are
   // always processed, channel k > 1 only when channelCount > k.
   void ProcessFrame(const double* x, int channelCount);
-
-  // Set up as `limiter` is after its Init at sampleRate and its first Configure with
-  // settings (the meter's limiter after a DSP set-up): every length, target, the pre-delay and
-  // the gain delay as the limiter's own set-up decided them, every delay at its target, the
-  // detectors set up for the rate; then Reset.
-  void SetUpAs(const PeakLimiter& limiter, double sampleRate, const PeakLimiterSettings& settings);
 
   // Restarts the gain computer and the detectors; the delay lines keep their audio.
   void Reset();
@@ -418,8 +401,6 @@ class RefLimiter {
   double mOutput[kMaxChannels] = {};
 
  private:
-  void UpdateLookahead();
-
   static constexpr uint32_t kPreDelayCapacity = 6;
   static constexpr uint32_t kGainDelayCapacity = 16;
 
@@ -427,10 +408,6 @@ class RefLimiter {
   RefDelayLine mPreDelayLines[kMaxChannels];
   uint32_t mPeakMode = kLimiterSamplePeak;
   double mSampleRate = 48000.0;
-  uint32_t mChannelCount = 1;
-  uint32_t mMaxChannels = 1;
-  uint32_t mMaxBlock = 122;
-  uint32_t mConfiguredWindow = 122;
   RefChannel mChannels[kMaxChannels];
 
   // The gain is applied behind the full delay; this short ring of past gains picks the gain
@@ -444,9 +421,6 @@ class RefLimiter {
 inline void RefLimiter::Init(double sampleRate, uint32_t maxBlock, uint32_t channels, uint32_t maxChannels)
 {
   mSampleRate = sampleRate;
-  mChannelCount = std::min(channels, maxChannels);
-  mMaxChannels = maxChannels;
-  mMaxBlock = maxBlock;
   for (RefChannel& c : mChannels) c.Init(sampleRate, maxBlock, channels, maxChannels);
   for (RefTruePeakDetector& d : mDetectors) d.Init(sampleRate);
   mPreDelay = kPreDelayCapacity;
@@ -460,41 +434,15 @@ inline void RefLimiter::Init(double sampleRate, uint32_t maxBlock, uint32_t chan
   Reset();
 }
 
-inline void RefLimiter::Configure(double inputGainDb, double ceilingDb, double outputLevelDb, double /*reserved1*/,
-                            double releaseMs, uint32_t releaseMode, uint32_t averagingMode,
-                            uint32_t lookaheadMode, uint32_t lookaheadFactor, double /*reserved2*/,
-                            uint32_t peakMode, uint32_t blocks)
+inline void RefLimiter::Configure(const PeakLimiterSettings& settings)
 {
-  uint32_t window = mChannels[0].WindowLength();
-  if (lookaheadMode == 4) window = 2 * lookaheadFactor * blocks;
-  mConfiguredWindow = window;
-  mPeakMode = peakMode;
-  mPreDelay = (peakMode == kLimiterSamplePeak || peakMode == kLimiterTruePeak) ? 5 : 0;
-
-  // In true-peak mode the detector reports the stretch around a sample a few frames late;
-  // the gain computer's window must still be full before the sample reaches the gain, so
-  // a detector with a long delay gets a shorter window within the same latency.
-  const uint32_t latency = mChannels[0].Lookahead() + mPreDelay;
-  const uint32_t detectionDelay = peakMode == kLimiterTruePeak ? mDetectors[0].DetectionDelay() : 0;
-  window = std::min(window, latency + 1 - detectionDelay);
-
-  for (RefChannel& c : mChannels)
-    c.Configure(inputGainDb, ceilingDb, outputLevelDb, releaseMs, releaseMode, averagingMode, window);
-  UpdateLookahead();
-}
-
-inline void RefLimiter::UpdateLookahead()
-{
-  for (RefDelayLine& l : mPreDelayLines) l.SetTarget(static_cast<int>(std::min(kPreDelayCapacity, mPreDelay)));
-
-  // A sample entering now meets the gain computed (window - 1 + detection delay) frames
-  // later, when the window of averaged reductions lies wholly inside the hold of its peak.
-  const uint32_t n = mChannels[0].WindowLength();
-  const uint32_t detectionDelay = mPeakMode == kLimiterTruePeak ? mDetectors[0].DetectionDelay() : 0;
-  const uint32_t alignment = n - 1 + detectionDelay;
-  const uint32_t latency = GetLatency();
-  mGainDelay = latency > alignment ? std::min(latency - alignment, kGainDelayCapacity - 1) : 0;
-
+  const RefLimiterSetUp s = RefLimiterSetUpFor(settings, mSampleRate, mChannels[0].Lookahead(),
+                                               mChannels[0].WindowLength(), mDetectors[0].DetectionDelay());
+  mPeakMode = settings.peakMode;
+  mPreDelay = s.preDelay;
+  mGainDelay = s.gainDelay;
+  for (RefChannel& c : mChannels) c.Configure(s);
+  for (RefDelayLine& l : mPreDelayLines) l.SetTarget(static_cast<int>(std::min(kPreDelayCapacity, s.preDelay)));
   if (mSnapPending) {
     for (RefChannel& c : mChannels) {
       c.mLookaheadLine.SnapToTarget();
@@ -532,28 +480,6 @@ inline void RefLimiter::ProcessFrame(const double* x, int channelCount)
     const double d2 = mPreDelayLines[k].Process(d1);
     mOutput[k] = mChannels[k].mOutputLine.Process(d2) * g;
   }
-}
-
-inline void RefLimiter::SetUpAs(const PeakLimiter& limiter, double sampleRate, const PeakLimiterSettings& settings)
-{
-  const LimiterChannel& g = limiter.GainComputer();
-  mSampleRate = sampleRate;
-  mChannelCount = mMaxChannels = 1;
-  mMaxBlock = g.Lookahead();
-  mConfiguredWindow = g.WindowLength();
-  mPeakMode = limiter.PeakMode();
-  mPreDelay = limiter.GetLatency() - g.Lookahead();
-  mGainDelay = limiter.GetLatency() - limiter.GainAlignment();
-  for (RefChannel& c : mChannels) c.SetUpAs(g, sampleRate, settings);
-  for (RefTruePeakDetector& d : mDetectors) d.Init(sampleRate);
-  for (RefDelayLine& l : mPreDelayLines) {
-    l.Init(kPreDelayCapacity, sampleRate);
-    l.SetTarget(static_cast<int>(std::min(kPreDelayCapacity, mPreDelay)));
-    l.SnapToTarget();
-  }
-  mGainPos = 0;
-  mSnapPending = false;
-  Reset();
 }
 
 inline void RefLimiter::Reset()
