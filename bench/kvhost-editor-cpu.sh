@@ -26,6 +26,9 @@ command -v taskset >/dev/null || { echo "kvhost-editor-cpu: taskset is needed" >
 CORE=${KV_CPU_CORE:-$(taskset -cp $$ | sed 's/.*: *//; s/.*[,-]//')}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kv-editor-cpu.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
+# A settings folder of the runs' own: a default preset the user saved changes nothing measured.
+export XDG_DATA_HOME="$WORK/settings"
+mkdir -p "$XDG_DATA_HOME"
 
 # cpu EDITOR-OPTIONS...: the least user + system seconds of RUNS runs.
 cpu() {
