@@ -200,7 +200,7 @@ void IGraphics::DrawPass(const Pass& pass) {
         mBackdrops.Refresh(i, *buffer, inBuffer);
       }
     }
-    const IRECT& b = mBounds[i];
+    IRECT& b = mBounds[i];
     const bool meets = !b.Empty() && pass.area.Intersects(b);
     const bool left = b.Empty() && pass.area.Intersects(c->mPaintedBounds);
     if (!meets && !left) continue;
@@ -214,6 +214,11 @@ void IGraphics::DrawPass(const Pass& pass) {
     }
     if (!meets) continue;
     const bool dirty = c->NeedsRedraw();
+    // A change made since the changes were collected (the audio thread's, or one a control
+    // drawn earlier in this pass made) may reach beyond the bounds found then: what the
+    // control may touch now is part of its paint, and a paint clipped short of it is no paint
+    // of its whole look.
+    if (dirty) b = b.Union(c->PaintBounds(this));
     mLookScratch.Clear();
     const bool known = c->DescribeLook(&mLookScratch);
     const bool same = known && c->mPaintedLookKnown && mLookScratch == c->mPaintedLook;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "tests/support/GfxTestPlug.h"
 #include "tests/support/WholePaint.h"
@@ -27,6 +28,7 @@ class LookBox : public IControl {
       const IRECT strip(mRECT.left - mReach, mRECT.top, mRECT.left, mRECT.bottom);
       g->FillRectArea(&half, &strip, &mBlend);
     }
+    if (mAfterDraw) mAfterDraw();
     return true;
   }
   IRECT PaintBounds(IGraphics*) override {
@@ -43,6 +45,7 @@ class LookBox : public IControl {
   int mReach = 0;
   int mDraws = 0;
   std::uint64_t mSerial = 0;  // what BackdropSerial said at the last draw
+  std::function<void()> mAfterDraw;  // a change elsewhere in the middle of a paint
 };
 
 // A scene of translucent boxes over a panel: a wide box beneath (a meter scale), two
@@ -180,4 +183,26 @@ TEST(ChangedPaintTest, TheBackdropSerialFollowsThePixelsBeneath) {
   EXPECT_NE(s.left->mSerial, 0u);
   // The shy box keeps nothing beneath it and never changed twice.
   EXPECT_EQ(s.shy->mSerial, 0u);
+}
+
+// A change that comes while a paint is under way (as the audio thread's value changes come
+// between the controls' paints) and makes a control reach further than it did when the paint
+// began: the control is painted where it reaches now, and the editor ends as a whole paint.
+TEST(ChangedPaintTest, AChangeInTheMiddleOfAPaintIsPaintedWhereItReaches) {
+  Scene s;
+  IGraphicsHeadless* g = s.f.graphics;
+  g->Tick();
+  // The label over the bars changes; while the left bar beneath it is painted, the label comes
+  // to reach 20 pixels to its left, beyond what the paint's area holds.
+  s.left->mAfterDraw = [&s] {
+    s.left->mAfterDraw = nullptr;
+    s.over->mReach = 20;
+    s.over->ApplyValueFromUser(0.5);
+  };
+  s.over->mColor.G = 200;
+  s.over->MarkDirty(false);
+  ASSERT_TRUE(g->Tick());
+  ASSERT_EQ(s.over->mReach, 20);
+  for (int i = 0; i < 3; ++i) g->Tick();
+  EXPECT_EQ(painttest::PixelsAWholePaintChanges(g), 0);
 }
