@@ -1,7 +1,8 @@
 // The meter's editor as its timer repaints it: after each kind of change (readouts and bars
-// under new audio, an LED, a meter colour, a readout colour, the GUI scale, the view) the
-// editor equals the editor painted whole, and a refresh that changes nothing paints nothing,
-// whatever it marked.
+// under new audio, an LED, a meter colour, a readout colour, the GUI scale, the view, new
+// records with the graph following, a zoom and a scroll of the graph, its colours and curves)
+// the editor equals the editor painted whole, and a refresh that changes nothing paints
+// nothing, whatever it marked.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,7 +18,7 @@ using metertest::TextIndex;
 namespace {
 
 class EditorRepaintTest : public ::testing::Test {
- protected:
+ public:
   static void SetUpTestSuite() { metertest::UseTempSettingsRoot(); }
   void SetUp() override {
     k = metertest::MakeHostedMeter();
@@ -48,6 +49,25 @@ class EditorRepaintTest : public ::testing::Test {
     for (int i = 0; i < n || newRecord; ++i) Frame(level);
   }
 
+  // Ticks until one that brought a history record (Frames then goes on to the next that
+  // brought none).
+  void FramesToANewRecord(double level) {
+    for (int i = 0; i < 120; ++i) {
+      Frame(level);
+      if (newRecord) return;
+    }
+    FAIL() << "no history record in two seconds";
+  }
+  // One wheel notch over the middle of the graph's plot (with the control key: a scroll).
+  void Wheel(bool control, int notches) {
+    const IControl* graph = k->Controller().EditorControl(k->Controller().mGraphControlIdx);
+    ASSERT_NE(graph, nullptr);
+    const IRECT& r = graph->mRECT;
+    IMouseMod mod;
+    mod.control = control;
+    g->HandleMouseWheel((r.left + r.right) / 2, (r.top + r.bottom) / 2, &mod, notches);
+  }
+
   IMeterControl* Bar(int slot) const {
     return dynamic_cast<IMeterControl*>(
         k->Controller().EditorControl(k->Controller().mControlIdx.mMeterControlIdx[slot]));
@@ -62,27 +82,38 @@ class EditorRepaintTest : public ::testing::Test {
 TEST_F(EditorRepaintTest, EachKindOfChangeRepaintsAsAWholePaint) {
   struct Case {
     const char* what;
-    std::function<void(Korvanelle&)> change;
+    std::function<void(EditorRepaintTest&)> change;
     double level;  // of the tone while the change is painted
   };
+  auto set = [](int idx, double value) {
+    return [idx, value](EditorRepaintTest& f) { SetParam(*f.k, idx, value); };
+  };
   const Case cases[] = {
-      {"readouts and bars rise", [](Korvanelle&) {}, -12.0},
-      {"readouts and bars fall", [](Korvanelle&) {}, -40.0},
+      {"readouts and bars rise", [](EditorRepaintTest&) {}, -12.0},
+      {"readouts and bars fall", [](EditorRepaintTest&) {}, -40.0},
       {"an LED lights",
-       [](Korvanelle& m) {
-         SetParam(m, kSL_Max_Level, -30.0);
-         SetParam(m, kSL_Max_Mode, TextIndex(kSL_Max_Mode, "Auto"));
+       [](EditorRepaintTest& f) {
+         SetParam(*f.k, kSL_Max_Level, -30.0);
+         SetParam(*f.k, kSL_Max_Mode, TextIndex(kSL_Max_Mode, "Auto"));
        },
        -20.0},
-      {"a meter colour", [](Korvanelle& m) { SetParam(m, kColor_MeterSplit4_lmc, 0x30C060); }, -20.0},
-      {"a readout colour", [](Korvanelle& m) { SetParam(m, kColor_Text_ILc, 0xE0A020); }, -20.0},
-      {"the GUI scale", [](Korvanelle& m) { SetParam(m, kGUIScale, TextIndex(kGUIScale, "150%")); },
-       -25.0},
-      {"the graph view", [](Korvanelle& m) { SetParam(m, kDisplayMode, 1); }, -25.0},
-      {"the meter view again", [](Korvanelle& m) { SetParam(m, kDisplayMode, 0); }, -18.0},
+      {"a meter colour", set(kColor_MeterSplit4_lmc, 0x30C060), -20.0},
+      {"a readout colour", set(kColor_Text_ILc, 0xE0A020), -20.0},
+      {"the GUI scale", set(kGUIScale, TextIndex(kGUIScale, "150%")), -25.0},
+      {"the graph view", set(kDisplayMode, 1), -25.0},
+      {"a new record with the graph following",
+       [](EditorRepaintTest& f) { f.FramesToANewRecord(-15.0); }, -15.0},
+      {"a zoom of the graph's time", [](EditorRepaintTest& f) { f.Wheel(false, 1); }, -22.0},
+      {"a scroll: the graph stops", [](EditorRepaintTest& f) { f.Wheel(true, 1); }, -22.0},
+      {"a scroll back in time", [](EditorRepaintTest& f) { f.Wheel(true, 1); }, -30.0},
+      {"a zone colour in the graph", set(kColor_MeterSplit2_lmc, 0x20E0E0), -30.0},
+      {"a curve shown", set(kGraph_SL, 1), -26.0},
+      {"the graph at 300 %", set(kGUIScale, TextIndex(kGUIScale, "300%")), -20.0},
+      {"the meter view again", set(kDisplayMode, 0), -18.0},
+      {"the meter view at 50 %", set(kGUIScale, TextIndex(kGUIScale, "50%")), -14.0},
   };
   for (const Case& c : cases) {
-    c.change(*k);
+    c.change(*this);
     Frames(8, c.level);
     EXPECT_EQ(painttest::PixelsAWholePaintChanges(g), 0) << c.what;
     Frames(2, c.level);  // and on from the whole paint
