@@ -117,6 +117,8 @@ void IGraphics::HideParamControls(int paramIdx, bool hide) {
 }
 
 void IGraphics::MarkAllControlsDirty(bool pushToPlug) {
+  // The dirty marks are the audio thread's too.
+  const PlugLock lock = LockPlug(mPlug);
   // Every control painted anew: also those that look as they were painted.
   for (auto& c : mControls) {
     c->MarkDirty(pushToPlug);
