@@ -19,3 +19,8 @@ bool IBitmapControl_SVG1::Draw(IGraphics* graphics) {
 IRECT IBitmapControl_SVG1::PaintBounds(IGraphics* graphics) {
   return StyleSetStatePaintBounds(*this, mStyleSet, graphics);
 }
+
+bool IBitmapControl_SVG1::DescribeLook(ControlLook* look) {
+  AddStyleSetStateLook(look, *this, mStyleSet);
+  return true;
+}

@@ -13,6 +13,8 @@ class IBitmapControl_SVG1 : public IControl {
 
   bool Draw(IGraphics* graphics) override;
   IRECT PaintBounds(IGraphics* graphics) override;
+  // The rectangle and the entries its state shows.
+  bool DescribeLook(ControlLook* look) override;
 
   // The state of the current value among the set's states (0 without a set).
   int CurrentState() const;

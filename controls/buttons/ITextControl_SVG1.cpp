@@ -26,3 +26,11 @@ bool ITextControl_SVG1::Draw(IGraphics* graphics) {
 IRECT ITextControl_SVG1::PaintBounds(IGraphics* graphics) {
   return mRECT.Union(StyleTextPaintBounds(mStyleSet, graphics, mRECT, mStr.c_str(), mTextSize));
 }
+
+bool ITextControl_SVG1::DescribeLook(ControlLook* look) {
+  look->Add(mRECT);
+  look->AddText(mStr);
+  look->Add(mTextSize);
+  AddStyleTextLook(look, mStyleSet);
+  return true;
+}

@@ -24,6 +24,8 @@ class ITextControl_SVG1 : public IControl {
   bool Draw(IGraphics* graphics) override;
   // The rectangle and the text's ink, which may reach well beyond it.
   IRECT PaintBounds(IGraphics* graphics) override;
+  // The rectangle, the text, its size and the set's text style.
+  bool DescribeLook(ControlLook* look) override;
 
   // When text (null: empty) differs from mStr byte for byte: MarkDirty(true) and mStr := text,
   // and true. An equal text changes nothing: false.

@@ -5,6 +5,7 @@
 #include "controls/kit/StyleSet.h"
 #include "controls/kit/StyledShape.h"
 #include "controls/kit/TextPlacement.h"
+#include "framework/graphics/ControlLook.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 
@@ -60,6 +61,23 @@ IRECT StyleSetStatePaintBounds(const IControl& control, IStyleSet* set, IGraphic
                                 control.mRECT, textSize);
 }
 
+void AddStyleSetStateLook(ControlLook* look, const IControl& control, IStyleSet* set,
+                          int textSize) {
+  look->Add(control.mRECT);
+  look->Add(textSize);
+  look->Add(set);
+  if (!set) return;
+  const int state = StateForValue(control.mValue, set->mNumStates);
+  look->Add(state);
+  for (IStyleLayer& layer : set->mLayers) {
+    look->Add(layer.mVisible);
+    if (!layer.mVisible) continue;
+    const IShapeStyle* e = LayerEntry(layer, state);
+    look->Add(e != nullptr);
+    if (e) AddShapeLook(look, *e);
+  }
+}
+
 IShapeStyle* StyleTextEntry(IStyleSet* set) {
   if (!set || set->mLayers.empty()) return nullptr;
   return LayerEntry(set->mLayers.back(), 0);
@@ -95,6 +113,15 @@ bool DrawStyleText(IStyleSet* set, IGraphics* graphics, const IRECT& rect, const
     drawn = controlText;
   }
   return graphics->DrawTextBlock(drawn, text, &band, false);
+}
+
+void AddStyleTextLook(ControlLook* look, IStyleSet* set) {
+  const IShapeStyle* e = StyleTextEntry(set);
+  look->Add(e != nullptr);
+  if (!e) return;
+  look->Add(e->mTextStyle);
+  look->Add(e->mScaleY);
+  look->Add(e->mTextVAlign);
 }
 
 IRECT StyleTextPaintBounds(IStyleSet* set, IGraphics* graphics, const IRECT& rect,

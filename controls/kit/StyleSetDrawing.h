@@ -4,6 +4,7 @@
 // the pixels all of it may touch (the controls' paint bounds).
 #include "framework/graphics/IGraphicsStructs.h"
 
+class ControlLook;
 class IControl;
 class IGraphics;
 struct IShapeStyle;
@@ -35,6 +36,11 @@ bool DrawStyleSetState(const IControl& control, IStyleSet* set, IGraphics* graph
 IRECT StyleSetStatePaintBounds(const IControl& control, IStyleSet* set, IGraphics* graphics,
                                int textSize = 0);
 
+// Adds to *look what DrawStyleSetState draws from: the control's rectangle, its state and each
+// visible layer's entry for that state, and textSize.
+void AddStyleSetStateLook(ControlLook* look, const IControl& control, IStyleSet* set,
+                          int textSize = 0);
+
 // The entry whose text style the controls' own texts use: the first of the last layer; null when
 // the set has no layers or its last layer no entries.
 IShapeStyle* StyleTextEntry(IStyleSet* set);
@@ -47,6 +53,9 @@ IShapeStyle* StyleTextEntry(IStyleSet* set);
 // true for an empty text and without an editor.
 bool DrawStyleText(IStyleSet* set, IGraphics* graphics, const IRECT& rect, const char* text,
                    IText* controlText = nullptr, int baseSize = 0);
+// Adds to *look what DrawStyleText reads of the set: its text entry's style, scale and vertical
+// placement (the text, rectangle and size are the caller's).
+void AddStyleTextLook(ControlLook* look, IStyleSet* set);
 // The pixels DrawStyleText may touch.
 IRECT StyleTextPaintBounds(IStyleSet* set, IGraphics* graphics, const IRECT& rect,
                            const char* text, int baseSize = 0);

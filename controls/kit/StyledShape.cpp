@@ -11,6 +11,7 @@
 #include "controls/kit/ShadowBlur.h"
 #include "controls/kit/StyleSet.h"
 #include "controls/kit/TextPlacement.h"
+#include "framework/graphics/ControlLook.h"
 #include "framework/graphics/IGraphics.h"
 #include "platform/imaging/Bitmap.h"
 
@@ -290,4 +291,27 @@ IRECT StyledShapePaintBounds(IShapeStyle* style, IGraphics* graphics, const IREC
                          TextRectOf(*style, rect, text->mSize));
   }
   return IRECT();
+}
+
+void AddShapeLook(ControlLook* look, const IShapeStyle& s) {
+  look->Add(s.mEnabled);
+  look->Add(s.mKind);
+  look->Add(s.mFillColor);
+  look->Add(s.mCornerRadius);
+  look->Add(s.mFrameOn);
+  look->Add(s.mFrameColor);
+  look->Add(s.mFrameWidth);
+  look->Add(s.mShadowOn);
+  look->Add(s.mShadowBlur);
+  look->Add(s.mShadowColor);
+  look->Add(s.mShadowDx);
+  look->Add(s.mShadowDy);
+  look->AddText(s.mText);
+  look->Add(s.mTextVAlign);
+  look->Add(s.mTextStyle);
+  look->Add(s.mScaleX);
+  look->Add(s.mScaleY);
+  look->Add(s.mRect);
+  look->Add(s.mTextRect);
+  look->Add(s.mNoMargin);
 }

@@ -6,6 +6,7 @@
 // vertical shadow offset with its y scale; products are truncated toward zero.
 #include "framework/graphics/IGraphicsStructs.h"
 
+class ControlLook;
 class IGraphics;
 struct IShapeStyle;
 
@@ -32,3 +33,6 @@ IRECT StyledShapePaintBounds(IShapeStyle* style, IGraphics* graphics, const IREC
 // truncated as its own size is, written to *resized with its font looked up in the editor's
 // cache (none without an editor); the entry's own style for baseSize 0 or the size it already has.
 IText* SizedTextStyle(IShapeStyle* style, IGraphics* graphics, int baseSize, IText* resized);
+
+// Adds to *look every field of the entry that DrawStyledShape reads.
+void AddShapeLook(ControlLook* look, const IShapeStyle& style);

@@ -100,47 +100,84 @@ IRECT IDynaMeterControl::PaintBounds(IGraphics* g) {
   return bounds.Union(BoundsWithTexts(g, nullptr, t.lower, t.lowerBox));
 }
 
+IDynaMeterControl::Plan IDynaMeterControl::PlanOf() const {
+  Plan p;
+  const IRECT& body = mBodyRect;
+  p.background = body.H() > 0 && body.W() > 0;
+  p.values = mValid && (RatioMode() || mMode == kModeRange);
+  if (!p.values) return p;
+  p.t = ShownTexts();
+  // A scale that rounds to no range (or a body without height) shows its value but no band
+  // and no markers.
+  const bool hasBody = p.background && mRange > 0.0;
+  auto row = [this](double level) { return BodyRow(LevelFraction(level)); };
+  if (hasBody && RatioMode()) {
+    p.band = true;
+    p.bandRect = IRECT(body.left, row(mCenter + 0.5 * mLow), body.right, row(mCenter - 0.5 * mLow));
+    const double w = RatioWeight(mLow, mTarget);
+    auto mix = [w](int high, int low) { return static_cast<int>(high * w + low * (1.0 - w)); };
+    p.bandColour = IColor(
+        mix(mRatioHighColor.A, mRatioLowColor.A), mix(mRatioHighColor.R, mRatioLowColor.R),
+        mix(mRatioHighColor.G, mRatioLowColor.G), mix(mRatioHighColor.B, mRatioLowColor.B));
+    p.markerRows[0] = row(mCenter + 0.5 * mTarget);
+    p.markerRows[1] = row(mCenter);
+    p.markerRows[2] = row(mCenter - 0.5 * mTarget);
+  } else if (hasBody && mHigh - mLow > 0.0) {
+    p.band = true;
+    p.bandRect = IRECT(body.left, p.t.upperBox.top, body.right, p.t.lowerBox.bottom);
+    p.bandColour = mBandColor;
+  }
+  return p;
+}
+
 bool IDynaMeterControl::Draw(IGraphics* g) {
   if (!g) return true;
   const IRECT& body = mBodyRect;
   DrawCaption(g);
-  if (body.H() > 0 && body.W() > 0) g->FillRectArea(&mBackgroundColor, &body, &mBlend);
-  if (!mValid || !(RatioMode() || mMode == kModeRange)) return true;
-
-  // A scale that rounds to no range (or a body without height) shows its value but no band
-  // and no markers.
-  const bool hasBody = body.H() > 0 && body.W() > 0 && mRange > 0.0;
-  const Texts t = ShownTexts();
-  auto marker = [&](double level) {
-    const int ym = BodyRow(LevelFraction(level));
+  const Plan p = PlanOf();
+  if (p.background) g->FillRectArea(&mBackgroundColor, &body, &mBlend);
+  if (!p.values) return true;
+  Texts t = p.t;
+  auto marker = [&](int ym) {
     const IRECT line(body.left, ym, body.right, ym + 1);
     g->FillRectArea(&mMarkerColor, &line, &mBlend);
   };
-  if (hasBody && RatioMode()) {
-    const IRECT band(body.left, BodyRow(LevelFraction(mCenter + 0.5 * mLow)), body.right,
-                     BodyRow(LevelFraction(mCenter - 0.5 * mLow)));
-    const double w = RatioWeight(mLow, mTarget);
-    auto mix = [w](int high, int low) { return static_cast<int>(high * w + low * (1.0 - w)); };
-    const IColor colour(
-        mix(mRatioHighColor.A, mRatioLowColor.A), mix(mRatioHighColor.R, mRatioLowColor.R),
-        mix(mRatioHighColor.G, mRatioLowColor.G), mix(mRatioHighColor.B, mRatioLowColor.B));
-    if (band.H() > 0) g->FillRectArea(&colour, &band, &mBlend);
-    marker(mCenter + 0.5 * mTarget);
-    IRECT upperBox = t.upperBox;
-    g->DrawTextBlock(&mPeakText, t.upper, &upperBox);
-    marker(mCenter);
-    marker(mCenter - 0.5 * mTarget);
-    IRECT lowerBox = t.lowerBox;
-    g->DrawTextBlock(&mPeakText, t.lower, &lowerBox);
-  } else if (hasBody && mHigh - mLow > 0.0) {
-    const IRECT band(body.left, t.upperBox.top, body.right, t.lowerBox.bottom);
-    if (band.H() > 0) g->FillRectArea(&mBandColor, &band, &mBlend);
-    IRECT upperBox = t.upperBox;
-    g->DrawTextBlock(&mPeakText, t.upper, &upperBox);
-    IRECT lowerBox = t.lowerBox;
-    g->DrawTextBlock(&mPeakText, t.lower, &lowerBox);
+  if (p.band) {
+    if (p.bandRect.H() > 0) g->FillRectArea(&p.bandColour, &p.bandRect, &mBlend);
+    if (RatioMode()) marker(p.markerRows[0]);
+    g->DrawTextBlock(&mPeakText, t.upper, &t.upperBox);
+    if (RatioMode()) {
+      marker(p.markerRows[1]);
+      marker(p.markerRows[2]);
+    }
+    g->DrawTextBlock(&mPeakText, t.lower, &t.lowerBox);
   }
   IRECT valueBox = mValueRect;
   g->DrawTextBlock(&mValueText, t.value, &valueBox);
+  return true;
+}
+
+bool IDynaMeterControl::DescribeLook(ControlLook* look) {
+  AddBarLook(look);
+  const Plan p = PlanOf();
+  look->Add(p.background);
+  if (p.background) look->Add(mBackgroundColor);
+  look->Add(p.values);
+  if (!p.values) return true;
+  look->Add(p.band);
+  if (p.band) {
+    look->Add(RatioMode());
+    look->Add(p.bandRect);
+    look->Add(p.bandColour);
+    look->AddText(p.t.upper);
+    look->Add(p.t.upperBox);
+    look->AddText(p.t.lower);
+    look->Add(p.t.lowerBox);
+    if (RatioMode()) {
+      look->Add(mMarkerColor);
+      for (int row : p.markerRows) look->Add(row);
+    }
+  }
+  look->AddText(p.t.value);
   return true;
 }

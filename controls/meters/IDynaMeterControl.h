@@ -16,6 +16,8 @@ class IDynaMeterControl : public IMeterBarBase {
   static constexpr std::size_t kTextSize = 32;
 
   bool Draw(IGraphics* graphics) override;
+  // The background, band, markers and texts a paint draws.
+  bool DescribeLook(ControlLook* look) override;
   // The rectangle with the ink of the caption, the value text and the band or marker labels.
   IRECT PaintBounds(IGraphics* graphics) override;
 
@@ -58,6 +60,18 @@ class IDynaMeterControl : public IMeterBarBase {
     IRECT lowerBox;
   };
   Texts ShownTexts() const;
+  // What a paint draws beyond the caption: the body's background, then (with values in a mode
+  // it knows) the band, the marker rows of a ratio mode, the labels and the value text.
+  struct Plan {
+    bool background = false;
+    bool values = false;
+    bool band = false;  // the band and its labels (and in a ratio mode the markers)
+    IRECT bandRect;
+    IColor bandColour;
+    int markerRows[3] = {0, 0, 0};  // upper, centre, lower
+    Texts t{};
+  };
+  Plan PlanOf() const;
   double LevelFraction(double level) const;
   bool RatioMode() const { return mMode == kModePLR || mMode == kModePSR; }
 };

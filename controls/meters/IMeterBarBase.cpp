@@ -86,6 +86,19 @@ void IMeterBarBase::DrawCaption(IGraphics* g) {
   g->DrawTextBlock(&mCaptionText, mCaption.c_str(), &box);
 }
 
+void IMeterBarBase::AddBarLook(ControlLook* look) const {
+  look->Add(mRECT);
+  look->Add(mCaptionRect);
+  look->Add(mLedRect);
+  look->Add(mBodyRect);
+  look->Add(mValueRect);
+  look->AddText(mCaption);
+  look->Add(mCaptionText);
+  look->Add(mValueText);
+  look->Add(mPeakText);
+  look->Add(mBlend);
+}
+
 IRECT IMeterBarBase::BoundsWithTexts(IGraphics* g, const char* value, const char* peak,
                                      const IRECT& peakBox) {
   IRECT bounds = mRECT;

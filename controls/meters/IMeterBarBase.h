@@ -53,6 +53,9 @@ class IMeterBarBase : public IControl {
   int BodyRow(double fraction) const;
   // The caption in its band.
   void DrawCaption(IGraphics* g);
+  // Adds what every bar draws from to *look: the rectangle and its bands, the caption, the three
+  // text styles and the blend.
+  void AddBarLook(ControlLook* look) const;
   // The control's rectangle with the ink of the caption and of the given texts in their boxes
   // (texts may be wider than a narrow bar).
   IRECT BoundsWithTexts(IGraphics* g, const char* value, const char* peak, const IRECT& peakBox);

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "controls/kit/LevelScale.h"
+#include "framework/graphics/Backdrops.h"
 #include "framework/graphics/IGraphics.h"
+#include "platform/imaging/Draw.h"
 #include "framework/plug/IPlugBase.h"
 
 namespace {
@@ -94,6 +96,109 @@ IRECT IMeterControl::PaintBounds(IGraphics* g) {
   return BoundsWithTexts(g, t.value, t.peak, PeakTextBox(t.peakRow));
 }
 
+bool IMeterControl::HasBody() const {
+  return mBodyRect.H() > 0 && mBodyRect.W() > 0 && mRange > 0.0;
+}
+
+double IMeterControl::LitFraction() const {
+  // No level lights nothing.
+  return IsLevel(mLevel) ? Fraction(mLevel - mRefOffset, mMinLevel, mRange) : 0.0;
+}
+
+int IMeterControl::BodyFills(double v, Fill* out) const {
+  const IRECT& body = mBodyRect;
+  const int yLevel = BodyRow(v);
+  int n = 0;
+  // The unlit backgrounds; where an opaque lit colour covers them (below the level) they
+  // would not show, so only the rows above the level are filled then.
+  for (int k = 1; k <= kNumZones; ++k) {
+    IRECT zone(body.left, BodyRow(mZoneTop[k - 1]), body.right, BodyRow(mZoneTop[k]));
+    if (mZoneColors[k - 1].mLit.A == 255) zone.bottom = std::min(zone.bottom, yLevel);
+    if (zone.H() > 0) out[n++] = {zone, &mZoneColors[k - 1].mUnlit};
+  }
+  // Zones below the level lit in full, the zone that holds it up to the level; a level on a
+  // boundary lights the lower zone in full.
+  bool stopped = false;
+  for (int k = kNumZones; k >= 2 && !stopped; --k) {
+    const int zoneBottom = BodyRow(mZoneTop[k]);
+    IRECT part;
+    if (mZoneTop[k - 1] > v) {
+      part = IRECT(body.left, yLevel, body.right, zoneBottom);
+      stopped = true;
+    } else {
+      part = IRECT(body.left, BodyRow(mZoneTop[k - 1]), body.right, zoneBottom);
+    }
+    if (part.H() > 0) out[n++] = {part, &mZoneColors[k - 1].mLit};
+  }
+  if (!stopped) {
+    const IRECT part(body.left, yLevel, body.right, BodyRow(mZoneTop[1]));
+    if (part.H() > 0) out[n++] = {part, &mZoneColors[0].mLit};
+  }
+  return n;
+}
+
+bool IMeterControl::ZonesInOrder() const {
+  for (int k = 1; k <= kNumZones; ++k)
+    if (!(mZoneTop[k] <= mZoneTop[k - 1])) return false;  // also NaN
+  return mZoneTop[0] <= 1.0 && mZoneTop[kNumZones] >= 0.0;
+}
+
+namespace {
+
+// Copies the w x h pixels at (fromX, fromY) of from to (toX, toY) of to.
+void CopyPixels(kvimg::Bitmap* to, int toX, int toY, const kvimg::Bitmap* from, int fromX,
+                int fromY, int w, int h) {
+  kvimg::Blit(to, from, toX, toY, fromX, fromY, w, h, 1.0f, kvimg::kBlendCopy);
+}
+
+}  // namespace
+
+bool IMeterControl::DrawBodyFromLooks(IGraphics* g, int levelRow) {
+  kvimg::Bitmap* buffer = g->GetDrawBitmap();
+  const IRECT& body = mBodyRect;
+  const std::uint64_t serial = g->BackdropSerial(this, body);
+  if (serial == 0 || !buffer || !ZonesInOrder()) return false;
+  const IRECT shown = Overlap(g->mDrawRECT, IRECT(0, 0, buffer->Width(), buffer->Height()));
+  if (!Covers(shown, body)) return false;
+  const int w = body.W(), h = body.H();
+  Fill fills[2][kMaxFills];  // no level, the full level
+  const int counts[2] = {BodyFills(0.0, fills[0]), BodyFills(1.0, fills[1])};
+  ControlLook key;
+  key.Add(serial);
+  key.Add(body);
+  key.Add(mBlend);
+  for (int look = 0; look < 2; ++look) {
+    key.Add(counts[look]);
+    for (int i = 0; i < counts[look]; ++i) {
+      key.Add(fills[look][i].rect);
+      key.Add(*fills[look][i].colour);
+    }
+  }
+  if (!(key == mLooks.key)) {
+    // Both looks are made in the back buffer, which holds what lies beneath the bar in the
+    // body now, by the fills a paint makes: their pixels are that paint's.
+    kvimg::MemBitmap beneath(w, h);
+    if (beneath.IsEmpty() || !mLooks.unlit.Resize(w, h) || !mLooks.lit.Resize(w, h)) {
+      mLooks.key.Clear();
+      return false;
+    }
+    CopyPixels(&beneath, 0, 0, buffer, body.left, body.top, w, h);
+    kvimg::MemBitmap* made[2] = {&mLooks.unlit, &mLooks.lit};
+    for (int look = 0; look < 2; ++look) {
+      CopyPixels(buffer, body.left, body.top, &beneath, 0, 0, w, h);
+      for (int i = 0; i < counts[look]; ++i)
+        g->FillRectArea(fills[look][i].colour, &fills[look][i].rect, &mBlend);
+      CopyPixels(made[look], 0, 0, buffer, body.left, body.top, w, h);
+    }
+    mLooks.key = key;
+  }
+  // Above the level the unlit look, from it down the lit one.
+  const int split = std::clamp(levelRow, body.top, body.bottom);
+  CopyPixels(buffer, body.left, body.top, &mLooks.unlit, 0, 0, w, split - body.top);
+  CopyPixels(buffer, body.left, split, &mLooks.lit, 0, split - body.top, w, body.bottom - split);
+  return true;
+}
+
 bool IMeterControl::Draw(IGraphics* g) {
   if (!g) return true;
   const IRECT& body = mBodyRect;
@@ -102,35 +207,13 @@ bool IMeterControl::Draw(IGraphics* g) {
 
   // A bar without a body (a scale that rounds to no range, or a rectangle without height)
   // keeps its texts but draws no zones and no lines.
-  const bool hasBody = body.H() > 0 && body.W() > 0 && mRange > 0.0;
+  const bool hasBody = HasBody();
   if (hasBody) {
-    // Zones below the level lit in full, the zone that holds it up to the level; a level on a
-    // boundary lights the lower zone in full. No level lights nothing.
-    const double v = IsLevel(mLevel) ? Fraction(mLevel - mRefOffset, mMinLevel, mRange) : 0.0;
-    const int yLevel = BodyRow(v);
-    // The unlit backgrounds; where an opaque lit colour covers them (below the level) they
-    // would not show, so only the rows above the level are filled then.
-    for (int k = 1; k <= kNumZones; ++k) {
-      IRECT zone(body.left, BodyRow(mZoneTop[k - 1]), body.right, BodyRow(mZoneTop[k]));
-      if (mZoneColors[k - 1].mLit.A == 255) zone.bottom = std::min(zone.bottom, yLevel);
-      if (zone.H() > 0) g->FillRectArea(&mZoneColors[k - 1].mUnlit, &zone, &mBlend);
-    }
-    bool stopped = false;
-    for (int k = kNumZones; k >= 2 && !stopped; --k) {
-      const IColor& lit = mZoneColors[k - 1].mLit;
-      const int zoneBottom = BodyRow(mZoneTop[k]);
-      IRECT part;
-      if (mZoneTop[k - 1] > v) {
-        part = IRECT(body.left, yLevel, body.right, zoneBottom);
-        stopped = true;
-      } else {
-        part = IRECT(body.left, BodyRow(mZoneTop[k - 1]), body.right, zoneBottom);
-      }
-      if (part.H() > 0) g->FillRectArea(&lit, &part, &mBlend);
-    }
-    if (!stopped) {
-      const IRECT part(body.left, yLevel, body.right, BodyRow(mZoneTop[1]));
-      if (part.H() > 0) g->FillRectArea(&mZoneColors[0].mLit, &part, &mBlend);
+    const double v = LitFraction();
+    if (!DrawBodyFromLooks(g, BodyRow(v))) {
+      Fill fills[kMaxFills];
+      const int n = BodyFills(v, fills);
+      for (int i = 0; i < n; ++i) g->FillRectArea(fills[i].colour, &fills[i].rect, &mBlend);
     }
   }
 
@@ -143,5 +226,29 @@ bool IMeterControl::Draw(IGraphics* g) {
   }
   IRECT valueBox = mValueRect;
   g->DrawTextBlock(&mValueText, t.value, &valueBox);
+  return true;
+}
+
+bool IMeterControl::DescribeLook(ControlLook* look) {
+  AddBarLook(look);
+  const bool lamp = mOver > 0.5;
+  look->Add(lamp);
+  if (lamp) look->Add(mLedColor);
+  const bool hasBody = HasBody();
+  look->Add(hasBody);
+  const Texts t = ShownTexts();
+  if (hasBody) {
+    Fill fills[kMaxFills];
+    const int n = BodyFills(LitFraction(), fills);
+    look->Add(n);
+    for (int i = 0; i < n; ++i) {
+      look->Add(fills[i].rect);
+      look->Add(*fills[i].colour);
+    }
+    look->Add(mPeakLineColor);
+    look->Add(t.peakRow);
+    look->AddText(t.peak);
+  }
+  look->AddText(t.value);
   return true;
 }

@@ -8,6 +8,7 @@
 // The scale is held in whole decibels after the reference offset: levels are absolute and
 // the offset is subtracted before a level is placed or printed.
 #include "controls/meters/IMeterBarBase.h"
+#include "platform/imaging/Bitmap.h"
 
 class IMeterControl : public IMeterBarBase {
  public:
@@ -27,8 +28,13 @@ class IMeterControl : public IMeterBarBase {
 
   void HandleMouseDown(int x, int y, IMouseMod* mod) override;
   // Caption, over lamp, the five zones unlit, the lit bar up to the level, the one-pixel peak
-  // line with its level just above it, and the value (or held value) at the bottom.
+  // line with its level just above it, and the value (or held value) at the bottom. The body is
+  // copied from its unlit and lit looks where the editor keeps what lies beneath the bar and
+  // the zones lie in order (the pixels the fills give); otherwise it is filled.
   bool Draw(IGraphics* graphics) override;
+  // The fills, lamp, line and texts a paint draws (not the levels themselves: a level that
+  // moves within a pixel row looks the same).
+  bool DescribeLook(ControlLook* look) override;
   // The rectangle with the ink of the caption, the value text and the peak text, which may
   // be wider than a narrow bar.
   IRECT PaintBounds(IGraphics* graphics) override;
@@ -62,6 +68,36 @@ class IMeterControl : public IMeterBarBase {
   double mZoneTop[kNumZones + 1] = {1.0, 10.0 / 11.0, 9.0 / 11.0, 8.0 / 11.0, 6.0 / 11.0, 0.0};
 
  private:
+  // One fill of the body: a rectangle in a colour.
+  struct Fill {
+    IRECT rect;
+    const IColor* colour;
+  };
+  static constexpr int kMaxFills = 2 * kNumZones;
+  // Whether the bar has a body to draw zones in.
+  bool HasBody() const;
+  // The fraction of the body the level lights (0 for no level).
+  double LitFraction() const;
+  // The body's fills for a bar lit to fraction v, in drawing order: the zones' backgrounds
+  // (only above the lit part where the lit colour is opaque), then the lit part from the bottom
+  // zone up: every zone below v in full, the zone that holds it up to it. Returns their number.
+  int BodyFills(double v, Fill* out) const;
+  // True when the zone edges fall from the top down, so that every row at or below the level
+  // is lit in its own zone's colour and every row above it shows its zone's background alone:
+  // the body is then the rows of its unlit look above the level and of its lit look below.
+  bool ZonesInOrder() const;
+  // The body from the looks kept over the pixels beneath, made anew when those or the looks'
+  // fields changed; false (nothing drawn) where that cannot be.
+  bool DrawBodyFromLooks(IGraphics* g, int levelRow);
+  // The body's unlit look (no level) and lit look (the full level) over the pixels beneath, and
+  // what they were made from.
+  struct BodyLooks {
+    ControlLook key;
+    kvimg::MemBitmap unlit;
+    kvimg::MemBitmap lit;
+  };
+  BodyLooks mLooks;
+
   // The texts of the value band and of the peak line (empty when there is none), and the
   // row of the peak line.
   struct Texts {

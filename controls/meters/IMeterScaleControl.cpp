@@ -102,6 +102,22 @@ bool IMeterScaleControl::Draw(IGraphics* g) {
   return true;
 }
 
+bool IMeterScaleControl::DescribeLook(ControlLook* look) {
+  look->Add(mTickRect);
+  look->Add(mLabelLeft);
+  look->Add(mLabelText);
+  look->Add(mBlend);
+  ForEachTick([&](const Tick& t) {
+    look->Add(TickRow(t.level));
+    look->Add(*t.colour);
+    look->Add(t.antiAlias);
+    look->Add(t.labelled);
+    if (t.labelled) look->Add(t.level);
+  });
+  look->AddText(mUnit);
+  return true;
+}
+
 IRECT IMeterScaleControl::PaintBounds(IGraphics* g) {
   // A tick line covers its end column and, anti-aliased, may touch the rows beside it.
   IRECT bounds(mRECT.left, mRECT.top - 1, mRECT.right + 1, mRECT.bottom + 2);

@@ -27,6 +27,8 @@ class IMeterScaleControl : public IControl {
   bool Draw(IGraphics* graphics) override;
   // The rectangle with the label column and the unit, which lie left of and below it.
   IRECT PaintBounds(IGraphics* graphics) override;
+  // The tick rows, colours and labels, the unit and the label style.
+  bool DescribeLook(ControlLook* look) override;
 
   // The unscaled label size, the label, zero-line, labelled-tick and unlabelled-tick colours and
   // the unit (null: none). The label column is derived from the control's rectangle each time,

@@ -3,9 +3,11 @@
 // the dirty and redraw flags of the paint cycle, hiding, greying, tooltip, text style and the
 // resize rule by which the editor rescales the layout. IPanelControl (IPanelControl.h) is the
 // framework's one concrete control.
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "framework/graphics/ControlLook.h"
 #include "framework/graphics/IGraphicsStructs.h"
 
 class IGraphics;
@@ -100,6 +102,11 @@ class IControl : public IResize {
   // under it: the editor's paint pass lets go of the mutex while such a control draws, so a
   // long drawing does not keep the audio thread waiting.
   virtual bool DrawsWithoutPlugLock() const { return false; }
+  // Adds every field the control's drawing reads to *look (ControlLook.h) and returns true. A
+  // control marked dirty whose look is the one of its last paint is not painted again. The
+  // base returns false: a control whose look the editor cannot know is painted whenever it is
+  // marked dirty.
+  virtual bool DescribeLook(ControlLook* /*look*/) { return false; }
   virtual void OnIdleRefresh() {}
   virtual void ApplyAuxValueFromPlug(int auxIdx, double value);
 
@@ -138,6 +145,13 @@ class IControl : public IResize {
   // What the control's last paints may have touched (kept by the editor's draw cycle); empty
   // before its first paint and once its pixels have been painted over after it was hidden.
   IRECT mPaintedBounds;
+  // The look of the control's last paint that covered all of it, while mPaintedLookKnown (kept
+  // by the editor's draw cycle).
+  ControlLook mPaintedLook;
+  bool mPaintedLookKnown = false;
+  // The editor's count of paints at the last one that painted a change of this control (0:
+  // none yet).
+  std::uint64_t mChangedAtPaint = 0;
 
  private:
   void OpenTextEntry(const IRECT& rect);

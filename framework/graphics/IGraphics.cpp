@@ -9,18 +9,10 @@
 #include <string>
 
 #include "framework/graphics/IPanelControl.h"
+#include "framework/graphics/PlugLock.h"
 #include "framework/plug/IParam.h"
 #include "framework/plug/IPlugBase.h"
 #include "framework/plug/IPopupMenu.h"
-
-namespace {
-using PlugLock = std::unique_lock<std::recursive_mutex>;
-
-// Holds the plug-in mutex when there is a plug-in.
-PlugLock LockPlug(IPlugBase* plug) {
-  return plug ? PlugLock(plug->mPlugLock) : PlugLock();
-}
-}  // namespace
 
 IGraphics* GraphicsOf(IPlugBase* plug) {
   return plug ? dynamic_cast<IGraphics*>(plug->GetGUI()) : nullptr;
@@ -86,7 +78,12 @@ void IGraphics::StopIdleThread() {
 
 void IGraphics::CreateDrawBitmaps() {
   mDrawBitmap = std::make_unique<kvimg::MemBitmap>(mWidth, mHeight);
-  ForgetBackdrop();
+  // The new buffer holds no control's pixels: every control is painted anew.
+  for (auto& c : mControls) {
+    c->mPaintedBounds = IRECT();
+    c->mPaintedLookKnown = false;
+  }
+  ListChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -94,8 +91,8 @@ void IGraphics::CreateDrawBitmaps() {
 
 int IGraphics::AppendControl(IControl* control) {
   if (!control) return -1;
-  ForgetBackdrop();
   mControls.emplace_back(control);
+  ListChanged();
   return NControls() - 1;
 }
 
@@ -103,8 +100,8 @@ void IGraphics::AddBackgroundPanel(const IColor* colour) {
   auto* panel = new IPanelControl(mPlug, IRECTResize(0, 0, mWidth, mHeight),
                                   colour ? *colour : ColorBlack);
   panel->mResizable = false;
-  ForgetBackdrop();
   mControls.insert(mControls.begin(), std::unique_ptr<IControl>(panel));
+  ListChanged();
   // Every remembered index moved up by one with the controls.
   if (mMouseCapture >= 0) ++mMouseCapture;
   if (mMouseOver >= 0) ++mMouseOver;
@@ -120,7 +117,13 @@ void IGraphics::HideParamControls(int paramIdx, bool hide) {
 }
 
 void IGraphics::MarkAllControlsDirty(bool pushToPlug) {
-  for (auto& c : mControls) c->MarkDirty(pushToPlug);
+  // The dirty marks are the audio thread's too.
+  const PlugLock lock = LockPlug(mPlug);
+  // Every control painted anew: also those that look as they were painted.
+  for (auto& c : mControls) {
+    c->MarkDirty(pushToPlug);
+    c->mPaintedLookKnown = false;
+  }
 }
 
 void IGraphics::RescaleControls(int offsetX, int offsetY, double scaleX, double scaleY) {
@@ -145,8 +148,8 @@ void IGraphics::DeleteAllControls() {
   mMouseX = mMouseY = -1;
   mLastClickedParam = -1;
   mIdleTicks = 0;
-  ForgetBackdrop();
   while (!mControls.empty()) mControls.pop_back();
+  ListChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -242,223 +245,6 @@ int IGraphics::TakeLastClickedParamIdx() {
   const int idx = mLastClickedParam;
   mLastClickedParam = -1;
   return idx;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Draw cycle
-
-void IGraphics::OnEditorIdle() {
-  if (mPlug) mPlug->OnEditorIdle();
-}
-
-namespace {
-bool ContainsRect(const IRECT& outer, const IRECT& inner) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
-}
-
-bool Drawable(const IControl& c) { return !c.mHide && !c.mDrawSuppressed && !c.mRECT.Empty(); }
-}  // namespace
-
-// Adds r to the list of areas to repaint, merged with every area it meets, so that the list
-// holds separate areas only.
-void IGraphics::AddDirtyRect(const IRECT& r) {
-  if (r.W() <= 0 || r.H() <= 0) return;
-  IRECT merged = r;
-  bool again = true;
-  while (again) {
-    again = false;
-    for (std::size_t i = 0; i < mDirtyRects.size(); ++i) {
-      const IRECT& o = mDirtyRects[i];
-      if (o.left <= merged.right && merged.left <= o.right && o.top <= merged.bottom &&
-          merged.top <= o.bottom) {
-        merged = merged.Union(o);
-        mDirtyRects[i] = mDirtyRects.back();
-        mDirtyRects.pop_back();
-        again = true;
-        break;
-      }
-    }
-  }
-  mDirtyRects.push_back(merged);
-}
-
-bool IGraphics::NeedsRedraw(IRECT* area) {
-  if (!area) return false;
-  PlugLock lock = LockPlug(mPlug);
-  mDirtyRects.clear();
-  bool any = false;
-  for (auto& c : mControls) {
-    if (!Drawable(*c)) {
-      // A control that went away leaves pixels behind until what lies beneath is painted again.
-      if (!c->mPaintedBounds.Empty()) {
-        AddDirtyRect(c->mPaintedBounds);
-        any = true;
-      }
-      continue;
-    }
-    if (!c->NeedsRedraw()) continue;
-    // Where the control draws now, and where it drew before (a text that became shorter).
-    AddDirtyRect(c->PaintBounds(this));
-    AddDirtyRect(c->mPaintedBounds);
-    any = true;
-  }
-  if (any) {
-    for (const IRECT& r : mDirtyRects) *area = area->Union(r);
-    mDirtyUnion = *area;
-    mIdleTicks = 0;
-    return true;
-  }
-  if (mIdleTicks < kIdleTicksBeforeRefresh) {
-    ++mIdleTicks;
-    return false;
-  }
-  for (std::size_t i = 0; i < mControls.size(); ++i) mControls[i]->OnIdleRefresh();
-  mIdleTicks = 0;
-  return false;
-}
-
-bool IGraphics::BackdropFits(const IRECT& area, const std::vector<IRECT>& bounds) {
-  const Backdrop& k = mBackdrop;
-  // A paint that logs its texts draws every control.
-  if (!k.kept || mTextLog || !ContainsRect(k.area, area) || k.nControls != mControls.size() ||
-      bounds.size() != mControls.size() || mControls[k.index].get() != k.owner)
-    return false;
-  for (std::size_t i = 0; i < k.index; ++i) {
-    IControl* c = mControls[i].get();
-    if (!Drawable(*c)) {
-      // Pixels it left behind are painted over by drawing the controls.
-      if (area.Intersects(c->mPaintedBounds)) return false;
-      continue;
-    }
-    if (area.Intersects(bounds[i]) && (c->NeedsRedraw() || c->mRedraw)) return false;
-  }
-  return true;
-}
-
-void IGraphics::CopyBackdrop(const IRECT& area, bool keep) {
-  const Backdrop& k = mBackdrop;
-  const IRECT r = area.Intersect(k.area);
-  if (r.W() <= 0 || r.H() <= 0) return;
-  const std::size_t w = static_cast<std::size_t>(r.W());
-  const std::size_t span = static_cast<std::size_t>(k.area.W());
-  for (int y = r.top; y < r.bottom; ++y) {
-    kvimg::Pixel* kept = mBackdrop.pixels.data() + static_cast<std::size_t>(y - k.area.top) * span +
-                         static_cast<std::size_t>(r.left - k.area.left);
-    kvimg::Pixel* shown = mDrawBitmap->Row(y) + r.left;
-    if (keep)
-      std::memcpy(kept, shown, w * sizeof(kvimg::Pixel));
-    else
-      std::memcpy(shown, kept, w * sizeof(kvimg::Pixel));
-  }
-}
-
-void IGraphics::ReachBackdropOwner(std::size_t index, const IRECT& area, const IRECT& bounds) {
-  Backdrop& k = mBackdrop;
-  const IRECT r = mDrawBitmap && !bounds.Empty()
-                      ? bounds.Intersect(IRECT(0, 0, mDrawBitmap->Width(), mDrawBitmap->Height()))
-                      : IRECT();
-  if (r.W() <= 0 || r.H() <= 0 || !ContainsRect(area, r)) {
-    // What this paint drew beneath the owner is its backdrop now.
-    if (k.kept && k.index == index && k.owner == mControls[index].get() &&
-        k.nControls == mControls.size())
-      CopyBackdrop(area, true);
-    return;
-  }
-  // The paint has drawn everything beneath the owner's bounds: they are kept whole.
-  k.pixels.resize(static_cast<std::size_t>(r.W()) * static_cast<std::size_t>(r.H()));
-  k.owner = mControls[index].get();
-  k.index = index;
-  k.nControls = mControls.size();
-  k.area = r;
-  k.kept = true;
-  CopyBackdrop(area, true);
-}
-
-void IGraphics::DrawPass(const IRECT& area, const std::vector<IRECT>& bounds, bool backdropFits) {
-  mDrawRECT = area;
-  std::size_t first = 0;
-  // An earlier part of the same paint may have dropped the kept pixels since they were found
-  // to fit.
-  const bool reuse = backdropFits && mBackdrop.kept;
-  if (reuse) {
-    // The kept pixels and the back buffer are this thread's: no lock.
-    CopyBackdrop(area, false);
-    first = mBackdrop.index;
-  }
-  for (std::size_t i = first; i < bounds.size(); ++i) {
-    // The list changes on this thread alone.
-    if (mControls.size() != bounds.size()) {
-      ForgetBackdrop();
-      return;
-    }
-    IControl* c = mControls[i].get();
-    const IRECT& b = bounds[i];
-    // The first control that draws without the mutex gets a backdrop (not the one just put
-    // back).
-    if (c->DrawsWithoutPlugLock() && (!mBackdrop.kept || mBackdrop.index == i) &&
-        !(reuse && i == first))
-      ReachBackdropOwner(i, area, b);
-    // A control that does not meet the area and left no pixels in it has nothing to do here:
-    // its bounds and painted bounds are this thread's.
-    if (!area.Intersects(b) && !ContainsRect(area, c->mPaintedBounds)) continue;
-    // One control at a time, so that the audio thread waits for one control's drawing at most.
-    PlugLock lock = LockPlug(mPlug);
-    if (!Drawable(*c)) {
-      // Everything it left behind inside the area is painted over now.
-      if (ContainsRect(area, c->mPaintedBounds)) c->mPaintedBounds = IRECT();
-      continue;
-    }
-    if (b.Empty() || !area.Intersects(b)) continue;
-    // Drawn beneath the kept backdrop where the paint leaves part of it out: that part may be
-    // out of date now.
-    if (mBackdrop.kept && i < mBackdrop.index) {
-      const IRECT under = b.Intersect(mBackdrop.area);
-      if (under.W() > 0 && under.H() > 0 && !ContainsRect(area, under)) ForgetBackdrop();
-    }
-    if (c->DrawsWithoutPlugLock()) {
-      // Its dirty marks are cleared before it draws: a change while it draws is drawn next time.
-      c->ClearDirty();
-      if (lock.owns_lock()) lock.unlock();
-      c->Draw(this);
-    } else {
-      c->Draw(this);
-      c->ClearDirty();
-    }
-    // Pixels of an earlier paint outside the area are still there.
-    c->mPaintedBounds = ContainsRect(area, c->mPaintedBounds) ? b : b.Union(c->mPaintedBounds);
-  }
-}
-
-bool IGraphics::Draw(IRECT* area) {
-  if (mControls.empty() || !area) return true;
-  // The area the last redraw test asked for is painted as its separate parts: the pixels
-  // between them are right already.
-  std::vector<IRECT>& parts = mPassRects;
-  parts.clear();
-  if (!area->Empty() && *area == mDirtyUnion && !mDirtyRects.empty() &&
-      mDirtyRects.size() <= kMaxDirtyRects)
-    parts = mDirtyRects;
-  else if (!area->Empty())
-    parts.push_back(*area);
-  mDirtyRects.clear();
-  mDirtyUnion = IRECT();
-  std::vector<IRECT>& bounds = mBoundsScratch;
-  std::vector<char>& fits = mBackdropFits;
-  {
-    const PlugLock lock = LockPlug(mPlug);
-    // Where each control draws: a control that is not dirty draws where it drew last time.
-    bounds.resize(mControls.size());
-    for (std::size_t i = 0; i < mControls.size(); ++i) {
-      IControl* c = mControls[i].get();
-      const bool fresh = c->NeedsRedraw() || c->mPaintedBounds.Empty();
-      bounds[i] = !Drawable(*c) ? IRECT() : fresh ? c->PaintBounds(this) : c->mPaintedBounds;
-    }
-    fits.resize(parts.size());
-    for (std::size_t p = 0; p < parts.size(); ++p) fits[p] = BackdropFits(parts[p], bounds);
-  }
-  for (std::size_t p = 0; p < parts.size(); ++p) DrawPass(parts[p], bounds, fits[p] != 0);
-  return BlitToScreen(area);
 }
 
 // ---------------------------------------------------------------------------------------------

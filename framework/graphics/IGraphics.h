@@ -6,27 +6,35 @@
 // plug-in's OnIdleThreadTick hook every 10 ms, from the first time the editor opens: never
 // while the plug-in (or the back end) is still being constructed.
 //
+// Draw cycle: the back buffer always holds what a paint of every control would give, so a paint
+// draws only what changed since the last one (IGraphicsDrawCycle.cpp): the controls marked dirty
+// whose look differs from their last paint's, with what lies above them, over the pixels kept
+// beneath them or over what the controls beneath draw again.
+//
 // Threads: everything runs on the main thread except SetParameterFromPlugAndNotify, which the
 // audio block calls under mPlugLock (and the host's control changes, which reach the controls
 // under it too). The deletion of controls holds mPlugLock, so the audio thread never reaches a
 // deleted one. The draw cycle holds it only in short stretches, so that the audio thread never
-// waits for a whole paint: NeedsRedraw for its test of the controls, Draw for the paint bounds
-// and then once for each control it paints (its test, drawing and dirty marks), so no control
-// changes while it is tested or drawn. It lets go of mPlugLock while a control that says
-// DrawsWithoutPlugLock draws, while the pixels kept beneath such a control are put back, and
-// while the back buffer goes to the screen.
+// waits for a whole paint: NeedsRedraw for its test of the controls, Draw for collecting the
+// changes and then once for each control it paints (its test, look, drawing and dirty marks),
+// so no control changes while it is tested or drawn. It lets go of mPlugLock while a control
+// that says DrawsWithoutPlugLock draws, while kept pixels are put back or brought up to date,
+// and while the back buffer goes to the screen.
 //
 // Lifetime: the worker thread calls into the plug-in, so the plug-in must stop it
 // (StopIdleThread) at the start of its own destructor, before any of its members go; the
 // editor's destructor stops it again (a no-op then) for plug-ins that have nothing to protect.
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "framework/graphics/Backdrops.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphicsCaches.h"
 #include "framework/graphics/IGraphicsStructs.h"
@@ -120,8 +128,17 @@ class IGraphics : public IEditorSeam {
 
   // ---- Draw cycle ----
   void OnEditorIdle();
+  // The area of every change since the last paint (see CollectChanges); true when there is one.
   bool NeedsRedraw(IRECT* area);
+  // Paints area and hands it to the screen. The area the last redraw test gave is painted as
+  // the changes it found (the rest of the back buffer holds what a paint gives there); any
+  // other area is painted whole, every control that meets it in list order.
   bool Draw(IRECT* area);
+  // The serial number of the pixels kept beneath control (Backdrops.h) when they cover part, 0
+  // otherwise. While the control draws, the back buffer within the area being painted holds
+  // those pixels, so a picture the control makes of its own over them in part stays right for
+  // as long as the number stays.
+  std::uint64_t BackdropSerial(const IControl* control, const IRECT& part) const;
 
   // ---- Events ----
   // True when a control took the press (false: nothing but the backdrop is under the mouse:
@@ -216,43 +233,51 @@ class IGraphics : public IEditorSeam {
   // Deletes every control, last first, and forgets every index into the list.
   void DeleteAllControls();
   kvimg::ClipRect DrawClip() const;
-  void AddDirtyRect(const IRECT& r);
-  // Paints every control whose bounds meet area, clipped to it, each under the plug-in mutex
-  // but for a control that draws without it; bounds holds each control's paint bounds, and
-  // backdropFits says the kept backdrop may be put back instead of drawing what lies beneath.
-  void DrawPass(const IRECT& area, const std::vector<IRECT>& bounds, bool backdropFits);
-  // The pixels beneath a control that draws without the plug-in mutex (the graph, repainted on
-  // every frame), as the controls beneath it drew them: a paint within them puts them back
-  // instead of drawing those controls again while none of them changed, so that it holds the
-  // mutex for that test alone. Every paint that reaches the control brings them up to date
-  // where it drew; a paint that stops early or a change of the list or the back buffer drops
-  // them.
-  struct Backdrop {
-    const IControl* owner = nullptr;   // the control drawn over the pixels
-    std::size_t index = 0;             // its place in the list
-    std::size_t nControls = 0;         // the length of the list
-    IRECT area;                        // the owner's paint bounds within the back buffer
-    std::vector<kvimg::Pixel> pixels;  // the pixels of area, row by row
-    bool kept = false;
-  };
-  // Under the mutex: whether the kept backdrop covers area and every control beneath its owner
-  // that meets area is as it was drawn.
-  bool BackdropFits(const IRECT& area, const std::vector<IRECT>& bounds);
-  // Copies area's part of the kept backdrop from the back buffer (keep) or back into it.
-  void CopyBackdrop(const IRECT& area, bool keep);
-  // A paint of area has drawn everything beneath the control at index (paint bounds bounds).
-  void ReachBackdropOwner(std::size_t index, const IRECT& area, const IRECT& bounds);
-  void ForgetBackdrop() { mBackdrop.kept = false; }
-  Backdrop mBackdrop;
-  std::vector<IRECT> mPassRects;
-  std::vector<char> mBackdropFits;
 
-  // The separate areas the last redraw test found, and their union; a paint of that union
-  // paints the areas alone (up to this many).
-  static constexpr std::size_t kMaxDirtyRects = 24;
-  std::vector<IRECT> mDirtyRects;
-  IRECT mDirtyUnion;
-  std::vector<IRECT> mBoundsScratch;
+  // ---- The draw cycle's record of earlier paints ----
+  // One pass of a paint: an area drawn from the control at start up (from the kept backdrop of
+  // that control, or from an empty picture for start 0).
+  struct Pass {
+    IRECT area;
+    std::size_t start = 0;
+  };
+  // Under the plug-in mutex: where each control draws (mBounds) and the passes that paint
+  // every change since the last paint (mPasses). A control changed when it is marked dirty and
+  // does not look as it was painted, or was never painted; its pass covers its old and new
+  // pixels. A control that went away leaves its old pixels to paint over. A control marked
+  // dirty that looks as painted is clean afterwards. A control that changes often gets a
+  // backdrop: a pass that draws everything beneath it keeps those pixels, and its later
+  // passes start from them.
+  void CollectChanges();
+  bool LooksAsPainted(IControl* c);
+  // Adds r to the areas painted from an empty picture, merged with every one it meets or
+  // touches, so that what lies beneath them is drawn once.
+  void AddFullPass(const IRECT& r);
+  // Paints pass: clipped to its area, each control under the plug-in mutex but for one that
+  // draws without it (its dirty marks are cleared before it draws, so a change meanwhile is
+  // painted next time). Brings the backdrops of the controls it reaches up to date.
+  void DrawPass(const Pass& pass);
+  // Everything painted is forgotten: every control is painted anew next time.
+  void ForgetPaints();
+  // A change of the list: the backdrops' places are gone.
+  void ListChanged();
+
+  // A control that changed again within this many paints of its last change gets a backdrop,
+  // unless more than half of the drawn controls changed at once (a page or a scale switched).
+  static constexpr std::uint64_t kRecentPaints = 60;
+  // The pixels kept in backdrops, at most this many times those of the back buffer.
+  static constexpr double kBackdropShare = 1.5;
+  Backdrops mBackdrops;
+  std::vector<IRECT> mBounds;        // by control: where it draws in this paint
+  std::vector<IRECT> mMakeBackdrop;  // by control: the area its backdrop is to be kept over
+  std::vector<IRECT> mFullPasses;
+  std::vector<Pass> mOwnPasses;      // passes from a control's kept backdrop, by index
+  std::vector<Pass> mPasses;
+  std::vector<std::size_t> mChanged;
+  IRECT mChangesArea;  // what the last redraw test gave, until a paint takes it
+  ControlLook mLookScratch;
+  std::uint64_t mPaints = 0;
+  std::size_t mDrawingIndex = static_cast<std::size_t>(-1);  // the control drawing now
 
   std::thread mIdleThread;
   std::atomic<bool> mIdleThreadRun{false};

@@ -55,9 +55,15 @@ IImage IGraphics::GetScaledBitmap(const IImage* source, int width, int height) {
     // Area averaging: the images are stored larger than they are shown, and a shrink that
     // reads only a few pixels per pixel drawn breaks their thin strokes apart.
     if (scaled->IsEmpty()) return img;
-    kvimg::StretchBlit(scaled.get(), source->mData, 0, 0, width, height, 0.0f, 0.0f,
-                       static_cast<float>(source->W), static_cast<float>(source->H), 1.0f,
-                       kvimg::kFilterArea | kvimg::kBlendCopy);
+    if (width == source->W && height == source->H) {
+      // At its stored size (the GUI scale of the images' resolution) the mean of each pixel's
+      // area is the pixel: a copy.
+      kvimg::Blit(scaled.get(), source->mData, 0, 0, 0, 0, width, height, 1.0f, kvimg::kBlendCopy);
+    } else {
+      kvimg::StretchBlit(scaled.get(), source->mData, 0, 0, width, height, 0.0f, 0.0f,
+                         static_cast<float>(source->W), static_cast<float>(source->H), 1.0f,
+                         kvimg::kFilterArea | kvimg::kBlendCopy);
+    }
     bitmap = mScaledImageCache.Add(source->mID, std::move(scaled));
   }
   img.W = bitmap->Width();

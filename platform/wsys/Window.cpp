@@ -183,11 +183,27 @@ int Window::DefaultHandling(Event& event) {
   return kEventNotHandled;
 }
 
+// The union of the view's invalid rectangles within its frame, in window content points.
+Rect Window::InvalidArea(const View& view, Point origin) {
+  double x0 = view.mFrame.w, y0 = view.mFrame.h, x1 = 0.0, y1 = 0.0;
+  for (const Rect& r : view.mInvalid) {
+    x0 = std::min(x0, std::max(r.x, 0.0));
+    y0 = std::min(y0, std::max(r.y, 0.0));
+    x1 = std::max(x1, std::min(r.x + r.w, view.mFrame.w));
+    y1 = std::max(y1, std::min(r.y + r.h, view.mFrame.h));
+  }
+  if (x1 <= x0 || y1 <= y0) return Rect{origin.x, origin.y, 0.0, 0.0};
+  return Rect{origin.x + x0, origin.y + y0, x1 - x0, y1 - y0};
+}
+
 void Window::DrawTree(View* view, bool all, bool* drew) {
   if (!view->Visible()) return;
   if (all || !view->mInvalid.empty()) {
     const Point origin = view->OriginInWindow();
-    const Rect clip{origin.x, origin.y, view->mFrame.w, view->mFrame.h};
+    // As on the platform, a draw reaches the screen only where the view was invalid (all of
+    // it when every view is updated).
+    Rect clip{origin.x, origin.y, view->mFrame.w, view->mFrame.h};
+    if (!all) clip = InvalidArea(*view, origin);
     if (view != mContentView.get() && view != mRootControl.get()) {
       DrawContext ctx(this, origin, clip);
       Event e;
@@ -249,6 +265,10 @@ void DrawContext::ScaleCTM(double sx, double sy) {
   mSy *= sy;
 }
 
+Rect DrawContext::ClipBoundingBox() const {
+  return Rect{mClip.x - mOrigin.x, mClip.y - mOrigin.y, mClip.w, mClip.h};
+}
+
 Point DrawContext::ConvertSizeToDeviceSpace(Point size) const {
   const double s = mWindow ? mWindow->BackingScale() : 1.0;
   return {size.x * s * std::fabs(mSx), size.y * s * std::fabs(mSy)};
@@ -267,8 +287,10 @@ void DrawContext::DrawImage(Rect rect, const Image& image) {
   // Image row 0 lies at the largest user y; it is at the top when user y goes up (mSy < 0).
   const bool rowZeroAtTop = mSy < 0;
   const bool mirrorX = mSx < 0;
-  const double cl = std::max(left, 0.0) + mOrigin.x, cr = std::min(right, mClip.w) + mOrigin.x;
-  const double ct = std::max(top, 0.0) + mOrigin.y, cb = std::min(bottom, mClip.h) + mOrigin.y;
+  const double cl = std::max(left + mOrigin.x, mClip.x);
+  const double cr = std::min(right + mOrigin.x, mClip.x + mClip.w);
+  const double ct = std::max(top + mOrigin.y, mClip.y);
+  const double cb = std::min(bottom + mOrigin.y, mClip.y + mClip.h);
   const int px0 = std::max(0, static_cast<int>(std::floor(cl * scale)));
   const int px1 = std::min(screen.Width(), static_cast<int>(std::ceil(cr * scale)));
   const int py0 = std::max(0, static_cast<int>(std::floor(ct * scale)));
@@ -283,6 +305,11 @@ void DrawContext::DrawImage(Rect rect, const Image& image) {
     columns[static_cast<std::size_t>(px - px0)] =
         std::clamp(static_cast<int>(fx * image.width), 0, image.width - 1);
   }
+  // Columns one for one (the image drawn at its size, not mirrored): each row is copied as it
+  // lies, its words with the skipped byte made opaque.
+  bool oneForOne = !columns.empty();
+  for (std::size_t i = 0; oneForOne && i < columns.size(); ++i)
+    oneForOne = columns[i] == columns[0] + static_cast<int>(i);
   for (int py = py0; py < py1; ++py) {
     const double vy = (py + 0.5) / scale - mOrigin.y;  // view points
     double fy = (vy - top) / rh;                       // 0 at the top of the rectangle
@@ -290,6 +317,14 @@ void DrawContext::DrawImage(Rect rect, const Image& image) {
     const int iy = std::clamp(static_cast<int>(fy * image.height), 0, image.height - 1);
     const std::uint8_t* row = image.bytes + static_cast<std::size_t>(iy) * image.bytesPerRow;
     kvimg::Pixel* out = screen.Row(py);
+    if (oneForOne) {
+      // Bytes skipped, red, green, blue read as one word are the screen's word but its alpha.
+      const std::uint8_t* p = row + static_cast<std::size_t>(columns[0]) * 4;
+      const std::size_t n = columns.size();
+      std::memcpy(out + px0, p, n * sizeof(kvimg::Pixel));
+      for (std::size_t i = 0; i < n; ++i) out[px0 + static_cast<int>(i)] |= 0xFFu;
+      continue;
+    }
     for (int px = px0; px < px1; ++px) {
       const int ix = columns[static_cast<std::size_t>(px - px0)];
       const std::uint8_t* p = row + static_cast<std::size_t>(ix) * 4;

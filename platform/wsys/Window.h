@@ -165,6 +165,7 @@ class Window : public HandlerTarget {
 
  private:
   void DrawTree(View* view, bool all, bool* drew);
+  static Rect InvalidArea(const View& view, Point origin);
   std::uint32_t mAttributes;
   int mTitleBar;
   double mScale;
@@ -198,6 +199,9 @@ class DrawContext {
   void ScaleCTM(double sx, double sy);
   // Device pixels per point: (scale, scale).
   Point ConvertSizeToDeviceSpace(Point size) const;
+  // The part of the view this draw reaches the screen in (where it was invalid), in the view's
+  // points, origin top left.
+  Rect ClipBoundingBox() const;
   // Draws the image into rect (user space). Like the platform, the image's first row lies at
   // the top of rect when user space has y going up; in a y-down space it is drawn upside down.
   void DrawImage(Rect rect, const Image& image);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "controls/meters/IMeterScaleControl.h"
 #include "platform/imaging/PixelWord.h"
 #include "tests/support/ControlsTestPlug.h"
+#include "tests/support/WholePaint.h"
 
 namespace {
 
@@ -270,6 +272,59 @@ TEST(MeterDrawTest, RefreshesLeaveNoTrailsOutsideTheRectangles) {
     for (int x = 0; x < refreshed.Width(); ++x)
       differing += after[static_cast<std::size_t>(y * refreshed.Width() + x)] != refreshed.At(x, y);
   EXPECT_EQ(differing, 0);
+}
+
+// A bar that changes at every refresh, over a scale and a panel, in one editor painted by the
+// draw cycle (its body copied from its unlit and lit looks once the pixels beneath it are
+// kept) and in a second one painted whole: the same pixels after every refresh, with opaque
+// and translucent zone colours, zones out of order (filled, not copied) and the colours and
+// the scale changed on the way.
+TEST(MeterDrawTest, RefreshedBarsLookAsWhenPaintedWhole) {
+  struct Case {
+    const char* what;
+    int litAlpha;
+    double splits[4];
+  };
+  const Case cases[] = {{"opaque zones", 255, {0.0, -6.0, -12.0, -24.0}},
+                        {"translucent zones", 150, {0.0, -6.0, -12.0, -24.0}},
+                        {"zones out of order", 255, {-12.0, 0.0, -30.0, -6.0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct Editor {
+      ControlsFixture f{kScale.right, kBar.bottom};
+      IMeterControl* bar = nullptr;
+      IMeterScaleControl* scale = nullptr;
+    } inc, whole;
+    for (Editor* e : {&inc, &whole}) {
+      const IColor grey(255, 40, 40, 40);
+      e->f.graphics->AddBackgroundPanel(&grey);
+      e->scale = e->f.Add(new IMeterScaleControl(e->f.plug, kScale, 0));
+      e->bar = e->f.Add(new IMeterControl(e->f.plug, kBar, 205, 0));
+      const std::string caption = "SL", empty = "---";
+      e->bar->SetLabelStyle(IColor(255, 126, 129, 132), 15, &caption, 13, &empty);
+    }
+    inc.f.PaintAll();
+    for (int i = 0; i < 45; ++i) {
+      const double level = -70.0 + 1.8 * i + (i % 3) * 0.05;
+      for (Editor* e : {&inc, &whole}) {
+        if (i % 15 == 0) {
+          IColor zones[5];
+          for (int k = 0; k < 5; ++k) zones[k] = IColor(c.litAlpha, 40 * k + i, 200 - 30 * k, 90);
+          e->bar->SetColors(ColorRed, zones, ColorWhite);
+          e->bar->SetScale(0.0, 6.0 - i / 15, c.splits, -60.0);
+          e->scale->SetScale(0.0, 6.0 - i / 15, -60.0, 0);
+        }
+        e->bar->SetLevels(level, level + 2.0, level - 1.0, i % 2 == 0, level > -3.0);
+      }
+      inc.f.graphics->Tick();
+      painttest::PaintWhole(whole.f.graphics);
+      const kvimg::Bitmap* a = inc.f.graphics->GetDrawBitmap();
+      const kvimg::Bitmap* b = whole.f.graphics->GetDrawBitmap();
+      for (int y = 0; y < a->Height(); ++y)
+        ASSERT_EQ(std::memcmp(a->Row(y), b->Row(y), sizeof(kvimg::Pixel) * a->Width()), 0)
+            << "refresh " << i << ", row " << y;
+    }
+  }
 }
 
 // ---- The dynamics bar ----

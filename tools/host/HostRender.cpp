@@ -7,6 +7,7 @@
 #include "platform/hostdriver/HostDriver.h"
 #include "tools/common/Progress.h"
 #include "tools/host/BounceAlignment.h"
+#include "tools/host/PluginExports.h"
 
 namespace kvhost {
 
@@ -84,6 +85,11 @@ class HostRender {
     if (StepError failed = RenderInput(watch); !failed.empty()) return failed;
     mProgress.Clear();
     if (StepError failed = RenderTail(); !failed.empty()) return failed;
+    // The exports the module writes on its own thread end first (the files it wrote are
+    // named): a host's frames come in real time, which gives them that time, while these
+    // follow the audio, however fast it renders; a failed one's alert then shows in the
+    // frames below.
+    TellWrittenFiles(mInst);
     // An open editor goes on ticking after the audio, as a host's does: a frame right after
     // the last block, and one with no audio since, at which the readouts show where the
     // measurement ended, as an editor opened after the audio shows it.

@@ -1,5 +1,6 @@
 #include "framework/graphics/mac/IGraphicsCarbon.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "framework/graphics/IControl.h"
@@ -162,9 +163,16 @@ int IGraphicsCarbon::HandleCarbonEvent(const wsys::NextHandler& next, Event& e) 
     if (mIsComposited && e.context) {
       // The context exists only while this event runs.
       mCGC = e.context;
+      // The part of the pane the window system draws: what the timer asked for, or all of it
+      // when the window is shown anew.
+      const wsys::Rect clip = mCGC->ClipBoundingBox();
+      const IRECT all(0, 0, mGraphics->Width(), mGraphics->Height());
+      IRECT r = all.Intersect(IRECT(static_cast<int>(std::floor(clip.x)),
+                                    static_cast<int>(std::floor(clip.y)),
+                                    static_cast<int>(std::ceil(clip.x + clip.w)),
+                                    static_cast<int>(std::ceil(clip.y + clip.h))));
       mCGC->TranslateCTM(0.0, mGraphics->Height());
       mCGC->ScaleCTM(1.0, -1.0);
-      IRECT r(0, 0, mGraphics->Width(), mGraphics->Height());
       std::shared_ptr<bool> alive = mAlive;
       mGraphics->Draw(&r);
       if (*alive) mCGC = nullptr;

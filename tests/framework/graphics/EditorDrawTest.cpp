@@ -89,6 +89,8 @@ TEST(EditorDrawTest, ControlTouchingOnlyTheAreasFarEdgeIsDrawn) {
   ProbeControl* c = f.Add(IRECT(50, 0, 60, 10));
   f.graphics->Tick();
   const int before = c->mDraws;
+  // Changed (a control that did not change is not painted again, whatever the area).
+  c->MarkDirty(false);
   IRECT area(0, 0, 50, 10);  // its right edge is the control's left edge
   f.graphics->Draw(&area);
   EXPECT_EQ(c->mDraws, before + 1);

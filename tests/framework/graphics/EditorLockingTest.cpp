@@ -34,8 +34,13 @@ class LockProbe : public ProbeControl {
     mFreeInDraw = MutexFreeForOthers(mPlug);
     return ProbeControl::Draw(g);
   }
+  void MarkDirty(bool pushParamToPlug) override {
+    mFreeInMark = MutexFreeForOthers(mPlug);
+    ProbeControl::MarkDirty(pushParamToPlug);
+  }
   bool mFreeInTest = true;
   bool mFreeInDraw = true;
+  bool mFreeInMark = true;
 };
 
 // A control whose drawing, once armed, waits until another thread has taken and released the
@@ -94,6 +99,17 @@ TEST(EditorLockingTest, RedrawTestAndDrawHoldThePlugInMutex) {
   EXPECT_FALSE(c->mFreeInTest);
   EXPECT_FALSE(c->mFreeInDraw);
   EXPECT_TRUE(MutexFreeForOthers(f.plug));  // and releases it afterwards
+}
+
+// The window's glue marks every control when the window opens or the host asks for a redraw;
+// the dirty marks are the audio thread's too.
+TEST(EditorLockingTest, MarkingEveryControlHoldsThePlugInMutex) {
+  EditorFixture f;
+  auto* c = new LockProbe(f.plug, IRECT(0, 0, 10, 10), 3);
+  f.graphics->AppendControl(c);
+  f.graphics->MarkAllControlsDirty(false);
+  EXPECT_FALSE(c->mFreeInMark);
+  EXPECT_TRUE(MutexFreeForOthers(f.plug));
 }
 
 TEST(EditorLockingTest, AudioThreadUpdatesWhileTheEditorDraws) {

@@ -111,6 +111,40 @@ TEST(WsysDraw, InvalidViewsGetDrawEventsAndTheScreenShowsTheImageAtEachScale) {
   }
 }
 
+// A view made invalid in two parts is drawn once, and its drawing reaches the screen only in
+// the part that holds both, which its context reports.
+TEST(WsysDraw, ADrawReachesTheScreenOnlyWhereTheViewWasInvalid) {
+  Window w(40, 20, 1.0);
+  View pane({4, 2, 30, 16});
+  w.ContentView()->AddSubview(&pane);
+  const std::vector<std::uint32_t> px(30 * 16, kvimg::MakeWord(0, 10, 20, 30));
+  Rect clip;
+  pane.InstallHandler({kClassControl, kControlDraw}, [&](const NextHandler&, Event& e) {
+    clip = e.context->ClipBoundingBox();
+    auto img = CreateImage(30, 16, 8, 32, 120, kImageNoneSkipFirst, px.data(), px.size() * 4);
+    e.context->DrawImage({0, 0, 30, 16}, *img);
+    return kNoErr;
+  });
+  w.DrawInvalidViews();  // the whole pane, as it was added
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) w.Screen().Row(y)[x] = 0;
+  pane.SetNeedsDisplayInRect({3, 4, 5, 2});
+  pane.SetNeedsDisplayInRect({10, 6, 2, 3});
+  ASSERT_TRUE(w.DrawInvalidViews());
+  EXPECT_EQ(clip.x, 3.0);
+  EXPECT_EQ(clip.y, 4.0);
+  EXPECT_EQ(clip.w, 9.0);
+  EXPECT_EQ(clip.h, 5.0);
+  int drawn = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool inside = x >= 4 + 3 && x < 4 + 12 && y >= 2 + 4 && y < 2 + 9;
+      EXPECT_EQ(w.Screen().At(x, y), inside ? kvimg::MakeWord(255, 10, 20, 30) : 0u) << x << "," << y;
+      drawn += inside;
+    }
+  EXPECT_EQ(drawn, 9 * 5);
+}
+
 TEST(WsysDraw, ImagesWithUnknownLayoutsOrNoPixelsAreNotMade) {
   std::vector<std::uint32_t> px(4);
   EXPECT_TRUE(CreateImage(2, 2, 8, 32, 8, kImageNoneSkipFirst, px.data(), 16));

@@ -43,6 +43,25 @@ TEST(CarbonView, DrawsIntoTheScreenAtEachScaleAndReopensWithTheSameControls) {
   }
 }
 
+// After the first paint a tick paints the control that changed alone, and the window shows
+// the editor anew only there: what else is on the screen stays.
+TEST(CarbonView, ATickPaintsAndShowsWhatChangedAlone) {
+  MacFixture<> f;
+  ProbeControl* changing = f.Add(IRECT(10, 10, 50, 40));
+  ProbeControl* steady = f.Add(IRECT(120, 10, 160, 40));
+  f.Open();
+  f.Ticks(1);
+  const int steadyDraws = steady->mDraws;
+  const kvimg::Pixel mark = kvimg::MakeWord(255, 1, 2, 3);
+  f.window->Screen().Row(80)[150] = mark;  // not the editor's: stays unless the editor is shown there
+  changing->mColor = ColorGreen;
+  changing->MarkDirty(false);
+  f.Ticks(1);
+  EXPECT_EQ(f.window->Screen().At(20, 20), ColorWord(ColorGreen));
+  EXPECT_EQ(f.window->Screen().At(150, 80), mark);
+  EXPECT_EQ(steady->mDraws, steadyDraws);
+}
+
 TEST(CarbonView, WithoutCompositingTheDrawEventPaintsNothing) {
   MacFixture<> f(1.0, 0);
   f.Add(IRECT(10, 10, 50, 40));

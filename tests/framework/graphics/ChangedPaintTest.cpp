@@ -1,0 +1,208 @@
+// Paints of what changed: a control marked dirty whose look is that of its last paint is not
+// painted again, the controls that change often are painted over the pixels kept beneath them,
+// and every paint leaves the editor as a paint of everything from an empty picture does.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+
+#include "tests/support/GfxTestPlug.h"
+#include "tests/support/WholePaint.h"
+
+namespace {
+
+// A box that says what it looks like: its colour over its rectangle and, with a reach, a
+// strip of half its colour that far left of it (a text wider than a narrow bar).
+class LookBox : public IControl {
+ public:
+  LookBox(IPlugBase* plug, IRECT r, IColor colour)
+      : IControl(plug, IRECTResize(r.left, r.top, r.W(), r.H())), mColor(colour) {}
+  bool Draw(IGraphics* g) override {
+    ++mDraws;
+    mSerial = g->BackdropSerial(this, mRECT);
+    g->FillRectArea(&mColor, &mRECT, &mBlend);
+    if (mReach > 0) {
+      IColor half = mColor;
+      half.A /= 2;
+      const IRECT strip(mRECT.left - mReach, mRECT.top, mRECT.left, mRECT.bottom);
+      g->FillRectArea(&half, &strip, &mBlend);
+    }
+    if (mAfterDraw) mAfterDraw();
+    return true;
+  }
+  IRECT PaintBounds(IGraphics*) override {
+    return IRECT(mRECT.left - mReach, mRECT.top, mRECT.right, mRECT.bottom);
+  }
+  bool DescribeLook(ControlLook* look) override {
+    look->Add(mRECT);
+    look->Add(mColor);
+    look->Add(mReach);
+    look->Add(mBlend);
+    return true;
+  }
+  IColor mColor;
+  int mReach = 0;
+  int mDraws = 0;
+  std::uint64_t mSerial = 0;  // what BackdropSerial said at the last draw
+  std::function<void()> mAfterDraw;  // a change elsewhere in the middle of a paint
+};
+
+// A scene of translucent boxes over a panel: a wide box beneath (a meter scale), two
+// neighbouring boxes that change often and whose reach crosses into each other (two bars), a
+// box over both (a label), and one that is shown and hidden.
+struct Scene {
+  Scene() {
+    const IColor grey(255, 40, 44, 48);
+    f.graphics->AddBackgroundPanel(&grey);
+    beneath = Box(IRECT(10, 10, 190, 90), IColor(90, 200, 200, 200));
+    left = Box(IRECT(40, 20, 70, 80), IColor(160, 20, 120, 220));
+    right = Box(IRECT(72, 20, 102, 80), IColor(200, 220, 120, 20));
+    over = Box(IRECT(30, 40, 110, 50), IColor(120, 255, 255, 255));
+    shy = Box(IRECT(120, 30, 160, 70), IColor(255, 10, 200, 90));
+  }
+  LookBox* Box(IRECT r, IColor c) {
+    auto* b = new LookBox(f.plug, r, c);
+    f.graphics->AppendControl(b);
+    return b;
+  }
+  LookBox* Pick(int i) {
+    LookBox* boxes[] = {beneath, left, right, over, shy};
+    return boxes[i % 5];
+  }
+  EditorFixture f;
+  LookBox *beneath, *left, *right, *over, *shy;
+};
+
+// Whether two editors' back buffers hold the same pixels.
+bool SameBuffers(const IGraphics* a, const IGraphics* b) {
+  const kvimg::Bitmap* x = a->GetDrawBitmap();
+  const kvimg::Bitmap* y = b->GetDrawBitmap();
+  if (x->Width() != y->Width() || x->Height() != y->Height()) return false;
+  for (int row = 0; row < x->Height(); ++row)
+    if (std::memcmp(x->Row(row), y->Row(row), sizeof(kvimg::Pixel) * x->Width()) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST(ChangedPaintTest, AControlMarkedDirtyThatLooksAsPaintedIsNotPainted) {
+  Scene s;
+  ASSERT_TRUE(s.f.graphics->Tick());
+  ASSERT_EQ(s.left->mDraws, 1);
+  // Marked by a refresh that found the same look: nothing to paint, and it is clean again.
+  s.left->MarkDirty(false);
+  s.f.graphics->mBlits.clear();
+  EXPECT_FALSE(s.f.graphics->Tick());
+  EXPECT_TRUE(s.f.graphics->mBlits.empty());
+  EXPECT_EQ(s.left->mDraws, 1);
+  EXPECT_FALSE(s.left->mDirty);
+  // A change is painted, in its own rectangle.
+  s.left->mColor.G = 10;
+  s.left->MarkDirty(false);
+  ASSERT_TRUE(s.f.graphics->Tick());
+  EXPECT_EQ(s.left->mDraws, 2);
+  ASSERT_EQ(s.f.graphics->mBlits.size(), 1u);
+  EXPECT_EQ(s.f.graphics->mBlits[0], s.left->mRECT);
+  // A change undone before the next paint is no change.
+  s.left->mColor.G = 99;
+  s.left->MarkDirty(false);
+  s.left->mColor.G = 10;
+  EXPECT_FALSE(s.f.graphics->Tick());
+  // Marking every control asks for every one to be painted, looks or not.
+  s.f.graphics->MarkAllControlsDirty(false);
+  ASSERT_TRUE(s.f.graphics->Tick());
+  EXPECT_EQ(s.left->mDraws, 3);
+}
+
+// Many changes of every kind (colour, reach beyond the rectangle, hiding and showing, a mark
+// without a change), each painted by the draw cycle in one editor and painted whole in a
+// second editor that went through the same changes: the two are the same after every paint.
+// The boxes that change often are painted over their kept backdrops: the box beneath them is
+// drawn far less often than they are.
+TEST(ChangedPaintTest, EveryPaintOfWhatChangedEqualsAWholePaint) {
+  Scene inc, whole;
+  inc.f.graphics->Tick();
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  int oftenDraws = 0;
+  for (int step = 0; step < 400; ++step) {
+    const std::uint32_t r = next();
+    // The two neighbours change most; the others now and then.
+    const int which = r % 8 < 6 ? 1 + static_cast<int>(r % 2) : static_cast<int>(r % 5);
+    const int kind = static_cast<int>((r >> 4) % 4);
+    for (Scene* s : {&inc, &whole}) {
+      LookBox* b = s->Pick(which);
+      switch (kind) {
+        case 0: b->mColor.R = static_cast<int>((r >> 8) % 256); break;
+        case 1: b->mReach = static_cast<int>((r >> 8) % 12); break;
+        case 2:
+          if (b == s->shy || b == s->over) b->SetHidden(!b->mHide);
+          break;
+        default: break;  // marked, not changed
+      }
+      b->MarkDirty(false);
+    }
+    const int before = inc.left->mDraws + inc.right->mDraws;
+    inc.f.graphics->Tick();
+    oftenDraws += inc.left->mDraws + inc.right->mDraws - before;
+    painttest::PaintWhole(whole.f.graphics);
+    ASSERT_TRUE(SameBuffers(inc.f.graphics, whole.f.graphics)) << "step " << step;
+  }
+  EXPECT_GT(oftenDraws, 200);
+  EXPECT_LT(inc.beneath->mDraws * 4, oftenDraws);
+}
+
+// The serial of the pixels kept beneath a control stays while only the control changes, and
+// changes when what lies beneath does; a mark of the control beneath without a change leaves
+// it. Without kept pixels it is 0.
+TEST(ChangedPaintTest, TheBackdropSerialFollowsThePixelsBeneath) {
+  Scene s;
+  IGraphicsHeadless* g = s.f.graphics;
+  g->Tick();
+  EXPECT_EQ(s.left->mSerial, 0u);
+  auto change = [g](LookBox* b) {
+    b->mColor.B = (b->mColor.B + 37) % 256;
+    b->MarkDirty(false);
+    g->Tick();
+  };
+  change(s.left);
+  change(s.left);
+  const std::uint64_t kept = s.left->mSerial;
+  EXPECT_NE(kept, 0u);
+  change(s.left);
+  EXPECT_EQ(s.left->mSerial, kept);
+  s.beneath->MarkDirty(false);
+  change(s.left);
+  EXPECT_EQ(s.left->mSerial, kept);
+  change(s.beneath);
+  EXPECT_NE(s.left->mSerial, kept);
+  EXPECT_NE(s.left->mSerial, 0u);
+  // The shy box keeps nothing beneath it and never changed twice.
+  EXPECT_EQ(s.shy->mSerial, 0u);
+}
+
+// A change that comes while a paint is under way (as the audio thread's value changes come
+// between the controls' paints) and makes a control reach further than it did when the paint
+// began: the control is painted where it reaches now, and the editor ends as a whole paint.
+TEST(ChangedPaintTest, AChangeInTheMiddleOfAPaintIsPaintedWhereItReaches) {
+  Scene s;
+  IGraphicsHeadless* g = s.f.graphics;
+  g->Tick();
+  // The label over the bars changes; while the left bar beneath it is painted, the label comes
+  // to reach 20 pixels to its left, beyond what the paint's area holds.
+  s.left->mAfterDraw = [&s] {
+    s.left->mAfterDraw = nullptr;
+    s.over->mReach = 20;
+    s.over->ApplyValueFromUser(0.5);
+  };
+  s.over->mColor.G = 200;
+  s.over->MarkDirty(false);
+  ASSERT_TRUE(g->Tick());
+  ASSERT_EQ(s.over->mReach, 20);
+  for (int i = 0; i < 3; ++i) g->Tick();
+  EXPECT_EQ(painttest::PixelsAWholePaintChanges(g), 0);
+}
