@@ -107,6 +107,7 @@ void IGraphControl::SendAction(int code) {
 IRECT IGraphControl::PaintBounds(IGraphics*) { return mLayout.PaintBounds(mRECT); }
 
 void IGraphControl::DrawAnewNextPass() {
+  ++mForgets;
   mFrameDrawn.Forget();
   mGridDrawn.Forget();
   mZones.Forget();
@@ -122,6 +123,7 @@ bool IGraphControl::Draw(IGraphics* graphics) {
   const GraphRecords records(mKept, mHistorySummary, mMemorySummary, mWalkByBlocks);
   mPassRecords = &records;
   const bool result = graphics ? DrawGraph(graphics) : true;
+  mLastPassWhole = result;
   mCurves.Finish();  // no layer job may read the records once they are let go
   mPassRecords = nullptr;
   mKept.Release();
@@ -139,24 +141,65 @@ IRECT IGraphControl::KeepableArea(IGraphics* g) {
 }
 
 IGraphControl::FrameInputs IGraphControl::FrameInputsOf(const GraphRecords& rec) const {
+  return FrameInputsOf(rec.Count(), rec.HaveMemory() ? rec.MemoryCount() : -1,
+                       rec.HistoryRevision(), rec.MemoryRevision(), mPassView);
+}
+
+IGraphControl::FrameInputs IGraphControl::CurrentFrameInputs() const {
+  return FrameInputsOf(mHistoryList ? mHistoryList->Count() : 0,
+                       mMemoryList ? mMemoryList->Count() : -1,
+                       mHistoryList ? mHistoryList->Revision() : 0,
+                       mMemoryList ? mMemoryList->Revision() : 0, mView);
+}
+
+IGraphControl::FrameInputs IGraphControl::FrameInputsOf(int historyCount, int memoryCount,
+                                                        unsigned historyRevision,
+                                                        unsigned memoryRevision,
+                                                        const GraphViewState& view) const {
   FrameInputs in;
   in.setups = mSetups;
   for (int c = 0; c < static_cast<int>(GraphCurve::kCount); ++c)
     in.curves[static_cast<std::size_t>(c)] = mSettings.Curves().Value(static_cast<GraphCurve>(c));
-  in.historyCount = rec.Count();
-  in.memoryCount = rec.HaveMemory() ? rec.MemoryCount() : -1;
-  in.historyRevision = rec.HistoryRevision();
-  in.memoryRevision = rec.MemoryRevision();
-  in.scroll = mPassView.Scroll();
-  in.frozenEnd = mPassView.FrozenEnd();
-  in.viewEnd = mPassView.ViewEnd();
-  in.mouseX = mPassView.MouseX();
-  in.mouseY = mPassView.MouseY();
-  in.hover = mPassView.Hover();
+  in.historyCount = historyCount;
+  in.memoryCount = memoryCount;
+  in.historyRevision = historyRevision;
+  in.memoryRevision = memoryRevision;
+  in.scroll = view.Scroll();
+  in.frozenEnd = view.FrozenEnd();
+  in.viewEnd = view.ViewEnd();
+  in.mouseX = view.MouseX();
+  in.mouseY = view.MouseY();
+  in.hover = view.Hover();
   in.walkByBlocks = mWalkByBlocks;
   in.blendMethod = mBlend.mMethod;
   in.blendWeight = mBlend.mWeight;
   return in;
+}
+
+bool IGraphControl::DescribeLook(ControlLook* look) {
+  // A pass that stopped at a record out of time order is drawn again whenever it is asked for.
+  if (!mLastPassWhole) return false;
+  const FrameInputs in = CurrentFrameInputs();
+  look->Add(mRECT);
+  look->Add(mForgets);
+  look->Add(mHistoryList);
+  look->Add(mMemoryList);
+  look->Add(in.setups);
+  for (int v : in.curves) look->Add(v);
+  look->Add(in.historyCount);
+  look->Add(in.memoryCount);
+  look->Add(in.historyRevision);
+  look->Add(in.memoryRevision);
+  look->Add(in.scroll);
+  look->Add(in.frozenEnd);
+  look->Add(in.viewEnd);
+  look->Add(in.mouseX);
+  look->Add(in.mouseY);
+  look->Add(in.hover);
+  look->Add(in.walkByBlocks);
+  look->Add(in.blendMethod);
+  look->Add(in.blendWeight);
+  return true;
 }
 
 bool IGraphControl::DrawGraph(IGraphics* g) {

@@ -86,6 +86,10 @@ class IGraphControl : public IControl {
   // time labels above it.
   IRECT PaintBounds(IGraphics* graphics) override;
   bool DrawsWithoutPlugLock() const override { return true; }
+  // What a frame is drawn from: the set-up, the curves shown, both lists' counts and revisions
+  // and the view, as a pass would take them now (the editor asks under the plug-in mutex, under
+  // which the lists change). A frame between two records is then not painted at all.
+  bool DescribeLook(ControlLook* look) override;
 
   // ---- Set-up, each followed by MarkDirty(true) ----
   // The text colour and unscaled label size (the readout text is two sizes larger), the grid
@@ -144,7 +148,10 @@ class IGraphControl : public IControl {
   // The next pass draws every part anew instead of putting back what it kept; or the overview
   // strip alone.
   void DrawAnewNextPass();
-  void DrawOverviewAnewNextPass() { mOverview.Forget(); }
+  void DrawOverviewAnewNextPass() {
+    mOverview.Forget();
+    ++mForgets;
+  }
 
  protected:
   // Draws the whole graph from the pass's records and view, both lists kept; called without
@@ -169,6 +176,10 @@ class IGraphControl : public IControl {
     bool operator==(const FrameInputs&) const = default;
   };
   FrameInputs FrameInputsOf(const GraphRecords& records) const;
+  // The same of the lists and the view as they are now.
+  FrameInputs CurrentFrameInputs() const;
+  FrameInputs FrameInputsOf(int historyCount, int memoryCount, unsigned historyRevision,
+                            unsigned memoryRevision, const GraphViewState& view) const;
   // The graph's area of the back buffer when this paint covers it whole and nothing beyond it,
   // so that what the pass draws can be kept; empty otherwise.
   IRECT KeepableArea(IGraphics* graphics);
@@ -189,6 +200,10 @@ class IGraphControl : public IControl {
   GraphViewState mView;
   // Counts the set-up calls and layouts, which may change what the kept pictures show.
   unsigned mSetups = 0;
+  // Counts the passes asked to draw anew, which the editor must paint whatever the look.
+  unsigned mForgets = 0;
+  // The last pass drew every record (it stopped at none out of time order).
+  bool mLastPassWhole = true;
 
   // Of the pass being drawn: the lists kept for it, what it reads of them, and the view as it
   // was when they were kept.

@@ -319,10 +319,15 @@ void DrawContext::DrawImage(Rect rect, const Image& image) {
     kvimg::Pixel* out = screen.Row(py);
     if (oneForOne) {
       // Bytes skipped, red, green, blue read as one word are the screen's word but its alpha.
+      // One pass over the row: read each word, make it opaque, write it.
       const std::uint8_t* p = row + static_cast<std::size_t>(columns[0]) * 4;
+      kvimg::Pixel* to = out + px0;
       const std::size_t n = columns.size();
-      std::memcpy(out + px0, p, n * sizeof(kvimg::Pixel));
-      for (std::size_t i = 0; i < n; ++i) out[px0 + static_cast<int>(i)] |= 0xFFu;
+      for (std::size_t i = 0; i < n; ++i) {
+        kvimg::Pixel word;
+        std::memcpy(&word, p + 4 * i, sizeof word);
+        to[i] = word | 0xFFu;
+      }
       continue;
     }
     for (int px = px0; px < px1; ++px) {

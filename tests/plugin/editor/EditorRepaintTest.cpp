@@ -42,9 +42,9 @@ class EditorRepaintTest : public ::testing::Test {
     g->Draw(&area);
     return true;
   }
-  // n ticks and then as many as it takes to end on one that brought no history record (the
-  // graph's first frame of a new record is not the one its whole paint gives: a matter of the
-  // graph's own drawing, which these tests leave to the graph's).
+  // n ticks and then as many as it takes to end on one that brought no history record: the
+  // editor shows what its last refresh took from the meter, and a record may come between two
+  // of the meter's refresh requests, while a whole paint reads the graph's lists as they are.
   void Frames(int n, double level = -23.0) {
     for (int i = 0; i < n || newRecord; ++i) Frame(level);
   }
@@ -145,6 +145,37 @@ TEST_F(EditorRepaintTest, UnderASteadyToneOnlyTheTimeIsRepainted) {
   EXPECT_LE(painted.W() * painted.H(), 2 * time.W() * time.H());
   for (int slot : {ControlIndices::kSLMeter, ControlIndices::kMLMeter, ControlIndices::kFirstPeakMeter})
     EXPECT_FALSE(painted.Intersects(Bar(slot)->mRECT)) << slot;
+}
+
+// The graph view under a steady tone: the refresh marks the graph at every tick, but it is
+// painted only at a tick that shows it a new record; between two records it keeps its pixels.
+TEST_F(EditorRepaintTest, TheGraphIsPaintedOnlyWhenItShowsANewRecord) {
+  SetParam(*k, kDisplayMode, 1);
+  Frames(120, -20.0);
+  const IControl* graph = k->Controller().EditorControl(k->Controller().mGraphControlIdx);
+  ASSERT_NE(graph, nullptr);
+  int shown = k->GetMeter().History().Count();
+  int paintsWithRecord = 0, paintsWithout = 0, records = 0;
+  for (int i = 0; i < 60; ++i) {
+    metertest::FeedSineAt(*k, 1.0 / 60.0, -20.0, &t);
+    k->OnEditorIdle();
+    IRECT area;
+    const bool marked = const_cast<IControl*>(graph)->NeedsRedraw();
+    if (!g->NeedsRedraw(&area)) continue;
+    const bool graphPainted = area.Intersects(graph->mRECT);
+    const int count = k->GetMeter().History().Count();
+    // A tick the refresh marked the graph in and that brought records since its last paint.
+    const bool newRecord = marked && count != shown;
+    if (graphPainted) {
+      newRecord ? ++paintsWithRecord : ++paintsWithout;
+      shown = count;
+    }
+    records += newRecord;
+    g->Draw(&area);
+  }
+  EXPECT_GE(records, 5);
+  EXPECT_EQ(paintsWithRecord, records);
+  EXPECT_EQ(paintsWithout, 0);
 }
 
 }  // namespace
