@@ -28,8 +28,8 @@ TEST(SettingEffects, EveryMeterSettingHasExactlyOneRowAndNoOtherParameterAny) {
     for (const SettingEffectRow& row : kvsettings::kSettingEffects) rows += row.param == p ? 1 : 0;
     const bool owned = meterSettings.Owns(p);
     meterOwned += owned ? 1 : 0;
-    const ParamSpec* spec = ParamSpecAt(p);
-    EXPECT_EQ(rows, owned ? 1 : 0) << p << " " << (spec ? spec->indexName : "(no parameter)");
+    const ParamSpec* param = ParamSpecAt(p);
+    EXPECT_EQ(rows, owned ? 1 : 0) << p << " " << (param ? param->indexName : "(no parameter)");
     EXPECT_EQ(SettingEffectOf(p) != nullptr, owned) << p;
   }
   // Transport and pre-gain 4, measurement set-up 20, alerts 45, exports 22, the trigger, the
