@@ -79,14 +79,15 @@ class GraphRecords {
   const HistoryRecord* Mem(int i) const { return HaveMemory() ? mKept.Memory().At(i) : nullptr; }
   const RecordSummary& Sum(int i) const { return *mHistorySummary.At(i); }
   const RecordSummary* MemSum(int i) const { return HaveMemory() ? mMemorySummary.At(i) : nullptr; }
-  // The history summary's block at record i for a walk over [from, to) (none while the walks
-  // go record by record).
-  const SummaryBlock* WholeBlockAt(int i, int from, int to, int* size) const {
+  // The history summary's block of at most `largest` records at record i for a walk over
+  // [from, to) (none while the walks go record by record).
+  const SummaryBlock* WholeBlockAt(int i, int from, int to, int* size,
+                                   int largest = HistorySummary::kBlockRecords) const {
     if (!mByBlocks) {
       *size = 1;
       return nullptr;
     }
-    return mHistorySummary.WholeBlockAt(i, from, to, size);
+    return mHistorySummary.WholeBlockAt(i, from, to, size, largest);
   }
   // The memory summary's block of the given size holding record i (null past its records).
   const SummaryBlock* MemBlockOf(int i, int size) const { return mMemorySummary.BlockOf(i, size); }

@@ -114,27 +114,54 @@ bool DrawTicksAndMarkers(IGraphics* g, const GraphPass& p, const GraphViewWindow
       g->FillRectArea(&colours.mMarker, &line, &p.blend);
     }
   };
+  // A whole block of `size` records at i before the newest time, drawn at once where it can
+  // be: when neither list has a flag shown in it, it adds nothing; when all its records have
+  // the same flags in both lists, a record draws only where its pixel column differs from the
+  // one before, so the first record of each column draws what every one of them would (one
+  // record when all share a column; else, with the records in time order and so their columns
+  // in order, each column's first found by halving). False: the block is walked record by
+  // record.
+  auto wholeBlock = [&](const SummaryBlock& b, int i, int size) {
+    if (b.maxTime > w.tNewest) return false;
+    const SummaryBlock* mb = showMemory && rec.HaveMemory() ? rec.MemBlockOf(i, size) : nullptr;
+    const bool memoryQuiet = !mb || !(mb->anyBits & theirsShown);
+    if (!(b.anyBits & shown) && memoryQuiet) return true;
+    const bool sameFlags =
+        !((b.anyBits ^ b.allBits) & mineBits) &&
+        (memoryQuiet || (mb->count == size && !((mb->anyBits ^ mb->allBits) & theirsShown)));
+    if (!sameFlags) return false;
+    if (PlotX(plot, w, b.minTime) == PlotX(plot, w, b.maxTime)) {
+      record(i);
+      return true;
+    }
+    if (!b.ascending) return false;
+    for (int j = i, end = i + size; j < end;) {
+      record(j);
+      const int x = PlotX(plot, w, rec.Sum(j).time);
+      int lo = j + 1, hi = end;
+      while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (PlotX(plot, w, rec.Sum(mid).time) > x)
+          hi = mid;
+        else
+          lo = mid + 1;
+      }
+      j = lo;
+    }
+    return true;
+  };
   for (int i = w.start; i < w.end; ++i) {
-    // A whole block before the newest time: when neither list has a flag shown in it, it adds
-    // nothing; when all its records share one pixel column and the same flags in both lists,
-    // its first record draws what every one of them would.
     int size = 1;
-    if (const SummaryBlock* b = rec.WholeBlockAt(i, w.start, w.end, &size);
-        b && b->maxTime <= w.tNewest) {
-      const SummaryBlock* mb = showMemory && rec.HaveMemory() ? rec.MemBlockOf(i, size) : nullptr;
-      const bool memoryQuiet = !mb || !(mb->anyBits & theirsShown);
-      const bool sameFlags =
-          !((b->anyBits ^ b->allBits) & mineBits) &&
-          (memoryQuiet || (mb->count == size && !((mb->anyBits ^ mb->allBits) & theirsShown)));
-      if (!(b->anyBits & shown) && memoryQuiet) {
-        i += size - 1;
-        continue;
-      }
-      if (sameFlags && PlotX(plot, w, b->minTime) == PlotX(plot, w, b->maxTime)) {
-        record(i);
-        i += size - 1;
-        continue;
-      }
+    const SummaryBlock* b = rec.WholeBlockAt(i, w.start, w.end, &size);
+    bool drawn = b && wholeBlock(*b, i, size);
+    // A large block that cannot be drawn at once may begin with a small one that can.
+    if (b && !drawn && size > HistorySummary::kSmallBlockRecords) {
+      b = rec.WholeBlockAt(i, w.start, w.end, &size, HistorySummary::kSmallBlockRecords);
+      drawn = b && wholeBlock(*b, i, size);
+    }
+    if (drawn) {
+      i += size - 1;
+      continue;
     }
     if (w.tNewest < rec.Sum(i).time) return false;
     record(i);

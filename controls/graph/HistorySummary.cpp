@@ -34,6 +34,8 @@ RecordSummary SummaryOf(const HistoryRecord& r) {
 void SummaryBlock::Add(const RecordSummary& r) {
   minTime = std::min(minTime, r.time);
   maxTime = std::max(maxTime, r.time);
+  ascending = ascending && r.time >= lastTime;
+  lastTime = r.time;
   anyBits |= r.bits;
   allBits &= r.bits;
   ++count;

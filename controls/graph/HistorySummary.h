@@ -40,13 +40,16 @@ struct RecordSummary {
 RecordSummary SummaryOf(const HistoryRecord& r);
 
 // What the records of one block share: the earliest and latest time (the records need not be
-// in time order), and the flags any record has and those every record has.
+// in time order), whether they are in time order after all, and the flags any record has and
+// those every record has.
 struct SummaryBlock {
   int32_t minTime = INT32_MAX;
   int32_t maxTime = INT32_MIN;
+  int32_t lastTime = INT32_MIN;  // of the record added last
   uint16_t anyBits = 0;
   uint16_t allBits = 0xffff;
-  int count = 0;  // records in the block so far
+  bool ascending = true;  // no record is earlier than the one before it
+  int count = 0;          // records in the block so far
   void Add(const RecordSummary& r);
 };
 
@@ -63,12 +66,13 @@ class HistorySummary {
   // Blocks of two sizes: a walk takes a large block where it can, else a small one.
   static constexpr int kBlockRecords = 256;
   static constexpr int kSmallBlockRecords = 16;
-  // The largest complete block starting at record i that lies within [from, to), with its
-  // size in *size; null (and *size 1) when there is none.
-  const SummaryBlock* WholeBlockAt(int i, int from, int to, int* size) const {
+  // The largest complete block of at most `largest` records starting at record i that lies
+  // within [from, to), with its size in *size; null (and *size 1) when there is none.
+  const SummaryBlock* WholeBlockAt(int i, int from, int to, int* size,
+                                   int largest = kBlockRecords) const {
     *size = 1;
     if (i < from || i % kSmallBlockRecords != 0) return nullptr;
-    if (i % kBlockRecords == 0 && i + kBlockRecords <= to) {
+    if (largest >= kBlockRecords && i % kBlockRecords == 0 && i + kBlockRecords <= to) {
       const SummaryBlock* b = At(mBlocks, i / kBlockRecords);
       if (b && b->count == kBlockRecords) {
         *size = kBlockRecords;

@@ -481,21 +481,27 @@ void FillRect(Bitmap* dst, int x, int y, int w, int h, Pixel colour, float opaci
   const bool opaque = plainCopy ? p.op >= 255
                                 : method != kBlendAdd && method != kBlendDodge &&
                                       WordA(Scale(p.src, p.op)) == 255;
+  // Row by row from the first, one row span on each time: a tall thin fill (a marker line)
+  // costs a store a row.
+  Pixel* first = dst->Row(y0) + x0;
+  const long span = dst->RowSpan();
+  const int width = x1 - x0;
+  const int rows = y1 - y0;
   if (opaque) {
     const Pixel word = plainCopy ? p.src : Scale(p.src, p.op);
-    for (int yy = y0; yy < y1; ++yy) std::fill(dst->Row(yy) + x0, dst->Row(yy) + x1, word);
+    for (Pixel* row = first, *end = first + rows * span; row != end; row += span)
+      std::fill(row, row + width, word);
     return;
   }
   // "Over" with one colour: the same word goes over every pixel.
   if (method == kBlendCopy && (mode & kUseSourceAlpha)) {
     const Pixel word = Scale(p.src, p.op);
-    for (int yy = y0; yy < y1; ++yy) OverSolidRow(dst->Row(yy) + x0, word, x1 - x0);
+    for (Pixel* row = first, *end = first + rows * span; row != end; row += span)
+      OverSolidRow(row, word, width);
     return;
   }
-  for (int yy = y0; yy < y1; ++yy) {
-    Pixel* row = dst->Row(yy);
-    for (int xx = x0; xx < x1; ++xx) BlendPixel(row + xx, p.src, p.op, mode);
-  }
+  for (Pixel* row = first, *end = first + rows * span; row != end; row += span)
+    for (int xx = 0; xx < width; ++xx) BlendPixel(row + xx, p.src, p.op, mode);
 }
 
 void DrawLine(Bitmap* dst, int x1, int y1, int x2, int y2, Pixel colour, float opacity, int mode,
