@@ -263,7 +263,8 @@ GraphSurfaces::Rows DrawBands(cairo_t* cr, const GraphPass& p, const GraphViewWi
 // into its cleared surface; the rows it may have inked (none when the layer is not shown or
 // has nothing within the rows: the surface is left as it was).
 GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
-                                   const GraphViewWindow& w, int layer, GraphSurfaces::Rows rows) {
+                                   const GraphViewWindow& w, int layer, GraphSurfaces::Rows rows,
+                                   const GraphZoneSources& zoneSources) {
   const GraphSettings& s = p.settings;
   const IRECT& plot = p.layout.Plot();
   const bool showSL = s.Shown(GraphCurve::kSL);
@@ -306,15 +307,13 @@ GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
   // A path that inks nothing within the rows is not drawn: no pixel would change.
   const GraphSurfaces::Rows inked = InkRows(c.cr, look->area ? 0.0 : StrokeReach(c.cr), rows);
   if (inked.Empty()) return {};
-  cairo_pattern_t* zones = look->zoneColours
-                               ? kvgraph::ZonePattern(plot.H(), s.Zones().Colours(),
-                                                      s.Zones().SplitPositions(), look->zoneAlpha)
-                               : nullptr;
-  if (zones) {
+  if (!look->zoneColours) {
+    kvgraph::SetSource(c.cr, s.LineColours().mMemory, 0);
+  } else if (!zoneSources.SetSource(c.cr, look->zoneAlpha, plot.W(), plot.H())) {
+    cairo_pattern_t* zones = kvgraph::ZonePattern(plot.H(), s.Zones().Colours(),
+                                                  s.Zones().SplitPositions(), look->zoneAlpha);
     cairo_set_source(c.cr, zones);
     cairo_pattern_destroy(zones);
-  } else {
-    kvgraph::SetSource(c.cr, s.LineColours().mMemory, 0);
   }
   if (look->area)
     cairo_fill(c.cr);
@@ -357,6 +356,7 @@ void GraphCurveLayers::Start(const GraphPass& p, const GraphViewWindow& w, Graph
   mH = H;
   mStripW = stripRect.W();
   mStripH = stripRect.H();
+  mZoneSources.Prepare(p.settings.Zones(), W, H);
   if (!mWorkers)
     mWorkers = std::make_unique<GraphWorkers>(GraphWorkers::ForUsableCores(kNumJobs - 1));
   mWorkers->Start(jobs, [this, p, w](int job) { DrawLayer(job, p, w); });
@@ -458,7 +458,8 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
     case kAreaLayer:
     case kStrokeLayer: {
       surfaces.ClearForDrawing(slot);
-      const GraphSurfaces::Rows inked = DrawCurveLayer(surface, p, w, j.layer, RowsOf(j.half, H));
+      const GraphSurfaces::Rows inked =
+          DrawCurveLayer(surface, p, w, j.layer, RowsOf(j.half, H), mZoneSources);
       if (!inked.Empty()) surfaces.Drew(slot, inked);
       break;
     }

@@ -13,6 +13,7 @@
 #include "controls/graph/GraphDistribution.h"
 #include "controls/graph/GraphPass.h"
 #include "controls/graph/GraphSurfaces.h"
+#include "controls/graph/GraphZoneSources.h"
 
 class GraphWorkers;
 class IGraphics;
@@ -61,6 +62,7 @@ class GraphCurveLayers {
   void DrawLayer(int job, const GraphPass& p, const GraphViewWindow& w);
 
   std::unique_ptr<GraphWorkers> mWorkers;  // made at the first frame that draws curves
+  GraphZoneSources mZoneSources;           // the area's and the stroke's zone colours
   Inputs mInputs;
   bool mKept = false;
   bool mAnySegment = false;  // the kept curves drew a segment
