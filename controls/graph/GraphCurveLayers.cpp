@@ -260,11 +260,12 @@ GraphSurfaces::Rows DrawBands(cairo_t* cr, const GraphPass& p, const GraphViewWi
 }
 
 // The second curve, memory curve, area or stroke layer, within the given rows of the plot,
-// into its cleared surface; the rows it may have inked (none when the layer is not shown or
-// has nothing within the rows: the surface is left as it was).
+// into its cleared surface, its zone colours taken from zoneSources (none: from the gradient
+// itself); the rows it may have inked (none when the layer is not shown or has nothing within
+// the rows: the surface is left as it was).
 GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
                                    const GraphViewWindow& w, int layer, GraphSurfaces::Rows rows,
-                                   const GraphZoneSources& zoneSources) {
+                                   const GraphZoneSources* zoneSources) {
   const GraphSettings& s = p.settings;
   const IRECT& plot = p.layout.Plot();
   const bool showSL = s.Shown(GraphCurve::kSL);
@@ -309,7 +310,7 @@ GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
   if (inked.Empty()) return {};
   if (!look->zoneColours) {
     kvgraph::SetSource(c.cr, s.LineColours().mMemory, 0);
-  } else if (!zoneSources.SetSource(c.cr, look->zoneAlpha, plot.W(), plot.H())) {
+  } else if (!zoneSources || !zoneSources->SetSource(c.cr, look->zoneAlpha, plot.W(), plot.H())) {
     cairo_pattern_t* zones = kvgraph::ZonePattern(plot.H(), s.Zones().Colours(),
                                                   s.Zones().SplitPositions(), look->zoneAlpha);
     cairo_set_source(c.cr, zones);
@@ -459,7 +460,8 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
     case kStrokeLayer: {
       surfaces.ClearForDrawing(slot);
       const GraphSurfaces::Rows inked =
-          DrawCurveLayer(surface, p, w, j.layer, RowsOf(j.half, H), mZoneSources);
+          DrawCurveLayer(surface, p, w, j.layer, RowsOf(j.half, H),
+                         mZoneSourcesUsed ? &mZoneSources : nullptr);
       if (!inked.Empty()) surfaces.Drew(slot, inked);
       break;
     }

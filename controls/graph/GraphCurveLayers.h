@@ -39,6 +39,11 @@ class GraphCurveLayers {
             GraphDistribution& distribution);
   // The next Start draws the layers anew.
   void Forget() { mKept = false; }
+  // The zone colours are worked out for every pixel (for the checks that both agree).
+  void PaintZonesPixelByPixel(bool on) {
+    mZoneSourcesUsed = !on;
+    mKept = false;
+  }
 
  private:
   // Everything the curve surfaces are drawn from: a frame whose inputs equal those of the
@@ -63,6 +68,7 @@ class GraphCurveLayers {
 
   std::unique_ptr<GraphWorkers> mWorkers;  // made at the first frame that draws curves
   GraphZoneSources mZoneSources;           // the area's and the stroke's zone colours
+  bool mZoneSourcesUsed = true;
   Inputs mInputs;
   bool mKept = false;
   bool mAnySegment = false;  // the kept curves drew a segment

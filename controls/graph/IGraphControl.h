@@ -145,6 +145,9 @@ class IGraphControl : public IControl {
   // The walks over every record go record by record instead of taking whole blocks of the
   // summary (the same pixels).
   void WalkRecordByRecord(bool on) { mWalkByBlocks = !on; }
+  // The main curve's zone colours are worked out for every pixel instead of taken from the
+  // pixels rendered once (the same pixels).
+  void PaintZonesPixelByPixel(bool on) { mCurves.PaintZonesPixelByPixel(on); }
   // The next pass draws every part anew instead of putting back what it kept; or the overview
   // strip alone.
   void DrawAnewNextPass();

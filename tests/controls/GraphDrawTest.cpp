@@ -270,6 +270,41 @@ TEST(GraphDrawTest, BlockWalksDrawWhatRecordByRecordWalksDraw) {
   }
 }
 
+TEST(GraphDrawTest, ZoneColoursFromKeptPixelsDrawWhatTheGradientDraws) {
+  // The main curve's area and stroke take their zone colours from pixels rendered once per
+  // look: at several time scales, after the zones change, at another scale of the levels and
+  // at another size, the picture is the one of the zone gradient worked out for every pixel.
+  DrawFixture kept, gradient;
+  gradient.graph->PaintZonesPixelByPixel(true);
+  for (DrawFixture* d : {&kept, &gradient}) FillTricky(d->history, d->memory, 20000);
+  struct Step {
+    const char* what;
+    void (*apply)(DrawFixture&);
+  };
+  const Step steps[] = {
+      {"a minute", [](DrawFixture& d) { d.graph->SetTimeScale(4); }},
+      {"an hour", [](DrawFixture& d) { d.graph->SetTimeScale(11); }},
+      {"other zones",
+       [](DrawFixture& d) {
+         const IColor zones[IGraphControl::kNumZones] = {ColorRed, ColorGreen, ColorBlue,
+                                                         ColorWhite, ColorBlack};
+         const double splits[IGraphControl::kNumSplits] = {-12.0, -22.0, -31.0, -44.0};
+         d.graph->SetZones(zones, splits, d.graph->Settings().LineColours());
+       }},
+      {"another level scale",
+       [](DrawFixture& d) { d.graph->SetScale(0.0, -10.0, -50.0, -23.0, 12.0, 12.0, 0); }},
+      {"half the size", [](DrawFixture& d) { d.graph->Rescale(0.5, 0.5); }},
+      {"one and a half times the size", [](DrawFixture& d) { d.graph->Rescale(1.5, 1.5); }},
+  };
+  for (const Step& step : steps) {
+    for (DrawFixture* d : {&kept, &gradient}) {
+      step.apply(*d);
+      d->f.PaintAll();
+    }
+    EXPECT_EQ(Pixels(kept.f), Pixels(gradient.f)) << step.what;
+  }
+}
+
 TEST(GraphDrawTest, KeptCurvesGiveWayToWhatChanged) {
   // One graph draws frame after frame and keeps its layers; after each change its picture is
   // the one a graph drawing everything anew gives, and the change shows.
