@@ -54,21 +54,33 @@ bool DecodeRows(png_structp png, png_infop info, MemBitmap* bitmap, std::vector<
     png_set_gray_to_rgb(png);
   if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<png_size_t>(w) * 4) return false;
-  pixels->assign(static_cast<std::size_t>(w) * h * 4, 0);
-  rows->resize(h);
-  for (png_uint_32 y = 0; y < h; ++y) (*rows)[y] = pixels->data() + static_cast<std::size_t>(y) * w * 4;
-  png_read_image(png, rows->data());
-  png_read_end(png, nullptr);
   if (!bitmap->Resize(static_cast<int>(w), static_cast<int>(h))) return false;
-  for (png_uint_32 y = 0; y < h; ++y) {
-    const unsigned char* s = (*rows)[y];
+  auto convert = [&](const unsigned char* s, png_uint_32 y) {
     Pixel* d = bitmap->Row(static_cast<int>(y));
     for (png_uint_32 x = 0; x < w; ++x, s += 4)
       d[x] = Premultiply(MakeWord(s[3], s[0], s[1], s[2]));
+  };
+  if (passes == 1) {
+    // Row by row through one row's room: the editor's background alone would take another
+    // 13 MB for its bytes otherwise.
+    pixels->assign(static_cast<std::size_t>(w) * 4, 0);
+    for (png_uint_32 y = 0; y < h; ++y) {
+      png_read_row(png, pixels->data(), nullptr);
+      convert(pixels->data(), y);
+    }
+  } else {
+    // An interlaced image fills in every row in each pass: the whole image's bytes first.
+    pixels->assign(static_cast<std::size_t>(w) * h * 4, 0);
+    rows->resize(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+      (*rows)[y] = pixels->data() + static_cast<std::size_t>(y) * w * 4;
+    png_read_image(png, rows->data());
+    for (png_uint_32 y = 0; y < h; ++y) convert((*rows)[y], y);
   }
+  png_read_end(png, nullptr);
   return true;
 }
 
