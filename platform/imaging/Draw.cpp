@@ -343,43 +343,57 @@ bool Blit(Bitmap* dst, const Bitmap* src, int dstX, int dstY, int srcX, int srcY
 
 namespace {
 
-// The source pixels one destination pixel covers along one axis, with the share of each that
-// lies inside it (the shares add up to 1).
+// The source pixels each destination pixel of a run covers along one axis: their positions
+// within the bitmap (a position beyond its edge taken as the edge's pixel) and the share of each
+// that lies inside the destination pixel (the shares of one pixel add up to 1). Pixel k's are
+// the entries [begin[k], begin[k + 1]) of one table for the whole run.
 struct Coverage {
-  int first = 0;
+  std::vector<int> begin;
+  std::vector<int> at;
   std::vector<double> shares;
 };
 
-// For each destination pixel i of [from, to) along an axis of dstLen pixels starting at dst0,
-// the coverage of the source run [src0, src0 + srcLen).
-std::vector<Coverage> CoverageOf(int from, int to, int dst0, int dstLen, double src0,
-                                 double srcLen) {
-  std::vector<Coverage> out(static_cast<std::size_t>(std::max(0, to - from)));
+// The coverage of the destination pixels [from, to) along an axis of dstLen pixels starting at
+// dst0 over the source run [src0, src0 + srcLen), its positions limited to [lo, hi].
+Coverage CoverageOf(int from, int to, int dst0, int dstLen, double src0, double srcLen, int lo,
+                    int hi) {
+  Coverage c;
   const double step = srcLen / dstLen;
+  const std::size_t n = static_cast<std::size_t>(std::max(0, to - from));
+  c.begin.reserve(n + 1);
+  c.begin.push_back(0);
+  // Each destination pixel covers at most ceil(step) + 1 source pixels.
+  const std::size_t taps = n * (static_cast<std::size_t>(std::ceil(step)) + 1);
+  c.at.reserve(taps);
+  c.shares.reserve(taps);
   for (int i = from; i < to; ++i) {
     const double a = src0 + (i - dst0) * step, b = a + step;
-    Coverage& c = out[static_cast<std::size_t>(i - from)];
     const int first = static_cast<int>(std::floor(a));
     const int last = std::max(first, static_cast<int>(std::ceil(b)) - 1);
-    c.first = first;
     for (int s = first; s <= last; ++s) {
       const double share = (std::min(b, s + 1.0) - std::max(a, static_cast<double>(s))) / step;
       c.shares.push_back(std::max(0.0, share));
+      c.at.push_back(std::clamp(s, lo, hi));
     }
+    c.begin.push_back(static_cast<int>(c.at.size()));
   }
-  return out;
+  return c;
 }
 
-// The area-averaged pixel of the source under the destination pixel (cx, cy); the source's
-// pixels and row span are read once by the caller rather than at every row of every pixel.
-Pixel AreaMean(const Pixel* srcBits, long srcSpan, const Coverage& cx, const Coverage& cy, int sx0,
-               int sx1, int sy0, int sy1) {
+// The area-averaged pixel of the source under destination pixel (x, y) of the runs cx and cy;
+// the source's pixels and row span are read once by the caller rather than at every pixel.
+Pixel AreaMean(const Pixel* srcBits, long srcSpan, const Coverage& cx, std::size_t x,
+               const Coverage& cy, std::size_t y) {
   double sum[4] = {0, 0, 0, 0};
-  for (std::size_t j = 0; j < cy.shares.size(); ++j) {
-    const Pixel* row = srcBits + std::clamp(cy.first + static_cast<int>(j), sy0, sy1) * srcSpan;
-    for (std::size_t i = 0; i < cx.shares.size(); ++i) {
-      const double w = cy.shares[j] * cx.shares[i];
-      const Pixel p = row[std::clamp(cx.first + static_cast<int>(i), sx0, sx1)];
+  const int* xs = cx.at.data() + cx.begin[x];
+  const double* xShares = cx.shares.data() + cx.begin[x];
+  const int nx = cx.begin[x + 1] - cx.begin[x];
+  for (int j = cy.begin[y]; j < cy.begin[y + 1]; ++j) {
+    const Pixel* row = srcBits + cy.at[static_cast<std::size_t>(j)] * srcSpan;
+    const double yShare = cy.shares[static_cast<std::size_t>(j)];
+    for (int i = 0; i < nx; ++i) {
+      const double w = yShare * xShares[i];
+      const Pixel p = row[xs[i]];
       sum[0] += w * WordA(p);
       sum[1] += w * WordR(p);
       sum[2] += w * WordG(p);
@@ -412,17 +426,16 @@ bool StretchBlit(Bitmap* dst, const Bitmap* src, int dstX, int dstY, int dstW, i
   const int y0 = std::max(dstY, area.y0), y1 = std::min(dstY + dstH, area.y1);
   const int x0 = std::max(dstX, area.x0), x1 = std::min(dstX + dstW, area.x1);
   if (mode & kFilterArea) {
-    const std::vector<Coverage> cols = CoverageOf(x0, x1, dstX, dstW, srcX, srcW);
-    const std::vector<Coverage> rows = CoverageOf(y0, y1, dstY, dstH, srcY, srcH);
+    const Coverage cols = CoverageOf(x0, x1, dstX, dstW, srcX, srcW, sx0, sx1);
+    const Coverage rows = CoverageOf(y0, y1, dstY, dstH, srcY, srcH, sy0, sy1);
     const Pixel* srcBits = src->Bits();
     const long srcSpan = src->RowSpan();
     for (int y = y0; y < y1; ++y) {
       Pixel* d = dst->Row(y);
-      const Coverage& cy = rows[static_cast<std::size_t>(y - y0)];
+      const std::size_t cy = static_cast<std::size_t>(y - y0);
       for (int x = x0; x < x1; ++x)
         BlendPixel(d + x,
-                   AreaMean(srcBits, srcSpan, cols[static_cast<std::size_t>(x - x0)], cy, sx0, sx1,
-                            sy0, sy1),
+                   AreaMean(srcBits, srcSpan, cols, static_cast<std::size_t>(x - x0), rows, cy),
                    op, mode);
     }
     return true;
