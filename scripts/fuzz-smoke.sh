@@ -13,8 +13,9 @@ seconds=${FUZZ_SECONDS:-4}
 inputs=(xmltext presetfile state meterstate statereader)
 jobs=$(nproc 2>/dev/null || echo 2)
 
+source scripts/clang-linker.sh
 # Optimised, with line tables only: all a crash's report needs.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${kv_clang_linker[@]}" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVANELLE_FUZZ=ON -DKORVANELLE_BUILD_BENCH=OFF >/dev/null

@@ -8,7 +8,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config clang
+  cmake g++ make pkg-config clang lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev
   libcairo2-dev libpixman-1-dev libpng-dev zlib1g-dev

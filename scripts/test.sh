@@ -36,6 +36,7 @@ stage() {
 # file and line), and less to compile and link than full debug information.
 # (scripts/fuzz-smoke.sh and scripts/tsan-host.sh build theirs so too.)
 line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+source scripts/clang-linker.sh
 release() { run_build build/release -DCMAKE_BUILD_TYPE=Release -DKORVANELLE_BUILD_BENCH=OFF; }
 # The sanitizer build is made with clang, which compiles the instrumented code in a little more
 # than half of gcc's time (the release build stays gcc's, so both compilers build every file).
@@ -43,7 +44,7 @@ sanitized() {
   ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     run_build build/asan -DCMAKE_BUILD_TYPE=Debug -DKORVANELLE_SANITIZE=ON -DKORVANELLE_BUILD_BENCH=OFF \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${line_tables[@]}"
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${line_tables[@]}" "${kv_clang_linker[@]}"
 }
 
 echo "== Release build and tests"

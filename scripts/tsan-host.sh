@@ -11,9 +11,10 @@ cd "$(dirname "$0")/.."
 dir=${1:-build/tsan}
 jobs=$(nproc 2>/dev/null || echo 2)
 
+source scripts/clang-linker.sh
 # Line tables only: all a report needs, and less to compile than full debug information.
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${kv_clang_linker[@]}" \
   -DKORVANELLE_TSAN=ON -DKORVANELLE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$dir" -j "$jobs" --target kv_host_thread_tests kv_test_module kv_meter_thread_tests Korvanelle
 
