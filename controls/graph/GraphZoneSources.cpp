@@ -1,7 +1,6 @@
 #include "controls/graph/GraphZoneSources.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "controls/graph/GraphColours.h"
 

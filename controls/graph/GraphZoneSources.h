@@ -7,7 +7,6 @@
 #include <cairo.h>
 
 #include <array>
-#include <cstdint>
 #include <vector>
 
 #include "controls/graph/GraphSettings.h"
