@@ -1,6 +1,7 @@
 #include "framework/graphics/Backdrops.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 IRECT Overlap(const IRECT& a, const IRECT& b) {
@@ -18,6 +19,9 @@ namespace {
 IRECT BufferRect(const kvimg::Bitmap& b) { return IRECT(0, 0, b.Width(), b.Height()); }
 // Rows at least this wide are compared and copied by the library's block routines.
 constexpr int kWideRow = 32;
+// One count for every backdrop table of the process (editors may draw on threads of their own).
+std::atomic<std::uint64_t> gSerials{0};
+std::uint64_t NextSerial() { return gSerials.fetch_add(1, std::memory_order_relaxed) + 1; }
 }  // namespace
 
 void Backdrops::Reset(std::size_t nControls) {
@@ -84,7 +88,7 @@ bool Backdrops::Make(std::size_t index, const kvimg::Bitmap& buffer, const IRECT
   const std::size_t span = static_cast<std::size_t>(buffer.RowSpan());
   CopyRows(kept->pixels.data(), w, At(buffer.Bits(), span, area.left, area.top), span, area.W(),
            area.H());
-  kept->serial = ++mSerials;
+  kept->serial = NextSerial();
   kept->lastUse = paint;
   mPixels += n;
   mKept[index] = std::move(kept);
@@ -116,7 +120,7 @@ void Backdrops::Refresh(std::size_t index, const kvimg::Bitmap& buffer, const IR
       kept[x] = shown[x];
     }
   }
-  if (changed) k.serial = ++mSerials;
+  if (changed) k.serial = NextSerial();
 }
 
 void Backdrops::PutBack(std::size_t index, kvimg::Bitmap* buffer, const IRECT& r,

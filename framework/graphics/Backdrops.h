@@ -6,7 +6,8 @@
 //
 // Each backdrop has a serial number that changes whenever its pixels do, so that a control can
 // keep pictures of its own made over it (a bar meter's lit and unlit looks) for as long as the
-// serial stays. The pixels kept are bounded: beyond the bound the least recently used backdrops
+// serial stays. Serial numbers are never given twice in the process, whatever editor or
+// backdrop table gave them, so a number a control kept cannot come back for other pixels. The pixels kept are bounded: beyond the bound the least recently used backdrops
 // go. Everything here is the drawing thread's: no lock.
 #include <cstddef>
 #include <cstdint>
@@ -62,5 +63,4 @@ class Backdrops {
   std::vector<std::unique_ptr<Kept>> mKept;  // by control index
   std::size_t mPixels = 0;
   std::size_t mLimit = 0;
-  std::uint64_t mSerials = 0;
 };

@@ -134,10 +134,10 @@ class IGraphics : public IEditorSeam {
   // the changes it found (the rest of the back buffer holds what a paint gives there); any
   // other area is painted whole, every control that meets it in list order.
   bool Draw(IRECT* area);
-  // The serial number of the pixels kept beneath control (Backdrops.h) when they cover part, 0
-  // otherwise. While the control draws, the back buffer within the area being painted holds
-  // those pixels, so a picture the control makes of its own over them in part stays right for
-  // as long as the number stays.
+  // The serial number of the pixels kept beneath control (Backdrops.h) when they cover part and
+  // a paint is drawing the control now, 0 otherwise. While the control draws, the back buffer
+  // within the area being painted holds those pixels, so a picture the control makes of its
+  // own over them in part stays right for as long as the number stays.
   std::uint64_t BackdropSerial(const IControl* control, const IRECT& part) const;
 
   // ---- Events ----

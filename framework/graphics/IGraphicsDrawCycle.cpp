@@ -51,12 +51,10 @@ void IGraphics::ForgetPaints() {
 }
 
 std::uint64_t IGraphics::BackdropSerial(const IControl* control, const IRECT& part) const {
-  std::size_t i = mDrawingIndex;
-  if (i >= mControls.size() || mControls[i].get() != control) {
-    i = 0;
-    while (i < mControls.size() && mControls[i].get() != control) ++i;
-  }
-  return Covers(mBackdrops.Area(i), part) && !part.Empty() ? mBackdrops.Serial(i) : 0;
+  // Only a paint drawing the control puts its backdrop's pixels beneath it.
+  const std::size_t i = mDrawingIndex;
+  if (i >= mControls.size() || mControls[i].get() != control || part.Empty()) return 0;
+  return Covers(mBackdrops.Area(i), part) ? mBackdrops.Serial(i) : 0;
 }
 
 bool IGraphics::LooksAsPainted(IControl* c) {

@@ -183,6 +183,19 @@ TEST(ChangedPaintTest, TheBackdropSerialFollowsThePixelsBeneath) {
   EXPECT_NE(s.left->mSerial, 0u);
   // The shy box keeps nothing beneath it and never changed twice.
   EXPECT_EQ(s.shy->mSerial, 0u);
+  // Drawn outside a paint, a control has no backdrop beneath it.
+  s.left->Draw(g);
+  EXPECT_EQ(s.left->mSerial, 0u);
+  // Another editor's backdrops never take a number this one gave.
+  Scene other;
+  other.f.graphics->Tick();
+  for (int i = 0; i < 2; ++i) {
+    other.left->mColor.B = (other.left->mColor.B + 37) % 256;
+    other.left->MarkDirty(false);
+    other.f.graphics->Tick();
+  }
+  EXPECT_NE(other.left->mSerial, 0u);
+  EXPECT_NE(other.left->mSerial, kept);
 }
 
 // A change that comes while a paint is under way (as the audio thread's value changes come
