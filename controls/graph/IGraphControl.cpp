@@ -206,24 +206,40 @@ bool IGraphControl::DrawGraph(IGraphics* g) {
   const GraphRecords& rec = *mPassRecords;
   const GraphPass pass{mLayout, mSettings, rec, mPassView, mBlend, mSetups};
   // What a pass draws is kept when it paints the graph's whole area and nothing beyond it, and
-  // put back while the pixels beneath and what it is drawn from stay the same: the frames
-  // between two records, and the grid and zones of a frame whose window moved.
+  // put back while the pixels beneath and what it is drawn from stay the same: the grid and
+  // zones of a frame whose window moved, and a frame drawn again from the same inputs.
   kvimg::Bitmap* b = g->GetDrawBitmap();
   const IRECT area = KeepableArea(g);
   const bool keep = area.W() > 0;
-  if (keep && !mUnder.Same(*b, area)) {
-    mUnder.Keep(*b, area);
-    mGridDrawn.Forget();
-    mFrameDrawn.Forget();
+  if (keep) {
+    // Pixels beneath that are the backdrop they were at the last keep need no comparing.
+    const std::uint64_t serial = g->BackdropSerial(this, area);
+    const bool known = serial != 0 && serial == mUnderSerial && mUnder.Kept() &&
+                       mUnder.Area() == area;
+    if (!known && !mUnder.Same(*b, area)) {
+      mUnder.Keep(*b, area);
+      mGridDrawn.Forget();
+      mFrameDrawn.Forget();
+      mFrameDrawnOnce = false;
+    }
+    mUnderSerial = serial;
   }
   const FrameInputs in = FrameInputsOf(rec);
-  if (keep && mFrameDrawn.Kept() && in == mFrameInputs) {
+  const bool again = keep && mFrameDrawnOnce && in == mFrameInputs;
+  if (again && mFrameDrawn.Kept()) {
     mFrameDrawn.PutBack(*b);
     return mFrameResult;
   }
   const bool result = DrawFrame(g, pass, keep);
   if (keep) {
-    mFrameDrawn.Keep(*b, area);
+    // A frame is kept once it is drawn a second time from the same inputs: most frames follow
+    // a record that changed them and are never asked for again, and copying them out costs
+    // what putting one back saves.
+    if (again)
+      mFrameDrawn.Keep(*b, area);
+    else
+      mFrameDrawn.Forget();
+    mFrameDrawnOnce = true;
     mFrameInputs = in;
     mFrameResult = result;
   }

@@ -16,6 +16,7 @@
 // stores its action code and sends the graph's command; the handler reads the code
 // (ActionCode) and writes the result back through the set-up operations.
 #include <array>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -224,14 +225,17 @@ class IGraphControl : public IControl {
   GraphDistribution mDistribution;
   GraphCurveLayers mCurves;
   GraphOverview mOverview;
-  // The graph's area of the back buffer beneath the graph at the last pass that kept it, with
-  // the grid and zones drawn over it (at the set-up count then) and the whole frame (with its
-  // inputs and result).
+  // The graph's area of the back buffer beneath the graph at the last pass that kept it (and
+  // the serial of the backdrop those pixels were, 0 when unknown), with the grid and zones
+  // drawn over it (at the set-up count then) and the whole frame drawn last over it (its
+  // inputs and result; its pixels once it was drawn twice from those inputs).
   GraphKeptPixels mUnder;
+  std::uint64_t mUnderSerial = 0;
   GraphKeptPixels mGridDrawn;
   unsigned mGridSetups = 0;
   GraphKeptPixels mFrameDrawn;
   FrameInputs mFrameInputs;
+  bool mFrameDrawnOnce = false;  // a frame was drawn over mUnder from mFrameInputs
   bool mFrameResult = true;
 };
 

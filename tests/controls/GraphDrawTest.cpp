@@ -413,9 +413,9 @@ TEST(GraphDrawTest, KeptOverviewFollowsWhatLiesBeneathIt) {
 }
 
 TEST(GraphDrawTest, KeptFramesFollowWhatLiesBeneathThem) {
-  // A pass that paints the graph's area alone keeps its frame (and its grid) with the pixels
-  // it was drawn over: painted again over other pixels, or after a new record, it gives the
-  // picture of a graph drawing anew there.
+  // A pass that paints the graph's area alone keeps its frame (once it is drawn twice from the
+  // same inputs) and its grid with the pixels it was drawn over: put back, painted again over
+  // other pixels, or after a new record, it gives the picture of a graph drawing anew there.
   DrawFixture kept, fresh;
   for (DrawFixture* d : {&kept, &fresh}) {
     FillTricky(d->history, d->memory, 6000);
@@ -427,8 +427,8 @@ TEST(GraphDrawTest, KeptFramesFollowWhatLiesBeneathThem) {
     bool newRecord;
   };
   for (const Step step : {Step{IColor(255, 40, 60, 80), false}, Step{IColor(255, 40, 60, 80), false},
-                          Step{IColor(255, 200, 10, 10), false}, Step{IColor(255, 200, 10, 10), true},
-                          Step{IColor(255, 40, 60, 80), true}}) {
+                          Step{IColor(255, 40, 60, 80), false}, Step{IColor(255, 200, 10, 10), false},
+                          Step{IColor(255, 200, 10, 10), true}, Step{IColor(255, 40, 60, 80), true}}) {
     for (DrawFixture* d : {&kept, &fresh}) {
       if (step.newRecord) d->history.Append(At(d->history.Count(), -20.0));
       if (d == &fresh) d->graph->DrawAnewNextPass();
