@@ -77,6 +77,14 @@ GraphSurfaces::Rows RowsOf(Half half, int h) {
   }
 }
 
+// The surface a curve job draws on, of its rows alone (a half clears and composites half a
+// plot); null when it has none (no rows, or none could be made) and `make` is false.
+cairo_surface_t* JobSurface(GraphSurfaces& surfaces, const Job& job, int w, int h, bool make) {
+  const GraphSurfaces::Rows rows = RowsOf(job.half, h);
+  const int n = rows.bottom - rows.top;
+  return make ? surfaces.Sized(job.slot, w, n, rows.top) : surfaces.Kept(job.slot, w, n, rows.top);
+}
+
 // Rows of the composite a job of the compositing takes at most.
 constexpr int kCompositeRows = 64;
 
@@ -340,8 +348,13 @@ void GraphCurveLayers::Start(const GraphPass& p, const GraphViewWindow& w, Graph
   const IRECT& stripRect = p.layout.Strip();
   const int W = plot.W(), H = plot.H();
   const bool strip = p.settings.DistributionMode() > 0 && stripRect.W() > 0;
-  for (const Job& job : kJobs)
-    if (job.layer != kStripLayer && !surfaces.Sized(job.slot, W, H)) return;
+  for (const Job& job : kJobs) {
+    if (job.layer == kStripLayer) continue;
+    if (RowsOf(job.half, H).Empty())
+      surfaces.Drop(job.slot);  // a plot of one row has no upper half
+    else if (!JobSurface(surfaces, job, W, H, true))
+      return;
+  }
   int jobs = kNumJobs - 1;
   if (strip) {
     const int dw = stripRect.W(), dh = stripRect.H();
@@ -381,8 +394,7 @@ void GraphCurveLayers::Finish() {
       GraphSurfaces::kMainStrokeLow};
   Rows inked = surfaces.Inked(GraphSurfaces::kBands);
   struct Source {
-    const unsigned char* data;
-    int stride;
+    GraphSurfaces::Slot slot;
     Rows rows;
   };
   Source sources[std::size(kOver)];
@@ -390,10 +402,8 @@ void GraphCurveLayers::Finish() {
   for (const GraphSurfaces::Slot slot : kOver) {
     const Rows rows = surfaces.Inked(slot);
     if (rows.Empty()) continue;
-    cairo_surface_t* layer = surfaces.Kept(slot, W, H);
-    cairo_surface_flush(layer);
-    sources[nSources++] = {cairo_image_surface_get_data(layer),
-                           cairo_image_surface_get_stride(layer), rows};
+    surfaces.Flush(slot);
+    sources[nSources++] = {slot, rows};
     inked = inked.Union(rows);
   }
   cairo_surface_t* bands = surfaces.Kept(GraphSurfaces::kBands, W, H);
@@ -409,11 +419,9 @@ void GraphCurveLayers::Finish() {
         auto* d = reinterpret_cast<std::uint32_t*>(under + static_cast<std::ptrdiff_t>(y) * stride);
         for (int k = 0; k < nSources; ++k) {
           const Source& src = sources[k];
-          if (!src.data || y < src.rows.top || y >= src.rows.bottom) continue;
-          OverCairoRow(d,
-                       reinterpret_cast<const std::uint32_t*>(
-                           src.data + static_cast<std::ptrdiff_t>(y) * src.stride),
-                       W);
+          if (y < src.rows.top || y >= src.rows.bottom) continue;
+          const unsigned char* row = surfaces.RowPixels(src.slot, y);
+          if (row) OverCairoRow(d, reinterpret_cast<const std::uint32_t*>(row), W);
         }
       }
       kvimg::ConvertCairoRows(under + static_cast<std::ptrdiff_t>(top) * stride, W, bottom - top,
@@ -442,7 +450,8 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
   const double s = p.layout.GuiScale();
   const Job& j = kJobs[job];
   const GraphSurfaces::Slot slot = j.slot;
-  cairo_surface_t* surface = surfaces.Kept(slot, W, H);
+  cairo_surface_t* surface = JobSurface(surfaces, j, W, H, false);
+  if (!surface && j.layer != kStripLayer) return;  // a half without rows draws nothing
   switch (j.layer) {
     case kBandsLayer: {
       surfaces.ClearForDrawing(slot);

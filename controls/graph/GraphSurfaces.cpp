@@ -1,6 +1,7 @@
 #include "controls/graph/GraphSurfaces.h"
 
 #include <algorithm>
+#include <cstddef>
 
 GraphSurfaces::Rows GraphSurfaces::Rows::Union(const Rows& o) const {
   if (o.Empty()) return *this;
@@ -14,14 +15,15 @@ GraphSurfaces::~GraphSurfaces() {
   }
 }
 
-cairo_surface_t* GraphSurfaces::Sized(Slot slot, int w, int h) {
+cairo_surface_t* GraphSurfaces::Sized(Slot slot, int w, int h, int top) {
   if (w <= 0 || h <= 0) return nullptr;
   Entry& e = mEntries[slot];
-  if (!e.surface || e.w != w || e.h != h) {
+  if (!e.surface || e.w != w || e.h != h || e.top != top) {
     if (e.surface) cairo_surface_destroy(e.surface);
     e.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     e.w = w;
     e.h = h;
+    e.top = top;
     e.inked = Rows();
     e.clear = true;  // cairo makes it transparent
     ++mMade;
@@ -30,6 +32,9 @@ cairo_surface_t* GraphSurfaces::Sized(Slot slot, int w, int h) {
       e.surface = nullptr;
       return nullptr;
     }
+    // A whole number of rows: the drawing lands on the same pixels as on a surface of the
+    // whole picture.
+    if (top != 0) cairo_surface_set_device_offset(e.surface, 0.0, -top);
   }
   return e.surface;
 }
@@ -64,7 +69,7 @@ void GraphSurfaces::ClearForDrawing(Slot slot) {
 void GraphSurfaces::Drew(Slot slot, Rows rows) {
   Entry& e = mEntries[slot];
   e.clear = false;
-  e.inked = Rows{std::max(rows.top, 0), std::min(rows.bottom, e.h)};
+  e.inked = Rows{std::max(rows.top, e.top), std::min(rows.bottom, e.top + e.h)};
 }
 
 void GraphSurfaces::SetInked(Slot slot, Rows rows) {
@@ -73,7 +78,25 @@ void GraphSurfaces::SetInked(Slot slot, Rows rows) {
   if (!rows.Empty()) e.clear = false;
 }
 
-cairo_surface_t* GraphSurfaces::Kept(Slot slot, int w, int h) const {
+cairo_surface_t* GraphSurfaces::Kept(Slot slot, int w, int h, int top) const {
   const Entry& e = mEntries[slot];
-  return e.surface && e.w == w && e.h == h ? e.surface : nullptr;
+  return e.surface && e.w == w && e.h == h && e.top == top ? e.surface : nullptr;
+}
+
+void GraphSurfaces::Drop(Slot slot) {
+  Entry& e = mEntries[slot];
+  if (e.surface) cairo_surface_destroy(e.surface);
+  e = Entry();
+}
+
+void GraphSurfaces::Flush(Slot slot) const {
+  if (mEntries[slot].surface) cairo_surface_flush(mEntries[slot].surface);
+}
+
+const unsigned char* GraphSurfaces::RowPixels(Slot slot, int y) const {
+  const Entry& e = mEntries[slot];
+  if (!e.surface || y < e.top || y >= e.top + e.h) return nullptr;
+  const unsigned char* data = cairo_image_surface_get_data(e.surface);
+  if (!data) return nullptr;
+  return data + static_cast<std::ptrdiff_t>(y - e.top) * cairo_image_surface_get_stride(e.surface);
 }

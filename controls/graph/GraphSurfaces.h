@@ -43,13 +43,23 @@ class GraphSurfaces {
   // The slot's ARGB32 surface of w x h pixels, cleared to transparent; null for an empty size
   // or when cairo could not make it.
   cairo_surface_t* Fresh(Slot slot, int w, int h);
-  // The slot's surface of w x h pixels as it is (made anew, transparent, on a size change).
-  cairo_surface_t* Sized(Slot slot, int w, int h);
+  // The slot's surface of w x h pixels as it is (made anew, transparent, on a change of size or
+  // top). It holds the rows [top, top + h) of a picture: cairo draws on it in the picture's
+  // coordinates (a device offset of -top), and the slot's rows (Inked, Drew, SetInked, RowPixels)
+  // are the picture's.
+  cairo_surface_t* Sized(Slot slot, int w, int h, int top = 0);
   // Clears a surface to transparent through cairo (none: nothing). A blit or a composite
   // changes the pixels behind cairo's back, so the surface is marked dirty first.
   static void Clear(cairo_surface_t* surface);
-  // The slot's surface as the last frame left it, when it has that size; else null.
-  cairo_surface_t* Kept(Slot slot, int w, int h) const;
+  // Lets the slot's surface go: it holds no ink and is made anew when next sized.
+  void Drop(Slot slot);
+  // The slot's surface as the last frame left it, when it has that size and top; else null.
+  cairo_surface_t* Kept(Slot slot, int w, int h, int top = 0) const;
+  // Finishes cairo's drawing on the slot's surface, so that its pixels can be read.
+  void Flush(Slot slot) const;
+  // The pixels of the picture's row y in the slot's surface (as the last Flush left them), null
+  // when the surface does not hold that row.
+  const unsigned char* RowPixels(Slot slot, int y) const;
   // The rows of the slot's surface that may hold ink (every other row is transparent): none for
   // a surface just made or cleared for drawing, all of them for one handed out by Fresh, else
   // what Drew or SetInked recorded last.
@@ -74,6 +84,7 @@ class GraphSurfaces {
     cairo_surface_t* surface = nullptr;
     int w = 0;
     int h = 0;
+    int top = 0;  // the picture's row of its first row
     Rows inked;
     bool clear = false;  // cleared through cairo (or new) and not handed out for drawing since
   };
