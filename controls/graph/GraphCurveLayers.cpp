@@ -184,6 +184,11 @@ void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w, bool m
   closeRun();
 }
 
+bool AnyBandShown(const GraphSettings& s) {
+  return s.Shown(GraphCurve::kLRA) || s.Shown(GraphCurve::kDialogPresence) ||
+         s.Shown(GraphCurve::kPLR) || s.Shown(GraphCurve::kPSR);
+}
+
 // The LRA, dialogue, PLR and PSR bands, filled; the rows they may ink.
 GraphSurfaces::Rows DrawBands(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w) {
   const GraphRecords& rec = p.records;
@@ -454,6 +459,11 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
   if (!surface && j.layer != kStripLayer) return;  // a half without rows draws nothing
   switch (j.layer) {
     case kBandsLayer: {
+      if (!AnyBandShown(p.settings)) {
+        // Nothing is drawn on it through cairo: the curves are composited into it alone.
+        surfaces.ClearInkedRows(slot);
+        break;
+      }
       surfaces.ClearForDrawing(slot);
       GraphSurfaces::Rows inked;
       {

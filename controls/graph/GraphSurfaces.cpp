@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 GraphSurfaces::Rows GraphSurfaces::Rows::Union(const Rows& o) const {
   if (o.Empty()) return *this;
@@ -64,6 +65,21 @@ void GraphSurfaces::ClearForDrawing(Slot slot) {
   if (!e.clear) Clear(e.surface);
   e.clear = true;
   e.inked = Rows();
+}
+
+void GraphSurfaces::ClearInkedRows(Slot slot) {
+  Entry& e = mEntries[slot];
+  const Rows rows{std::max(e.inked.top, e.top), std::min(e.inked.bottom, e.top + e.h)};
+  e.inked = Rows();
+  if (!e.surface || rows.Empty()) return;
+  cairo_surface_flush(e.surface);
+  unsigned char* data = cairo_image_surface_get_data(e.surface);
+  if (!data) return;
+  const int stride = cairo_image_surface_get_stride(e.surface);
+  for (int y = rows.top; y < rows.bottom; ++y)
+    std::memset(data + static_cast<std::ptrdiff_t>(y - e.top) * stride, 0,
+                static_cast<std::size_t>(e.w) * 4);
+  cairo_surface_mark_dirty(e.surface);
 }
 
 void GraphSurfaces::Drew(Slot slot, Rows rows) {

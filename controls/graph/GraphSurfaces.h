@@ -73,6 +73,10 @@ class GraphSurfaces {
   // layer drawn on a new surface. A surface that nothing was drawn on since it was made or
   // cleared is left as it is. It holds no ink afterwards.
   void ClearForDrawing(Slot slot);
+  // Makes the rows of the slot's surface that may hold ink transparent behind cairo's back, for
+  // a surface nothing is drawn on through cairo until its next ClearForDrawing (what is
+  // composited into it is not cairo's drawing). It holds no ink afterwards.
+  void ClearInkedRows(Slot slot);
   // Something was drawn on the slot's surface within the given rows (at least those that hold
   // ink now, cut to the surface).
   void Drew(Slot slot, Rows rows);
