@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 
@@ -397,7 +398,9 @@ void GraphCurveLayers::Finish() {
       GraphSurfaces::kSecondCurve,  GraphSurfaces::kSecondCurveLow, GraphSurfaces::kMemoryCurve,
       GraphSurfaces::kMainArea,     GraphSurfaces::kMainAreaLow,    GraphSurfaces::kMainStroke,
       GraphSurfaces::kMainStrokeLow};
-  Rows inked = surfaces.Inked(GraphSurfaces::kBands);
+  // Rows the bands did not ink are transparent: the first layer over them is a copy.
+  const Rows bandsInked = surfaces.Inked(GraphSurfaces::kBands);
+  Rows inked = bandsInked;
   struct Source {
     GraphSurfaces::Slot slot;
     Rows rows;
@@ -422,11 +425,17 @@ void GraphCurveLayers::Finish() {
       const int bottom = std::min(top + kCompositeRows, inked.bottom);
       for (int y = top; y < bottom; ++y) {
         auto* d = reinterpret_cast<std::uint32_t*>(under + static_cast<std::ptrdiff_t>(y) * stride);
+        bool transparent = y < bandsInked.top || y >= bandsInked.bottom;
         for (int k = 0; k < nSources; ++k) {
           const Source& src = sources[k];
           if (y < src.rows.top || y >= src.rows.bottom) continue;
           const unsigned char* row = surfaces.RowPixels(src.slot, y);
-          if (row) OverCairoRow(d, reinterpret_cast<const std::uint32_t*>(row), W);
+          if (!row) continue;
+          if (transparent)
+            std::memcpy(d, row, static_cast<std::size_t>(W) * sizeof(std::uint32_t));
+          else
+            OverCairoRow(d, reinterpret_cast<const std::uint32_t*>(row), W);
+          transparent = false;
         }
       }
       kvimg::ConvertCairoRows(under + static_cast<std::ptrdiff_t>(top) * stride, W, bottom - top,
