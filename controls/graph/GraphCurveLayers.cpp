@@ -424,22 +424,29 @@ void GraphCurveLayers::Finish() {
       const int top = inked.top + job * kCompositeRows;
       const int bottom = std::min(top + kCompositeRows, inked.bottom);
       for (int y = top; y < bottom; ++y) {
-        auto* d = reinterpret_cast<std::uint32_t*>(under + static_cast<std::ptrdiff_t>(y) * stride);
-        bool transparent = y < bandsInked.top || y >= bandsInked.bottom;
+        unsigned char* d = under + static_cast<std::ptrdiff_t>(y) * stride;
+        const std::uint32_t* over[std::size(kOver)];
+        int n = 0;
         for (int k = 0; k < nSources; ++k) {
           const Source& src = sources[k];
           if (y < src.rows.top || y >= src.rows.bottom) continue;
-          const unsigned char* row = surfaces.RowPixels(src.slot, y);
-          if (!row) continue;
-          if (transparent)
-            std::memcpy(d, row, static_cast<std::size_t>(W) * sizeof(std::uint32_t));
-          else
-            OverCairoRow(d, reinterpret_cast<const std::uint32_t*>(row), W);
-          transparent = false;
+          if (const unsigned char* row = surfaces.RowPixels(src.slot, y))
+            over[n++] = reinterpret_cast<const std::uint32_t*>(row);
         }
+        // Rows the bands left transparent take their first layer as it is: over nothing a
+        // layer's pixels are its own.
+        const bool transparent = y < bandsInked.top || y >= bandsInked.bottom;
+        if (transparent && n == 0) continue;  // transparent in either byte order
+        auto* row = reinterpret_cast<std::uint32_t*>(d);
+        if (transparent && n == 1) {
+          kvimg::CopyCairoRow(row, over[0], W);
+          continue;
+        }
+        int k = 0;
+        if (transparent) std::memcpy(row, over[k++], static_cast<std::size_t>(W) * 4);
+        for (; k < n; ++k) OverCairoRow(row, over[k], W);
+        kvimg::ConvertCairoRows(d, W, 1, stride);
       }
-      kvimg::ConvertCairoRows(under + static_cast<std::ptrdiff_t>(top) * stride, W, bottom - top,
-                              stride);
     };
     const int jobs = (inked.bottom - inked.top + kCompositeRows - 1) / kCompositeRows;
     mWorkers->Start(jobs, composite);

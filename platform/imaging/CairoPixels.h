@@ -20,15 +20,21 @@ constexpr std::uint32_t ToCairoWord(Pixel p) {
          static_cast<std::uint32_t>(WordG(p)) << 8 | static_cast<std::uint32_t>(WordB(p));
 }
 
+// Writes width pixels of a row in cairo's order into the editor's order at `to` (which may be
+// `from` itself).
+inline void CopyCairoRow(std::uint32_t* to, const std::uint32_t* from, int width) {
+  // The two words are each other's bytes reversed: a byte swap, which the compiler does
+  // several words at a time.
+  static_assert(FromCairoWord(0x11223344u) == __builtin_bswap32(0x11223344u));
+  for (int x = 0; x < width; ++x) to[x] = __builtin_bswap32(from[x]);
+}
+
 // Converts height rows of width pixels, rows strideBytes apart (cairo's stride), in place.
 inline void ConvertCairoRows(unsigned char* data, int width, int height, int strideBytes) {
   if (!data || width <= 0 || height <= 0 || strideBytes < width * 4) return;
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<long>(y) * strideBytes);
-    // The two words are each other's bytes reversed: a byte swap, which the compiler does
-    // several words at a time.
-    static_assert(FromCairoWord(0x11223344u) == __builtin_bswap32(0x11223344u));
-    for (int x = 0; x < width; ++x) row[x] = __builtin_bswap32(row[x]);
+    CopyCairoRow(row, row, width);
   }
 }
 
