@@ -202,6 +202,20 @@ bool IGraphControl::DescribeLook(ControlLook* look) {
   return true;
 }
 
+bool IGraphControl::UnderKnown(const IRECT& area, std::uint64_t serial) const {
+  return serial != 0 && serial == mUnderSerial && mUnder.Kept() && mUnder.Area() == area;
+}
+
+bool IGraphControl::GridKept() const { return mGridDrawn.Kept() && mGridSetups == mSetups; }
+
+bool IGraphControl::CoversWithKeptPixels(IGraphics* g, const IRECT& area, std::uint64_t beneath) {
+  // Over pixels beneath it knows, a pass of its area alone puts back the frame or the grid
+  // over the whole area before it draws anything else.
+  if (kvctl::HiddenOrWithoutArea(*this)) return false;
+  const IRECT keepable = KeepableArea(g);
+  return keepable.W() > 0 && keepable == area && UnderKnown(area, beneath) && GridKept();
+}
+
 bool IGraphControl::DrawGraph(IGraphics* g) {
   const GraphRecords& rec = *mPassRecords;
   const GraphPass pass{mLayout, mSettings, rec, mPassView, mBlend, mSetups};
@@ -214,9 +228,7 @@ bool IGraphControl::DrawGraph(IGraphics* g) {
   if (keep) {
     // Pixels beneath that are the backdrop they were at the last keep need no comparing.
     const std::uint64_t serial = g->BackdropSerial(this, area);
-    const bool known = serial != 0 && serial == mUnderSerial && mUnder.Kept() &&
-                       mUnder.Area() == area;
-    if (!known && !mUnder.Same(*b, area)) {
+    if (!UnderKnown(area, serial) && !mUnder.Same(*b, area)) {
       mUnder.Keep(*b, area);
       mGridDrawn.Forget();
       mFrameDrawn.Forget();
@@ -251,7 +263,7 @@ bool IGraphControl::DrawFrame(IGraphics* g, const GraphPass& pass, bool keep) {
   kvimg::Bitmap* b = g->GetDrawBitmap();
   const bool strip = mSettings.DistributionMode() > 0;
   // The frames, the level grid with its labels and the zones change only with the set-up.
-  const bool gridKept = keep && mGridDrawn.Kept() && mGridSetups == mSetups;
+  const bool gridKept = keep && GridKept();
   if (gridKept) {
     mGridDrawn.PutBack(*b);
   } else {

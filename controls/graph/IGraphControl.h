@@ -87,6 +87,10 @@ class IGraphControl : public IControl {
   // time labels above it.
   IRECT PaintBounds(IGraphics* graphics) override;
   bool DrawsWithoutPlugLock() const override { return true; }
+  // A pass of the graph's area alone over the pixels beneath it kept last puts back its kept
+  // frame or grid and zones first.
+  bool CoversWithKeptPixels(IGraphics* graphics, const IRECT& area,
+                            std::uint64_t beneath) override;
   // What a frame is drawn from: the set-up, the curves shown, both lists' counts and revisions
   // and the view, as a pass would take them now (the editor asks under the plug-in mutex, under
   // which the lists change). A frame between two records is then not painted at all.
@@ -187,6 +191,11 @@ class IGraphControl : public IControl {
   // The graph's area of the back buffer when this paint covers it whole and nothing beyond it,
   // so that what the pass draws can be kept; empty otherwise.
   IRECT KeepableArea(IGraphics* graphics);
+  // Whether the pixels beneath area are those kept in mUnder because they are the backdrop
+  // numbered serial, as they were at the last keep.
+  bool UnderKnown(const IRECT& area, std::uint64_t serial) const;
+  // Whether the grid and zones kept over mUnder are those of the current set-up.
+  bool GridKept() const;
   // The frame, drawn (keep: keeping the grid and zones it drew, or putting them back).
   bool DrawFrame(IGraphics* graphics, const GraphPass& pass, bool keep);
   // Marks a set-up that may change what the kept pictures show, and the control dirty.

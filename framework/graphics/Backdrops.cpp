@@ -123,6 +123,10 @@ void Backdrops::Refresh(std::size_t index, const kvimg::Bitmap& buffer, const IR
   if (changed) k.serial = NextSerial();
 }
 
+void Backdrops::Use(std::size_t index, std::uint64_t paint) {
+  if (index < mKept.size() && mKept[index]) mKept[index]->lastUse = paint;
+}
+
 void Backdrops::PutBack(std::size_t index, kvimg::Bitmap* buffer, const IRECT& r,
                         std::uint64_t paint) {
   if (index >= mKept.size() || !mKept[index] || !buffer || buffer->IsEmpty()) return;

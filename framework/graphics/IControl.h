@@ -102,6 +102,15 @@ class IControl : public IResize {
   // under it: the editor's paint pass lets go of the mutex while such a control draws, so a
   // long drawing does not keep the audio thread waiting.
   virtual bool DrawsWithoutPlugLock() const { return false; }
+  // Asked by a paint pass over `area` that starts at this control, just before it draws the
+  // control, with the serial number of the backdrop kept beneath it (Backdrops.h): true when
+  // that draw paints every pixel of area from pixels the control kept over that very backdrop,
+  // reading none beneath. The pass then leaves the backdrop's pixels out (they would only be
+  // painted over), and the back buffer beneath the control holds what it held before.
+  virtual bool CoversWithKeptPixels(IGraphics* /*graphics*/, const IRECT& /*area*/,
+                                    std::uint64_t /*beneath*/) {
+    return false;
+  }
   // Adds every field the control's drawing reads to *look (ControlLook.h) and returns true. A
   // control marked dirty whose look is the one of its last paint is not painted again. The
   // base returns false: a control whose look the editor cannot know is painted whenever it is

@@ -136,8 +136,9 @@ class IGraphics : public IEditorSeam {
   bool Draw(IRECT* area);
   // The serial number of the pixels kept beneath control (Backdrops.h) when they cover part and
   // a paint is drawing the control now, 0 otherwise. While the control draws, the back buffer
-  // within the area being painted holds those pixels, so a picture the control makes of its
-  // own over them in part stays right for as long as the number stays.
+  // within the area being painted holds those pixels (unless the control said it covers the
+  // area with kept pixels of its own: IControl::CoversWithKeptPixels), so a picture the control
+  // makes of its own over them in part stays right for as long as the number stays.
   std::uint64_t BackdropSerial(const IControl* control, const IRECT& part) const;
 
   // ---- Events ----

@@ -176,10 +176,19 @@ void IGraphics::DrawPass(const Pass& pass) {
   // An earlier pass of the same paint may have let the kept pixels go.
   if (first > 0 && !Covers(mBackdrops.Area(first), inBuffer)) first = 0;
   // The kept pixels and the back buffer are this thread's: no lock.
-  if (first > 0)
-    mBackdrops.PutBack(first, buffer, inBuffer, mPaints);
-  else if (buffer)
+  if (first > 0) {
+    // The pass's first control, when it is drawn now and paints the whole area from pixels it
+    // kept over this backdrop, would paint the backdrop over.
+    IControl* c = mControls[first].get();
+    const IRECT& b = mBounds[first];
+    const bool drawn = !b.Empty() && pass.area.Intersects(b) && Drawable(*c);
+    if (drawn && c->CoversWithKeptPixels(this, inBuffer, mBackdrops.Serial(first)))
+      mBackdrops.Use(first, mPaints);
+    else
+      mBackdrops.PutBack(first, buffer, inBuffer, mPaints);
+  } else if (buffer) {
     ClearArea(buffer, inBuffer);
+  }
   const std::size_t n = mBounds.size();
   for (std::size_t i = first; i < n; ++i) {
     // The list changes on this thread alone.

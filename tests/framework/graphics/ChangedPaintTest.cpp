@@ -34,6 +34,13 @@ class LookBox : public IControl {
   IRECT PaintBounds(IGraphics*) override {
     return IRECT(mRECT.left - mReach, mRECT.top, mRECT.right, mRECT.bottom);
   }
+  // An opaque box without reach paints its whole rectangle over whatever lies beneath; with
+  // mCovers it says so, and the pass leaves its backdrop out.
+  bool CoversWithKeptPixels(IGraphics*, const IRECT& area, std::uint64_t) override {
+    const bool covers = mCovers && mReach == 0 && mColor.A == 255 && area == mRECT;
+    mCovered += covers;
+    return covers;
+  }
   bool DescribeLook(ControlLook* look) override {
     look->Add(mRECT);
     look->Add(mColor);
@@ -45,6 +52,8 @@ class LookBox : public IControl {
   int mReach = 0;
   int mDraws = 0;
   std::uint64_t mSerial = 0;  // what BackdropSerial said at the last draw
+  bool mCovers = false;
+  int mCovered = 0;  // passes that left its backdrop out
   std::function<void()> mAfterDraw;  // a change elsewhere in the middle of a paint
 };
 
@@ -154,6 +163,34 @@ TEST(ChangedPaintTest, EveryPaintOfWhatChangedEqualsAWholePaint) {
   }
   EXPECT_GT(oftenDraws, 200);
   EXPECT_LT(inc.beneath->mDraws * 4, oftenDraws);
+}
+
+// A control that paints its whole area itself is painted without its backdrop put back first,
+// and the editor is still what a whole paint gives, whatever changes beneath it or around it.
+TEST(ChangedPaintTest, AControlThatCoversItsAreaIsPaintedWithoutItsBackdrop) {
+  Scene inc, whole;
+  for (Scene* s : {&inc, &whole}) {
+    s->left->mColor.A = 255;
+    s->left->mCovers = true;
+  }
+  inc.f.graphics->Tick();
+  std::uint32_t seed = 777;
+  for (int step = 0; step < 200; ++step) {
+    seed = seed * 1664525u + 1013904223u;
+    const std::uint32_t r = seed >> 8;
+    for (Scene* s : {&inc, &whole}) {
+      LookBox* b = r % 8 == 0 ? s->beneath : r % 8 == 1 ? s->over : s->left;
+      if (r % 16 == 2)
+        b->mReach = static_cast<int>((r >> 4) % 3);  // now and then it reaches beyond
+      else
+        b->mColor.G = static_cast<int>((r >> 8) % 256);
+      b->MarkDirty(false);
+    }
+    inc.f.graphics->Tick();
+    painttest::PaintWhole(whole.f.graphics);
+    ASSERT_TRUE(SameBuffers(inc.f.graphics, whole.f.graphics)) << "step " << step;
+  }
+  EXPECT_GT(inc.left->mCovered, 20);
 }
 
 // The serial of the pixels kept beneath a control stays while only the control changes, and
