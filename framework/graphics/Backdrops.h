@@ -7,8 +7,9 @@
 // Each backdrop has a serial number that changes whenever its pixels do, so that a control can
 // keep pictures of its own made over it (a bar meter's lit and unlit looks) for as long as the
 // serial stays. Serial numbers are never given twice in the process, whatever editor or
-// backdrop table gave them, so a number a control kept cannot come back for other pixels. The pixels kept are bounded: beyond the bound the least recently used backdrops
-// go. Everything here is the drawing thread's: no lock.
+// backdrop table gave them, so a number a control kept cannot come back for other pixels. The
+// pixels kept are bounded: beyond the bound the least recently used backdrops go. Everything
+// here is the drawing thread's: no lock.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

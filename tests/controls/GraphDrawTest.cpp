@@ -426,9 +426,9 @@ TEST(GraphDrawTest, KeptFramesFollowWhatLiesBeneathThem) {
     IColor beneath;
     bool newRecord;
   };
-  for (const Step step : {Step{IColor(255, 40, 60, 80), false}, Step{IColor(255, 40, 60, 80), false},
-                          Step{IColor(255, 40, 60, 80), false}, Step{IColor(255, 200, 10, 10), false},
-                          Step{IColor(255, 200, 10, 10), true}, Step{IColor(255, 40, 60, 80), true}}) {
+  const IColor blue(255, 40, 60, 80), red(255, 200, 10, 10);
+  for (const Step step : {Step{blue, false}, Step{blue, false}, Step{blue, false},
+                          Step{red, false}, Step{red, true}, Step{blue, true}}) {
     for (DrawFixture* d : {&kept, &fresh}) {
       if (step.newRecord) d->history.Append(At(d->history.Count(), -20.0));
       if (d == &fresh) d->graph->DrawAnewNextPass();
