@@ -26,10 +26,25 @@ struct Pt {
   double x = 0.0, y = 0.0;
 };
 
-// The curve segment from a1 to a2 with the neighbours a0 and a3.
-void CurveSegment(cairo_t* cr, Pt a0, Pt a1, Pt a2, Pt a3) {
-  cairo_curve_to(cr, a1.x + (a2.x - a0.x) / 8.0, a1.y + (a2.y - a0.y) / 8.0,
-                 a2.x - (a3.x - a1.x) / 8.0, a2.y - (a3.y - a1.y) / 8.0, a2.x, a2.y);
+// The curve segment from a1 to a2 with the neighbours a0 and a3. With an ink, the box the
+// segment lies in (that of its end and control points), widened by reach, is added to it; an
+// area's (area true) reaches down to the plot bottom at y = bottom, and left and right to the
+// neighbours, where the area's closing lines may run.
+void CurveSegment(cairo_t* cr, Pt a0, Pt a1, Pt a2, Pt a3, GraphInk* ink, double reach, bool area,
+                  double bottom) {
+  const Pt c1{a1.x + (a2.x - a0.x) / 8.0, a1.y + (a2.y - a0.y) / 8.0};
+  const Pt c2{a2.x - (a3.x - a1.x) / 8.0, a2.y - (a3.y - a1.y) / 8.0};
+  cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, a2.x, a2.y);
+  if (!ink) return;
+  double x0 = std::min({a1.x, c1.x, c2.x, a2.x}), x1 = std::max({a1.x, c1.x, c2.x, a2.x});
+  const double y0 = std::min({a1.y, c1.y, c2.y, a2.y});
+  double y1 = std::max({a1.y, c1.y, c2.y, a2.y});
+  if (area) {
+    x0 = std::min(x0, a0.x);
+    x1 = std::max(x1, a3.x);
+    y1 = std::max(y1, bottom);
+  }
+  ink->AddBox(x0 - reach, y0 - reach, x1 + reach, y1 + reach);
 }
 
 double ValueOf(const HistoryRecord& r, bool momentary) {
@@ -125,9 +140,10 @@ bool AnySegment(const GraphPass& p, const GraphViewWindow& w) {
 }
 
 // The path of the main curve (ML when momentary, else SL), of its area or of the memory curve
-// over the window.
+// over the window; with an ink, where it may ink when stroked or filled with a line reaching
+// `reach` pixels beyond the path (one more for the edges' antialiasing) is added to it.
 void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w, bool momentary, bool area,
-               bool memory) {
+               bool memory, GraphInk* ink, double reach) {
   const GraphRecords& rec = p.records;
   const GraphScale& scale = p.settings.Scale();
   const IRECT& plot = p.layout.Plot();
@@ -179,7 +195,7 @@ void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w, bool m
       first = x[0];
     }
     last = x[3];
-    CurveSegment(cr, a[0], a[1], a[2], a[3]);
+    CurveSegment(cr, a[0], a[1], a[2], a[3], ink, reach + 1.0, area, H);
   }
   // The area closes along the plot bottom.
   closeRun();
@@ -276,10 +292,10 @@ GraphSurfaces::Rows DrawBands(cairo_t* cr, const GraphPass& p, const GraphViewWi
 // The second curve, memory curve, area or stroke layer, within the given rows of the plot,
 // into its cleared surface, its zone colours taken from zoneSources (none: from the gradient
 // itself); the rows it may have inked (none when the layer is not shown or has nothing within
-// the rows: the surface is left as it was).
+// the rows: the surface is left as it was), and in ink where it may have inked within them.
 GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
                                    const GraphViewWindow& w, int layer, GraphSurfaces::Rows rows,
-                                   const GraphZoneSources* zoneSources) {
+                                   const GraphZoneSources* zoneSources, GraphInk& ink) {
   const GraphSettings& s = p.settings;
   const IRECT& plot = p.layout.Plot();
   const bool showSL = s.Shown(GraphCurve::kSL);
@@ -318,10 +334,13 @@ GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
     cairo_clip(c.cr);
   }
   // The second curve is ML under SL; the main curve shows ML only without SL.
-  WalkCurve(c.cr, p, w, layer == kSecondLayer || !showSL, look->area, look->memory);
+  const double reach = look->area ? 0.0 : StrokeReach(c.cr);
+  ink.Reset(plot.W());
+  WalkCurve(c.cr, p, w, layer == kSecondLayer || !showSL, look->area, look->memory, &ink, reach);
   // A path that inks nothing within the rows is not drawn: no pixel would change.
-  const GraphSurfaces::Rows inked = InkRows(c.cr, look->area ? 0.0 : StrokeReach(c.cr), rows);
+  const GraphSurfaces::Rows inked = InkRows(c.cr, reach, rows);
   if (inked.Empty()) return {};
+  ink.Cut(inked);
   if (!look->zoneColours) {
     kvgraph::SetSource(c.cr, s.LineColours().mMemory, 0);
   } else if (!zoneSources || !zoneSources->SetSource(c.cr, look->zoneAlpha, plot.W(), plot.H())) {
@@ -379,6 +398,7 @@ void GraphCurveLayers::Start(const GraphPass& p, const GraphViewWindow& w, Graph
   mZoneSources.Prepare(p.settings.Zones(), W, H);
   if (!mWorkers)
     mWorkers = std::make_unique<GraphWorkers>(GraphWorkers::ForUsableCores(kNumJobs - 1));
+  if (mJobInk.size() < static_cast<std::size_t>(kNumJobs)) mJobInk.resize(kNumJobs);
   mWorkers->Start(jobs, [this, p, w](int job) { DrawLayer(job, p, w); });
   mPending = true;
 }
@@ -390,65 +410,85 @@ void GraphCurveLayers::Finish() {
   GraphSurfaces& surfaces = *mSurfaces;
   const int W = mW, H = mH;
   // Each layer over the bands only where it has ink: elsewhere it is transparent, and "over"
-  // leaves the pixels beneath. The rows are composited and converted to the editor's byte
-  // order in bands of rows on the workers.
+  // leaves the pixels beneath. Each row is composited strip of columns by strip, and converted
+  // to the editor's byte order, in bands of rows on the workers; a run of strips that the same
+  // layers ink is done in one go.
   using Rows = GraphSurfaces::Rows;
   // The halves of a layer hold ink in rows of their own: each row takes one of them.
   constexpr GraphSurfaces::Slot kOver[] = {
       GraphSurfaces::kSecondCurve,  GraphSurfaces::kSecondCurveLow, GraphSurfaces::kMemoryCurve,
       GraphSurfaces::kMainArea,     GraphSurfaces::kMainAreaLow,    GraphSurfaces::kMainStroke,
       GraphSurfaces::kMainStrokeLow};
-  // Rows the bands did not ink are transparent: the first layer over them is a copy.
-  const Rows bandsInked = surfaces.Inked(GraphSurfaces::kBands);
-  Rows inked = bandsInked;
-  struct Source {
-    GraphSurfaces::Slot slot;
-    Rows rows;
-  };
-  Source sources[std::size(kOver)];
+  // Where the bands did not ink they are transparent: the first layer over them is a copy.
+  const GraphInk& bandsInk = surfaces.Ink(GraphSurfaces::kBands);
+  GraphInk& inked = mCompositeInk;
+  inked = bandsInk;
+  const GraphInk* sources[std::size(kOver)];
+  GraphSurfaces::Slot slots[std::size(kOver)];
   int nSources = 0;
   for (const GraphSurfaces::Slot slot : kOver) {
-    const Rows rows = surfaces.Inked(slot);
-    if (rows.Empty()) continue;
+    const GraphInk& ink = surfaces.Ink(slot);
+    if (ink.Empty() || ink.Width() != W || ink.Strips() != inked.Strips()) continue;
     surfaces.Flush(slot);
-    sources[nSources++] = {slot, rows};
-    inked = inked.Union(rows);
+    sources[nSources] = &ink;
+    slots[nSources++] = slot;
+    inked.Add(ink);
   }
+  inked.Cut(Rows{0, H});
   cairo_surface_t* bands = surfaces.Kept(GraphSurfaces::kBands, W, H);
   cairo_surface_flush(bands);
   unsigned char* under = cairo_image_surface_get_data(bands);
   const int stride = cairo_image_surface_get_stride(bands);
-  inked = Rows{std::max(inked.top, 0), std::min(inked.bottom, H)};
-  if (under && !inked.Empty()) {
+  const Rows all = inked.All();
+  if (under && !all.Empty()) {
+    const int strips = inked.Strips();
     auto composite = [&](int job) {
-      const int top = inked.top + job * kCompositeRows;
-      const int bottom = std::min(top + kCompositeRows, inked.bottom);
+      const int top = all.top + job * kCompositeRows;
+      const int bottom = std::min(top + kCompositeRows, all.bottom);
+      const std::uint32_t* rows[std::size(kOver)];
       for (int y = top; y < bottom; ++y) {
-        unsigned char* d = under + static_cast<std::ptrdiff_t>(y) * stride;
-        const std::uint32_t* over[std::size(kOver)];
-        int n = 0;
-        for (int k = 0; k < nSources; ++k) {
-          const Source& src = sources[k];
-          if (y < src.rows.top || y >= src.rows.bottom) continue;
-          if (const unsigned char* row = surfaces.RowPixels(src.slot, y))
-            over[n++] = reinterpret_cast<const std::uint32_t*>(row);
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(under + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int k = 0; k < nSources; ++k)
+          rows[k] = reinterpret_cast<const std::uint32_t*>(surfaces.RowPixels(slots[k], y));
+        // The layers that ink strip s in this row, one bit each.
+        auto layersIn = [&](int s) {
+          unsigned bits = 0;
+          for (int k = 0; k < nSources; ++k)
+            if (rows[k] && sources[k]->Strip(s).Holds(y)) bits |= 1u << k;
+          return bits;
+        };
+        for (int s = 0; s < strips;) {
+          const unsigned bits = layersIn(s);
+          const bool transparent = !bandsInk.Strip(s).Holds(y);
+          int e = s + 1;
+          while (e < strips && layersIn(e) == bits && bandsInk.Strip(e).Holds(y) != transparent)
+            ++e;
+          const int left = inked.Left(s), width = inked.Right(e - 1) - left;
+          s = e;
+          // Transparent in either byte order.
+          if (transparent && bits == 0) continue;
+          std::uint32_t* to = row + left;
+          int k = 0;
+          unsigned rest = bits;
+          // Rows the bands left transparent take their first layer as it is: over nothing a
+          // layer's pixels are its own.
+          if (transparent) {
+            while (!(rest & 1u << k)) ++k;
+            rest &= ~(1u << k);
+            if (rest == 0) {
+              kvimg::CopyCairoRow(to, rows[k] + left, width);
+              continue;
+            }
+            std::memcpy(to, rows[k] + left, static_cast<std::size_t>(width) * 4);
+          }
+          for (k = 0; k < nSources; ++k)
+            if (rest & 1u << k) OverCairoRow(to, rows[k] + left, width);
+          kvimg::CopyCairoRow(to, to, width);
         }
-        // Rows the bands left transparent take their first layer as it is: over nothing a
-        // layer's pixels are its own.
-        const bool transparent = y < bandsInked.top || y >= bandsInked.bottom;
-        if (transparent && n == 0) continue;  // transparent in either byte order
-        auto* row = reinterpret_cast<std::uint32_t*>(d);
-        if (transparent && n == 1) {
-          kvimg::CopyCairoRow(row, over[0], W);
-          continue;
-        }
-        int k = 0;
-        if (transparent) std::memcpy(row, over[k++], static_cast<std::size_t>(W) * 4);
-        for (; k < n; ++k) OverCairoRow(row, over[k], W);
-        kvimg::ConvertCairoRows(d, W, 1, stride);
       }
     };
-    const int jobs = (inked.bottom - inked.top + kCompositeRows - 1) / kCompositeRows;
+    const int jobs = (all.bottom - all.top + kCompositeRows - 1) / kCompositeRows;
     mWorkers->Start(jobs, composite);
     mWorkers->Wait();
   }
@@ -494,10 +534,11 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
     case kAreaLayer:
     case kStrokeLayer: {
       surfaces.ClearForDrawing(slot);
+      GraphInk& ink = mJobInk[static_cast<std::size_t>(job)];
       const GraphSurfaces::Rows inked =
           DrawCurveLayer(surface, p, w, j.layer, RowsOf(j.half, H),
-                         mZoneSourcesUsed ? &mZoneSources : nullptr);
-      if (!inked.Empty()) surfaces.Drew(slot, inked);
+                         mZoneSourcesUsed ? &mZoneSources : nullptr, ink);
+      if (!inked.Empty()) surfaces.Drew(slot, ink);
       break;
     }
     case kStripLayer: {
@@ -542,10 +583,19 @@ void GraphCurveLayers::Draw(IGraphics* g, const GraphPass& p, const GraphViewWin
   if (!mKept) return;
   if (strip) g->DrawRect(&frame, &stripRect, &p.blend);
   IRECT plot = p.layout.Plot();
-  // The rows without ink are transparent: only the inked ones change the editor's pixels.
-  const GraphSurfaces::Rows inked = surfaces.Inked(GraphSurfaces::kBands);
-  BlitConvertedRows(g, surfaces.Kept(GraphSurfaces::kBands, plot.W(), plot.H()), &plot, inked.top,
-                    inked.bottom);
+  // The pixels without ink are transparent: only the inked ones change the editor's pixels.
+  // Neighbouring strips inked in the same rows go in one rectangle.
+  const GraphInk& inked = surfaces.Ink(GraphSurfaces::kBands);
+  cairo_surface_t* bands = surfaces.Kept(GraphSurfaces::kBands, plot.W(), plot.H());
+  for (int s = 0; s < inked.Strips();) {
+    const GraphSurfaces::Rows rows = inked.Strip(s);
+    int e = s + 1;
+    while (e < inked.Strips() && inked.Strip(e) == rows) ++e;
+    if (!rows.Empty())
+      BlitConvertedRect(g, bands, &plot,
+                        IRECT(inked.Left(s), rows.top, inked.Right(e - 1), rows.bottom));
+    s = e;
+  }
   if (strip && mStrip) {
     IRECT dist = stripRect;
     BlitConvertedSurface(g, surfaces.Kept(GraphSurfaces::kStripArea, dist.W(), dist.H()), &dist);

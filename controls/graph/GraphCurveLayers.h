@@ -9,8 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "controls/graph/GraphDistribution.h"
+#include "controls/graph/GraphInk.h"
 #include "controls/graph/GraphPass.h"
 #include "controls/graph/GraphSurfaces.h"
 #include "controls/graph/GraphZoneSources.h"
@@ -70,6 +72,8 @@ class GraphCurveLayers {
   GraphZoneSources mZoneSources;           // the area's and the stroke's zone colours
   bool mZoneSourcesUsed = true;
   Inputs mInputs;
+  std::vector<GraphInk> mJobInk;  // where each job's layer may ink, one per job
+  GraphInk mCompositeInk;         // where the composite may hold ink
   bool mKept = false;
   bool mAnySegment = false;  // the kept curves drew a segment
   bool mStrip = false;       // the kept curves include the distribution strip

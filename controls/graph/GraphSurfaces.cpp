@@ -4,12 +4,6 @@
 #include <cstddef>
 #include <cstring>
 
-GraphSurfaces::Rows GraphSurfaces::Rows::Union(const Rows& o) const {
-  if (o.Empty()) return *this;
-  if (Empty()) return o;
-  return Rows{std::min(top, o.top), std::max(bottom, o.bottom)};
-}
-
 GraphSurfaces::~GraphSurfaces() {
   for (Entry& e : mEntries) {
     if (e.surface) cairo_surface_destroy(e.surface);
@@ -25,7 +19,7 @@ cairo_surface_t* GraphSurfaces::Sized(Slot slot, int w, int h, int top) {
     e.w = w;
     e.h = h;
     e.top = top;
-    e.inked = Rows();
+    e.ink.Reset(w);
     e.clear = true;  // cairo makes it transparent
     ++mMade;
     if (cairo_surface_status(e.surface) != CAIRO_STATUS_SUCCESS) {
@@ -53,7 +47,7 @@ cairo_surface_t* GraphSurfaces::Fresh(Slot slot, int w, int h) {
   cairo_surface_t* s = Sized(slot, w, h);
   Clear(s);
   if (s) {
-    mEntries[slot].inked = Rows{0, h};
+    mEntries[slot].ink.Fill(Rows{0, h});
     mEntries[slot].clear = false;
   }
   return s;
@@ -64,34 +58,61 @@ void GraphSurfaces::ClearForDrawing(Slot slot) {
   if (!e.surface) return;
   if (!e.clear) Clear(e.surface);
   e.clear = true;
-  e.inked = Rows();
+  e.ink.Reset(e.w);
 }
 
 void GraphSurfaces::ClearInkedRows(Slot slot) {
   Entry& e = mEntries[slot];
-  const Rows rows{std::max(e.inked.top, e.top), std::min(e.inked.bottom, e.top + e.h)};
-  e.inked = Rows();
-  if (!e.surface || rows.Empty()) return;
+  const Rows surfaceRows{e.top, e.top + e.h};
+  const bool any = !e.ink.All().Intersect(surfaceRows).Empty();
+  if (!e.surface || !any) {
+    e.ink.Reset(e.w);
+    return;
+  }
   cairo_surface_flush(e.surface);
   unsigned char* data = cairo_image_surface_get_data(e.surface);
-  if (!data) return;
+  if (!data) {
+    e.ink.Reset(e.w);
+    return;
+  }
   const int stride = cairo_image_surface_get_stride(e.surface);
-  for (int y = rows.top; y < rows.bottom; ++y)
-    std::memset(data + static_cast<std::ptrdiff_t>(y - e.top) * stride, 0,
-                static_cast<std::size_t>(e.w) * 4);
+  for (int s = 0; s < e.ink.Strips(); ++s) {
+    const Rows rows = e.ink.Strip(s).Intersect(surfaceRows);
+    const int left = e.ink.Left(s), right = e.ink.Right(s);
+    for (int y = rows.top; y < rows.bottom; ++y)
+      std::memset(data + static_cast<std::ptrdiff_t>(y - e.top) * stride + left * 4, 0,
+                  static_cast<std::size_t>(right - left) * 4);
+  }
+  e.ink.Reset(e.w);
   cairo_surface_mark_dirty(e.surface);
+}
+
+void GraphSurfaces::Take(Entry& e, const GraphInk& ink) {
+  if (ink.Width() == e.w) {
+    e.ink = ink;  // strips of the same count: no allocation
+  } else {
+    e.ink.Reset(e.w);  // ink of another width: its rows in every strip
+    e.ink.Fill(ink.All());
+  }
 }
 
 void GraphSurfaces::Drew(Slot slot, Rows rows) {
   Entry& e = mEntries[slot];
   e.clear = false;
-  e.inked = Rows{std::max(rows.top, e.top), std::min(rows.bottom, e.top + e.h)};
+  e.ink.Fill(rows.Intersect(Rows{e.top, e.top + e.h}));
 }
 
-void GraphSurfaces::SetInked(Slot slot, Rows rows) {
+void GraphSurfaces::Drew(Slot slot, const GraphInk& ink) {
   Entry& e = mEntries[slot];
-  e.inked = rows;
-  if (!rows.Empty()) e.clear = false;
+  e.clear = false;
+  Take(e, ink);
+  e.ink.Cut(Rows{e.top, e.top + e.h});
+}
+
+void GraphSurfaces::SetInked(Slot slot, const GraphInk& ink) {
+  Entry& e = mEntries[slot];
+  Take(e, ink);
+  if (!ink.Empty()) e.clear = false;
 }
 
 cairo_surface_t* GraphSurfaces::Kept(Slot slot, int w, int h, int top) const {

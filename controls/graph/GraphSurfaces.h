@@ -1,10 +1,12 @@
 #pragma once
 // The graph's cairo surfaces, kept from frame to frame: a surface is made again only when the
 // size it must have changes (a rescale, the distribution strip switched), so a frame allocates
-// nothing for its curves. Each slot also keeps the rows of its surface that may hold ink (every
-// other row is transparent), so that a curve layer is cleared, composited and blitted over
-// those rows alone: the curves of a day rarely reach over the whole plot.
+// nothing for its curves. Each slot also keeps where its surface may hold ink, the rows of each
+// strip of columns (every other pixel is transparent), so that a curve layer is composited and
+// blitted over those alone: the curves of a day rarely reach over the whole plot.
 #include <cairo.h>
+
+#include "controls/graph/GraphInk.h"
 
 class GraphSurfaces {
  public:
@@ -26,14 +28,7 @@ class GraphSurfaces {
     kNumSlots
   };
 
-  // A run of rows [top, bottom) of a surface.
-  struct Rows {
-    int top = 0;
-    int bottom = 0;
-    bool Empty() const { return top >= bottom; }
-    Rows Union(const Rows& o) const;
-    bool operator==(const Rows&) const = default;
-  };
+  using Rows = GraphInk::Rows;
 
   GraphSurfaces() = default;
   ~GraphSurfaces();
@@ -60,26 +55,29 @@ class GraphSurfaces {
   // The pixels of the picture's row y in the slot's surface (as the last Flush left them), null
   // when the surface does not hold that row.
   const unsigned char* RowPixels(Slot slot, int y) const;
-  // The rows of the slot's surface that may hold ink (every other row is transparent): none for
-  // a surface just made or cleared for drawing, all of them for one handed out by Fresh, else
-  // what Drew or SetInked recorded last.
-  Rows Inked(Slot slot) const { return mEntries[slot].inked; }
-  // The rows the slot's surface may hold ink in after its pixels were changed behind cairo's
-  // back (a composite into it).
-  void SetInked(Slot slot, Rows rows);
+  // Where the slot's surface may hold ink (every other pixel is transparent): nowhere for a
+  // surface just made or cleared for drawing, everywhere for one handed out by Fresh, else what
+  // Drew or SetInked recorded last; in the picture's rows.
+  const GraphInk& Ink(Slot slot) const { return mEntries[slot].ink; }
+  // The rows of the slot's surface that may hold ink, in any strip.
+  Rows Inked(Slot slot) const { return mEntries[slot].ink.All(); }
+  // Where the slot's surface may hold ink after its pixels were changed behind cairo's back (a
+  // composite into it).
+  void SetInked(Slot slot, const GraphInk& ink);
   // Clears the slot's surface for drawing on it anew: whole and through cairo, which draws on
   // a surface it knows to be clear in its own way (a shape's edges round otherwise than over
   // pixels cleared behind its back), so that a layer drawn again gives the pixels of the same
   // layer drawn on a new surface. A surface that nothing was drawn on since it was made or
   // cleared is left as it is. It holds no ink afterwards.
   void ClearForDrawing(Slot slot);
-  // Makes the rows of the slot's surface that may hold ink transparent behind cairo's back, for
-  // a surface nothing is drawn on through cairo until its next ClearForDrawing (what is
+  // Makes the pixels of the slot's surface that may hold ink transparent behind cairo's back,
+  // for a surface nothing is drawn on through cairo until its next ClearForDrawing (what is
   // composited into it is not cairo's drawing). It holds no ink afterwards.
   void ClearInkedRows(Slot slot);
-  // Something was drawn on the slot's surface within the given rows (at least those that hold
-  // ink now, cut to the surface).
+  // Something was drawn on the slot's surface within the given rows, or where the ink given
+  // says (at least where it holds ink now; cut to the surface's rows).
   void Drew(Slot slot, Rows rows);
+  void Drew(Slot slot, const GraphInk& ink);
   // How many surfaces were made so far.
   int Made() const { return mMade; }
 
@@ -88,10 +86,12 @@ class GraphSurfaces {
     cairo_surface_t* surface = nullptr;
     int w = 0;
     int h = 0;
-    int top = 0;  // the picture's row of its first row
-    Rows inked;
+    int top = 0;         // the picture's row of its first row
+    GraphInk ink;        // of the surface's width
     bool clear = false;  // cleared through cairo (or new) and not handed out for drawing since
   };
+  // The ink as the entry's, of its width.
+  static void Take(Entry& e, const GraphInk& ink);
   Entry mEntries[kNumSlots];
   int mMade = 0;
 };

@@ -55,19 +55,19 @@ bool ConvertCairoRows(cairo_surface_t* surface, int top, int bottom) {
   return true;
 }
 
-bool BlitConvertedRows(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest, int top,
-                       int bottom) {
+bool BlitConvertedRect(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest,
+                       const IRECT& part) {
   if (!graphics || !dest) return true;
   unsigned char* data = SurfacePixels(surface, dest);
   if (!data) return true;
-  top = std::max(top, 0);
-  bottom = std::min(bottom, dest->H());
-  if (top >= bottom) return true;
+  const int left = std::max(part.left, 0), right = std::min(part.right, dest->W());
+  const int top = std::max(part.top, 0), bottom = std::min(part.bottom, dest->H());
+  if (left >= right || top >= bottom) return true;
   kvimg::WrapBitmap wrap(reinterpret_cast<kvimg::Pixel*>(data), dest->W(), dest->H(),
                          cairo_image_surface_get_stride(surface) / 4);
   IImage image(&wrap);
-  IRECT at(dest->left, dest->top + top, dest->right, dest->top + bottom);
-  return graphics->DrawBitmapRegion(&image, &at, 0, top, nullptr);
+  IRECT at(dest->left + left, dest->top + top, dest->left + right, dest->top + bottom);
+  return graphics->DrawBitmapRegion(&image, &at, left, top, nullptr);
 }
 
 bool BlitConvertedSurface(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest) {

@@ -26,8 +26,10 @@ bool BlitConvertedSurface(IGraphics* graphics, cairo_surface_t* surface, const I
 // The same for the rows [top, bottom) of the surface alone (cut to the surface), for a surface
 // known to be transparent elsewhere: the pixels are those of the whole surface's.
 bool ConvertCairoRows(cairo_surface_t* surface, int top, int bottom);
-bool BlitConvertedRows(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest, int top,
-                       int bottom);
+// The same for the part of the surface (in its pixels, cut to it) alone, for a surface known
+// to be transparent outside it: the pixels are those of the whole surface's.
+bool BlitConvertedRect(IGraphics* graphics, cairo_surface_t* surface, const IRECT* dest,
+                       const IRECT& part);
 
 // A row of width of cairo's premultiplied words (alpha the top byte) composited "over" the row
 // under, in place, with the rounding and saturation of cairo's own "over": a transparent word

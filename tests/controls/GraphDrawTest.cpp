@@ -3,8 +3,11 @@
 // records appended since.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "controls/graph/IGraphControl.h"
@@ -186,6 +189,67 @@ TEST(GraphDrawTest, SurfacesAreKeptAcrossFramesAndRemadeOnResize) {
   d.graph->Rescale(0.5, 0.5);
   d.graph->Draw(d.f.graphics);
   EXPECT_EQ(d.graph->Surfaces().Made(), 2 * made);
+}
+
+TEST(GraphDrawTest, EachLayersInkHoldsEveryPixelTheLayerInks) {
+  // A layer is composited and put into the editor only where its ink says it may have inked:
+  // over loudness that wanders and leaps, with gaps, at one and three times the size and at
+  // several time scales, every pixel a curve layer inked lies in its ink; and with a record a
+  // segment, the ink of the main stroke leaves most of its surface out.
+  constexpr GraphSurfaces::Slot kCurveSlots[] = {
+      GraphSurfaces::kSecondCurve,  GraphSurfaces::kSecondCurveLow, GraphSurfaces::kMemoryCurve,
+      GraphSurfaces::kMainArea,     GraphSurfaces::kMainAreaLow,    GraphSurfaces::kMainStroke,
+      GraphSurfaces::kMainStrokeLow};
+  for (const double scale : {1.0, 3.0}) {
+    DrawFixture d;
+    d.graph->Rescale(scale, scale);
+    unsigned seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFF; };
+    double level = -25.0;
+    for (int i = 0; i < 6000; ++i) {
+      // Mostly small steps, now and then a leap across the scale or past its ends.
+      level += (static_cast<double>(next()) / 0xFFFF - 0.5) * 4.0;
+      if (next() % 997 == 0) level = -75.0 + 85.0 * next() / 0xFFFF;
+      level = std::clamp(level, -80.0, 10.0);
+      HistoryRecord r = At(i, level);
+      r.momentary = level + (static_cast<double>(next()) / 0xFFFF - 0.5) * 12.0;
+      if (next() % 301 == 0) r.shortTerm = r.momentary = std::nan("");
+      d.history.Append(r);
+      HistoryRecord m = r;
+      m.shortTerm -= 8.0;
+      d.memory.Append(m);
+    }
+    for (const int timescale : {2, 4, 9}) {
+      d.graph->SetTimeScale(timescale);
+      d.graph->Draw(d.f.graphics);
+      const GraphSurfaces& surfaces = d.graph->Surfaces();
+      for (const GraphSurfaces::Slot slot : kCurveSlots) {
+        const GraphInk& ink = surfaces.Ink(slot);
+        int inked = 0, outside = 0;
+        long covered = 0, rows = 0;
+        for (int y = 0; y < 4000; ++y) {
+          const auto* row = reinterpret_cast<const std::uint32_t*>(surfaces.RowPixels(slot, y));
+          if (!row) continue;
+          ++rows;
+          for (int x = 0; x < ink.Width(); ++x) {
+            const bool in = ink.Strip(x / GraphInk::kStripColumns).Holds(y);
+            covered += in;
+            if (row[x] == 0) continue;
+            ++inked;
+            outside += !in;
+          }
+        }
+        const std::string what = "scale " + std::to_string(scale) + ", time scale " +
+                                 std::to_string(timescale) + ", slot " + std::to_string(slot);
+        EXPECT_GT(inked, 0) << what;
+        EXPECT_EQ(outside, 0) << what;
+        if (timescale == 2 &&
+            (slot == GraphSurfaces::kMainStroke || slot == GraphSurfaces::kMainStrokeLow)) {
+          EXPECT_LT(covered, rows * ink.Width() / 2) << what;
+        }
+      }
+    }
+  }
 }
 
 TEST(GraphDrawTest, SummaryGrowsByTheAppendedRecordsOnly) {
