@@ -349,6 +349,9 @@ GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
     cairo_set_source(c.cr, zones);
     cairo_pattern_destroy(zones);
   }
+  // On its transparent surface, which cairo does not know to be clear, "source" draws the
+  // pixels "over" draws on a new surface (cairo draws "over" as "source" there).
+  cairo_set_operator(c.cr, CAIRO_OPERATOR_SOURCE);
   if (look->area)
     cairo_fill(c.cr);
   else
@@ -517,7 +520,7 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
     case kBandsLayer: {
       if (!AnyBandShown(p.settings)) {
         // Nothing is drawn on it through cairo: the curves are composited into it alone.
-        surfaces.ClearInkedRows(slot);
+        surfaces.ClearInk(slot);
         break;
       }
       surfaces.ClearForDrawing(slot);
@@ -533,7 +536,8 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
     case kMemoryLayer:
     case kAreaLayer:
     case kStrokeLayer: {
-      surfaces.ClearForDrawing(slot);
+      // Drawn in one fill or stroke with "source": only where it inked last time is cleared.
+      surfaces.ClearInk(slot);
       GraphInk& ink = mJobInk[static_cast<std::size_t>(job)];
       const GraphSurfaces::Rows inked =
           DrawCurveLayer(surface, p, w, j.layer, RowsOf(j.half, H),

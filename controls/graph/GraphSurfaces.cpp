@@ -61,7 +61,7 @@ void GraphSurfaces::ClearForDrawing(Slot slot) {
   e.ink.Reset(e.w);
 }
 
-void GraphSurfaces::ClearInkedRows(Slot slot) {
+void GraphSurfaces::ClearInk(Slot slot) {
   Entry& e = mEntries[slot];
   const Rows surfaceRows{e.top, e.top + e.h};
   const bool any = !e.ink.All().Intersect(surfaceRows).Empty();

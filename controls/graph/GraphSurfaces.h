@@ -71,9 +71,11 @@ class GraphSurfaces {
   // cleared is left as it is. It holds no ink afterwards.
   void ClearForDrawing(Slot slot);
   // Makes the pixels of the slot's surface that may hold ink transparent behind cairo's back,
-  // for a surface nothing is drawn on through cairo until its next ClearForDrawing (what is
-  // composited into it is not cairo's drawing). It holds no ink afterwards.
-  void ClearInkedRows(Slot slot);
+  // touching no other: for a surface that nothing is drawn on through cairo until its next
+  // ClearForDrawing (what is composited into it is not cairo's drawing), or that takes a single
+  // fill or stroke with the "source" operator, which is what cairo draws "over" as on a surface
+  // it knows to be clear. It holds no ink afterwards.
+  void ClearInk(Slot slot);
   // Something was drawn on the slot's surface within the given rows, or where the ink given
   // says (at least where it holds ink now; cut to the surface's rows).
   void Drew(Slot slot, Rows rows);

@@ -1,6 +1,6 @@
 // The graph's surfaces of a run of rows: a curve drawn on a surface that holds only its half of
-// the plot gives the pixels it gives on a surface of the whole plot, and the slot's rows are
-// the plot's.
+// the plot gives the pixels it gives on a surface of the whole plot, a curve drawn again over
+// its cleared ink those of a new surface, and the slot's rows are the plot's.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -22,7 +22,7 @@ struct Case {
 // Steep curves of Bezier segments through random levels (as a loudness curve's), clipped to
 // rows [top, bottom) of a w x h picture, stroked or filled with translucent rows of colour.
 void DrawCurve(cairo_surface_t* s, const Case& c, int top, int bottom, unsigned seed,
-               cairo_surface_t* source) {
+               cairo_surface_t* source, cairo_operator_t op = CAIRO_OPERATOR_OVER) {
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> level(0, c.h);
   cairo_t* cr = cairo_create(s);
@@ -40,6 +40,7 @@ void DrawCurve(cairo_surface_t* s, const Case& c, int top, int bottom, unsigned 
     x0 = x;
     y0 = y;
   }
+  cairo_set_operator(cr, op);
   if (c.width > 0) {
     cairo_set_source_surface(cr, source, 0, 0);
     cairo_stroke(cr);
@@ -79,8 +80,7 @@ TEST(GraphSurfacesTest, AHalfOnASurfaceOfItsRowsDrawsTheWholePicturesPixels) {
     for (int k = 0; k < 4; ++k, ++seed) {
       GraphSurfaces surfaces;
       cairo_surface_t* whole = surfaces.Sized(GraphSurfaces::kMainStroke, c.w, c.h);
-      cairo_surface_t* half =
-          surfaces.Sized(GraphSurfaces::kMainStrokeLow, c.w, bottom - top, top);
+      cairo_surface_t* half = surfaces.Sized(GraphSurfaces::kMainStrokeLow, c.w, bottom - top, top);
       ASSERT_TRUE(whole && half);
       DrawCurve(whole, c, top, bottom, seed, source);
       DrawCurve(half, c, top, bottom, seed, source);
@@ -92,6 +92,49 @@ TEST(GraphSurfacesTest, AHalfOnASurfaceOfItsRowsDrawsTheWholePicturesPixels) {
       EXPECT_EQ(differ, 0) << c.w << " x " << c.h << ", width " << c.width << ", "
                            << (c.upper ? "upper" : "lower") << " half, seed " << seed;
     }
+    cairo_surface_destroy(source);
+  }
+}
+
+TEST(GraphSurfacesTest, ALayerDrawnAgainWithSourceOverItsClearedInkGivesANewSurfacesPixels) {
+  // A curve layer's surface is made transparent where it inked, behind cairo's back, and the
+  // layer is drawn again in one stroke or fill with "source": the pixels of "over" on a new
+  // surface, which cairo knows to be clear. "Over" on the cleared surface rounds otherwise.
+  const Case cases[] = {{380, 308, 3.0, true},
+                        {380, 308, 0.0, false},
+                        {1140, 924, 9.0, false},
+                        {761, 497, 0.0, true}};
+  unsigned seed = 41;
+  for (const Case& c : cases) {
+    const int top = c.upper ? 0 : c.h / 2, bottom = c.upper ? c.h / 2 : c.h;
+    cairo_surface_t* source = RowsOfColour(c.w, c.h);
+    GraphSurfaces again;
+    const auto slot = GraphSurfaces::kMainArea;
+    cairo_surface_t* kept = again.Sized(slot, c.w, bottom - top, top);
+    ASSERT_TRUE(kept);
+    int differOver = 0;
+    for (int k = 0; k < 4; ++k, ++seed) {
+      GraphSurfaces fresh;
+      cairo_surface_t* made = fresh.Sized(slot, c.w, bottom - top, top);
+      ASSERT_TRUE(made);
+      DrawCurve(made, c, top, bottom, seed, source);
+      for (const cairo_operator_t op : {CAIRO_OPERATOR_OVER, CAIRO_OPERATOR_SOURCE}) {
+        // What the last frame left, everywhere it may have inked.
+        again.Drew(slot, GraphSurfaces::Rows{top, bottom});
+        again.ClearInk(slot);
+        DrawCurve(kept, c, top, bottom, seed, source, op);
+        int differ = 0;
+        for (int y = top; y < bottom; ++y)
+          differ += std::memcmp(again.RowPixels(slot, y), fresh.RowPixels(slot, y),
+                                static_cast<std::size_t>(c.w) * 4) != 0;
+        if (op == CAIRO_OPERATOR_SOURCE)
+          EXPECT_EQ(differ, 0) << c.w << " x " << c.h << ", width " << c.width << ", seed " << seed;
+        else
+          differOver += differ;
+      }
+    }
+    // The check above would hold for "over" too if cairo drew it alike.
+    EXPECT_GT(differOver, 0) << c.w << " x " << c.h << ", width " << c.width;
     cairo_surface_destroy(source);
   }
 }
