@@ -101,8 +101,26 @@ cairo_surface_t* JobSurface(GraphSurfaces& surfaces, const Job& job, int w, int 
   return make ? surfaces.Sized(job.slot, w, n, rows.top) : surfaces.Kept(job.slot, w, n, rows.top);
 }
 
-// Rows of the composite a job of the compositing takes at most.
+// Rows of the composite a job of the compositing takes at most, and the rows it composites
+// before it puts them into the editor while they are still in the cache.
 constexpr int kCompositeRows = 64;
+constexpr int kRowsPutAtOnce = 8;
+
+// The composite's pixels within the rows into the editor at plot, where its ink says it may
+// hold ink: the other pixels are transparent and would change nothing. Neighbouring strips
+// inked in the same rows go in one rectangle.
+void PutInk(IGraphics* g, cairo_surface_t* composite, const IRECT& plot, const GraphInk& ink,
+            GraphSurfaces::Rows within) {
+  for (int s = 0; s < ink.Strips();) {
+    const GraphSurfaces::Rows rows = ink.Strip(s).Intersect(within);
+    int e = s + 1;
+    while (e < ink.Strips() && ink.Strip(e).Intersect(within) == rows) ++e;
+    if (!rows.Empty())
+      BlitConvertedRect(g, composite, &plot,
+                        IRECT(ink.Left(s), rows.top, ink.Right(e - 1), rows.bottom));
+    s = e;
+  }
+}
 
 // The rows of the plot within `within` that the current path of cr may ink when filled (reach
 // 0) or stroked with a line reaching `reach` pixels beyond it: the path's extents widened by
@@ -406,8 +424,8 @@ void GraphCurveLayers::Start(const GraphPass& p, const GraphViewWindow& w, Graph
   mPending = true;
 }
 
-void GraphCurveLayers::Finish() {
-  if (!mPending) return;
+bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
+  if (!mPending) return false;
   mWorkers->Wait();
   mPending = false;
   GraphSurfaces& surfaces = *mSurfaces;
@@ -415,7 +433,8 @@ void GraphCurveLayers::Finish() {
   // Each layer over the bands only where it has ink: elsewhere it is transparent, and "over"
   // leaves the pixels beneath. Each row is composited strip of columns by strip, and converted
   // to the editor's byte order, in bands of rows on the workers; a run of strips that the same
-  // layers ink is done in one go.
+  // layers ink is done in one go. Given an editor, each job puts its rows into it a few at a
+  // time as it finishes them (the jobs' rows are apart).
   using Rows = GraphSurfaces::Rows;
   // The halves of a layer hold ink in rows of their own: each row takes one of them.
   constexpr GraphSurfaces::Slot kOver[] = {
@@ -450,6 +469,9 @@ void GraphCurveLayers::Finish() {
       const int bottom = std::min(top + kCompositeRows, all.bottom);
       const std::uint32_t* rows[std::size(kOver)];
       for (int y = top; y < bottom; ++y) {
+        // The rows composited before this one, when they make up a few, go into the editor.
+        if (g && y > top && (y - top) % kRowsPutAtOnce == 0)
+          PutInk(g, bands, *plot, inked, Rows{y - kRowsPutAtOnce, y});
         auto* row =
             reinterpret_cast<std::uint32_t*>(under + static_cast<std::ptrdiff_t>(y) * stride);
         for (int k = 0; k < nSources; ++k)
@@ -490,6 +512,10 @@ void GraphCurveLayers::Finish() {
           kvimg::CopyCairoRow(to, to, width);
         }
       }
+      // And the last few.
+      if (g && top < bottom)
+        PutInk(g, bands, *plot, inked,
+               Rows{top + (bottom - top - 1) / kRowsPutAtOnce * kRowsPutAtOnce, bottom});
     };
     const int jobs = (all.bottom - all.top + kCompositeRows - 1) / kCompositeRows;
     mWorkers->Start(jobs, composite);
@@ -506,6 +532,7 @@ void GraphCurveLayers::Finish() {
     ConvertCairoSurface(area);
   }
   mKept = true;
+  return g != nullptr;
 }
 
 void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWindow& w) {
@@ -573,33 +600,25 @@ void GraphCurveLayers::Draw(IGraphics* g, const GraphPass& p, const GraphViewWin
   // the last frame: between two steps of the window (a second to minutes, by the time scale)
   // frames composite the kept surfaces again.
   if (!mPending) Start(p, w, surfaces, distribution);
-  Finish();
+  // Layers being drawn are composited and kept once they are done.
+  const bool curves = mPending || mKept;
   // The limit lines of the ratio bands, once for the frame (they are opaque, so drawing them
-  // per segment would give the same pixels).
-  if (mKept && mAnySegment && s.Shown(GraphCurve::kPLR)) {
+  // per segment would give the same pixels), under the curves.
+  if (curves && mAnySegment && s.Shown(GraphCurve::kPLR)) {
     kvgraph::DrawLevelLine(g, p, limit, scale.PLRLowPos(), 1);
     kvgraph::DrawLevelLine(g, p, limit, scale.PLRHighPos(), 1);
   }
-  if (mKept && mAnySegment && s.Shown(GraphCurve::kPSR)) {
+  if (curves && mAnySegment && s.Shown(GraphCurve::kPSR)) {
     kvgraph::DrawLevelLine(g, p, limit, scale.PSRLowPos(), 1);
     kvgraph::DrawLevelLine(g, p, limit, scale.PSRHighPos(), 1);
   }
-  if (!mKept) return;
+  if (!curves) return;
   if (strip) g->DrawRect(&frame, &stripRect, &p.blend);
   IRECT plot = p.layout.Plot();
-  // The pixels without ink are transparent: only the inked ones change the editor's pixels.
-  // Neighbouring strips inked in the same rows go in one rectangle.
-  const GraphInk& inked = surfaces.Ink(GraphSurfaces::kBands);
-  cairo_surface_t* bands = surfaces.Kept(GraphSurfaces::kBands, plot.W(), plot.H());
-  for (int s = 0; s < inked.Strips();) {
-    const GraphSurfaces::Rows rows = inked.Strip(s);
-    int e = s + 1;
-    while (e < inked.Strips() && inked.Strip(e) == rows) ++e;
-    if (!rows.Empty())
-      BlitConvertedRect(g, bands, &plot,
-                        IRECT(inked.Left(s), rows.top, inked.Right(e - 1), rows.bottom));
-    s = e;
-  }
+  // Layers drawn for this frame go into the editor as they are composited; kept ones now.
+  if (!Finish(g, &plot))
+    PutInk(g, surfaces.Kept(GraphSurfaces::kBands, plot.W(), plot.H()), plot,
+           surfaces.Ink(GraphSurfaces::kBands), GraphSurfaces::Rows{0, plot.H()});
   if (strip && mStrip) {
     IRECT dist = stripRect;
     BlitConvertedSurface(g, surfaces.Kept(GraphSurfaces::kStripArea, dist.W(), dist.H()), &dist);

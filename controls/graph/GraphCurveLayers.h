@@ -33,8 +33,10 @@ class GraphCurveLayers {
   void Start(const GraphPass& p, const GraphViewWindow& w, GraphSurfaces& surfaces,
              GraphDistribution& distribution);
   // Waits for the layers started and composites each group into its bottom surface (the bands,
-  // the strip's area), in the editor's byte order. No layer job reads the records afterwards.
-  void Finish();
+  // the strip's area), in the editor's byte order; given an editor, the composited curves are
+  // put into it at plot as well. No layer job reads the records afterwards. Whether layers
+  // started were composited into an editor.
+  bool Finish(IGraphics* g = nullptr, const IRECT* plot = nullptr);
   // The layers into the editor (started first when they were not): the limit lines of the
   // ratio bands, the strip's frame and the composited surfaces.
   void Draw(IGraphics* g, const GraphPass& p, const GraphViewWindow& w, GraphSurfaces& surfaces,
