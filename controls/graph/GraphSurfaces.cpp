@@ -76,12 +76,19 @@ void GraphSurfaces::ClearInk(Slot slot) {
     return;
   }
   const int stride = cairo_image_surface_get_stride(e.surface);
-  for (int s = 0; s < e.ink.Strips(); ++s) {
-    const Rows rows = e.ink.Strip(s).Intersect(surfaceRows);
-    const int left = e.ink.Left(s), right = e.ink.Right(s);
-    for (int y = rows.top; y < rows.bottom; ++y)
-      std::memset(data + static_cast<std::ptrdiff_t>(y - e.top) * stride + left * 4, 0,
-                  static_cast<std::size_t>(right - left) * 4);
+  const Rows rows = e.ink.All().Intersect(surfaceRows);
+  const int strips = e.ink.Strips();
+  for (int y = rows.top; y < rows.bottom; ++y) {
+    unsigned char* row = data + static_cast<std::ptrdiff_t>(y - e.top) * stride;
+    // Neighbouring strips that hold the row are cleared at once.
+    for (int s = 0; s < strips; ++s) {
+      if (!e.ink.Strip(s).Holds(y)) continue;
+      int end = s + 1;
+      while (end < strips && e.ink.Strip(end).Holds(y)) ++end;
+      const int left = e.ink.Left(s);
+      std::memset(row + left * 4, 0, static_cast<std::size_t>(e.ink.Right(end - 1) - left) * 4);
+      s = end;
+    }
   }
   e.ink.Reset(e.w);
   cairo_surface_mark_dirty(e.surface);
