@@ -2,12 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/imaging/Png.h"
 
@@ -279,33 +274,6 @@ Point DrawContext::ConvertSizeToDeviceSpace(Point size) const {
   return {size.x * s * std::fabs(mSx), size.y * s * std::fabs(mSy)};
 }
 
-namespace {
-
-// Copies n words of an image row into the screen, each made opaque: bytes skipped, red, green,
-// blue read as one word are the screen's word but its alpha. One pass over the row; the screen
-// is written past the cache (nothing here reads it back soon), so its old pixels are not read
-// in first.
-void OpaqueRow(kvimg::Pixel* to, const std::uint8_t* from, std::size_t n) {
-  std::size_t i = 0;
-  auto one = [&](std::size_t k) {
-    kvimg::Pixel word;
-    std::memcpy(&word, from + 4 * k, sizeof word);
-    to[k] = word | 0xFFu;
-  };
-#if defined(__SSE2__)
-  for (; i < n && reinterpret_cast<std::uintptr_t>(to + i) % 16 != 0; ++i) one(i);
-  const __m128i opaque = _mm_set1_epi32(0xFF);
-  for (; i + 4 <= n; i += 4) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * i));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(v, opaque));
-  }
-  _mm_sfence();  // the streamed words are seen before anything that follows
-#endif
-  for (; i < n; ++i) one(i);
-}
-
-}  // namespace
-
 void DrawContext::DrawImage(Rect rect, const Image& image) {
   if (!mWindow || rect.Empty() || image.width <= 0 || image.height <= 0) return;
   ++mImagesDrawn;
@@ -350,7 +318,16 @@ void DrawContext::DrawImage(Rect rect, const Image& image) {
     const std::uint8_t* row = image.bytes + static_cast<std::size_t>(iy) * image.bytesPerRow;
     kvimg::Pixel* out = screen.Row(py);
     if (oneForOne) {
-      OpaqueRow(out + px0, row + static_cast<std::size_t>(columns[0]) * 4, columns.size());
+      // Bytes skipped, red, green, blue read as one word are the screen's word but its alpha.
+      // One pass over the row: read each word, make it opaque, write it.
+      const std::uint8_t* p = row + static_cast<std::size_t>(columns[0]) * 4;
+      kvimg::Pixel* to = out + px0;
+      const std::size_t n = columns.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        kvimg::Pixel word;
+        std::memcpy(&word, p + 4 * i, sizeof word);
+        to[i] = word | 0xFFu;
+      }
       continue;
     }
     for (int px = px0; px < px1; ++px) {
