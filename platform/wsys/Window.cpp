@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/imaging/Png.h"
 
@@ -138,7 +143,8 @@ void View::EditTextKey(const Event& key) {
 
 Window::Window(int w, int h, double backingScale, std::uint32_t attributes, int titleBarHeight,
                int screenX, int screenY)
-    : mAttributes(attributes), mTitleBar(titleBarHeight),
+    : mAttributes(attributes),
+      mTitleBar(titleBarHeight),
       mScale(backingScale >= 2.0 ? 2.0 : 1.0),
       mContent{static_cast<double>(screenX), static_cast<double>(screenY), static_cast<double>(w),
                static_cast<double>(h)} {
@@ -274,6 +280,41 @@ Point DrawContext::ConvertSizeToDeviceSpace(Point size) const {
   return {size.x * s * std::fabs(mSx), size.y * s * std::fabs(mSy)};
 }
 
+namespace {
+
+// The least area, in bytes, copied past the cache: a few megabytes, more than a core's share of
+// the cache holds.
+constexpr std::size_t kStreamedBytes = std::size_t{4} << 20;
+
+// Copies n words of an image row into the screen, each made opaque: bytes skipped, red, green,
+// blue read as one word are the screen's word but its alpha. One pass over the row. Streamed,
+// the screen is written past the cache, so its old pixels are not read in first: for an area
+// too large to stay in the cache anyway (a small one is quicker through it). The caller fences
+// the streamed stores.
+void OpaqueRow(kvimg::Pixel* to, const std::uint8_t* from, std::size_t n, bool streamed) {
+  std::size_t i = 0;
+  auto one = [&](std::size_t k) {
+    kvimg::Pixel word;
+    std::memcpy(&word, from + 4 * k, sizeof word);
+    to[k] = word | 0xFFu;
+  };
+#if defined(__SSE2__)
+  if (streamed) {
+    for (; i < n && reinterpret_cast<std::uintptr_t>(to + i) % 16 != 0; ++i) one(i);
+    const __m128i opaque = _mm_set1_epi32(0xFF);
+    for (; i + 4 <= n; i += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * i));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(v, opaque));
+    }
+  }
+#else
+  (void)streamed;
+#endif
+  for (; i < n; ++i) one(i);
+}
+
+}  // namespace
+
 void DrawContext::DrawImage(Rect rect, const Image& image) {
   if (!mWindow || rect.Empty() || image.width <= 0 || image.height <= 0) return;
   ++mImagesDrawn;
@@ -310,6 +351,8 @@ void DrawContext::DrawImage(Rect rect, const Image& image) {
   bool oneForOne = !columns.empty();
   for (std::size_t i = 0; oneForOne && i < columns.size(); ++i)
     oneForOne = columns[i] == columns[0] + static_cast<int>(i);
+  const bool streamed =
+      oneForOne && columns.size() * static_cast<std::size_t>(py1 - py0) * 4 >= kStreamedBytes;
   for (int py = py0; py < py1; ++py) {
     const double vy = (py + 0.5) / scale - mOrigin.y;  // view points
     double fy = (vy - top) / rh;                       // 0 at the top of the rectangle
@@ -318,16 +361,8 @@ void DrawContext::DrawImage(Rect rect, const Image& image) {
     const std::uint8_t* row = image.bytes + static_cast<std::size_t>(iy) * image.bytesPerRow;
     kvimg::Pixel* out = screen.Row(py);
     if (oneForOne) {
-      // Bytes skipped, red, green, blue read as one word are the screen's word but its alpha.
-      // One pass over the row: read each word, make it opaque, write it.
-      const std::uint8_t* p = row + static_cast<std::size_t>(columns[0]) * 4;
-      kvimg::Pixel* to = out + px0;
-      const std::size_t n = columns.size();
-      for (std::size_t i = 0; i < n; ++i) {
-        kvimg::Pixel word;
-        std::memcpy(&word, p + 4 * i, sizeof word);
-        to[i] = word | 0xFFu;
-      }
+      OpaqueRow(out + px0, row + static_cast<std::size_t>(columns[0]) * 4, columns.size(),
+                streamed);
       continue;
     }
     for (int px = px0; px < px1; ++px) {
@@ -337,6 +372,9 @@ void DrawContext::DrawImage(Rect rect, const Image& image) {
       out[px] = kvimg::MakeWord(255, p[1], p[2], p[3]);
     }
   }
+#if defined(__SSE2__)
+  if (streamed) _mm_sfence();  // the streamed words are seen before anything that follows
+#endif
 }
 
 }  // namespace wsys

@@ -146,32 +146,39 @@ TEST(WsysDraw, ADrawReachesTheScreenOnlyWhereTheViewWasInvalid) {
 }
 
 // An image drawn at its size reaches the screen word for word, each made opaque, whatever
-// the row's length and where in the screen's row it starts.
+// the row's length and where in the screen's row it starts, in a small area and in one of
+// several megabytes (written past the cache).
 TEST(WsysDraw, AnImageAtItsSizeReachesTheScreenWordForWord) {
-  for (const int left : {0, 1, 3}) {
-    for (const int width : {1, 5, 37}) {
-      Window w(48, 6, 1.0);
-      View pane({static_cast<double>(left), 1, static_cast<double>(width), 4});
-      w.ContentView()->AddSubview(&pane);
-      std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * 4);
-      for (std::size_t i = 0; i < px.size(); ++i)
-        px[i] = kvimg::MakeWord(static_cast<int>(i % 7), static_cast<int>(i), 3, 200);
-      pane.InstallHandler({kClassControl, kControlDraw}, [&](const NextHandler&, Event& e) {
-        e.context->TranslateCTM(0, 4);
-        e.context->ScaleCTM(1, -1);
-        auto img =
-            CreateImage(width, 4, 8, 32, width * 4, kImageNoneSkipFirst, px.data(), px.size() * 4);
-        e.context->DrawImage({0, 0, static_cast<double>(width), 4}, *img);
-        return kNoErr;
-      });
-      ASSERT_TRUE(w.DrawInvalidViews());
-      int wrong = 0;
-      for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < width; ++x)
-          wrong += w.Screen().At(left + x, 1 + y) !=
-                   (px[static_cast<std::size_t>(y * width + x)] | kvimg::MakeWord(255, 0, 0, 0));
-      EXPECT_EQ(wrong, 0) << "at " << left << ", " << width << " wide";
-    }
+  struct Case {
+    int left, width, height;
+  };
+  const Case cases[] = {{0, 1, 4},  {1, 1, 4},  {3, 1, 4},       {0, 5, 4},      {1, 5, 4},
+                        {3, 37, 4}, {0, 37, 4}, {1, 1101, 1000}, {3, 1102, 1001}};
+  for (const Case& c : cases) {
+    Window w(c.left + c.width + 2, c.height + 2, 1.0);
+    View pane({static_cast<double>(c.left), 1, static_cast<double>(c.width),
+               static_cast<double>(c.height)});
+    w.ContentView()->AddSubview(&pane);
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(c.width) * c.height);
+    for (std::size_t i = 0; i < px.size(); ++i)
+      px[i] = kvimg::MakeWord(static_cast<int>(i % 7), static_cast<int>(i),
+                              static_cast<int>(i >> 8), 200);
+    pane.InstallHandler({kClassControl, kControlDraw}, [&](const NextHandler&, Event& e) {
+      e.context->TranslateCTM(0, c.height);
+      e.context->ScaleCTM(1, -1);
+      auto img = CreateImage(c.width, c.height, 8, 32, c.width * 4, kImageNoneSkipFirst, px.data(),
+                             px.size() * 4);
+      e.context->DrawImage({0, 0, static_cast<double>(c.width), static_cast<double>(c.height)},
+                           *img);
+      return kNoErr;
+    });
+    ASSERT_TRUE(w.DrawInvalidViews());
+    int wrong = 0;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        wrong += w.Screen().At(c.left + x, 1 + y) !=
+                 (px[static_cast<std::size_t>(y) * c.width + x] | kvimg::MakeWord(255, 0, 0, 0));
+    EXPECT_EQ(wrong, 0) << "at " << c.left << ", " << c.width << " x " << c.height;
   }
 }
 
