@@ -2,8 +2,8 @@
 // The graph's cairo surfaces, kept from frame to frame: a surface is made again only when the
 // size it must have changes (a rescale, the distribution strip switched), so a frame allocates
 // nothing for its curves. Each slot also keeps where its surface may hold ink, the rows of each
-// strip of columns (every other pixel is transparent), so that a curve layer is composited and
-// blitted over those alone: the curves of a day rarely reach over the whole plot.
+// strip of columns (every other pixel is transparent), so that a curve layer is cleared,
+// composited and blitted over those alone: the curves of a day rarely reach over the whole plot.
 #include <cairo.h>
 
 #include "controls/graph/GraphInk.h"

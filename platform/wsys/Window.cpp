@@ -143,8 +143,7 @@ void View::EditTextKey(const Event& key) {
 
 Window::Window(int w, int h, double backingScale, std::uint32_t attributes, int titleBarHeight,
                int screenX, int screenY)
-    : mAttributes(attributes),
-      mTitleBar(titleBarHeight),
+    : mAttributes(attributes), mTitleBar(titleBarHeight),
       mScale(backingScale >= 2.0 ? 2.0 : 1.0),
       mContent{static_cast<double>(screenX), static_cast<double>(screenY), static_cast<double>(w),
                static_cast<double>(h)} {
