@@ -450,7 +450,7 @@ bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
   int nSources = 0;
   for (const GraphSurfaces::Slot slot : kOver) {
     const GraphInk& ink = surfaces.Ink(slot);
-    if (ink.Empty() || ink.Width() != W || ink.Strips() != inked.Strips()) continue;
+    if (ink.Empty() || ink.Width() != W) continue;  // every layer is of the plot's width
     surfaces.Flush(slot);
     sources[nSources] = &ink;
     slots[nSources++] = slot;

@@ -59,8 +59,6 @@ class GraphSurfaces {
   // surface just made or cleared for drawing, everywhere for one handed out by Fresh, else what
   // Drew or SetInked recorded last; in the picture's rows.
   const GraphInk& Ink(Slot slot) const { return mEntries[slot].ink; }
-  // The rows of the slot's surface that may hold ink, in any strip.
-  Rows Inked(Slot slot) const { return mEntries[slot].ink.All(); }
   // Where the slot's surface may hold ink after its pixels were changed behind cairo's back (a
   // composite into it).
   void SetInked(Slot slot, const GraphInk& ink);

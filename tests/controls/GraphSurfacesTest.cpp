@@ -147,16 +147,16 @@ TEST(GraphSurfacesTest, ASurfaceOfRowsKeepsThePlotsRows) {
   EXPECT_NE(surfaces.Kept(slot, 40, 30, 30), nullptr);
   // Ink is recorded in the plot's rows, cut to those the surface holds.
   surfaces.Drew(slot, GraphSurfaces::Rows{20, 45});
-  EXPECT_EQ(surfaces.Inked(slot), (GraphSurfaces::Rows{30, 45}));
+  EXPECT_EQ(surfaces.Ink(slot).All(), (GraphSurfaces::Rows{30, 45}));
   surfaces.Drew(slot, GraphSurfaces::Rows{50, 80});
-  EXPECT_EQ(surfaces.Inked(slot), (GraphSurfaces::Rows{50, 60}));
+  EXPECT_EQ(surfaces.Ink(slot).All(), (GraphSurfaces::Rows{50, 60}));
   EXPECT_EQ(surfaces.RowPixels(slot, 29), nullptr);
   EXPECT_NE(surfaces.RowPixels(slot, 30), nullptr);
   EXPECT_NE(surfaces.RowPixels(slot, 59), nullptr);
   EXPECT_EQ(surfaces.RowPixels(slot, 60), nullptr);
   // A dropped slot holds nothing.
   surfaces.Drop(slot);
-  EXPECT_TRUE(surfaces.Inked(slot).Empty());
+  EXPECT_TRUE(surfaces.Ink(slot).All().Empty());
   EXPECT_EQ(surfaces.Kept(slot, 40, 30, 30), nullptr);
   EXPECT_EQ(surfaces.RowPixels(slot, 40), nullptr);
 }
