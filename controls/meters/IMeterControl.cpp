@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "controls/kit/LevelScale.h"
 #include "framework/graphics/Backdrops.h"
@@ -153,30 +154,43 @@ void CopyPixels(kvimg::Bitmap* to, int toX, int toY, const kvimg::Bitmap* from, 
 
 }  // namespace
 
-bool IMeterControl::DrawBodyFromLooks(IGraphics* g, int levelRow) {
-  kvimg::Bitmap* buffer = g->GetDrawBitmap();
+bool IMeterControl::LooksKey(IGraphics* g, std::uint64_t serial, ControlLook* key) const {
+  const kvimg::Bitmap* buffer = g->GetDrawBitmap();
   const IRECT& body = mBodyRect;
-  const std::uint64_t serial = g->BackdropSerial(this, body);
-  if (serial == 0 || !buffer || !ZonesInOrder()) return false;
+  if (serial == 0 || !buffer || !HasBody() || !ZonesInOrder()) return false;
   const IRECT shown = Overlap(g->mDrawRECT, IRECT(0, 0, buffer->Width(), buffer->Height()));
   if (!Covers(shown, body)) return false;
-  const int w = body.W(), h = body.H();
   Fill fills[2][kMaxFills];  // no level, the full level
   const int counts[2] = {BodyFills(0.0, fills[0]), BodyFills(1.0, fills[1])};
-  ControlLook key;
-  key.Add(serial);
-  key.Add(body);
-  key.Add(mBlend);
+  ControlLook made;
+  made.Add(serial);
+  made.Add(body);
+  made.Add(mBlend);
   for (int look = 0; look < 2; ++look) {
-    key.Add(counts[look]);
+    made.Add(counts[look]);
     for (int i = 0; i < counts[look]; ++i) {
-      key.Add(fills[look][i].rect);
-      key.Add(*fills[look][i].colour);
+      made.Add(fills[look][i].rect);
+      made.Add(*fills[look][i].colour);
     }
   }
+  *key = std::move(made);
+  return true;
+}
+
+IRECT IMeterControl::PartPaintedFromKeptPixels(IGraphics* g, std::uint64_t beneath) {
+  // The body is copied whole from looks made over that very backdrop.
+  return g && LooksKey(g, beneath, &mKeyScratch) && mKeyScratch == mLooks.key ? mBodyRect : IRECT();
+}
+
+bool IMeterControl::DrawBodyFromLooks(IGraphics* g, const ControlLook& key, int levelRow) {
+  kvimg::Bitmap* buffer = g->GetDrawBitmap();
+  const IRECT& body = mBodyRect;
+  const int w = body.W(), h = body.H();
   if (!(key == mLooks.key)) {
     // Both looks are made in the back buffer, which holds what lies beneath the bar in the
     // body now, by the fills a paint makes: their pixels are that paint's.
+    Fill fills[2][kMaxFills];  // no level, the full level
+    const int counts[2] = {BodyFills(0.0, fills[0]), BodyFills(1.0, fills[1])};
     kvimg::MemBitmap beneath(w, h);
     if (beneath.IsEmpty() || !mLooks.unlit.Resize(w, h) || !mLooks.lit.Resize(w, h)) {
       mLooks.key.Clear();
@@ -202,15 +216,19 @@ bool IMeterControl::DrawBodyFromLooks(IGraphics* g, int levelRow) {
 bool IMeterControl::Draw(IGraphics* g) {
   if (!g) return true;
   const IRECT& body = mBodyRect;
-  DrawCaption(g);
-  if (mOver > 0.5) g->FillRectArea(&mLedColor, &mLedRect, &mBlend);
-
   // A bar without a body (a scale that rounds to no range, or a rectangle without height)
   // keeps its texts but draws no zones and no lines.
   const bool hasBody = HasBody();
+  const bool fromLooks = hasBody && LooksKey(g, g->BackdropSerial(this, body), &mKeyScratch);
+  // A body not copied from the looks as they are is drawn over what lies beneath it: where a
+  // pass left that out (PartPaintedFromKeptPixels), it goes back before anything is drawn.
+  if (!fromLooks || !(mKeyScratch == mLooks.key)) g->PutBackLeftOutBackdrop(this);
+  DrawCaption(g);
+  if (mOver > 0.5) g->FillRectArea(&mLedColor, &mLedRect, &mBlend);
+
   if (hasBody) {
     const double v = LitFraction();
-    if (!DrawBodyFromLooks(g, BodyRow(v))) {
+    if (!fromLooks || !DrawBodyFromLooks(g, mKeyScratch, BodyRow(v))) {
       Fill fills[kMaxFills];
       const int n = BodyFills(v, fills);
       for (int i = 0; i < n; ++i) g->FillRectArea(fills[i].colour, &fills[i].rect, &mBlend);

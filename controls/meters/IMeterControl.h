@@ -38,6 +38,8 @@ class IMeterControl : public IMeterBarBase {
   // The rectangle with the ink of the caption, the value text and the peak text, which may
   // be wider than a narrow bar.
   IRECT PaintBounds(IGraphics* graphics) override;
+  // The body, when it is copied whole from looks made over that backdrop.
+  IRECT PartPaintedFromKeptPixels(IGraphics* graphics, std::uint64_t beneath) override;
 
   // The over lamp's colour, the five zone colours from the top zone down (each also at alpha 32
   // for its background) and the peak line's colour. Callers set the scale right after.
@@ -86,9 +88,13 @@ class IMeterControl : public IMeterBarBase {
   // is lit in its own zone's colour and every row above it shows its zone's background alone:
   // the body is then the rows of its unlit look above the level and of its lit look below.
   bool ZonesInOrder() const;
-  // The body from the looks kept over the pixels beneath, made anew when those or the looks'
-  // fields changed; false (nothing drawn) where that cannot be.
-  bool DrawBodyFromLooks(IGraphics* g, int levelRow);
+  // Whether the body can be copied from looks over the backdrop with that serial number in the
+  // paint under way (the zones in order, the body within the area painted), and then in key
+  // what those looks are made from.
+  bool LooksKey(IGraphics* g, std::uint64_t serial, ControlLook* key) const;
+  // The body from the looks with that key, made anew over the pixels beneath when they are not
+  // the ones kept; false (nothing drawn) where they cannot be made.
+  bool DrawBodyFromLooks(IGraphics* g, const ControlLook& key, int levelRow);
   // The body's unlit look (no level) and lit look (the full level) over the pixels beneath, and
   // what they were made from.
   struct BodyLooks {
@@ -97,6 +103,7 @@ class IMeterControl : public IMeterBarBase {
     kvimg::MemBitmap lit;
   };
   BodyLooks mLooks;
+  ControlLook mKeyScratch;  // the key the paint under way works out
 
   // The texts of the value band and of the peak line (empty when there is none), and the
   // row of the peak line.

@@ -140,3 +140,17 @@ void Backdrops::PutBack(std::size_t index, kvimg::Bitmap* buffer, const IRECT& r
            At(k.pixels.data(), keptSpan, part.left - k.area.left, part.top - k.area.top), keptSpan,
            part.W(), part.H());
 }
+
+void Backdrops::PutBackAround(std::size_t index, kvimg::Bitmap* buffer, const IRECT& r,
+                              const IRECT& hole, std::uint64_t paint) {
+  const IRECT h = Overlap(hole, r);
+  if (h.Empty()) {
+    PutBack(index, buffer, r, paint);
+    return;
+  }
+  // Above and below the hole, then left and right of it in its rows.
+  PutBack(index, buffer, IRECT(r.left, r.top, r.right, h.top), paint);
+  PutBack(index, buffer, IRECT(r.left, h.bottom, r.right, r.bottom), paint);
+  PutBack(index, buffer, IRECT(r.left, h.top, h.left, h.bottom), paint);
+  PutBack(index, buffer, IRECT(h.right, h.top, r.right, h.bottom), paint);
+}

@@ -49,6 +49,9 @@ class Backdrops {
   void Refresh(std::size_t index, const kvimg::Bitmap& buffer, const IRECT& r);
   // Puts r's part of the backdrop at index back into the buffer; paint marks it as used.
   void PutBack(std::size_t index, kvimg::Bitmap* buffer, const IRECT& r, std::uint64_t paint);
+  // The same but for the part of r in hole, which is left as it is in the buffer.
+  void PutBackAround(std::size_t index, kvimg::Bitmap* buffer, const IRECT& r, const IRECT& hole,
+                     std::uint64_t paint);
   // Marks the backdrop at index as used by paint, its pixels left out of the buffer.
   void Use(std::size_t index, std::uint64_t paint);
   void Forget(std::size_t index);

@@ -111,6 +111,14 @@ class IControl : public IResize {
                                     std::uint64_t /*beneath*/) {
     return false;
   }
+  // Asked in the same place when the control does not cover the whole area: a rectangle its
+  // draw paints whole from pixels it kept over the backdrop with that serial number, reading
+  // none beneath (empty: none). The pass leaves the backdrop's pixels out there; a draw that
+  // finds it cannot paint it so after all asks for them first
+  // (IGraphics::PutBackLeftOutBackdrop), before it draws anything there.
+  virtual IRECT PartPaintedFromKeptPixels(IGraphics* /*graphics*/, std::uint64_t /*beneath*/) {
+    return IRECT();
+  }
   // Adds every field the control's drawing reads to *look (ControlLook.h) and returns true. A
   // control marked dirty whose look is the one of its last paint is not painted again. The
   // base returns false: a control whose look the editor cannot know is painted whenever it is

@@ -137,9 +137,14 @@ class IGraphics : public IEditorSeam {
   // The serial number of the pixels kept beneath control (Backdrops.h) when they cover part and
   // a paint is drawing the control now, 0 otherwise. While the control draws, the back buffer
   // within the area being painted holds those pixels (unless the control said it covers the
-  // area with kept pixels of its own: IControl::CoversWithKeptPixels), so a picture the control
-  // makes of its own over them in part stays right for as long as the number stays.
+  // area, or a part of it, with kept pixels of its own: IControl::CoversWithKeptPixels and
+  // PartPaintedFromKeptPixels), so a picture the control makes of its own over them in part
+  // stays right for as long as the number stays.
   std::uint64_t BackdropSerial(const IControl* control, const IRECT& part) const;
+  // While control draws in a paint that left its backdrop out of the part the control said it
+  // paints from kept pixels (IControl::PartPaintedFromKeptPixels), puts the backdrop back there,
+  // once; otherwise nothing.
+  void PutBackLeftOutBackdrop(const IControl* control);
 
   // ---- Events ----
   // True when a control took the press (false: nothing but the backdrop is under the mouse:
@@ -258,6 +263,8 @@ class IGraphics : public IEditorSeam {
   // draws without it (its dirty marks are cleared before it draws, so a change meanwhile is
   // painted next time). Brings the backdrops of the controls it reaches up to date.
   void DrawPass(const Pass& pass);
+  // Puts the backdrop of the control at index back where the pass left it out (mLeftOut).
+  void PutBackLeftOut(std::size_t index);
   // Everything painted is forgotten: every control is painted anew next time.
   void ForgetPaints();
   // A change of the list: the backdrops' places are gone.
@@ -279,6 +286,7 @@ class IGraphics : public IEditorSeam {
   ControlLook mLookScratch;
   std::uint64_t mPaints = 0;
   std::size_t mDrawingIndex = static_cast<std::size_t>(-1);  // the control drawing now
+  IRECT mLeftOut;  // where the pass left the drawing control's backdrop out of the back buffer
 
   std::thread mIdleThread;
   std::atomic<bool> mIdleThreadRun{false};

@@ -57,6 +57,17 @@ std::uint64_t IGraphics::BackdropSerial(const IControl* control, const IRECT& pa
   return Covers(mBackdrops.Area(i), part) ? mBackdrops.Serial(i) : 0;
 }
 
+void IGraphics::PutBackLeftOutBackdrop(const IControl* control) {
+  const std::size_t i = mDrawingIndex;
+  if (i < mControls.size() && mControls[i].get() == control) PutBackLeftOut(i);
+}
+
+void IGraphics::PutBackLeftOut(std::size_t index) {
+  if (mLeftOut.Empty()) return;
+  mBackdrops.PutBack(index, mDrawBitmap.get(), mLeftOut, mPaints);
+  mLeftOut = IRECT();
+}
+
 bool IGraphics::LooksAsPainted(IControl* c) {
   // A paint that logs its texts draws every control marked dirty.
   if (mTextLog || !c->mPaintedLookKnown || c->mPaintedBounds.Empty()) return false;
@@ -182,10 +193,14 @@ void IGraphics::DrawPass(const Pass& pass) {
     IControl* c = mControls[first].get();
     const IRECT& b = mBounds[first];
     const bool drawn = !b.Empty() && pass.area.Intersects(b) && Drawable(*c);
-    if (drawn && c->CoversWithKeptPixels(this, inBuffer, mBackdrops.Serial(first)))
+    const std::uint64_t serial = mBackdrops.Serial(first);
+    if (drawn && c->CoversWithKeptPixels(this, inBuffer, serial)) {
       mBackdrops.Use(first, mPaints);
-    else
-      mBackdrops.PutBack(first, buffer, inBuffer, mPaints);
+    } else {
+      // A part it paints from kept pixels (a bar's body) is left out the same way.
+      mLeftOut = drawn ? Overlap(c->PartPaintedFromKeptPixels(this, serial), inBuffer) : IRECT();
+      mBackdrops.PutBackAround(first, buffer, inBuffer, mLeftOut, mPaints);
+    }
   } else if (buffer) {
     ClearArea(buffer, inBuffer);
   }
@@ -193,6 +208,7 @@ void IGraphics::DrawPass(const Pass& pass) {
   for (std::size_t i = first; i < n; ++i) {
     // The list changes on this thread alone.
     if (mControls.size() != n) {
+      mLeftOut = IRECT();
       ForgetPaints();
       return;
     }
@@ -214,6 +230,8 @@ void IGraphics::DrawPass(const Pass& pass) {
     // One control at a time, so that the audio thread waits for one control's drawing at most.
     PlugLock lock = LockPlug(mPlug);
     if (!Drawable(*c)) {
+      // Hidden since it was asked: what lies beneath goes back where it was left out.
+      if (i == first) PutBackLeftOut(first);
       // Everything it left behind inside the area is painted over now.
       if (Covers(pass.area, c->mPaintedBounds)) c->mPaintedBounds = IRECT();
       c->mPaintedLookKnown = false;
@@ -242,6 +260,7 @@ void IGraphics::DrawPass(const Pass& pass) {
       c->ClearDirty();
     }
     mDrawingIndex = static_cast<std::size_t>(-1);
+    mLeftOut = IRECT();
     // Pixels of an earlier paint outside the area are still there.
     c->mPaintedBounds = Covers(pass.area, before) ? b : b.Union(before);
     if (!known) {

@@ -21,7 +21,12 @@ class LookBox : public IControl {
   bool Draw(IGraphics* g) override {
     ++mDraws;
     mSerial = g->BackdropSerial(this, mRECT);
-    g->FillRectArea(&mColor, &mRECT, &mBlend);
+    // With a kept part, its rectangle is a picture of its own (its colour, opaque) unless the
+    // picture cannot be had: then it is drawn as usual, over what lies beneath.
+    IColor colour = mColor;
+    if (mKeptPart && !mKeptFails) colour.A = 255;
+    if (mKeptPart && mKeptFails) g->PutBackLeftOutBackdrop(this);
+    g->FillRectArea(&colour, &mRECT, &mBlend);
     if (mReach > 0) {
       IColor half = mColor;
       half.A /= 2;
@@ -41,11 +46,18 @@ class LookBox : public IControl {
     mCovered += covers;
     return covers;
   }
+  // With mKeptPart, its rectangle: the pass leaves the backdrop out there.
+  IRECT PartPaintedFromKeptPixels(IGraphics*, std::uint64_t) override {
+    mPartsAsked += mKeptPart;
+    return mKeptPart ? mRECT : IRECT();
+  }
   bool DescribeLook(ControlLook* look) override {
     look->Add(mRECT);
     look->Add(mColor);
     look->Add(mReach);
     look->Add(mBlend);
+    look->Add(mKeptPart);
+    look->Add(mKeptFails);
     return true;
   }
   IColor mColor;
@@ -54,6 +66,9 @@ class LookBox : public IControl {
   std::uint64_t mSerial = 0;  // what BackdropSerial said at the last draw
   bool mCovers = false;
   int mCovered = 0;  // passes that left its backdrop out
+  bool mKeptPart = false;
+  bool mKeptFails = false;           // the part is asked for, then drawn over what lies beneath
+  int mPartsAsked = 0;               // passes that left the backdrop out of its part
   std::function<void()> mAfterDraw;  // a change elsewhere in the middle of a paint
 };
 
@@ -191,6 +206,39 @@ TEST(ChangedPaintTest, AControlThatCoversItsAreaIsPaintedWithoutItsBackdrop) {
     ASSERT_TRUE(SameBuffers(inc.f.graphics, whole.f.graphics)) << "step " << step;
   }
   EXPECT_GT(inc.left->mCovered, 20);
+}
+
+// A control that paints a part of its area from pixels of its own is painted with its backdrop
+// put back around that part; when its draw cannot paint the part so after all, it asks for the
+// backdrop there first. Whatever changes, beneath it, over it or in it, and whether the part
+// reaches the edge of the area or lies inside it (a text reaching out to its left), the editor
+// is what a whole paint gives.
+TEST(ChangedPaintTest, AControlPaintingAPartItselfIsPaintedWithItsBackdropAroundThePart) {
+  Scene inc, whole;
+  for (Scene* s : {&inc, &whole}) s->left->mKeptPart = true;
+  inc.f.graphics->Tick();
+  std::uint32_t seed = 4242;
+  int fails = 0;
+  for (int step = 0; step < 300; ++step) {
+    seed = seed * 1664525u + 1013904223u;
+    const std::uint32_t r = seed >> 8;
+    for (Scene* s : {&inc, &whole}) {
+      LookBox* b = r % 8 == 0 ? s->beneath : r % 8 == 1 ? s->over : s->left;
+      if (r % 16 == 2)
+        b->mReach = static_cast<int>((r >> 4) % 4);
+      else if (r % 16 == 3)
+        b->mKeptFails = !b->mKeptFails;
+      else
+        b->mColor.G = static_cast<int>((r >> 8) % 256);
+      b->MarkDirty(false);
+    }
+    fails += inc.left->mKeptFails;
+    inc.f.graphics->Tick();
+    painttest::PaintWhole(whole.f.graphics);
+    ASSERT_TRUE(SameBuffers(inc.f.graphics, whole.f.graphics)) << "step " << step;
+  }
+  EXPECT_GT(inc.left->mPartsAsked, 50);
+  EXPECT_GT(fails, 20);
 }
 
 // The serial of the pixels kept beneath a control stays while only the control changes, and
