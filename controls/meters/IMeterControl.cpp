@@ -177,9 +177,10 @@ bool IMeterControl::LooksKey(IGraphics* g, std::uint64_t serial, ControlLook* ke
   return true;
 }
 
-IRECT IMeterControl::PartPaintedFromKeptPixels(IGraphics* g, std::uint64_t beneath) {
-  // The body is copied whole from looks made over that very backdrop.
-  return g && LooksKey(g, beneath, &mKeyScratch) && mKeyScratch == mLooks.key ? mBodyRect : IRECT();
+IRECT IMeterControl::PartPaintedFromKeptPixels(IGraphics*, std::uint64_t beneath) {
+  // The body is copied whole from looks made over that very backdrop, unless their fields
+  // changed since: the draw finds that out and has the backdrop put back first.
+  return HasBody() && beneath != 0 && beneath == mLooks.serial ? mBodyRect : IRECT();
 }
 
 bool IMeterControl::DrawBodyFromLooks(IGraphics* g, const ControlLook& key, int levelRow) {
@@ -194,6 +195,7 @@ bool IMeterControl::DrawBodyFromLooks(IGraphics* g, const ControlLook& key, int 
     kvimg::MemBitmap beneath(w, h);
     if (beneath.IsEmpty() || !mLooks.unlit.Resize(w, h) || !mLooks.lit.Resize(w, h)) {
       mLooks.key.Clear();
+      mLooks.serial = 0;
       return false;
     }
     CopyPixels(&beneath, 0, 0, buffer, body.left, body.top, w, h);
@@ -205,6 +207,7 @@ bool IMeterControl::DrawBodyFromLooks(IGraphics* g, const ControlLook& key, int 
       CopyPixels(made[look], 0, 0, buffer, body.left, body.top, w, h);
     }
     mLooks.key = key;
+    mLooks.serial = g->BackdropSerial(this, body);
   }
   // Above the level the unlit look, from it down the lit one.
   const int split = std::clamp(levelRow, body.top, body.bottom);
@@ -219,16 +222,17 @@ bool IMeterControl::Draw(IGraphics* g) {
   // A bar without a body (a scale that rounds to no range, or a rectangle without height)
   // keeps its texts but draws no zones and no lines.
   const bool hasBody = HasBody();
-  const bool fromLooks = hasBody && LooksKey(g, g->BackdropSerial(this, body), &mKeyScratch);
+  ControlLook key;
+  const bool fromLooks = hasBody && LooksKey(g, g->BackdropSerial(this, body), &key);
   // A body not copied from the looks as they are is drawn over what lies beneath it: where a
   // pass left that out (PartPaintedFromKeptPixels), it goes back before anything is drawn.
-  if (!fromLooks || !(mKeyScratch == mLooks.key)) g->PutBackLeftOutBackdrop(this);
+  if (!fromLooks || !(key == mLooks.key)) g->PutBackLeftOutBackdrop(this);
   DrawCaption(g);
   if (mOver > 0.5) g->FillRectArea(&mLedColor, &mLedRect, &mBlend);
 
   if (hasBody) {
     const double v = LitFraction();
-    if (!fromLooks || !DrawBodyFromLooks(g, mKeyScratch, BodyRow(v))) {
+    if (!fromLooks || !DrawBodyFromLooks(g, key, BodyRow(v))) {
       Fill fills[kMaxFills];
       const int n = BodyFills(v, fills);
       for (int i = 0; i < n; ++i) g->FillRectArea(fills[i].colour, &fills[i].rect, &mBlend);

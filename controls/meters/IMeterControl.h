@@ -38,7 +38,7 @@ class IMeterControl : public IMeterBarBase {
   // The rectangle with the ink of the caption, the value text and the peak text, which may
   // be wider than a narrow bar.
   IRECT PaintBounds(IGraphics* graphics) override;
-  // The body, when it is copied whole from looks made over that backdrop.
+  // The body, when its looks were made over that backdrop (it is then copied whole from them).
   IRECT PartPaintedFromKeptPixels(IGraphics* graphics, std::uint64_t beneath) override;
 
   // The over lamp's colour, the five zone colours from the top zone down (each also at alpha 32
@@ -99,11 +99,11 @@ class IMeterControl : public IMeterBarBase {
   // what they were made from.
   struct BodyLooks {
     ControlLook key;
+    std::uint64_t serial = 0;  // of the backdrop they were made over
     kvimg::MemBitmap unlit;
     kvimg::MemBitmap lit;
   };
   BodyLooks mLooks;
-  ControlLook mKeyScratch;  // the key the paint under way works out
 
   // The texts of the value band and of the peak line (empty when there is none), and the
   // row of the peak line.

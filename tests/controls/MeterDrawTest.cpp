@@ -278,7 +278,7 @@ TEST(MeterDrawTest, RefreshesLeaveNoTrailsOutsideTheRectangles) {
 // draw cycle (its body copied from its unlit and lit looks once the pixels beneath it are
 // kept) and in a second one painted whole: the same pixels after every refresh, with opaque
 // and translucent zone colours, zones out of order (filled, not copied) and the colours and
-// the scale changed on the way.
+// the scale changed on the way, and the bar's colours alone.
 TEST(MeterDrawTest, RefreshedBarsLookAsWhenPaintedWhole) {
   struct Case {
     const char* what;
@@ -313,6 +313,11 @@ TEST(MeterDrawTest, RefreshedBarsLookAsWhenPaintedWhole) {
           e->bar->SetColors(ColorRed, zones, ColorWhite);
           e->bar->SetScale(0.0, 6.0 - i / 15, c.splits, -60.0);
           e->scale->SetScale(0.0, 6.0 - i / 15, -60.0, 0);
+        } else if (i % 15 == 7) {
+          // The bar's colours alone, painted over its kept backdrop.
+          IColor zones[5];
+          for (int k = 0; k < 5; ++k) zones[k] = IColor(c.litAlpha, 90, 30 * k + i, 200 - 20 * k);
+          e->bar->SetColors(ColorRed, zones, ColorWhite);
         }
         e->bar->SetLevels(level, level + 2.0, level - 1.0, i % 2 == 0, level > -3.0);
       }
