@@ -285,6 +285,18 @@ void BlendPixel(Pixel* dst, Pixel src, int op, int mode) {
   }
 }
 
+void BlendCoverageRow(Pixel* dst, const unsigned char* coverage, int n, Pixel src) {
+  for (int x = 0; x < n; ++x) {
+    if (coverage[x] == 0) continue;
+    const Pixel s = Scale(src, coverage[x]);
+    // As "over" in BlendPixel: an opaque source replaces, a transparent one leaves.
+    if (WordA(s) == 255)
+      dst[x] = s;
+    else if (s != 0)
+      dst[x] = Over(dst[x], s);
+  }
+}
+
 bool Blit(Bitmap* dst, const Bitmap* src, int dstX, int dstY, int srcX, int srcY, int w, int h,
           float opacity, int mode, const ClipRect* clip) {
   if (!src || src->IsEmpty()) return false;

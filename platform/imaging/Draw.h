@@ -44,6 +44,10 @@ struct ClipRect {
 // Blends one premultiplied source pixel into *dst at opacity op (0..255) by the mode word.
 void BlendPixel(Pixel* dst, Pixel src, int op, int mode);
 
+// Blends the premultiplied source over n pixels at the coverages given (0 leaves a pixel as it
+// is): the words BlendPixel gives with kBlendCopy | kUseSourceAlpha one pixel at a time.
+void BlendCoverageRow(Pixel* dst, const unsigned char* coverage, int n, Pixel src);
+
 // Opacity 0..1 to 0..255 (clamped; NaN gives 0).
 int OpacityToByte(float opacity);
 

@@ -245,7 +245,6 @@ int Font::DrawString(Bitmap* dst, const char* text, int len, TextRect* rect, int
   else if (flags & kTextBottom)
     y = rect->bottom - blockH;
   const Pixel src = Premultiply((flags & kTextUseAlpha) ? mColour : (mColour | 0xFFu));
-  const int mode = kBlendCopy | kUseSourceAlpha;
   for (const auto& line : lines) {
     const int w = LineWidth(line);
     int x = rect->left;
@@ -257,16 +256,14 @@ int Font::DrawString(Bitmap* dst, const char* text, int len, TextRect* rect, int
     for (unsigned c : line) {
       const Glyph& g = GlyphFor(c);
       const int gx = x + g.left, gy = baseline - g.top;
-      for (int j = 0; j < g.height; ++j) {
+      // The glyph's columns within the area.
+      const int i0 = std::max(0, area.left - gx), i1 = std::min(g.width, area.right - gx);
+      for (int j = 0; j < g.height && i0 < i1; ++j) {
         const int py = gy + j;
         if (py < area.top || py >= area.bottom) continue;
-        Pixel* row = dst->Row(py);
-        for (int i = 0; i < g.width; ++i) {
-          const int px = gx + i;
-          if (px < area.left || px >= area.right) continue;
-          const int cov = g.coverage[static_cast<std::size_t>(j) * g.width + i];
-          if (cov) BlendPixel(row + px, src, cov, mode);
-        }
+        BlendCoverageRow(dst->Row(py) + gx + i0,
+                         g.coverage.data() + static_cast<std::size_t>(j) * g.width + i0, i1 - i0,
+                         src);
       }
       x += g.advance;
     }

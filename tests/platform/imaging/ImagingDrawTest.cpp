@@ -311,3 +311,26 @@ TEST(ImagingDrawTest, AnOverBlitGivesEveryPixelTheWordOfBlendingItAlone) {
   ASSERT_TRUE(Blit(&dst, &src, 0, 0, 0, 0, 61, 1, 1.0f, kOver));
   for (int x = 0; x < 61; ++x) EXPECT_EQ(dst.At(x, 0), expected.At(x, 0)) << "pixel " << x;
 }
+
+TEST(ImagingDrawTest, ACoverageRowGivesEveryPixelTheWordOfBlendingItAlone) {
+  // A text's colour, opaque and translucent, over a row of every coverage (0 among them) and
+  // of opaque, translucent and clear pixels beneath.
+  constexpr int kN = 256;
+  std::vector<unsigned char> coverage(kN);
+  for (int x = 0; x < kN; ++x) coverage[static_cast<std::size_t>(x)] = (x * 77) % 256;
+  for (const Pixel colour :
+       {MakeWord(255, 240, 20, 90), MakeWord(140, 30, 200, 250), MakeWord(1, 255, 255, 255)}) {
+    const Pixel src = Premultiply(colour);
+    MemBitmap dst(kN, 1), expected(kN, 1);
+    for (int x = 0; x < kN; ++x) {
+      const int kind = x % 3;
+      dst.Row(0)[x] = expected.Row(0)[x] = kind == 0   ? MakeWord(255, x, 255 - x, 90)
+                                           : kind == 1 ? Premultiply(MakeWord(x, 200, 100, 255 - x))
+                                                       : 0u;
+      BlendPixel(expected.Row(0) + x, src, coverage[static_cast<std::size_t>(x)], kOver);
+    }
+    BlendCoverageRow(dst.Row(0), coverage.data(), kN, src);
+    for (int x = 0; x < kN; ++x)
+      ASSERT_EQ(dst.At(x, 0), expected.At(x, 0)) << "colour " << colour << ", pixel " << x;
+  }
+}
