@@ -5,10 +5,11 @@
 #include <utility>
 
 #include "controls/kit/LevelScale.h"
+#include "controls/kit/TextPlacement.h"
 #include "framework/graphics/Backdrops.h"
 #include "framework/graphics/IGraphics.h"
-#include "platform/imaging/Draw.h"
 #include "framework/plug/IPlugBase.h"
+#include "platform/imaging/Draw.h"
 
 namespace {
 
@@ -183,11 +184,13 @@ IRECT IMeterControl::PartPaintedFromKeptPixels(IGraphics*, std::uint64_t beneath
   return HasBody() && beneath != 0 && beneath == mLooks.serial ? mBodyRect : IRECT();
 }
 
-bool IMeterControl::DrawBodyFromLooks(IGraphics* g, const ControlLook& key, int levelRow) {
+bool IMeterControl::DrawBodyFromLooks(IGraphics* g, const ControlLook& key, int levelRow,
+                                      const PaintedBody* before) {
   kvimg::Bitmap* buffer = g->GetDrawBitmap();
   const IRECT& body = mBodyRect;
   const int w = body.W(), h = body.H();
   if (!(key == mLooks.key)) {
+    before = nullptr;
     // Both looks are made in the back buffer, which holds what lies beneath the bar in the
     // body now, by the fills a paint makes: their pixels are that paint's.
     Fill fills[2][kMaxFills];  // no level, the full level
@@ -211,8 +214,25 @@ bool IMeterControl::DrawBodyFromLooks(IGraphics* g, const ControlLook& key, int 
   }
   // Above the level the unlit look, from it down the lit one.
   const int split = std::clamp(levelRow, body.top, body.bottom);
-  CopyPixels(buffer, body.left, body.top, &mLooks.unlit, 0, 0, w, split - body.top);
-  CopyPixels(buffer, body.left, split, &mLooks.lit, 0, split - body.top, w, body.bottom - split);
+  auto copyRows = [&](int top, int bottom) {
+    top = std::max(top, body.top);
+    bottom = std::min(bottom, body.bottom);
+    const int unlitEnd = std::clamp(split, top, bottom);
+    if (top < unlitEnd)
+      CopyPixels(buffer, body.left, top, &mLooks.unlit, 0, top - body.top, w, unlitEnd - top);
+    if (unlitEnd < bottom)
+      CopyPixels(buffer, body.left, unlitEnd, &mLooks.lit, 0, unlitEnd - body.top, w,
+                 bottom - unlitEnd);
+  };
+  if (!before) {
+    copyRows(body.top, body.bottom);
+    return true;
+  }
+  copyRows(std::min(before->split, split), std::max(before->split, split));
+  for (const RowSpan& mark : before->marks) copyRows(mark.top, mark.bottom);
+  const IRECT caption = TextInkBounds(g, &mCaptionText, mCaption.c_str(), mCaptionRect);
+  copyRows(caption.top, caption.bottom);
+  if (mOver > 0.5) copyRows(mLedRect.top, mLedRect.bottom);
   return true;
 }
 
@@ -222,17 +242,29 @@ bool IMeterControl::Draw(IGraphics* g) {
   // A bar without a body (a scale that rounds to no range, or a rectangle without height)
   // keeps its texts but draws no zones and no lines.
   const bool hasBody = HasBody();
+  const std::uint64_t serial = hasBody ? g->BackdropSerial(this, body) : 0;
   ControlLook key;
-  const bool fromLooks = hasBody && LooksKey(g, g->BackdropSerial(this, body), &key);
+  const bool fromLooks = hasBody && LooksKey(g, serial, &key);
+  const bool looksKept = fromLooks && key == mLooks.key;
   // A body not copied from the looks as they are is drawn over what lies beneath it: where a
   // pass left that out (PartPaintedFromKeptPixels), it goes back before anything is drawn.
-  if (!fromLooks || !(key == mLooks.key)) g->PutBackLeftOutBackdrop(this);
+  if (!looksKept) g->PutBackLeftOutBackdrop(this);
+  // Where the pass left the body as the last paint copied it from these looks, only what
+  // changed since is copied.
+  const kvimg::Bitmap* buffer = g->GetDrawBitmap();
+  const PaintedBody& p = mPainted;
+  const bool sinceLast = looksKept && p.valid && p.serial == serial && p.buffer == buffer &&
+                         p.bufferW == buffer->Width() && p.bufferH == buffer->Height() &&
+                         g->LeftOutHoldsOwnPaint(this, body);
+  mPainted.valid = false;
   DrawCaption(g);
   if (mOver > 0.5) g->FillRectArea(&mLedColor, &mLedRect, &mBlend);
 
+  bool copied = false;
+  const double v = LitFraction();
   if (hasBody) {
-    const double v = LitFraction();
-    if (!fromLooks || !DrawBodyFromLooks(g, key, BodyRow(v))) {
+    copied = fromLooks && DrawBodyFromLooks(g, key, BodyRow(v), sinceLast ? &mPainted : nullptr);
+    if (!copied) {
       Fill fills[kMaxFills];
       const int n = BodyFills(v, fills);
       for (int i = 0; i < n; ++i) g->FillRectArea(fills[i].colour, &fills[i].rect, &mBlend);
@@ -240,14 +272,27 @@ bool IMeterControl::Draw(IGraphics* g) {
   }
 
   const Texts t = ShownTexts();
+  IRECT peakBox = PeakTextBox(t.peakRow);
   if (hasBody) {
     const IRECT line(body.left, t.peakRow, body.right, t.peakRow + 1);
     g->FillRectArea(&mPeakLineColor, &line, &mBlend);
-    IRECT peakBox = PeakTextBox(t.peakRow);
     g->DrawTextBlock(&mPeakText, t.peak, &peakBox);
   }
   IRECT valueBox = mValueRect;
   g->DrawTextBlock(&mValueText, t.value, &valueBox);
+  if (copied) {
+    const IRECT peakInk = TextInkBounds(g, &mPeakText, t.peak, PeakTextBox(t.peakRow));
+    const IRECT valueInk = TextInkBounds(g, &mValueText, t.value, mValueRect);
+    mPainted = {true,
+                serial,
+                buffer,
+                buffer->Width(),
+                buffer->Height(),
+                std::clamp(BodyRow(v), body.top, body.bottom),
+                {{t.peakRow, t.peakRow + 1},
+                 {peakInk.top, peakInk.bottom},
+                 {valueInk.top, valueInk.bottom}}};
+  }
   return true;
 }
 

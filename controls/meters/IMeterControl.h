@@ -92,9 +92,28 @@ class IMeterControl : public IMeterBarBase {
   // paint under way (the zones in order, the body within the area painted), and then in key
   // what those looks are made from.
   bool LooksKey(IGraphics* g, std::uint64_t serial, ControlLook* key) const;
+  // Rows top to bottom (bottom outside).
+  struct RowSpan {
+    int top = 0, bottom = 0;
+  };
+  // What a paint that copied the body whole from its looks left there: the backdrop's serial
+  // and the buffer it was painted in, the row where the lit look starts, and the rows of the
+  // body the peak line, the peak text and the value text were drawn over.
+  struct PaintedBody {
+    bool valid = false;
+    std::uint64_t serial = 0;
+    const kvimg::Bitmap* buffer = nullptr;
+    int bufferW = 0, bufferH = 0;
+    int split = 0;
+    RowSpan marks[3];
+  };
   // The body from the looks with that key, made anew over the pixels beneath when they are not
-  // the ones kept; false (nothing drawn) where they cannot be made.
-  bool DrawBodyFromLooks(IGraphics* g, const ControlLook& key, int levelRow);
+  // the ones kept; false (nothing drawn) where they cannot be made. Over the body as before
+  // left it (made from these looks), only the rows that differ are copied: those between the
+  // two levels, those the marks took and those the caption and the lamp, drawn just before,
+  // reach.
+  bool DrawBodyFromLooks(IGraphics* g, const ControlLook& key, int levelRow,
+                         const PaintedBody* before);
   // The body's unlit look (no level) and lit look (the full level) over the pixels beneath, and
   // what they were made from.
   struct BodyLooks {
@@ -104,6 +123,7 @@ class IMeterControl : public IMeterBarBase {
     kvimg::MemBitmap lit;
   };
   BodyLooks mLooks;
+  PaintedBody mPainted;  // of the last paint
 
   // The texts of the value band and of the peak line (empty when there is none), and the
   // row of the peak line.

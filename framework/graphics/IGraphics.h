@@ -145,6 +145,11 @@ class IGraphics : public IEditorSeam {
   // paints from kept pixels (IControl::PartPaintedFromKeptPixels), puts the backdrop back there,
   // once; otherwise nothing.
   void PutBackLeftOutBackdrop(const IControl* control);
+  // While control draws in a paint that left its backdrop out of a part covering `part`: whether
+  // the back buffer there holds what the control's own paint left in it, no control above it
+  // having pixels there. A control that painted part whole at its last paint then needs to
+  // paint only what changed since.
+  bool LeftOutHoldsOwnPaint(const IControl* control, const IRECT& part) const;
 
   // ---- Events ----
   // True when a control took the press (false: nothing but the backdrop is under the mouse:

@@ -62,6 +62,18 @@ void IGraphics::PutBackLeftOutBackdrop(const IControl* control) {
   if (i < mControls.size() && mControls[i].get() == control) PutBackLeftOut(i);
 }
 
+bool IGraphics::LeftOutHoldsOwnPaint(const IControl* control, const IRECT& part) const {
+  const std::size_t i = mDrawingIndex;
+  if (i >= mControls.size() || mControls[i].get() != control || mLeftOut.Empty() ||
+      !Covers(mLeftOut, part))
+    return false;
+  // Every control's pixels lie within its painted bounds: beneath the control there are only
+  // the backdrop and the control's own pixels, which cover the part.
+  for (std::size_t j = i + 1; j < mControls.size(); ++j)
+    if (!Overlap(mControls[j]->mPaintedBounds, part).Empty()) return false;
+  return true;
+}
+
 void IGraphics::PutBackLeftOut(std::size_t index) {
   if (mLeftOut.Empty()) return;
   mBackdrops.PutBack(index, mDrawBitmap.get(), mLeftOut, mPaints);

@@ -13,6 +13,7 @@
 #include "controls/meters/IDynaMeterControl.h"
 #include "controls/meters/IMeterControl.h"
 #include "controls/meters/IMeterScaleControl.h"
+#include "framework/graphics/IPanelControl.h"
 #include "platform/imaging/PixelWord.h"
 #include "tests/support/ControlsTestPlug.h"
 #include "tests/support/WholePaint.h"
@@ -278,16 +279,18 @@ TEST(MeterDrawTest, RefreshesLeaveNoTrailsOutsideTheRectangles) {
 // draw cycle (its body copied from its unlit and lit looks once the pixels beneath it are
 // kept) and in a second one painted whole: the same pixels after every refresh, with opaque
 // and translucent zone colours, zones out of order (filled, not copied) and the colours and
-// the scale changed on the way, and the bar's colours alone.
+// the scale changed on the way, and the bar's colours alone; and with a label over the bar.
 TEST(MeterDrawTest, RefreshedBarsLookAsWhenPaintedWhole) {
   struct Case {
     const char* what;
     int litAlpha;
     double splits[4];
+    bool label;  // a translucent label over the bar's body, above it in the list
   };
-  const Case cases[] = {{"opaque zones", 255, {0.0, -6.0, -12.0, -24.0}},
-                        {"translucent zones", 150, {0.0, -6.0, -12.0, -24.0}},
-                        {"zones out of order", 255, {-12.0, 0.0, -30.0, -6.0}}};
+  const Case cases[] = {{"opaque zones", 255, {0.0, -6.0, -12.0, -24.0}, false},
+                        {"translucent zones", 150, {0.0, -6.0, -12.0, -24.0}, false},
+                        {"zones out of order", 255, {-12.0, 0.0, -30.0, -6.0}, false},
+                        {"a label over the bar", 255, {0.0, -6.0, -12.0, -24.0}, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     struct Editor {
@@ -302,6 +305,9 @@ TEST(MeterDrawTest, RefreshedBarsLookAsWhenPaintedWhole) {
       e->bar = e->f.Add(new IMeterControl(e->f.plug, kBar, 205, 0));
       const std::string caption = "SL", empty = "---";
       e->bar->SetLabelStyle(IColor(255, 126, 129, 132), 15, &caption, 13, &empty);
+      if (c.label)
+        e->f.Add(new IPanelControl(e->f.plug, IRECTResize(kBar.left - 4, 200, kBar.W() + 8, 30),
+                                   IColor(120, 255, 255, 255)));
     }
     inc.f.PaintAll();
     for (int i = 0; i < 45; ++i) {

@@ -26,7 +26,16 @@ class LookBox : public IControl {
     IColor colour = mColor;
     if (mKeptPart && !mKeptFails) colour.A = 255;
     if (mKeptPart && mKeptFails) g->PutBackLeftOutBackdrop(this);
-    g->FillRectArea(&colour, &mRECT, &mBlend);
+    // With mSinceLast, a rectangle that its last paint filled whole in this colour and that the
+    // editor says still holds that paint is left as it is.
+    const bool same = mSinceLast && mKeptPart && !mKeptFails && mFilled && mFilledWith == colour &&
+                      g->LeftOutHoldsOwnPaint(this, mRECT);
+    if (same)
+      ++mLeftAsItWas;
+    else
+      g->FillRectArea(&colour, &mRECT, &mBlend);
+    mFilled = Covers(g->mDrawRECT, mRECT);
+    mFilledWith = colour;
     if (mReach > 0) {
       IColor half = mColor;
       half.A /= 2;
@@ -69,6 +78,10 @@ class LookBox : public IControl {
   bool mKeptPart = false;
   bool mKeptFails = false;           // the part is asked for, then drawn over what lies beneath
   int mPartsAsked = 0;               // passes that left the backdrop out of its part
+  bool mSinceLast = false;
+  bool mFilled = false;  // the last draw filled the whole rectangle, in mFilledWith
+  IColor mFilledWith;
+  int mLeftAsItWas = 0;
   std::function<void()> mAfterDraw;  // a change elsewhere in the middle of a paint
 };
 
@@ -212,33 +225,46 @@ TEST(ChangedPaintTest, AControlThatCoversItsAreaIsPaintedWithoutItsBackdrop) {
 // put back around that part; when its draw cannot paint the part so after all, it asks for the
 // backdrop there first. Whatever changes, beneath it, over it or in it, and whether the part
 // reaches the edge of the area or lies inside it (a text reaching out to its left), the editor
-// is what a whole paint gives.
+// is what a whole paint gives. So too when it leaves the part as it is where the editor says
+// the part holds its last paint (a box over it, shown now and then, makes that untrue).
 TEST(ChangedPaintTest, AControlPaintingAPartItselfIsPaintedWithItsBackdropAroundThePart) {
-  Scene inc, whole;
-  for (Scene* s : {&inc, &whole}) s->left->mKeptPart = true;
-  inc.f.graphics->Tick();
-  std::uint32_t seed = 4242;
-  int fails = 0;
-  for (int step = 0; step < 300; ++step) {
-    seed = seed * 1664525u + 1013904223u;
-    const std::uint32_t r = seed >> 8;
+  for (const bool sinceLast : {false, true}) {
+    SCOPED_TRACE(sinceLast ? "what changed since its last paint" : "its whole part");
+    Scene inc, whole;
     for (Scene* s : {&inc, &whole}) {
-      LookBox* b = r % 8 == 0 ? s->beneath : r % 8 == 1 ? s->over : s->left;
-      if (r % 16 == 2)
-        b->mReach = static_cast<int>((r >> 4) % 4);
-      else if (r % 16 == 3)
-        b->mKeptFails = !b->mKeptFails;
-      else
-        b->mColor.G = static_cast<int>((r >> 8) % 256);
-      b->MarkDirty(false);
+      s->left->mKeptPart = true;
+      s->left->mSinceLast = sinceLast;
+      s->over->SetHidden(true);
     }
-    fails += inc.left->mKeptFails;
     inc.f.graphics->Tick();
-    painttest::PaintWhole(whole.f.graphics);
-    ASSERT_TRUE(SameBuffers(inc.f.graphics, whole.f.graphics)) << "step " << step;
+    std::uint32_t seed = 4242;
+    int fails = 0;
+    for (int step = 0; step < 300; ++step) {
+      seed = seed * 1664525u + 1013904223u;
+      const std::uint32_t r = seed >> 8;
+      for (Scene* s : {&inc, &whole}) {
+        LookBox* b = r % 8 == 0 ? s->beneath : r % 8 == 1 ? s->over : s->left;
+        if (r % 16 == 2 || r % 16 == 4 || r % 16 == 6)
+          b->mReach = static_cast<int>((r >> 4) % 4);
+        else if (r % 16 == 3)
+          b->mKeptFails = !b->mKeptFails;
+        else if (r % 16 == 5)
+          s->over->SetHidden(!s->over->mHide);  // the box over it, now and then there
+        else
+          b->mColor.G = static_cast<int>((r >> 8) % 256);
+        b->MarkDirty(false);
+      }
+      fails += inc.left->mKeptFails;
+      inc.f.graphics->Tick();
+      painttest::PaintWhole(whole.f.graphics);
+      ASSERT_TRUE(SameBuffers(inc.f.graphics, whole.f.graphics)) << "step " << step;
+    }
+    EXPECT_GT(inc.left->mPartsAsked, 50);
+    EXPECT_GT(fails, 20);
+    if (sinceLast) {
+      EXPECT_GT(inc.left->mLeftAsItWas, 10);
+    }
   }
-  EXPECT_GT(inc.left->mPartsAsked, 50);
-  EXPECT_GT(fails, 20);
 }
 
 // The serial of the pixels kept beneath a control stays while only the control changes, and
