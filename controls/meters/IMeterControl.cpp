@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 
 #include "controls/kit/LevelScale.h"
 #include "controls/kit/TextPlacement.h"
@@ -163,18 +162,16 @@ bool IMeterControl::LooksKey(IGraphics* g, std::uint64_t serial, ControlLook* ke
   if (!Covers(shown, body)) return false;
   Fill fills[2][kMaxFills];  // no level, the full level
   const int counts[2] = {BodyFills(0.0, fills[0]), BodyFills(1.0, fills[1])};
-  ControlLook made;
-  made.Add(serial);
-  made.Add(body);
-  made.Add(mBlend);
+  key->Add(serial);
+  key->Add(body);
+  key->Add(mBlend);
   for (int look = 0; look < 2; ++look) {
-    made.Add(counts[look]);
+    key->Add(counts[look]);
     for (int i = 0; i < counts[look]; ++i) {
-      made.Add(fills[look][i].rect);
-      made.Add(*fills[look][i].colour);
+      key->Add(fills[look][i].rect);
+      key->Add(*fills[look][i].colour);
     }
   }
-  *key = std::move(made);
   return true;
 }
 
@@ -272,10 +269,10 @@ bool IMeterControl::Draw(IGraphics* g) {
   }
 
   const Texts t = ShownTexts();
-  IRECT peakBox = PeakTextBox(t.peakRow);
   if (hasBody) {
     const IRECT line(body.left, t.peakRow, body.right, t.peakRow + 1);
     g->FillRectArea(&mPeakLineColor, &line, &mBlend);
+    IRECT peakBox = PeakTextBox(t.peakRow);
     g->DrawTextBlock(&mPeakText, t.peak, &peakBox);
   }
   IRECT valueBox = mValueRect;

@@ -89,8 +89,8 @@ class IMeterControl : public IMeterBarBase {
   // the body is then the rows of its unlit look above the level and of its lit look below.
   bool ZonesInOrder() const;
   // Whether the body can be copied from looks over the backdrop with that serial number in the
-  // paint under way (the zones in order, the body within the area painted), and then in key
-  // what those looks are made from.
+  // paint under way (the zones in order, the body within the area painted), and then adds to
+  // the empty key what those looks are made from.
   bool LooksKey(IGraphics* g, std::uint64_t serial, ControlLook* key) const;
   // Rows top to bottom (bottom outside).
   struct RowSpan {

@@ -50,6 +50,14 @@ inline Pixel Over(Pixel d, Pixel s) {
                   Clamp255(WordB(s) + Div255(WordB(d) * inv)));
 }
 
+// "Over", with no arithmetic for an opaque or a transparent source: the result is the source,
+// or the destination as it is (the same words the general form gives).
+inline Pixel OverQuick(Pixel d, Pixel s) {
+  if (WordA(s) == 255) return s;
+  if (s == 0) return d;
+  return Over(d, s);
+}
+
 #if defined(__SSE2__)
 // Over for two pixels of eight 16-bit channels (alpha first in each pixel, as in the word):
 // every product and sum of the formula fits a 16-bit lane.
@@ -252,14 +260,9 @@ void BlendPixel(Pixel* dst, Pixel src, int op, int mode) {
   }
   const Pixel s = Scale(src, op);
   const int sa = WordA(s);
-  // "Over" with an opaque or a transparent source needs no arithmetic: the result is the
-  // source, or the destination as it is (the same words the general form gives).
   if (method != kBlendAdd && method != kBlendDodge) {
-    if (sa == 255) {
-      *dst = s;
-      return;
-    }
-    if (sa == 0 && s == 0) return;
+    *dst = OverQuick(d, s);  // copy with source alpha
+    return;
   }
   const int inv = 255 - sa;
   const int outA = Clamp255(sa + Div255(WordA(d) * inv));
@@ -279,21 +282,13 @@ void BlendPixel(Pixel* dst, Pixel src, int op, int mode) {
                       ch(WordB(d), WordB(straight)));
       return;
     }
-    default:  // copy with source alpha: "over"
-      *dst = Over(d, s);
-      return;
+    default: return;
   }
 }
 
 void BlendCoverageRow(Pixel* dst, const unsigned char* coverage, int n, Pixel src) {
   for (int x = 0; x < n; ++x) {
-    if (coverage[x] == 0) continue;
-    const Pixel s = Scale(src, coverage[x]);
-    // As "over" in BlendPixel: an opaque source replaces, a transparent one leaves.
-    if (WordA(s) == 255)
-      dst[x] = s;
-    else if (s != 0)
-      dst[x] = Over(dst[x], s);
+    if (coverage[x] != 0) dst[x] = OverQuick(dst[x], Scale(src, coverage[x]));
   }
 }
 
