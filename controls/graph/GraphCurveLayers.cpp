@@ -538,7 +538,6 @@ bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
 void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWindow& w) {
   GraphSurfaces& surfaces = *mSurfaces;
   const int W = mW, H = mH;
-  const double s = p.layout.GuiScale();
   const Job& j = kJobs[job];
   const GraphSurfaces::Slot slot = j.slot;
   cairo_surface_t* surface = JobSurface(surfaces, j, W, H, false);
@@ -574,14 +573,9 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
     }
     case kStripLayer: {
       const int dw = mStripW, dh = mStripH;
-      cairo_surface_t* area = surfaces.Kept(GraphSurfaces::kStripArea, dw, dh);
-      cairo_surface_t* outline = surfaces.Kept(GraphSurfaces::kStripOutline, dw, dh);
-      GraphSurfaces::Clear(area);
-      GraphSurfaces::Clear(outline);
-      Ctx co(outline, std::max(1.5 * s, 1.5), true);
-      Ctx ca(area, std::max(s, 1.0), true);
-      mDistribution->Count(p, w, co.cr, ca.cr);
-      mDistribution->Finish(p, co.cr, ca.cr);
+      mDistribution->Draw(p, w, surfaces.Kept(GraphSurfaces::kStripOutline, dw, dh),
+                          surfaces.Kept(GraphSurfaces::kStripArea, dw, dh),
+                          mZoneSourcesUsed ? &mZoneSources : nullptr);
       break;
     }
     default: break;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/graph/GraphCairo.h"
 #include "controls/graph/GraphColours.h"
+#include "controls/graph/GraphSurfaces.h"
+#include "controls/graph/GraphZoneSources.h"
 
 using kvgraph::Clamp01;
 
@@ -104,4 +107,46 @@ void GraphDistribution::Finish(const GraphPass& p, cairo_t* outline, cairo_t* ar
   }
   cairo_fill(area);
   cairo_stroke(outline);
+}
+
+void GraphDistribution::Draw(const GraphPass& p, const GraphViewWindow& w, cairo_surface_t* outline,
+                             cairo_surface_t* area, const GraphZoneSources* zoneSources) {
+  GraphSurfaces::Clear(area);
+  GraphSurfaces::Clear(outline);
+  const double s = p.layout.GuiScale();
+  const double outlineWidth = std::max(1.5 * s, 1.5), areaWidth = std::max(s, 1.0);
+  const IRECT& strip = p.layout.Strip();
+  const IRECT& plot = p.layout.Plot();
+  // The kept zone colours are the plot's, by row; the strip has the plot's rows.
+  const bool zoneColours = p.settings.DistributionMode() < 4 && zoneSources && area && outline &&
+                           strip.top == plot.top && strip.H() == plot.H();
+  if (zoneColours) {
+    const int dw = cairo_image_surface_get_width(area), dh = cairo_image_surface_get_height(area);
+    cairo_surface_t* coverage = mCoverage.get();
+    if (!coverage || cairo_image_surface_get_width(coverage) != dw ||
+        cairo_image_surface_get_height(coverage) != dh) {
+      mCoverage.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, dw, dh));
+      coverage = mCoverage.get();
+    }
+    if (cairo_surface_status(coverage) == CAIRO_STATUS_SUCCESS) {
+      GraphSurfaces::Clear(coverage);
+      kvgraph::Ctx co(coverage, outlineWidth, true);
+      kvgraph::Ctx ca(coverage, areaWidth, true);
+      Count(p, w, co.cr, ca.cr);
+      cairo_close_path(ca.cr);
+      cairo_set_source_rgb(ca.cr, 1.0, 1.0, 1.0);
+      cairo_fill(ca.cr);
+      const bool areaPut = zoneSources->PutCoverage(coverage, area, 0);
+      GraphSurfaces::Clear(coverage);
+      cairo_set_source_rgb(co.cr, 1.0, 1.0, 1.0);
+      cairo_stroke(co.cr);
+      if (areaPut && zoneSources->PutCoverage(coverage, outline, 96)) return;
+      // No kept colours of the strip's rows: painted with the gradient.
+      GraphSurfaces::Clear(area);
+    }
+  }
+  kvgraph::Ctx co(outline, outlineWidth, true);
+  kvgraph::Ctx ca(area, areaWidth, true);
+  Count(p, w, co.cr, ca.cr);
+  Finish(p, co.cr, ca.cr);
 }

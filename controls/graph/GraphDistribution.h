@@ -4,9 +4,12 @@
 // the strip's two surfaces.
 #include <cairo.h>
 
+#include <memory>
 #include <vector>
 
 #include "controls/graph/GraphPass.h"
+
+class GraphZoneSources;
 
 class GraphDistribution {
  public:
@@ -21,8 +24,18 @@ class GraphDistribution {
   void Count(const GraphPass& p, const GraphViewWindow& w, cairo_t* outline, cairo_t* area);
   // Fills the area and strokes the outline.
   void Finish(const GraphPass& p, cairo_t* outline, cairo_t* area) const;
+  // Counts the bins over the window and draws the outline and the area on the strip's two
+  // surfaces, cleared first. In the zone colours, whose gradient costs several times as much
+  // to paint as the shapes, each shape is drawn as its coverage and put into its surface in the
+  // colours of zoneSources (none: painted with the gradient) where they give the same pixels.
+  void Draw(const GraphPass& p, const GraphViewWindow& w, cairo_surface_t* outline,
+            cairo_surface_t* area, const GraphZoneSources* zoneSources);
 
  private:
+  struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+  };
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> mCoverage;  // A8, of the strip's size
   std::vector<int> mBins = std::vector<int>(1, 0);
   int mBinCount = 0;
 };

@@ -335,12 +335,17 @@ TEST(GraphDrawTest, BlockWalksDrawWhatRecordByRecordWalksDraw) {
 }
 
 TEST(GraphDrawTest, ZoneColoursFromKeptPixelsDrawWhatTheGradientDraws) {
-  // The main curve's area and stroke take their zone colours from pixels rendered once per
-  // look: at several time scales, after the zones change, at another scale of the levels and
-  // at another size, the picture is the one of the zone gradient worked out for every pixel.
+  // The main curve's area and stroke and the distribution strip take their zone colours from
+  // pixels rendered once per look: at several time scales, after the zones change (to opaque
+  // and to translucent colours), at another scale of the levels, at another size and with the
+  // strip showing other loudnesses, the picture is the one of the zone gradient worked out for
+  // every pixel.
   DrawFixture kept, gradient;
   gradient.graph->PaintZonesPixelByPixel(true);
-  for (DrawFixture* d : {&kept, &gradient}) FillTricky(d->history, d->memory, 20000);
+  for (DrawFixture* d : {&kept, &gradient}) {
+    FillTricky(d->history, d->memory, 20000);
+    d->graph->SetDistributionMode(2);
+  }
   struct Step {
     const char* what;
     void (*apply)(DrawFixture&);
@@ -355,10 +360,20 @@ TEST(GraphDrawTest, ZoneColoursFromKeptPixelsDrawWhatTheGradientDraws) {
          const double splits[IGraphControl::kNumSplits] = {-12.0, -22.0, -31.0, -44.0};
          d.graph->SetZones(zones, splits, d.graph->Settings().LineColours());
        }},
+      {"translucent zones",
+       [](DrawFixture& d) {
+         const IColor zones[IGraphControl::kNumZones] = {
+             IColor(128, 255, 40, 40), IColor(37, 250, 10, 34), IColor(200, 30, 220, 90),
+             IColor(1, 255, 255, 255), IColor(159, 20, 60, 250)};
+         const double splits[IGraphControl::kNumSplits] = {-12.0, -22.0, -31.0, -44.0};
+         d.graph->SetZones(zones, splits, d.graph->Settings().LineColours());
+       }},
       {"another level scale",
        [](DrawFixture& d) { d.graph->SetScale(0.0, -10.0, -50.0, -23.0, 12.0, 12.0, 0); }},
       {"half the size", [](DrawFixture& d) { d.graph->Rescale(0.5, 0.5); }},
       {"one and a half times the size", [](DrawFixture& d) { d.graph->Rescale(1.5, 1.5); }},
+      {"the strip of IL", [](DrawFixture& d) { d.graph->SetDistributionMode(1); }},
+      {"the strip of ML", [](DrawFixture& d) { d.graph->SetDistributionMode(3); }},
   };
   for (const Step& step : steps) {
     for (DrawFixture* d : {&kept, &gradient}) {
