@@ -409,6 +409,11 @@ void GraphCurveLayers::Start(const GraphPass& p, const GraphViewWindow& w, Graph
       jobs = kNumJobs;
   }
   mStrip = jobs == kNumJobs;
+  const Inputs looks = LooksOf(in);
+  mStripMayStay = mStrip && mStripKept && looks == mStripLooks && surfaces.Made() == mStripMade;
+  mStripKept = false;  // until the strip is composited
+  mStripLooks = looks;
+  mStripDrawn = false;
   mAnySegment = AnySegment(p, w);
   mSurfaces = &surfaces;
   mDistribution = &distribution;
@@ -522,7 +527,8 @@ bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
     mWorkers->Wait();
   }
   surfaces.SetInked(GraphSurfaces::kBands, inked);
-  if (mStrip) {
+  // A strip drawn anew has its outline composited over its area; one that stayed holds that.
+  if (mStrip && mStripDrawn) {
     const int dw = mStripW, dh = mStripH;
     cairo_surface_t* area = surfaces.Kept(GraphSurfaces::kStripArea, dw, dh);
     cairo_t* strip = cairo_create(area);
@@ -531,6 +537,8 @@ bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
     cairo_destroy(strip);
     ConvertCairoSurface(area);
   }
+  mStripKept = mStrip;
+  mStripMade = surfaces.Made();
   mKept = true;
   return g != nullptr;
 }
@@ -573,9 +581,9 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
     }
     case kStripLayer: {
       const int dw = mStripW, dh = mStripH;
-      mDistribution->Draw(p, w, surfaces.Kept(GraphSurfaces::kStripOutline, dw, dh),
-                          surfaces.Kept(GraphSurfaces::kStripArea, dw, dh),
-                          mZoneSourcesUsed ? &mZoneSources : nullptr);
+      mStripDrawn = mDistribution->Draw(p, w, surfaces.Kept(GraphSurfaces::kStripOutline, dw, dh),
+                                        surfaces.Kept(GraphSurfaces::kStripArea, dw, dh),
+                                        mZoneSourcesUsed ? &mZoneSources : nullptr, mStripMayStay);
       break;
     }
     default: break;
@@ -617,6 +625,14 @@ void GraphCurveLayers::Draw(IGraphics* g, const GraphPass& p, const GraphViewWin
     IRECT dist = stripRect;
     BlitConvertedSurface(g, surfaces.Kept(GraphSurfaces::kStripArea, dist.W(), dist.H()), &dist);
   }
+}
+
+GraphCurveLayers::Inputs GraphCurveLayers::LooksOf(Inputs in) {
+  in.start = in.end = in.step = in.span = 0;
+  in.tNewest = 0;
+  in.historyRevision = in.memoryRevision = 0;
+  in.memoryCount = 0;
+  return in;
 }
 
 GraphCurveLayers::Inputs GraphCurveLayers::InputsOf(const GraphPass& p, const GraphViewWindow& w) {

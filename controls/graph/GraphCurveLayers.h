@@ -42,11 +42,11 @@ class GraphCurveLayers {
   void Draw(IGraphics* g, const GraphPass& p, const GraphViewWindow& w, GraphSurfaces& surfaces,
             GraphDistribution& distribution);
   // The next Start draws the layers anew.
-  void Forget() { mKept = false; }
+  void Forget() { mKept = mStripKept = false; }
   // The zone colours are worked out for every pixel (for the checks that both agree).
   void PaintZonesPixelByPixel(bool on) {
     mZoneSourcesUsed = !on;
-    mKept = false;
+    Forget();
   }
 
  private:
@@ -67,6 +67,8 @@ class GraphCurveLayers {
     bool operator==(const Inputs&) const = default;
   };
   static Inputs InputsOf(const GraphPass& p, const GraphViewWindow& w);
+  // The inputs without the window and the records: the looks the strip is drawn in.
+  static Inputs LooksOf(Inputs in);
   // One job of a frame's layers (the job table of the layers' file).
   void DrawLayer(int job, const GraphPass& p, const GraphViewWindow& w);
 
@@ -79,6 +81,13 @@ class GraphCurveLayers {
   bool mKept = false;
   bool mAnySegment = false;  // the kept curves drew a segment
   bool mStrip = false;       // the kept curves include the distribution strip
+  // The strip's surfaces hold the strip drawn last, in these looks, composited, when no surface
+  // was made since (the count of surfaces made then).
+  bool mStripKept = false;
+  Inputs mStripLooks;
+  int mStripMade = 0;
+  bool mStripMayStay = false;  // of the layers started: the strip stays if its counts do
+  bool mStripDrawn = false;    // of the layers started: the strip was drawn anew
   bool mPending = false;     // layers started and not yet composited
   // Of the layers started: where they are drawn and their sizes.
   GraphSurfaces* mSurfaces = nullptr;

@@ -17,6 +17,11 @@ void GraphDistribution::Resize(int bins) {
 
 void GraphDistribution::Count(const GraphPass& p, const GraphViewWindow& w, cairo_t* outline,
                               cairo_t* area) {
+  CountBins(p, w);
+  if (outline && area) AddOutline(p, outline, area);
+}
+
+void GraphDistribution::CountBins(const GraphPass& p, const GraphViewWindow& w) {
   const GraphScale& scale = p.settings.Scale();
   const double refOffset = scale.RefOffset();
   const double range = scale.Range(), bottom = scale.Bottom(), mid = scale.Mid();
@@ -53,7 +58,13 @@ void GraphDistribution::Count(const GraphPass& p, const GraphViewWindow& w, cair
       default: break;
     }
   }
-  if (!outline || !area) return;
+  mMaxCount = maxCount;
+}
+
+void GraphDistribution::AddOutline(const GraphPass& p, cairo_t* outline, cairo_t* area) const {
+  const double range = p.settings.Scale().Range();
+  const int n = std::min(mBinCount, static_cast<int>(mBins.size()));
+  const int maxCount = mMaxCount;
   // Relative to the strip's corner; the bars grow leftward from its right edge.
   const IRECT& strip = p.layout.Strip();
   const IRECT& inner = p.layout.StripInner();
@@ -109,8 +120,15 @@ void GraphDistribution::Finish(const GraphPass& p, cairo_t* outline, cairo_t* ar
   cairo_stroke(outline);
 }
 
-void GraphDistribution::Draw(const GraphPass& p, const GraphViewWindow& w, cairo_surface_t* outline,
-                             cairo_surface_t* area, const GraphZoneSources* zoneSources) {
+bool GraphDistribution::Draw(const GraphPass& p, const GraphViewWindow& w, cairo_surface_t* outline,
+                             cairo_surface_t* area, const GraphZoneSources* zoneSources,
+                             bool keepIfSame) {
+  CountBins(p, w);
+  // The outline's points come from the counts alone (given the strip's looks).
+  if (keepIfSame && mDrawn && mMaxCount == mDrawnMax && mBins == mDrawnBins) return false;
+  mDrawnBins = mBins;  // of the same size from frame to frame: no allocation
+  mDrawnMax = mMaxCount;
+  mDrawn = area && outline;
   GraphSurfaces::Clear(area);
   GraphSurfaces::Clear(outline);
   const double s = p.layout.GuiScale();
@@ -132,7 +150,7 @@ void GraphDistribution::Draw(const GraphPass& p, const GraphViewWindow& w, cairo
       GraphSurfaces::Clear(coverage);
       kvgraph::Ctx co(coverage, outlineWidth, true);
       kvgraph::Ctx ca(coverage, areaWidth, true);
-      Count(p, w, co.cr, ca.cr);
+      AddOutline(p, co.cr, ca.cr);
       cairo_close_path(ca.cr);
       cairo_set_source_rgb(ca.cr, 1.0, 1.0, 1.0);
       cairo_fill(ca.cr);
@@ -140,13 +158,14 @@ void GraphDistribution::Draw(const GraphPass& p, const GraphViewWindow& w, cairo
       GraphSurfaces::Clear(coverage);
       cairo_set_source_rgb(co.cr, 1.0, 1.0, 1.0);
       cairo_stroke(co.cr);
-      if (areaPut && zoneSources->PutCoverage(coverage, outline, 96)) return;
+      if (areaPut && zoneSources->PutCoverage(coverage, outline, 96)) return true;
       // No kept colours of the strip's rows: painted with the gradient.
       GraphSurfaces::Clear(area);
     }
   }
   kvgraph::Ctx co(outline, outlineWidth, true);
   kvgraph::Ctx ca(area, areaWidth, true);
-  Count(p, w, co.cr, ca.cr);
+  if (co.cr && ca.cr) AddOutline(p, co.cr, ca.cr);
   Finish(p, co.cr, ca.cr);
+  return true;
 }

@@ -28,10 +28,21 @@ class GraphDistribution {
   // surfaces, cleared first. In the zone colours, whose gradient costs several times as much
   // to paint as the shapes, each shape is drawn as its coverage and put into its surface in the
   // colours of zoneSources (none: painted with the gradient) where they give the same pixels.
-  void Draw(const GraphPass& p, const GraphViewWindow& w, cairo_surface_t* outline,
-            cairo_surface_t* area, const GraphZoneSources* zoneSources);
+  // With keepIfSame (the surfaces hold the last strip drawn, in the same looks), counts that
+  // equal those of the last strip drawn leave the surfaces as they are. Whether it drew.
+  bool Draw(const GraphPass& p, const GraphViewWindow& w, cairo_surface_t* outline,
+            cairo_surface_t* area, const GraphZoneSources* zoneSources, bool keepIfSame);
 
  private:
+  void CountBins(const GraphPass& p, const GraphViewWindow& w);
+  // The outline of the counts to both contexts.
+  void AddOutline(const GraphPass& p, cairo_t* outline, cairo_t* area) const;
+
+  int mMaxCount = 0;  // of the last count
+  // The counts of the last strip drawn.
+  std::vector<int> mDrawnBins;
+  int mDrawnMax = 0;
+  bool mDrawn = false;
   struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
   };
