@@ -93,6 +93,10 @@ bool GraphZoneSources::PutCoverage(cairo_surface_t* coverage, cairo_surface_t* d
     for (int x = 0; x < w; ++x) {
       const int a = m[x];
       if (a == 0) continue;  // cleared already
+      if (a == 255) {
+        row[x] = c;
+        continue;
+      }
       row[x] = static_cast<std::uint32_t>(kvimg::Div255(ca * a)) << 24 |
                static_cast<std::uint32_t>(kvimg::Div255(cr * a)) << 16 |
                static_cast<std::uint32_t>(kvimg::Div255(cg * a)) << 8 |
