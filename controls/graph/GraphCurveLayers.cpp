@@ -583,7 +583,7 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
       const int dw = mStripW, dh = mStripH;
       mStripDrawn = mDistribution->Draw(p, w, surfaces.Kept(GraphSurfaces::kStripOutline, dw, dh),
                                         surfaces.Kept(GraphSurfaces::kStripArea, dw, dh),
-                                        mZoneSourcesUsed ? &mZoneSources : nullptr, mStripMayStay);
+                                        mZoneSourcesUsed, mStripMayStay);
       break;
     }
     default: break;

@@ -2,23 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "controls/graph/GraphCairo.h"
 #include "controls/graph/GraphColours.h"
 #include "controls/graph/GraphSurfaces.h"
-#include "controls/graph/GraphZoneSources.h"
+#include "platform/imaging/PixelWord.h"
 
 using kvgraph::Clamp01;
 
 void GraphDistribution::Resize(int bins) {
   mBinCount = bins;
   mBins.assign(static_cast<std::size_t>(std::max(bins, 1)), 0);
-}
-
-void GraphDistribution::Count(const GraphPass& p, const GraphViewWindow& w, cairo_t* outline,
-                              cairo_t* area) {
-  CountBins(p, w);
-  if (outline && area) AddOutline(p, outline, area);
 }
 
 void GraphDistribution::CountBins(const GraphPass& p, const GraphViewWindow& w) {
@@ -91,38 +88,108 @@ void GraphDistribution::AddOutline(const GraphPass& p, cairo_t* outline, cairo_t
   }
 }
 
+cairo_pattern_t* GraphDistribution::Pattern(const GraphPass& p, bool outline) {
+  const int H = p.layout.Plot().H();
+  const int adj = outline ? 96 : 0;
+  if (p.settings.DistributionMode() < 4)
+    return kvgraph::ZonePattern(H, p.settings.Zones().Colours(),
+                                p.settings.Zones().SplitPositions(), adj);
+  const IColor& range = p.settings.LineColours().mRange;
+  const double a = std::clamp(range.A - 128 + adj, 0, 255) / 255.0;
+  cairo_pattern_t* pattern = cairo_pattern_create_linear(0, H, 0, 0);
+  for (double offset : {0.0, 1.0})
+    cairo_pattern_add_color_stop_rgba(pattern, offset, range.R / 255.0, range.G / 255.0,
+                                      range.B / 255.0, a);
+  return pattern;
+}
+
 void GraphDistribution::Finish(const GraphPass& p, cairo_t* outline, cairo_t* area) const {
   if (!outline || !area) return;
-  const int H = p.layout.Plot().H();
-  const GraphLineColours& colours = p.settings.LineColours();
-  const GraphZones& zones = p.settings.Zones();
   cairo_close_path(area);
-  if (p.settings.DistributionMode() >= 4) {
-    for (cairo_t* cr : {area, outline}) {
-      const int alpha = colours.mRange.A - 128 + (cr == outline ? 96 : 0);
-      const double a = std::clamp(alpha, 0, 255) / 255.0;
-      cairo_pattern_t* pattern = cairo_pattern_create_linear(0, H, 0, 0);
-      for (double offset : {0.0, 1.0})
-        cairo_pattern_add_color_stop_rgba(pattern, offset, colours.mRange.R / 255.0,
-                                          colours.mRange.G / 255.0, colours.mRange.B / 255.0, a);
-      cairo_set_source(cr, pattern);
-      cairo_pattern_destroy(pattern);
-    }
-  } else {
-    for (cairo_t* cr : {area, outline}) {
-      cairo_pattern_t* pattern =
-          kvgraph::ZonePattern(H, zones.Colours(), zones.SplitPositions(), cr == outline ? 96 : 0);
-      cairo_set_source(cr, pattern);
-      cairo_pattern_destroy(pattern);
-    }
+  for (cairo_t* cr : {area, outline}) {
+    cairo_pattern_t* pattern = Pattern(p, cr == outline);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
   }
   cairo_fill(area);
   cairo_stroke(outline);
 }
 
+namespace {
+
+// The strip's colour of every row, as cairo paints the shape's pattern there (its colour
+// changes from row to row only), into column: one pixel a row, the strip's height. False when
+// the rows are all of one colour, or it could not be painted: cairo paints a pattern of one
+// colour as a plain colour, which it rounds otherwise.
+bool PaintColumn(cairo_surface_t* column, cairo_pattern_t* pattern) {
+  cairo_t* cr = cairo_create(column);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source(cr, pattern);
+  cairo_paint(cr);
+  const bool painted = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_flush(column);
+  const unsigned char* data = cairo_image_surface_get_data(column);
+  if (!painted || !data) return false;
+  const int stride = cairo_image_surface_get_stride(column);
+  for (int y = 1; y < cairo_image_surface_get_height(column); ++y)
+    if (std::memcmp(data, data + static_cast<std::ptrdiff_t>(y) * stride, 4) != 0) return true;
+  return false;
+}
+
+// Writes into dst, which cairo cleared, what a shape painted there with the colours of column
+// gives, from the shape's coverage (an A8 surface of dst's size, the shape drawn on it in opaque
+// white): on a surface it knows to be clear, cairo gives each pixel its row's colour scaled by
+// the coverage and rounded to nearest (an image source is rounded otherwise there).
+void PutCoverage(cairo_surface_t* coverage, cairo_surface_t* column, cairo_surface_t* dst) {
+  cairo_surface_flush(coverage);
+  cairo_surface_flush(dst);
+  const unsigned char* from = cairo_image_surface_get_data(coverage);
+  const unsigned char* colours = cairo_image_surface_get_data(column);
+  unsigned char* to = cairo_image_surface_get_data(dst);
+  const int w = cairo_image_surface_get_width(dst), h = cairo_image_surface_get_height(dst);
+  const int fromStride = cairo_image_surface_get_stride(coverage);
+  const int colourStride = cairo_image_surface_get_stride(column);
+  const int toStride = cairo_image_surface_get_stride(dst);
+  for (int y = 0; y < h; ++y) {
+    std::uint32_t c;
+    std::memcpy(&c, colours + static_cast<std::ptrdiff_t>(y) * colourStride, sizeof c);
+    const int ca = static_cast<int>(c >> 24), cr = static_cast<int>(c >> 16 & 0xFF),
+              cg = static_cast<int>(c >> 8 & 0xFF), cb = static_cast<int>(c & 0xFF);
+    const unsigned char* m = from + static_cast<std::ptrdiff_t>(y) * fromStride;
+    auto* row = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * toStride);
+    for (int x = 0; x < w; ++x) {
+      const int a = m[x];
+      if (a == 0) continue;  // cleared already
+      if (a == 255) {
+        row[x] = c;
+        continue;
+      }
+      row[x] = static_cast<std::uint32_t>(kvimg::Div255(ca * a)) << 24 |
+               static_cast<std::uint32_t>(kvimg::Div255(cr * a)) << 16 |
+               static_cast<std::uint32_t>(kvimg::Div255(cg * a)) << 8 |
+               static_cast<std::uint32_t>(kvimg::Div255(cb * a));
+    }
+  }
+  cairo_surface_mark_dirty(dst);
+}
+
+// The surface kept in held, made anew in the format and size given when it has others; null
+// when it cannot be made.
+cairo_surface_t* SurfaceOf(
+    std::unique_ptr<cairo_surface_t, GraphDistribution::SurfaceDeleter>& held,
+    cairo_format_t format, int w, int h) {
+  cairo_surface_t* s = held.get();
+  if (!s || cairo_image_surface_get_format(s) != format || cairo_image_surface_get_width(s) != w ||
+      cairo_image_surface_get_height(s) != h)
+    held.reset(s = cairo_image_surface_create(format, w, h));
+  return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS ? s : nullptr;
+}
+
+}  // namespace
+
 bool GraphDistribution::Draw(const GraphPass& p, const GraphViewWindow& w, cairo_surface_t* outline,
-                             cairo_surface_t* area, const GraphZoneSources* zoneSources,
-                             bool keepIfSame) {
+                             cairo_surface_t* area, bool byCoverage, bool keepIfSame) {
   CountBins(p, w);
   // The outline's points come from the counts alone (given the strip's looks).
   if (keepIfSame && mDrawn && mMaxCount == mDrawnMax && mBins == mDrawnBins) return false;
@@ -133,34 +200,33 @@ bool GraphDistribution::Draw(const GraphPass& p, const GraphViewWindow& w, cairo
   GraphSurfaces::Clear(outline);
   const double s = p.layout.GuiScale();
   const double outlineWidth = std::max(1.5 * s, 1.5), areaWidth = std::max(s, 1.0);
-  const IRECT& strip = p.layout.Strip();
-  const IRECT& plot = p.layout.Plot();
-  // The kept zone colours are the plot's, by row; the strip has the plot's rows.
-  const bool zoneColours = p.settings.DistributionMode() < 4 && zoneSources && area && outline &&
-                           strip.top == plot.top && strip.H() == plot.H();
-  if (zoneColours) {
+  if (byCoverage && area && outline) {
     const int dw = cairo_image_surface_get_width(area), dh = cairo_image_surface_get_height(area);
-    cairo_surface_t* coverage = mCoverage.get();
-    if (!coverage || cairo_image_surface_get_width(coverage) != dw ||
-        cairo_image_surface_get_height(coverage) != dh) {
-      mCoverage.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, dw, dh));
-      coverage = mCoverage.get();
-    }
-    if (cairo_surface_status(coverage) == CAIRO_STATUS_SUCCESS) {
-      GraphSurfaces::Clear(coverage);
+    cairo_surface_t* coverage = SurfaceOf(mCoverage, CAIRO_FORMAT_A8, dw, dh);
+    cairo_surface_t* column = SurfaceOf(mColumn, CAIRO_FORMAT_ARGB32, 1, dh);
+    if (coverage && column) {
       kvgraph::Ctx co(coverage, outlineWidth, true);
       kvgraph::Ctx ca(coverage, areaWidth, true);
       AddOutline(p, co.cr, ca.cr);
       cairo_close_path(ca.cr);
-      cairo_set_source_rgb(ca.cr, 1.0, 1.0, 1.0);
-      cairo_fill(ca.cr);
-      const bool areaPut = zoneSources->PutCoverage(coverage, area, 0);
-      GraphSurfaces::Clear(coverage);
-      cairo_set_source_rgb(co.cr, 1.0, 1.0, 1.0);
-      cairo_stroke(co.cr);
-      if (areaPut && zoneSources->PutCoverage(coverage, outline, 96)) return true;
-      // No kept colours of the strip's rows: painted with the gradient.
+      bool put = true;
+      for (cairo_t* cr : {ca.cr, co.cr}) {
+        const bool isOutline = cr == co.cr;
+        cairo_pattern_t* pattern = Pattern(p, isOutline);
+        put = PaintColumn(column, pattern);
+        cairo_pattern_destroy(pattern);
+        if (!put) break;
+        GraphSurfaces::Clear(coverage);
+        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        if (isOutline)
+          cairo_stroke(cr);
+        else
+          cairo_fill(cr);
+        PutCoverage(coverage, column, isOutline ? outline : area);
+      }
+      if (put) return true;
       GraphSurfaces::Clear(area);
+      GraphSurfaces::Clear(outline);
     }
   }
   kvgraph::Ctx co(outline, outlineWidth, true);

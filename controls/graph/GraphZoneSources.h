@@ -3,8 +3,7 @@
 // pixels of the plot's size for each look (plot size, zone colours and splits, alpha raise) and
 // kept: an image source composites each span of a curve in one pass, where the gradient would
 // be worked out again for every pixel of every frame. The pixels are those the gradient gives,
-// so a layer looks the same either way. The distribution strip, which has the plot's rows, takes
-// them too.
+// so a layer looks the same either way.
 #include <cairo.h>
 
 #include <array>
@@ -25,13 +24,6 @@ class GraphZoneSources {
   // shared between threads). False when there is none of that raise or size: the caller
   // paints the gradient itself.
   bool SetSource(cairo_t* cr, int adj, int w, int h) const;
-  // Writes into dst, a surface of the plot's rows cleared through cairo, the pixels a fill or
-  // stroke painted there with the zone gradient of alpha raise adj gives, from the shape's
-  // coverage: an A8 surface of dst's size the shape was drawn on in opaque white. On a surface
-  // it knows to be clear cairo gives each pixel the gradient's pixel of its row scaled by the
-  // coverage, rounded to nearest (an image source is rounded otherwise there). False, and
-  // nothing written, when there is no source of that raise or of dst's rows.
-  bool PutCoverage(cairo_surface_t* coverage, cairo_surface_t* dst, int adj) const;
 
  private:
   struct Look {
@@ -44,6 +36,4 @@ class GraphZoneSources {
   bool mReady = false;
   int mStride = 0;
   std::array<std::vector<unsigned char>, kAlphaRaises.size()> mPixels;
-  // The look of alpha raise adj, or -1.
-  static int LookOf(int adj);
 };

@@ -335,11 +335,11 @@ TEST(GraphDrawTest, BlockWalksDrawWhatRecordByRecordWalksDraw) {
 }
 
 TEST(GraphDrawTest, ZoneColoursFromKeptPixelsDrawWhatTheGradientDraws) {
-  // The main curve's area and stroke and the distribution strip take their zone colours from
-  // pixels rendered once per look: at several time scales, after the zones change (to opaque
-  // and to translucent colours), at another scale of the levels, at another size and with the
-  // strip showing other loudnesses, the picture is the one of the zone gradient worked out for
-  // every pixel.
+  // The main curve's area and stroke take their zone colours from pixels rendered once per
+  // look, and the distribution strip its colours from a column of them: at several time scales,
+  // after the zones change (to opaque, translucent and all one colour), at another scale of the
+  // levels, at another size and with the strip showing other values, the picture is the one of
+  // the zone gradient worked out for every pixel.
   DrawFixture kept, gradient;
   gradient.graph->PaintZonesPixelByPixel(true);
   for (DrawFixture* d : {&kept, &gradient}) {
@@ -374,6 +374,14 @@ TEST(GraphDrawTest, ZoneColoursFromKeptPixelsDrawWhatTheGradientDraws) {
       {"one and a half times the size", [](DrawFixture& d) { d.graph->Rescale(1.5, 1.5); }},
       {"the strip of IL", [](DrawFixture& d) { d.graph->SetDistributionMode(1); }},
       {"the strip of ML", [](DrawFixture& d) { d.graph->SetDistributionMode(3); }},
+      {"zones of one colour",
+       [](DrawFixture& d) {
+         const IColor one(150, 30, 200, 90);
+         const IColor zones[IGraphControl::kNumZones] = {one, one, one, one, one};
+         const double splits[IGraphControl::kNumSplits] = {-12.0, -22.0, -31.0, -44.0};
+         d.graph->SetZones(zones, splits, d.graph->Settings().LineColours());
+       }},
+      {"the strip of LRA", [](DrawFixture& d) { d.graph->SetDistributionMode(4); }},
   };
   for (const Step& step : steps) {
     for (DrawFixture* d : {&kept, &gradient}) {
