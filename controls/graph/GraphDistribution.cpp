@@ -203,30 +203,43 @@ bool GraphDistribution::Draw(const GraphPass& p, const GraphViewWindow& w, cairo
   if (byCoverage && area && outline) {
     const int dw = cairo_image_surface_get_width(area), dh = cairo_image_surface_get_height(area);
     cairo_surface_t* coverage = SurfaceOf(mCoverage, CAIRO_FORMAT_A8, dw, dh);
-    cairo_surface_t* column = SurfaceOf(mColumn, CAIRO_FORMAT_ARGB32, 1, dh);
-    if (coverage && column) {
+    // The columns are painted again only when what the patterns are made of changed.
+    const GraphZones& zones = p.settings.Zones();
+    ColumnInputs in;
+    in.mode = p.settings.DistributionMode() < 4 ? 0 : 4;  // the zones, or the range colour
+    in.h = p.layout.Plot().H();
+    in.rows = dh;
+    std::copy(zones.Colours(), zones.Colours() + kvgraph::kNumZones, in.zones.begin());
+    std::copy(zones.SplitPositions(), zones.SplitPositions() + kvgraph::kNumSplits,
+              in.splits.begin());
+    in.range = p.settings.LineColours().mRange;
+    cairo_surface_t* columns[2];
+    for (int k = 0; k < 2; ++k) {
+      const bool remade = !mColumns[k] || cairo_image_surface_get_height(mColumns[k].get()) != dh;
+      columns[k] = SurfaceOf(mColumns[k], CAIRO_FORMAT_ARGB32, 1, dh);
+      if (remade || !(in == mColumnInputs)) {
+        cairo_pattern_t* pattern = Pattern(p, k == 1);
+        mColumnsValid[k] = columns[k] && PaintColumn(columns[k], pattern);
+        cairo_pattern_destroy(pattern);
+      }
+    }
+    mColumnInputs = in;
+    if (coverage && mColumnsValid[0] && mColumnsValid[1]) {
       kvgraph::Ctx co(coverage, outlineWidth, true);
       kvgraph::Ctx ca(coverage, areaWidth, true);
       AddOutline(p, co.cr, ca.cr);
       cairo_close_path(ca.cr);
-      bool put = true;
-      for (cairo_t* cr : {ca.cr, co.cr}) {
-        const bool isOutline = cr == co.cr;
-        cairo_pattern_t* pattern = Pattern(p, isOutline);
-        put = PaintColumn(column, pattern);
-        cairo_pattern_destroy(pattern);
-        if (!put) break;
+      for (int k = 0; k < 2; ++k) {
+        cairo_t* cr = k == 1 ? co.cr : ca.cr;
         GraphSurfaces::Clear(coverage);
         cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-        if (isOutline)
+        if (k == 1)
           cairo_stroke(cr);
         else
           cairo_fill(cr);
-        PutCoverage(coverage, column, isOutline ? outline : area);
+        PutCoverage(coverage, columns[k], k == 1 ? outline : area);
       }
-      if (put) return true;
-      GraphSurfaces::Clear(area);
-      GraphSurfaces::Clear(outline);
+      return true;
     }
   }
   kvgraph::Ctx co(outline, outlineWidth, true);

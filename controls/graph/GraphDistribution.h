@@ -4,6 +4,7 @@
 // the strip's two surfaces.
 #include <cairo.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -46,7 +47,18 @@ class GraphDistribution {
   int mDrawnMax = 0;
   bool mDrawn = false;
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> mCoverage;  // A8, of the strip's size
-  std::unique_ptr<cairo_surface_t, SurfaceDeleter> mColumn;    // a pixel a row of the strip
+  // The colours of the area's and the outline's rows (a pixel a row of the strip), painted
+  // for the patterns' inputs kept with them; valid tells whether each may serve.
+  struct ColumnInputs {
+    int mode = 0, h = 0, rows = 0;  // mode: 0 the zones, 4 the range colour
+    std::array<IColor, kvgraph::kNumZones> zones{};
+    std::array<double, kvgraph::kNumSplits> splits{};  // NaN never equals: painted anew
+    IColor range;
+    bool operator==(const ColumnInputs&) const = default;
+  };
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> mColumns[2];
+  ColumnInputs mColumnInputs;
+  bool mColumnsValid[2] = {false, false};
   std::vector<int> mBins = std::vector<int>(1, 0);
   int mBinCount = 0;
 };
