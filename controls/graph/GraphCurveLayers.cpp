@@ -413,7 +413,7 @@ void GraphCurveLayers::Start(const GraphPass& p, const GraphViewWindow& w, Graph
   mStripMayStay = mStrip && mStripKept && looks == mStripLooks && surfaces.Made() == mStripMade;
   mStripKept = false;  // until the strip is composited
   mStripLooks = looks;
-  mStripDrawn = false;
+  mStripDrawn = GraphDistribution::kStayed;
   mAnySegment = AnySegment(p, w);
   mSurfaces = &surfaces;
   mDistribution = &distribution;
@@ -527,8 +527,9 @@ bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
     mWorkers->Wait();
   }
   surfaces.SetInked(GraphSurfaces::kBands, inked);
-  // A strip drawn anew has its outline composited over its area; one that stayed holds that.
-  if (mStrip && mStripDrawn) {
+  // A strip drawn on its two surfaces has its outline composited over its area; one that stayed,
+  // or was so drawn, holds that.
+  if (mStrip && mStripDrawn == GraphDistribution::kDrawn) {
     const int dw = mStripW, dh = mStripH;
     cairo_surface_t* area = surfaces.Kept(GraphSurfaces::kStripArea, dw, dh);
     cairo_t* strip = cairo_create(area);

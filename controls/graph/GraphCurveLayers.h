@@ -87,7 +87,8 @@ class GraphCurveLayers {
   Inputs mStripLooks;
   int mStripMade = 0;
   bool mStripMayStay = false;  // of the layers started: the strip stays if its counts do
-  bool mStripDrawn = false;    // of the layers started: the strip was drawn anew
+  // Of the layers started: whether the strip stayed, was drawn or was drawn and composited.
+  GraphDistribution::Drawn mStripDrawn = GraphDistribution::kStayed;
   bool mPending = false;     // layers started and not yet composited
   // Of the layers started: where they are drawn and their sizes.
   GraphSurfaces* mSurfaces = nullptr;

@@ -9,6 +9,8 @@
 #include "controls/graph/GraphCairo.h"
 #include "controls/graph/GraphColours.h"
 #include "controls/graph/GraphSurfaces.h"
+#include "controls/kit/CairoHandOff.h"
+#include "platform/imaging/CairoPixels.h"
 #include "platform/imaging/PixelWord.h"
 
 using kvgraph::Clamp01;
@@ -137,41 +139,21 @@ bool PaintColumn(cairo_surface_t* column, cairo_pattern_t* pattern) {
   return false;
 }
 
-// Writes into dst, which cairo cleared, what a shape painted there with the colours of column
-// gives, from the shape's coverage (an A8 surface of dst's size, the shape drawn on it in opaque
-// white): on a surface it knows to be clear, cairo gives each pixel its row's colour scaled by
-// the coverage and rounded to nearest (an image source is rounded otherwise there).
-void PutCoverage(cairo_surface_t* coverage, cairo_surface_t* column, cairo_surface_t* dst) {
-  cairo_surface_flush(coverage);
-  cairo_surface_flush(dst);
-  const unsigned char* from = cairo_image_surface_get_data(coverage);
-  const unsigned char* colours = cairo_image_surface_get_data(column);
-  unsigned char* to = cairo_image_surface_get_data(dst);
-  const int w = cairo_image_surface_get_width(dst), h = cairo_image_surface_get_height(dst);
-  const int fromStride = cairo_image_surface_get_stride(coverage);
-  const int colourStride = cairo_image_surface_get_stride(column);
-  const int toStride = cairo_image_surface_get_stride(dst);
-  for (int y = 0; y < h; ++y) {
-    std::uint32_t c;
-    std::memcpy(&c, colours + static_cast<std::ptrdiff_t>(y) * colourStride, sizeof c);
-    const int ca = static_cast<int>(c >> 24), cr = static_cast<int>(c >> 16 & 0xFF),
-              cg = static_cast<int>(c >> 8 & 0xFF), cb = static_cast<int>(c & 0xFF);
-    const unsigned char* m = from + static_cast<std::ptrdiff_t>(y) * fromStride;
-    auto* row = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * toStride);
-    for (int x = 0; x < w; ++x) {
-      const int a = m[x];
-      if (a == 0) continue;  // cleared already
-      if (a == 255) {
-        row[x] = c;
-        continue;
-      }
-      row[x] = static_cast<std::uint32_t>(kvimg::Div255(ca * a)) << 24 |
-               static_cast<std::uint32_t>(kvimg::Div255(cr * a)) << 16 |
-               static_cast<std::uint32_t>(kvimg::Div255(cg * a)) << 8 |
-               static_cast<std::uint32_t>(kvimg::Div255(cb * a));
-    }
+// A row of what a shape painted with colour c (cairo's premultiplied word) on a surface cairo
+// knows to be clear gives, from the shape's coverage m: cairo scales the colour by the coverage
+// and rounds to nearest there (an image source is rounded otherwise).
+void CoverageRow(const unsigned char* m, std::uint32_t c, std::uint32_t* row, int w) {
+  const int ca = static_cast<int>(c >> 24), cr = static_cast<int>(c >> 16 & 0xFF),
+            cg = static_cast<int>(c >> 8 & 0xFF), cb = static_cast<int>(c & 0xFF);
+  for (int x = 0; x < w; ++x) {
+    const int a = m[x];
+    row[x] = a == 0     ? 0u
+             : a == 255 ? c
+                        : static_cast<std::uint32_t>(kvimg::Div255(ca * a)) << 24 |
+                              static_cast<std::uint32_t>(kvimg::Div255(cr * a)) << 16 |
+                              static_cast<std::uint32_t>(kvimg::Div255(cg * a)) << 8 |
+                              static_cast<std::uint32_t>(kvimg::Div255(cb * a));
   }
-  cairo_surface_mark_dirty(dst);
 }
 
 // The surface kept in held, made anew in the format and size given when it has others; null
@@ -188,21 +170,21 @@ cairo_surface_t* SurfaceOf(
 
 }  // namespace
 
-bool GraphDistribution::Draw(const GraphPass& p, const GraphViewWindow& w, cairo_surface_t* outline,
-                             cairo_surface_t* area, bool byCoverage, bool keepIfSame) {
+GraphDistribution::Drawn GraphDistribution::Draw(const GraphPass& p, const GraphViewWindow& w,
+                                                 cairo_surface_t* outline, cairo_surface_t* area,
+                                                 bool byCoverage, bool keepIfSame) {
   CountBins(p, w);
   // The outline's points come from the counts alone (given the strip's looks).
-  if (keepIfSame && mDrawn && mMaxCount == mDrawnMax && mBins == mDrawnBins) return false;
+  if (keepIfSame && mDrawn && mMaxCount == mDrawnMax && mBins == mDrawnBins) return kStayed;
   mDrawnBins = mBins;  // of the same size from frame to frame: no allocation
   mDrawnMax = mMaxCount;
   mDrawn = area && outline;
-  GraphSurfaces::Clear(area);
-  GraphSurfaces::Clear(outline);
   const double s = p.layout.GuiScale();
   const double outlineWidth = std::max(1.5 * s, 1.5), areaWidth = std::max(s, 1.0);
   if (byCoverage && area && outline) {
     const int dw = cairo_image_surface_get_width(area), dh = cairo_image_surface_get_height(area);
-    cairo_surface_t* coverage = SurfaceOf(mCoverage, CAIRO_FORMAT_A8, dw, dh);
+    cairo_surface_t* coverage[2] = {SurfaceOf(mCoverage[0], CAIRO_FORMAT_A8, dw, dh),
+                                    SurfaceOf(mCoverage[1], CAIRO_FORMAT_A8, dw, dh)};
     // The columns are painted again only when what the patterns are made of changed.
     const GraphZones& zones = p.settings.Zones();
     ColumnInputs in;
@@ -224,27 +206,54 @@ bool GraphDistribution::Draw(const GraphPass& p, const GraphViewWindow& w, cairo
       }
     }
     mColumnInputs = in;
-    if (coverage && mColumnsValid[0] && mColumnsValid[1]) {
-      kvgraph::Ctx co(coverage, outlineWidth, true);
-      kvgraph::Ctx ca(coverage, areaWidth, true);
-      AddOutline(p, co.cr, ca.cr);
-      cairo_close_path(ca.cr);
-      for (int k = 0; k < 2; ++k) {
-        cairo_t* cr = k == 1 ? co.cr : ca.cr;
-        GraphSurfaces::Clear(coverage);
-        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-        if (k == 1)
-          cairo_stroke(cr);
-        else
-          cairo_fill(cr);
-        PutCoverage(coverage, columns[k], k == 1 ? outline : area);
+    if (coverage[0] && coverage[1] && mColumnsValid[0] && mColumnsValid[1]) {
+      {
+        for (cairo_surface_t* c : coverage) GraphSurfaces::Clear(c);
+        kvgraph::Ctx ca(coverage[0], areaWidth, true);
+        kvgraph::Ctx co(coverage[1], outlineWidth, true);
+        AddOutline(p, co.cr, ca.cr);
+        cairo_close_path(ca.cr);
+        for (cairo_t* cr : {ca.cr, co.cr}) cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        cairo_fill(ca.cr);
+        cairo_stroke(co.cr);
       }
-      return true;
+      // Row by row: the area, the outline over it (as cairo composites one surface over the
+      // other) and the result in the editor's byte order, in one pass.
+      for (cairo_surface_t* c : coverage) cairo_surface_flush(c);
+      cairo_surface_flush(area);
+      unsigned char* to = cairo_image_surface_get_data(area);
+      const unsigned char* m[2] = {cairo_image_surface_get_data(coverage[0]),
+                                   cairo_image_surface_get_data(coverage[1])};
+      const unsigned char* colours[2] = {cairo_image_surface_get_data(columns[0]),
+                                         cairo_image_surface_get_data(columns[1])};
+      if (to && m[0] && m[1] && colours[0] && colours[1]) {
+        const int toStride = cairo_image_surface_get_stride(area);
+        const int mStride = cairo_image_surface_get_stride(coverage[0]);
+        const int colourStride = cairo_image_surface_get_stride(columns[0]);
+        mOutlineRow.resize(static_cast<std::size_t>(dw));  // of the same size: no allocation
+        for (int y = 0; y < dh; ++y) {
+          std::uint32_t c[2];
+          for (int k = 0; k < 2; ++k)
+            std::memcpy(&c[k], colours[k] + static_cast<std::ptrdiff_t>(y) * colourStride,
+                        sizeof c[k]);
+          const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * mStride;
+          auto* row =
+              reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * toStride);
+          CoverageRow(m[0] + at, c[0], row, dw);
+          CoverageRow(m[1] + at, c[1], mOutlineRow.data(), dw);
+          OverCairoRow(row, mOutlineRow.data(), dw);
+          kvimg::CopyCairoRow(row, row, dw);
+        }
+        cairo_surface_mark_dirty(area);
+        return kComposited;
+      }
     }
   }
+  GraphSurfaces::Clear(area);
+  GraphSurfaces::Clear(outline);
   kvgraph::Ctx co(outline, outlineWidth, true);
   kvgraph::Ctx ca(area, areaWidth, true);
   if (co.cr && ca.cr) AddOutline(p, co.cr, ca.cr);
   Finish(p, co.cr, ca.cr);
-  return true;
+  return kDrawn;
 }

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -18,14 +19,18 @@ class GraphDistribution {
   int Bin(int b) const { return mBins[static_cast<std::size_t>(b)]; }
   const std::vector<int>& Bins() const { return mBins; }
 
-  // Counts the bins over the window and draws the outline and the area on the strip's two
-  // surfaces, cleared first. byCoverage: each shape is drawn as its coverage and coloured from a
-  // column of its pattern's colours, which gives the pixels of painting it with the pattern
-  // (false: so painted) at a fraction of the cost: a gradient is worked out for every pixel.
-  // With keepIfSame (the surfaces hold the last strip drawn, in the same looks), counts that
-  // equal those of the last strip drawn leave the surfaces as they are. Whether it drew.
-  bool Draw(const GraphPass& p, const GraphViewWindow& w, cairo_surface_t* outline,
-            cairo_surface_t* area, bool byCoverage, bool keepIfSame);
+  // Counts the bins over the window and draws the strip's outline and area. byCoverage: each
+  // shape is drawn as its coverage and coloured from a column of its pattern's colours, which
+  // gives the pixels of painting it with the pattern at a fraction of the cost (a gradient is
+  // worked out for every pixel), and the outline is composited over the area into the area's
+  // surface in the editor's byte order as it is, in the same pass (kComposited). Else, or where
+  // that cannot be done, the shapes are painted with their patterns on the two surfaces, cleared
+  // first, for the caller to composite (kDrawn). With keepIfSame (the area's surface holds the
+  // last strip drawn, composited, in the same looks), counts that equal those of the last strip
+  // drawn leave the surfaces as they are (kStayed).
+  enum Drawn { kStayed, kDrawn, kComposited };
+  Drawn Draw(const GraphPass& p, const GraphViewWindow& w, cairo_surface_t* outline,
+             cairo_surface_t* area, bool byCoverage, bool keepIfSame);
 
   struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -46,7 +51,9 @@ class GraphDistribution {
   std::vector<int> mDrawnBins;
   int mDrawnMax = 0;
   bool mDrawn = false;
-  std::unique_ptr<cairo_surface_t, SurfaceDeleter> mCoverage;  // A8, of the strip's size
+  // The area's and the outline's coverage (A8, of the strip's size) and a row of the outline.
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> mCoverage[2];
+  std::vector<std::uint32_t> mOutlineRow;
   // The colours of the area's and the outline's rows (a pixel a row of the strip), painted
   // for the patterns' inputs kept with them; valid tells whether each may serve.
   struct ColumnInputs {
