@@ -1,7 +1,7 @@
 #pragma once
 // The loudness distribution of the history graph: one bin per dB of the scale, counted over the
-// records the plot shows at every pass that draws the strip, and its outline and area drawn on
-// the strip's two surfaces.
+// records the plot shows at every pass that draws the strip, and its outline and area: drawn as
+// their coverage and composited into the area's surface, or painted on the strip's two surfaces.
 #include <cairo.h>
 
 #include <array>

@@ -336,7 +336,7 @@ TEST(GraphDrawTest, BlockWalksDrawWhatRecordByRecordWalksDraw) {
 
 TEST(GraphDrawTest, ZoneColoursFromKeptPixelsDrawWhatTheGradientDraws) {
   // The main curve's area and stroke take their zone colours from pixels rendered once per
-  // look, and the distribution strip its colours from a column of them: at several time scales,
+  // look, and the distribution strip from a column its own pattern paints: at several time scales,
   // after the zones change (to opaque, translucent and all one colour), at another scale of the
   // levels, at another size and with the strip showing other values, the picture is the one of
   // the zone gradient worked out for every pixel.
