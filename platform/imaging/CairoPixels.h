@@ -6,6 +6,10 @@
 // changes.
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/imaging/PixelWord.h"
 
 namespace kvimg {
@@ -23,10 +27,20 @@ constexpr std::uint32_t ToCairoWord(Pixel p) {
 // Writes width pixels of a row in cairo's order into the editor's order at `to` (which may be
 // `from` itself).
 inline void CopyCairoRow(std::uint32_t* to, const std::uint32_t* from, int width) {
-  // The two words are each other's bytes reversed: a byte swap, which the compiler does
-  // several words at a time.
+  // The two words are each other's bytes reversed: a byte swap. SSE2 has no byte shuffle, and
+  // the compiler swaps one word at a time: four words at a time, the bytes of each half are
+  // swapped and then the halves.
   static_assert(FromCairoWord(0x11223344u) == __builtin_bswap32(0x11223344u));
-  for (int x = 0; x < width; ++x) to[x] = __builtin_bswap32(from[x]);
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x + 4 <= width; x += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), v);
+  }
+#endif
+  for (; x < width; ++x) to[x] = __builtin_bswap32(from[x]);
 }
 
 // Converts height rows of width pixels, rows strideBytes apart (cairo's stride), in place.

@@ -135,6 +135,26 @@ TEST(ImagingBlendTest, CairoWordsSwapOnlyTheByteOrder) {
   EXPECT_EQ(ToCairoWord(MakeWord(0x80, 0x10, 0x20, 0x30)), 0x80102030u);
 }
 
+// A row is converted several words at a time and its tail one by one: every word of rows of
+// every length up to a few vectors comes out as FromCairoWord gives it, copied or in place.
+TEST(ImagingBlendTest, ARowOfCairoWordsConvertsEveryWord) {
+  std::uint32_t seed = 777;
+  for (int width = 0; width <= 13; ++width) {
+    std::vector<std::uint32_t> from(static_cast<std::size_t>(width) + 1), to(from.size(), 0);
+    for (std::uint32_t& w : from) w = seed = seed * 1664525u + 1013904223u;
+    std::vector<std::uint32_t> inPlace = from;
+    // Starting one word in, so that the rows' vectors do not all lie on a 16-byte boundary.
+    CopyCairoRow(to.data() + 1, from.data() + 1, width);
+    CopyCairoRow(inPlace.data() + 1, inPlace.data() + 1, width);
+    EXPECT_EQ(to[0], 0u) << "width " << width << ": the word before the row";
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(x) + 1;
+      ASSERT_EQ(to[i], FromCairoWord(from[i])) << "width " << width << ", word " << x;
+      ASSERT_EQ(inPlace[i], FromCairoWord(from[i])) << "in place, width " << width << ", word " << x;
+    }
+  }
+}
+
 TEST(ImagingDrawTest, StraightColourIsPremultipliedWhenFilled) {
   MemBitmap b(2, 1);
   FillRect(&b, 0, 0, 2, 1, MakeWord(255, 0, 0, 0), 1.0f, kBlendCopy);
