@@ -208,6 +208,9 @@ class IGraphics : public IEditorSeam {
   int mHiddenCursorX = -1;
   int mHiddenCursorY = -1;
   std::unique_ptr<kvimg::MemBitmap> mDrawBitmap;
+  // While Draw runs, the areas of the back buffer it painted, for the back end's BlitToScreen:
+  // elsewhere the screen holds the back buffer's pixels already. Empty outside Draw.
+  std::vector<IRECT> mPaintedAreas;
   int mWidth = 0;
   int mHeight = 0;
   int mIdleTicks = 0;

@@ -311,9 +311,13 @@ bool IGraphics::Draw(IRECT* area) {
   }
   ++mPaints;
   IRECT shown = *area;
+  mPaintedAreas.clear();
   if (!changes) {
     DrawPass({*area, 0});
-    return BlitToScreen(&shown);
+    mPaintedAreas.push_back(*area);
+    const bool blitted = BlitToScreen(&shown);
+    mPaintedAreas.clear();
+    return blitted;
   }
   // A change made since the redraw test is painted whole too, when it meets the area; one
   // that does not waits for a paint that reaches it.
@@ -321,7 +325,10 @@ bool IGraphics::Draw(IRECT* area) {
     if (!area->Intersects(p.area)) continue;
     DrawPass(p);
     shown = shown.Union(p.area);
+    mPaintedAreas.push_back(p.area);
   }
-  return BlitToScreen(&shown);
+  const bool blitted = BlitToScreen(&shown);
+  mPaintedAreas.clear();
+  return blitted;
 }
 

@@ -28,34 +28,66 @@ bool IGraphicsMac::BlitToScreen(IRECT*) {
   if (!ctx || !mDrawBitmap || mDrawBitmap->IsEmpty()) return false;
   mColorSpace = true;
   const kvimg::Pixel* bits = mDrawBitmap->Bits();
-  int span = mDrawBitmap->RowSpan();
-  int w = mDrawBitmap->Width(), h = mDrawBitmap->Height();
+  const int span = mDrawBitmap->RowSpan();
+  const int w = mDrawBitmap->Width(), h = mDrawBitmap->Height();
+  // Only what this paint painted is drawn to the screen (all of the editor outside a paint, or
+  // when the back buffer is not of the editor's size and is drawn stretched to it): elsewhere
+  // the screen holds the back buffer's pixels already.
+  const IRECT editor(0, 0, w, h);
+  const bool ownSize = w == mWidth && h == mHeight;
+  mBlitAreas.clear();
+  for (const IRECT& r : mPaintedAreas) {
+    const IRECT a = editor.Intersect(r);
+    if (ownSize && !a.Empty()) mBlitAreas.push_back(a);
+  }
+  if (mPaintedAreas.empty() || !ownSize) mBlitAreas.push_back(editor);
+  // Double resolution: each pixel becomes a 2 x 2 block of a buffer kept at twice the editor's
+  // size, whose rows are a multiple of 4 pixels long and start 32-byte aligned; the areas drawn
+  // are doubled into it.
+  const bool doubled = ctx->ConvertSizeToDeviceSpace({1.0, 1.0}).x > 1.9;
+  const int factor = doubled ? 2 : 1;
   const kvimg::Pixel* src = bits;
-  if (ctx->ConvertSizeToDeviceSpace({1.0, 1.0}).x > 1.9) {
-    // Double resolution: each pixel becomes a 2 x 2 block; rows are a multiple of 4 pixels
-    // long and start 32-byte aligned.
+  int srcSpan = span;
+  if (doubled) {
     const int span2 = (2 * w + 3) & ~3;
     const std::size_t words = static_cast<std::size_t>(span2) * 2 * h + 8;
-    mBlitBuffer.assign(words, 0);
+    if (mBlitBuffer.size() != words) mBlitBuffer.assign(words, 0);
     std::uint32_t* base = mBlitBuffer.data();
     while (reinterpret_cast<std::uintptr_t>(base) % 32 != 0) ++base;
-    for (int y = 0; y < h; ++y) {
-      const kvimg::Pixel* in = bits + static_cast<std::size_t>(y) * span;
-      std::uint32_t* out0 = base + static_cast<std::size_t>(2 * y) * span2;
-      std::uint32_t* out1 = out0 + span2;
-      for (int x = 0; x < w; ++x) out0[2 * x] = out0[2 * x + 1] = out1[2 * x] = out1[2 * x + 1] = in[x];
+    for (const IRECT& a : mBlitAreas) {
+      for (int y = a.top; y < a.bottom; ++y) {
+        const kvimg::Pixel* in = bits + static_cast<std::size_t>(y) * span;
+        std::uint32_t* out0 = base + static_cast<std::size_t>(2 * y) * span2;
+        std::uint32_t* out1 = out0 + span2;
+        for (int x = a.left; x < a.right; ++x)
+          out0[2 * x] = out0[2 * x + 1] = out1[2 * x] = out1[2 * x + 1] = in[x];
+      }
     }
     src = base;
-    span = span2;
-    w *= 2;
-    h *= 2;
+    srcSpan = span2;
   }
-  const std::size_t bytes = static_cast<std::size_t>(span) * 4 * h;
-  std::unique_ptr<wsys::Image> image =
-      wsys::CreateImage(w, h, 8, 32, span * 4, wsys::kImageNoneSkipFirst, src, bytes);
-  if (!image) return false;  // nothing reached the screen
-  ctx->DrawImage({0, 0, static_cast<double>(mWidth), static_cast<double>(mHeight)}, *image);
-  return true;
+  // User space has y going up (the draw event turned it): an area's top row lies at the top
+  // of its rectangle.
+  bool drawn = false;
+  for (const IRECT& a : mBlitAreas) {
+    const kvimg::Pixel* first = src + static_cast<std::size_t>(factor * a.top) * srcSpan +
+                                static_cast<std::size_t>(factor * a.left);
+    const int aw = factor * a.W(), ah = factor * a.H();
+    const std::size_t bytes =
+        static_cast<std::size_t>(srcSpan) * 4 * static_cast<std::size_t>(ah - 1) +
+        static_cast<std::size_t>(aw) * 4;
+    std::unique_ptr<wsys::Image> image =
+        wsys::CreateImage(aw, ah, 8, 32, srcSpan * 4, wsys::kImageNoneSkipFirst, first, bytes);
+    if (!image) continue;  // nothing of it reached the screen
+    if (!ownSize)
+      ctx->DrawImage({0, 0, static_cast<double>(mWidth), static_cast<double>(mHeight)}, *image);
+    else
+      ctx->DrawImage({static_cast<double>(a.left), static_cast<double>(h - a.bottom),
+                      static_cast<double>(a.W()), static_cast<double>(a.H())},
+                     *image);
+    drawn = true;
+  }
+  return drawn;
 }
 
 // ---- The view ----

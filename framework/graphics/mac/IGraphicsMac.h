@@ -63,7 +63,8 @@ class IGraphicsMac : public IGraphics, public IEditorTeardown {
   void* mCocoaView = nullptr;              // never set on the host route
   std::string mBundleID;
   bool mColorSpace = false;  // the blit's colour space is made on the first blit
-  std::vector<std::uint32_t> mBlitBuffer;
+  std::vector<std::uint32_t> mBlitBuffer;  // the editor at double resolution
+  std::vector<IRECT> mBlitAreas;           // of a blit: the areas it draws
   void* mHostWindow = nullptr;
 };
 

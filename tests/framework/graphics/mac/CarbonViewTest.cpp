@@ -62,6 +62,34 @@ TEST(CarbonView, ATickPaintsAndShowsWhatChangedAlone) {
   EXPECT_EQ(steady->mDraws, steadyDraws);
 }
 
+// Two controls apart that change in one tick are painted in two passes, and only those reach
+// the screen, at either backing scale: the screen between them, within the window system's
+// invalid rectangle that holds both, is left as it was (it holds the editor's pixels already).
+TEST(CarbonView, ATickShowsOnlyTheAreasItPainted) {
+  for (double scale : {1.0, 2.0}) {
+    MacFixture<> f(scale);
+    ProbeControl* left = f.Add(IRECT(10, 10, 50, 40));
+    ProbeControl* right = f.Add(IRECT(120, 10, 160, 40));
+    f.Open();
+    f.Ticks(1);
+    const int s = static_cast<int>(scale);
+    const kvimg::Pixel mark = kvimg::MakeWord(255, 1, 2, 3);
+    f.window->Screen().Row(20 * s)[80 * s] = mark;  // between the two, inside their union
+    left->mColor = ColorGreen;
+    left->MarkDirty(false);
+    right->mColor = ColorGreen;
+    right->MarkDirty(false);
+    f.Ticks(1);
+    for (const IRECT& r : {left->mRECT, right->mRECT}) {
+      EXPECT_EQ(f.window->Screen().At(r.left * s, r.top * s), ColorWord(ColorGreen)) << scale;
+      EXPECT_EQ(f.window->Screen().At(r.right * s - 1, r.bottom * s - 1), ColorWord(ColorGreen))
+          << scale;
+      EXPECT_EQ(f.window->Screen().At(r.right * s, r.top * s), kBlue) << scale;
+    }
+    EXPECT_EQ(f.window->Screen().At(80 * s, 20 * s), mark) << scale;
+  }
+}
+
 TEST(CarbonView, WithoutCompositingTheDrawEventPaintsNothing) {
   MacFixture<> f(1.0, 0);
   f.Add(IRECT(10, 10, 50, 40));
