@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "controls/graph/GraphCairo.h"
 #include "controls/graph/GraphColours.h"
 #include "controls/graph/GraphSurfaces.h"
@@ -145,7 +149,29 @@ bool PaintColumn(cairo_surface_t* column, cairo_pattern_t* pattern) {
 void CoverageRow(const unsigned char* m, std::uint32_t c, std::uint32_t* row, int w) {
   const int ca = static_cast<int>(c >> 24), cr = static_cast<int>(c >> 16 & 0xFF),
             cg = static_cast<int>(c >> 8 & 0xFF), cb = static_cast<int>(c & 0xFF);
-  for (int x = 0; x < w; ++x) {
+  int x = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time, each channel in a 16-bit lane: the product of a channel and a
+  // coverage, and Div255's rounding of it, stay below 2^16. Coverage 0 and 255 give 0 and c.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(c)), zero);
+  const __m128i half = _mm_set1_epi16(128);
+  auto scaled = [&](__m128i a) {  // a: the coverage of two pixels, in all four lanes of each
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(colour, a), half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  for (; x + 4 <= w; x += 4) {
+    std::uint32_t four;
+    std::memcpy(&four, m + x, sizeof four);
+    // Each coverage byte in the four bytes of its pixel's word, then in 16-bit lanes.
+    __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+    a = _mm_unpacklo_epi16(a, a);  // coverages 0 0 1 1 2 2 3 3, as 32-bit pairs
+    const __m128i lo = _mm_unpacklo_epi32(a, a), hi = _mm_unpackhi_epi32(a, a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                     _mm_packus_epi16(scaled(lo), scaled(hi)));
+  }
+#endif
+  for (; x < w; ++x) {
     const int a = m[x];
     row[x] = a == 0     ? 0u
              : a == 255 ? c
