@@ -170,6 +170,31 @@ void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w, bool m
   auto yOf = [&](double v) {
     return H - static_cast<int>(H * Clamp01(scale.PositionOf(v - scale.RefOffset())));
   };
+  // Each point is a neighbour of the segments around it as well: its plot x and y are worked
+  // out once and kept for the next three segments (the window's points come in order).
+  struct Kept {
+    int index = -1;
+    int x = 0, y = 0;
+    bool yKnown = false;
+  };
+  Kept kept[4];
+  int nextKept = 0;
+  auto keptOf = [&](int i) -> Kept& {
+    for (Kept& k : kept)
+      if (k.index == i) return k;
+    Kept& k = kept[nextKept];
+    nextKept = (nextKept + 1) % 4;
+    k = Kept{i, PlotX(plot, w, rec.Sum(i).time), 0, false};
+    return k;
+  };
+  auto yAt = [&](int i, double v) {
+    Kept& k = keptOf(i);
+    if (!k.yKnown) {
+      k.y = yOf(v);
+      k.yKnown = true;
+    }
+    return k.y;
+  };
   // The run of points without a gap; a gap ends it, the next point starts a new one.
   bool open = false;
   double first = 0.0, last = 0.0;
@@ -189,7 +214,7 @@ void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w, bool m
                                  rec.Rec(idx[3])};
     if (!r[0] || !r[1] || !r[2] || !r[3]) break;
     double x[4];
-    for (int k = 0; k < 4; ++k) x[k] = PlotX(plot, w, rec.Sum(idx[k]).time);
+    for (int k = 0; k < 4; ++k) x[k] = keptOf(idx[k]).x;
     if (x[0] < L) continue;
     if (memory) {
       for (int k = 0; k < 4; ++k) r[k] = rec.Mem(idx[k]);
@@ -204,10 +229,13 @@ void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w, bool m
       }
       continue;
     }
+    // A neighbour that is not a number takes the point next to it.
+    const int yIdx[4] = {std::isfinite(v[0]) ? idx[0] : idx[1], idx[1], idx[2],
+                         std::isfinite(v[3]) ? idx[3] : idx[2]};
     if (!std::isfinite(v[0])) v[0] = v[1];
     if (!std::isfinite(v[3])) v[3] = v[2];
     Pt a[4];
-    for (int k = 0; k < 4; ++k) a[k] = Pt{x[k] - L, static_cast<double>(yOf(v[k]))};
+    for (int k = 0; k < 4; ++k) a[k] = Pt{x[k] - L, static_cast<double>(yAt(yIdx[k], v[k]))};
     if (!open) {
       open = true;
       first = x[0];
