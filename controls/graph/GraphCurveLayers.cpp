@@ -474,10 +474,6 @@ bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
       GraphSurfaces::kSecondCurve,  GraphSurfaces::kSecondCurveLow, GraphSurfaces::kMemoryCurve,
       GraphSurfaces::kMainArea,     GraphSurfaces::kMainAreaLow,    GraphSurfaces::kMainStroke,
       GraphSurfaces::kMainStrokeLow};
-  // Where the bands did not ink they are transparent: the first layer over them is a copy.
-  const GraphInk& bandsInk = surfaces.Ink(GraphSurfaces::kBands);
-  GraphInk& inked = mCompositeInk;
-  inked = bandsInk;
   const GraphInk* sources[std::size(kOver)];
   GraphSurfaces::Slot slots[std::size(kOver)];
   int nSources = 0;
@@ -487,12 +483,31 @@ bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
     surfaces.Flush(slot);
     sources[nSources] = &ink;
     slots[nSources++] = slot;
-    inked.Add(ink);
   }
-  inked.Cut(Rows{0, H});
   cairo_surface_t* bands = surfaces.Kept(GraphSurfaces::kBands, W, H);
   cairo_surface_flush(bands);
   unsigned char* under = cairo_image_surface_get_data(bands);
+  // Whether the composite below writes strip s of row y whole: where a layer inks it.
+  auto composited = [&](int y, int s) {
+    for (int k = 0; k < nSources; ++k)
+      if (sources[k]->Strip(s).Holds(y) && surfaces.RowPixels(slots[k], y)) return true;
+    return false;
+  };
+  // Bands not drawn still hold the last composite: it is cleared where this one leaves the
+  // pixels as they are.
+  if (mBandsLeft) {
+    mBandsLeft = false;
+    if (under)
+      surfaces.ClearInkExcept(GraphSurfaces::kBands, composited);
+    else
+      surfaces.ClearInk(GraphSurfaces::kBands);
+  }
+  // Where the bands did not ink they are transparent: the first layer over them is a copy.
+  const GraphInk& bandsInk = surfaces.Ink(GraphSurfaces::kBands);
+  GraphInk& inked = mCompositeInk;
+  inked = bandsInk;
+  for (int k = 0; k < nSources; ++k) inked.Add(*sources[k]);
+  inked.Cut(Rows{0, H});
   const int stride = cairo_image_surface_get_stride(bands);
   const Rows all = inked.All();
   if (under && !all.Empty()) {
@@ -582,8 +597,9 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
   switch (j.layer) {
     case kBandsLayer: {
       if (!AnyBandShown(p.settings)) {
-        // Nothing is drawn on it through cairo: the curves are composited into it alone.
-        surfaces.ClearInk(slot);
+        // Nothing is drawn on it through cairo: the curves are composited into it alone, and
+        // the last composite is cleared where this one does not write (Finish).
+        mBandsLeft = true;
         break;
       }
       surfaces.ClearForDrawing(slot);

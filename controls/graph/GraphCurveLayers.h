@@ -90,6 +90,9 @@ class GraphCurveLayers {
   // Of the layers started: whether the strip stayed, was drawn or was drawn and composited.
   GraphDistribution::Drawn mStripDrawn = GraphDistribution::kStayed;
   bool mPending = false;     // layers started and not yet composited
+  // Of the layers started: the bands were not drawn, and their surface still holds the last
+  // composite, to be cleared where the next one does not write.
+  bool mBandsLeft = false;
   // Of the layers started: where they are drawn and their sizes.
   GraphSurfaces* mSurfaces = nullptr;
   GraphDistribution* mDistribution = nullptr;

@@ -62,7 +62,16 @@ void GraphSurfaces::ClearForDrawing(Slot slot) {
 }
 
 void GraphSurfaces::ClearInk(Slot slot) {
-  Entry& e = mEntries[slot];
+  ClearInkWhere(mEntries[slot], [](int, int) { return false; });
+}
+
+void GraphSurfaces::ClearInkExcept(Slot slot,
+                                   const std::function<bool(int y, int strip)>& overwritten) {
+  ClearInkWhere(mEntries[slot], overwritten);
+}
+
+template <typename Overwritten>
+void GraphSurfaces::ClearInkWhere(Entry& e, const Overwritten& overwritten) {
   const Rows surfaceRows{e.top, e.top + e.h};
   const bool any = !e.ink.All().Intersect(surfaceRows).Empty();
   if (!e.surface || !any) {
@@ -81,10 +90,11 @@ void GraphSurfaces::ClearInk(Slot slot) {
   for (int y = rows.top; y < rows.bottom; ++y) {
     unsigned char* row = data + static_cast<std::ptrdiff_t>(y - e.top) * stride;
     // Neighbouring strips that hold the row are cleared at once.
+    auto toClear = [&](int s) { return e.ink.Strip(s).Holds(y) && !overwritten(y, s); };
     for (int s = 0; s < strips; ++s) {
-      if (!e.ink.Strip(s).Holds(y)) continue;
+      if (!toClear(s)) continue;
       int end = s + 1;
-      while (end < strips && e.ink.Strip(end).Holds(y)) ++end;
+      while (end < strips && toClear(end)) ++end;
       const int left = e.ink.Left(s);
       std::memset(row + left * 4, 0, static_cast<std::size_t>(e.ink.Right(end - 1) - left) * 4);
       s = end;

@@ -6,6 +6,8 @@
 // composited and blitted over those alone: the curves of a day rarely reach over the whole plot.
 #include <cairo.h>
 
+#include <functional>
+
 #include "controls/graph/GraphInk.h"
 
 class GraphSurfaces {
@@ -74,6 +76,10 @@ class GraphSurfaces {
   // fill or stroke with the "source" operator, which is what cairo draws "over" as on a surface
   // it knows to be clear. It holds no ink afterwards.
   void ClearInk(Slot slot);
+  // As ClearInk, but leaves strip s of row y as it is where overwritten(y, s) says it is about
+  // to be written whole behind cairo's back (a composite into it): those pixels need no
+  // clearing first.
+  void ClearInkExcept(Slot slot, const std::function<bool(int y, int strip)>& overwritten);
   // Something was drawn on the slot's surface within the given rows, or where the ink given
   // says (at least where it holds ink now; cut to the surface's rows).
   void Drew(Slot slot, Rows rows);
@@ -92,6 +98,10 @@ class GraphSurfaces {
   };
   // The ink as the entry's, of its width.
   static void Take(Entry& e, const GraphInk& ink);
+  // Clears the entry's pixels that may hold ink but those of the strips of rows overwritten
+  // (y, strip) names; it holds no ink afterwards.
+  template <typename Overwritten>
+  static void ClearInkWhere(Entry& e, const Overwritten& overwritten);
   Entry mEntries[kNumSlots];
   int mMade = 0;
 };

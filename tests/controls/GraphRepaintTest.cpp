@@ -60,10 +60,18 @@ struct Editor {
   ControlsFixture f;
 };
 
+// How a scene's memory differs from its history: its short-term level `offset` dB from the
+// history's, and kept of the first two thirds of the records or of every one.
+struct MemoryOfScene {
+  double offset = -6.0;
+  bool ofEvery = false;
+};
+
 // A graph made anew in an editor, over lists of its own, with every curve, band, tick and line
-// shown, a distribution and a memory of the first two thirds of the records.
+// shown, a distribution and a memory.
 struct Scene {
-  Scene(Editor& editor, int records, int timescale) : e(editor) {
+  Scene(Editor& editor, int records, int timescale, MemoryOfScene memoryOf = {})
+      : e(editor), memoryOf(memoryOf) {
     for (int i = 0; i < records; ++i) Append(i, records);
     graph =
         e.f.Add(new IGraphControl(e.f.plug, IRECT(360, 94, 792, 422), ControlsTestPlug::kCommand,
@@ -77,9 +85,9 @@ struct Scene {
   }
   void Append(int i, int records) {
     history.Append(Varied(i));
-    if (i < records * 2 / 3) {
+    if (memoryOf.ofEvery || i < records * 2 / 3) {
       HistoryRecord m = Varied(i);
-      m.shortTerm -= 6.0;
+      m.shortTerm += memoryOf.offset;
       memory.Append(m);
     }
   }
@@ -91,6 +99,7 @@ struct Scene {
   }
 
   Editor& e;
+  MemoryOfScene memoryOf;
   HistoryList history{8000};
   HistoryList memory{8000};
   IGraphControl* graph = nullptr;  // the editor's
@@ -117,16 +126,17 @@ using Change = std::function<void(Scene&)>;
 // its picture with that of a graph made anew in another editor, given every change so far and
 // painted once (the graphs made before it there hidden).
 void ExpectRepaintsAsFresh(double scale, int records, int timescale,
-                           const std::vector<std::pair<std::string, Change>>& changes) {
+                           const std::vector<std::pair<std::string, Change>>& changes,
+                           MemoryOfScene memoryOf = {}) {
   Editor repaintedEditor(scale), freshEditor(scale);
-  Scene repainted(repaintedEditor, records, timescale);
+  Scene repainted(repaintedEditor, records, timescale, memoryOf);
   repaintedEditor.f.PaintAll();
   std::vector<std::unique_ptr<Scene>> fresh;
   for (std::size_t k = 0; k < changes.size(); ++k) {
     changes[k].second(repainted);
     repainted.Frame();
     if (!fresh.empty()) fresh.back()->graph->SetHidden(true);
-    fresh.push_back(std::make_unique<Scene>(freshEditor, records, timescale));
+    fresh.push_back(std::make_unique<Scene>(freshEditor, records, timescale, memoryOf));
     for (std::size_t j = 0; j <= k; ++j) changes[j].second(*fresh.back());
     freshEditor.f.PaintAll();
     EXPECT_EQ(Difference(repaintedEditor.Picture(), freshEditor.Picture()), "the same")
@@ -152,6 +162,25 @@ TEST(GraphRepaintTest, NewRecordsWhileFollowing) {
                           {Records(3000, 3001, 3000), Records(3001, 3009, 3000),
                            Records(3009, 3010, 3000), Records(3010, 3011, 3000)});
   }
+}
+
+TEST(GraphRepaintTest, NewRecordsWhileFollowingWithoutBands) {
+  // No band shown: the curves alone are composited, over the last composite cleared where they
+  // do not write. The memory curve, kept of every record, runs high above the others, so that a
+  // strip of columns holds rows no curve inks between them; whole windows of new records move
+  // every curve elsewhere.
+  const std::pair<std::string, Change> bandsOff = {"no bands", [](Scene& s) {
+                                                     for (GraphCurve c :
+                                                          {GraphCurve::kLRA,
+                                                           GraphCurve::kDialogPresence,
+                                                           GraphCurve::kPLR, GraphCurve::kPSR})
+                                                       s.graph->ShowCurve(c, 0);
+                                                   }};
+  for (const double scale : {1.0, 3.0})
+    ExpectRepaintsAsFresh(scale, 4500, 2,
+                          {bandsOff, Records(4500, 4800, 6000), Records(4800, 4801, 6000),
+                           Records(4801, 5100, 6000), Records(5100, 5101, 6000)},
+                          MemoryOfScene{24.0, true});
 }
 
 TEST(GraphRepaintTest, RecordsNarrowerThanAPixel) {
