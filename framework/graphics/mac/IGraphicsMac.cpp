@@ -41,6 +41,7 @@ bool IGraphicsMac::BlitToScreen(IRECT*) {
     if (ownSize && !a.Empty()) mBlitAreas.push_back(a);
   }
   if (mPaintedAreas.empty() || !ownSize) mBlitAreas.push_back(editor);
+  if (mBlitAreas.empty()) return true;  // nothing painted within the editor: nothing to show
   // Double resolution: each pixel becomes a 2 x 2 block of a buffer kept at twice the editor's
   // size, whose rows are a multiple of 4 pixels long and start 32-byte aligned; the areas drawn
   // are doubled into it.
