@@ -311,7 +311,6 @@ bool IGraphics::Draw(IRECT* area) {
   }
   ++mPaints;
   IRECT shown = *area;
-  mPaintedAreas.clear();
   if (!changes) {
     DrawPass({*area, 0});
     mPaintedAreas.push_back(*area);
