@@ -10,6 +10,7 @@
 
 #include "controls/graph/GraphCairo.h"
 #include "controls/graph/GraphColours.h"
+#include "controls/graph/GraphCurvePoints.h"
 #include "controls/graph/GraphTimeline.h"
 #include "controls/graph/GraphWorkers.h"
 #include "controls/kit/CairoHandOff.h"
@@ -45,10 +46,6 @@ void CurveSegment(cairo_t* cr, Pt a0, Pt a1, Pt a2, Pt a3, GraphInk* ink, double
     y1 = std::max(y1, bottom);
   }
   ink->AddBox(x0 - reach, y0 - reach, x1 + reach, y1 + reach);
-}
-
-double ValueOf(const HistoryRecord& r, bool momentary) {
-  return momentary ? r.momentary : r.shortTerm;
 }
 
 // The layers in compositing order; the distribution strip last.
@@ -157,44 +154,18 @@ bool AnySegment(const GraphPass& p, const GraphViewWindow& w) {
   return false;
 }
 
-// The path of the main curve (ML when momentary, else SL), of its area or of the memory curve
-// over the window; with an ink, where it may ink when stroked or filled with a line reaching
-// `reach` pixels beyond the path (one more for the edges' antialiasing) is added to it.
-void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w, bool momentary, bool area,
-               bool memory, GraphInk* ink, double reach) {
-  const GraphRecords& rec = p.records;
-  const GraphScale& scale = p.settings.Scale();
+// The path of a curve (the main one, ML when momentary, else SL; or the memory curve) over the
+// window, through the frame's points; with an ink, where it may ink when stroked or filled
+// with a line reaching `reach` pixels beyond the path (one more for the edges' antialiasing)
+// is added to it.
+void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w,
+               const GraphCurvePoints& pts, bool momentary, bool area, bool memory, GraphInk* ink,
+               double reach) {
+  using C = GraphCurvePoints;
+  const C::Curve curve = memory ? (momentary ? C::kMemoryMomentary : C::kMemoryShortTerm)
+                                : (momentary ? C::kMomentary : C::kShortTerm);
   const IRECT& plot = p.layout.Plot();
   const int L = plot.left, H = plot.H();
-  // Surface y of a stored loudness.
-  auto yOf = [&](double v) {
-    return H - static_cast<int>(H * Clamp01(scale.PositionOf(v - scale.RefOffset())));
-  };
-  // Each point is a neighbour of the segments around it as well: its plot x and y are worked
-  // out once and kept for the next three segments (the window's points come in order).
-  struct Kept {
-    int index = -1;
-    int x = 0, y = 0;
-    bool yKnown = false;
-  };
-  Kept kept[4];
-  int nextKept = 0;
-  auto keptOf = [&](int i) -> Kept& {
-    for (Kept& k : kept)
-      if (k.index == i) return k;
-    Kept& k = kept[nextKept];
-    nextKept = (nextKept + 1) % 4;
-    k = Kept{i, PlotX(plot, w, rec.Sum(i).time), 0, false};
-    return k;
-  };
-  auto yAt = [&](int i, double v) {
-    Kept& k = keptOf(i);
-    if (!k.yKnown) {
-      k.y = yOf(v);
-      k.yKnown = true;
-    }
-    return k.y;
-  };
   // The run of points without a gap; a gap ends it, the next point starts a new one.
   bool open = false;
   double first = 0.0, last = 0.0;
@@ -207,21 +178,20 @@ void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w, bool m
     }
     open = false;
   };
-  for (int i = w.start; i < w.end - w.step; i += w.step) {
-    const int idx[4] = {i == 0 ? 0 : i - w.step, i, i + w.step,
-                        i + 2 * w.step == w.end ? i + w.step : i + 2 * w.step};
-    const HistoryRecord* r[4] = {rec.Rec(idx[0]), rec.Rec(idx[1]), rec.Rec(idx[2]),
-                                 rec.Rec(idx[3])};
-    if (!r[0] || !r[1] || !r[2] || !r[3]) break;
+  // The segment from record i (at position j) to the next step, with the steps before and
+  // after it as neighbours: record 0 stands in for the one before it, the last step for the
+  // one after it.
+  for (int i = w.start, j = pts.PositionOf(w.start); i < w.end - w.step; i += w.step, ++j) {
+    const int at[4] = {i == 0 ? j : j - 1, j, j + 1, i + 2 * w.step == w.end ? j + 1 : j + 2};
+    if (!pts.Has(at[0]) || !pts.Has(at[1]) || !pts.Has(at[2]) || !pts.Has(at[3])) break;
     double x[4];
-    for (int k = 0; k < 4; ++k) x[k] = keptOf(idx[k]).x;
+    for (int k = 0; k < 4; ++k) x[k] = pts.X(at[k]);
     if (x[0] < L) continue;
-    if (memory) {
-      for (int k = 0; k < 4; ++k) r[k] = rec.Mem(idx[k]);
-      if (!r[0] || !r[1] || !r[2] || !r[3]) continue;
-    }
+    if (memory && (!pts.HasMemory(at[0]) || !pts.HasMemory(at[1]) || !pts.HasMemory(at[2]) ||
+                   !pts.HasMemory(at[3])))
+      continue;
     double v[4];
-    for (int k = 0; k < 4; ++k) v[k] = ValueOf(*r[k], momentary);
+    for (int k = 0; k < 4; ++k) v[k] = pts.Value(curve, at[k]);
     if (!std::isfinite(v[1]) || !std::isfinite(v[2])) {
       if (open) {
         closeRun();
@@ -230,12 +200,10 @@ void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w, bool m
       continue;
     }
     // A neighbour that is not a number takes the point next to it.
-    const int yIdx[4] = {std::isfinite(v[0]) ? idx[0] : idx[1], idx[1], idx[2],
-                         std::isfinite(v[3]) ? idx[3] : idx[2]};
-    if (!std::isfinite(v[0])) v[0] = v[1];
-    if (!std::isfinite(v[3])) v[3] = v[2];
+    const int yAt[4] = {std::isfinite(v[0]) ? at[0] : at[1], at[1], at[2],
+                        std::isfinite(v[3]) ? at[3] : at[2]};
     Pt a[4];
-    for (int k = 0; k < 4; ++k) a[k] = Pt{x[k] - L, static_cast<double>(yAt(yIdx[k], v[k]))};
+    for (int k = 0; k < 4; ++k) a[k] = Pt{x[k] - L, static_cast<double>(pts.Y(curve, yAt[k]))};
     if (!open) {
       open = true;
       first = x[0];
@@ -253,7 +221,8 @@ bool AnyBandShown(const GraphSettings& s) {
 }
 
 // The LRA, dialogue, PLR and PSR bands, filled; the rows they may ink.
-GraphSurfaces::Rows DrawBands(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w) {
+GraphSurfaces::Rows DrawBands(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w,
+                              const GraphCurvePoints& pts) {
   const GraphRecords& rec = p.records;
   const GraphSettings& s = p.settings;
   const GraphScale& scale = s.Scale();
@@ -293,13 +262,13 @@ GraphSurfaces::Rows DrawBands(cairo_t* cr, const GraphPass& p, const GraphViewWi
   };
   // Calls fn(x1, x2, r1, r2) for every segment drawn, in order.
   auto eachSegment = [&](auto fn) {
-    for (int i = w.start; i < w.end - w.step; i += w.step) {
-      const int i0 = i == 0 ? 0 : i - w.step;
+    for (int i = w.start, j = pts.PositionOf(w.start); i < w.end - w.step; i += w.step, ++j) {
       const HistoryRecord* r1 = rec.Rec(i);
       const HistoryRecord* r2 = rec.Rec(i + w.step);
       if (!r1 || !r2) break;
-      if (PlotX(plot, w, rec.Sum(i0).time) < L) continue;
-      fn(PlotX(plot, w, rec.Sum(i).time), PlotX(plot, w, rec.Sum(i + w.step).time), *r1, *r2);
+      // The segment starts from the record a step before i (the first record from itself).
+      if (pts.X(i == 0 ? j : j - 1) < L) continue;
+      fn(pts.X(j), pts.X(j + 1), *r1, *r2);
     }
   };
   if (s.Shown(GraphCurve::kLRA)) {
@@ -340,8 +309,9 @@ GraphSurfaces::Rows DrawBands(cairo_t* cr, const GraphPass& p, const GraphViewWi
 // itself); the rows it may have inked (none when the layer is not shown or has nothing within
 // the rows: the surface is left as it was), and in ink where it may have inked within them.
 GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
-                                   const GraphViewWindow& w, int layer, GraphSurfaces::Rows rows,
-                                   const GraphZoneSources* zoneSources, GraphInk& ink) {
+                                   const GraphViewWindow& w, const GraphCurvePoints& pts, int layer,
+                                   GraphSurfaces::Rows rows, const GraphZoneSources* zoneSources,
+                                   GraphInk& ink) {
   const GraphSettings& s = p.settings;
   const IRECT& plot = p.layout.Plot();
   const bool showSL = s.Shown(GraphCurve::kSL);
@@ -382,7 +352,8 @@ GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
   // The second curve is ML under SL; the main curve shows ML only without SL.
   const double reach = look->area ? 0.0 : StrokeReach(c.cr);
   ink.Reset(plot.W());
-  WalkCurve(c.cr, p, w, layer == kSecondLayer || !showSL, look->area, look->memory, &ink, reach);
+  WalkCurve(c.cr, p, w, pts, layer == kSecondLayer || !showSL, look->area, look->memory, &ink,
+            reach);
   // A path that inks nothing within the rows is not drawn: no pixel would change.
   const GraphSurfaces::Rows inked = InkRows(c.cr, reach, rows);
   if (inked.Empty()) return {};
@@ -450,6 +421,7 @@ void GraphCurveLayers::Start(const GraphPass& p, const GraphViewWindow& w, Graph
   mStripW = stripRect.W();
   mStripH = stripRect.H();
   mZoneSources.Prepare(p.settings.Zones(), W, H);
+  mPoints.Prepare(p, w);
   if (!mWorkers)
     mWorkers = std::make_unique<GraphWorkers>(GraphWorkers::ForUsableCores(kNumJobs - 1));
   if (mJobInk.size() < static_cast<std::size_t>(kNumJobs)) mJobInk.resize(kNumJobs);
@@ -606,7 +578,7 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
       GraphSurfaces::Rows inked;
       {
         Ctx c(surface, 0.0, false);
-        inked = DrawBands(c.cr, p, w);
+        inked = DrawBands(c.cr, p, w, mPoints);
       }
       if (!inked.Empty()) surfaces.Drew(slot, inked);
       break;
@@ -619,7 +591,7 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
       surfaces.ClearInk(slot);
       GraphInk& ink = mJobInk[static_cast<std::size_t>(job)];
       const GraphSurfaces::Rows inked =
-          DrawCurveLayer(surface, p, w, j.layer, RowsOf(j.half, H),
+          DrawCurveLayer(surface, p, w, mPoints, j.layer, RowsOf(j.half, H),
                          mZoneSourcesUsed ? &mZoneSources : nullptr, ink);
       if (!inked.Empty()) surfaces.Drew(slot, ink);
       break;

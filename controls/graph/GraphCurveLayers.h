@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/graph/GraphCurvePoints.h"
 #include "controls/graph/GraphDistribution.h"
 #include "controls/graph/GraphInk.h"
 #include "controls/graph/GraphPass.h"
@@ -74,6 +75,7 @@ class GraphCurveLayers {
 
   std::unique_ptr<GraphWorkers> mWorkers;  // made at the first frame that draws curves
   GraphZoneSources mZoneSources;           // the area's and the stroke's zone colours
+  GraphCurvePoints mPoints;                // of the layers started: the points they go through
   bool mZoneSourcesUsed = true;
   Inputs mInputs;
   std::vector<GraphInk> mJobInk;  // where each job's layer may ink, one per job
@@ -89,7 +91,7 @@ class GraphCurveLayers {
   bool mStripMayStay = false;  // of the layers started: the strip stays if its counts do
   // Of the layers started: whether the strip stayed, was drawn or was drawn and composited.
   GraphDistribution::Drawn mStripDrawn = GraphDistribution::kStayed;
-  bool mPending = false;     // layers started and not yet composited
+  bool mPending = false;  // layers started and not yet composited
   // Of the layers started: the bands were not drawn, and their surface still holds the last
   // composite, to be cleared where the next one does not write.
   bool mBandsLeft = false;
