@@ -1,6 +1,6 @@
 // The history graph's drawing pass on known histories: the distribution bins, records with any
 // stored values, the surfaces kept from frame to frame and the summary kept up to date by the
-// records appended since.
+// records appended since; the segments beside a gap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -172,6 +172,54 @@ TEST(GraphDrawTest, NonFiniteLevelsLeaveAGapInTheCurve) {
   // The stroke and the area go in the gap; left of it the curve is as it was.
   EXPECT_GT(changed(middle), 40 * 100);
   EXPECT_EQ(changed(left), 0);
+}
+
+TEST(GraphDrawTest, ASegmentBesideAGapTakesTheLevelNextToIt) {
+  // A flat SL, ML and memory curve, each with one record that is no number: the segments beside
+  // each gap take the level of the record next to the gap for their missing neighbour, so
+  // between their ends they draw the pixels of the curves without the gap.
+  DrawFixture d;
+  for (const GraphCurve c : {GraphCurve::kLRA, GraphCurve::kIL, GraphCurve::kPLR, GraphCurve::kPSR,
+                             GraphCurve::kDialogPresence, GraphCurve::kLoudnessTarget,
+                             GraphCurve::kAlertLM, GraphCurve::kAlertPeak, GraphCurve::kAlertRange})
+    d.graph->ShowCurve(c, 0);
+  d.graph->SetTimeScale(0);  // 100 records across the plot, several pixels each
+  const int kSL = 120, kML = 130, kMemory = 140;
+  auto paint = [&](bool gaps) {
+    d.history.Clear();
+    d.memory.Clear();
+    for (int i = 0; i < 150; ++i) {
+      HistoryRecord r = At(i, gaps && i == kSL ? std::nan("") : -30.0);
+      r.momentary = gaps && i == kML ? std::nan("") : -40.0;
+      d.history.Append(r);
+      HistoryRecord m = At(i, gaps && i == kMemory ? std::nan("") : -50.0);
+      d.memory.Append(m);
+    }
+    d.f.PaintAll();
+    const kvimg::Bitmap* b = d.f.graphics->GetDrawBitmap();
+    std::vector<kvimg::Pixel> picture;
+    for (int y = 0; y < b->Height(); ++y)
+      for (int x = 0; x < b->Width(); ++x) picture.push_back(b->At(x, y));
+    return picture;
+  };
+  const std::vector<kvimg::Pixel> flat = paint(false), gaps = paint(true);
+  const int width = d.f.graphics->GetDrawBitmap()->Width();
+  const IRECT& plot = d.graph->Layout().Plot();
+  auto xOf = [&](int record) { return plot.right - plot.W() * (149 - record) / 100; };
+  for (const int gap : {kSL, kML, kMemory}) {
+    // The columns strictly between the ends of the segment before the gap and of the one after.
+    for (const int from : {gap - 2, gap + 1}) {
+      const int left = xOf(from) + 1, right = xOf(from + 1) - 1;
+      ASSERT_LT(left, right);
+      int differ = 0;
+      for (int y = plot.top; y < plot.bottom; ++y)
+        for (int x = left; x < right; ++x) {
+          const std::size_t at = static_cast<std::size_t>(y * width + x);
+          differ += flat[at] != gaps[at];
+        }
+      EXPECT_EQ(differ, 0) << "record " << gap << ", segment from " << from;
+    }
+  }
 }
 
 TEST(GraphDrawTest, SurfacesAreKeptAcrossFramesAndRemadeOnResize) {
