@@ -27,14 +27,20 @@ struct Pt {
   double x = 0.0, y = 0.0;
 };
 
+// The control points of the curve segment from a1 to a2 with the neighbours a0 and a3.
+void Controls(Pt a0, Pt a1, Pt a2, Pt a3, Pt& c1, Pt& c2) {
+  c1 = Pt{a1.x + (a2.x - a0.x) / 8.0, a1.y + (a2.y - a0.y) / 8.0};
+  c2 = Pt{a2.x - (a3.x - a1.x) / 8.0, a2.y - (a3.y - a1.y) / 8.0};
+}
+
 // The curve segment from a1 to a2 with the neighbours a0 and a3. With an ink, the box the
 // segment lies in (that of its end and control points), widened by reach, is added to it; an
 // area's (area true) reaches down to the plot bottom at y = bottom, and left and right to the
 // neighbours, where the area's closing lines may run.
 void CurveSegment(cairo_t* cr, Pt a0, Pt a1, Pt a2, Pt a3, GraphInk* ink, double reach, bool area,
                   double bottom) {
-  const Pt c1{a1.x + (a2.x - a0.x) / 8.0, a1.y + (a2.y - a0.y) / 8.0};
-  const Pt c2{a2.x - (a3.x - a1.x) / 8.0, a2.y - (a3.y - a1.y) / 8.0};
+  Pt c1, c2;
+  Controls(a0, a1, a2, a3, c1, c2);
   cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, a2.x, a2.y);
   if (!ink) return;
   double x0 = std::min({a1.x, c1.x, c2.x, a2.x}), x1 = std::max({a1.x, c1.x, c2.x, a2.x});
@@ -46,6 +52,20 @@ void CurveSegment(cairo_t* cr, Pt a0, Pt a1, Pt a2, Pt a3, GraphInk* ink, double
     y1 = std::max(y1, bottom);
   }
   ink->AddBox(x0 - reach, y0 - reach, x1 + reach, y1 + reach);
+}
+
+// Whether the curve segment that CurveSegment draws from the current point `from` (none:
+// from its first control point, where cairo starts a curve without one) lies wholly more than
+// `margin` pixels above or below the rows: a curve lies within the box of its end and control
+// points.
+bool SegmentBeyond(const Pt* from, Pt a0, Pt a1, Pt a2, Pt a3, double margin,
+                   GraphSurfaces::Rows rows) {
+  Pt c1, c2;
+  Controls(a0, a1, a2, a3, c1, c2);
+  const Pt start = from ? *from : c1;
+  const double y0 = std::min({start.y, c1.y, c2.y, a2.y});
+  const double y1 = std::max({start.y, c1.y, c2.y, a2.y});
+  return y1 + margin < rows.top || y0 - margin > rows.bottom;
 }
 
 // The layers in compositing order; the distribution strip last.
@@ -157,10 +177,13 @@ bool AnySegment(const GraphPass& p, const GraphViewWindow& w) {
 // The path of a curve (the main one, ML when momentary, else SL; or the memory curve) over the
 // window, through the frame's points; with an ink, where it may ink when stroked or filled
 // with a line reaching `reach` pixels beyond the path (one more for the edges' antialiasing)
-// is added to it.
+// is added to it. A stroke clipped to the rows `clip` (none: not clipped) leaves out the
+// segments that lie well beyond them: they ink no pixel the clip lets through, their joins and
+// caps reach no further than their line, and the next segment drawn starts from where it
+// starts in the whole path.
 void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w,
                const GraphCurvePoints& pts, bool momentary, bool area, bool memory, GraphInk* ink,
-               double reach) {
+               double reach, const GraphSurfaces::Rows* clip) {
   using C = GraphCurvePoints;
   const C::Curve curve = memory ? (momentary ? C::kMemoryMomentary : C::kMemoryShortTerm)
                                 : (momentary ? C::kMomentary : C::kShortTerm);
@@ -178,6 +201,13 @@ void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w,
     }
     open = false;
   };
+  // The current point of the whole path (none at the start and after a gap), and whether the
+  // path drawn is there too: after a segment left out it is not.
+  bool hasPoint = false, atPoint = true;
+  Pt point;
+  // A segment this far beyond the clip inks nothing within it: its line's reach, the edges'
+  // antialiasing and a pixel to spare.
+  const double margin = reach + 2.0;
   // The segment from record i (at position j) to the next step, with the steps before and
   // after it as neighbours: record 0 stands in for the one before it, the last step for the
   // one after it.
@@ -196,6 +226,8 @@ void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w,
       if (open) {
         closeRun();
         cairo_new_sub_path(cr);
+        hasPoint = false;
+        atPoint = true;
       }
       continue;
     }
@@ -209,7 +241,16 @@ void WalkCurve(cairo_t* cr, const GraphPass& p, const GraphViewWindow& w,
       first = x[0];
     }
     last = x[3];
-    CurveSegment(cr, a[0], a[1], a[2], a[3], ink, reach + 1.0, area, H);
+    const bool leftOut =
+        clip && !area &&
+        SegmentBeyond(hasPoint ? &point : nullptr, a[0], a[1], a[2], a[3], margin, *clip);
+    if (!leftOut) {
+      if (hasPoint && !atPoint) cairo_move_to(cr, point.x, point.y);
+      CurveSegment(cr, a[0], a[1], a[2], a[3], ink, reach + 1.0, area, H);
+    }
+    hasPoint = true;
+    atPoint = !leftOut;
+    point = a[2];
   }
   // The area closes along the plot bottom.
   closeRun();
@@ -352,8 +393,9 @@ GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
   // The second curve is ML under SL; the main curve shows ML only without SL.
   const double reach = look->area ? 0.0 : StrokeReach(c.cr);
   ink.Reset(plot.W());
+  const bool clipped = rows.top > 0 || rows.bottom < plot.H();
   WalkCurve(c.cr, p, w, pts, layer == kSecondLayer || !showSL, look->area, look->memory, &ink,
-            reach);
+            reach, clipped ? &rows : nullptr);
   // A path that inks nothing within the rows is not drawn: no pixel would change.
   const GraphSurfaces::Rows inked = InkRows(c.cr, reach, rows);
   if (inked.Empty()) return {};
