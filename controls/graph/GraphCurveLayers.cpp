@@ -347,12 +347,13 @@ GraphSurfaces::Rows DrawBands(cairo_t* cr, const GraphPass& p, const GraphViewWi
 
 // The second curve, memory curve, area or stroke layer, within the given rows of the plot,
 // into its cleared surface, its zone colours taken from zoneSources (none: from the gradient
-// itself); the rows it may have inked (none when the layer is not shown or has nothing within
-// the rows: the surface is left as it was), and in ink where it may have inked within them.
+// itself), a stroke leaving out the segments beyond the rows when leaveOutBeyond says; the
+// rows it may have inked (none when the layer is not shown or has nothing within the rows: the
+// surface is left as it was), and in ink where it may have inked within them.
 GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
                                    const GraphViewWindow& w, const GraphCurvePoints& pts, int layer,
                                    GraphSurfaces::Rows rows, const GraphZoneSources* zoneSources,
-                                   GraphInk& ink) {
+                                   bool leaveOutBeyond, GraphInk& ink) {
   const GraphSettings& s = p.settings;
   const IRECT& plot = p.layout.Plot();
   const bool showSL = s.Shown(GraphCurve::kSL);
@@ -393,9 +394,9 @@ GraphSurfaces::Rows DrawCurveLayer(cairo_surface_t* surface, const GraphPass& p,
   // The second curve is ML under SL; the main curve shows ML only without SL.
   const double reach = look->area ? 0.0 : StrokeReach(c.cr);
   ink.Reset(plot.W());
-  const bool clipped = rows.top > 0 || rows.bottom < plot.H();
+  const bool leaveOut = leaveOutBeyond && (rows.top > 0 || rows.bottom < plot.H());
   WalkCurve(c.cr, p, w, pts, layer == kSecondLayer || !showSL, look->area, look->memory, &ink,
-            reach, clipped ? &rows : nullptr);
+            reach, leaveOut ? &rows : nullptr);
   // A path that inks nothing within the rows is not drawn: no pixel would change.
   const GraphSurfaces::Rows inked = InkRows(c.cr, reach, rows);
   if (inked.Empty()) return {};
@@ -634,7 +635,7 @@ void GraphCurveLayers::DrawLayer(int job, const GraphPass& p, const GraphViewWin
       GraphInk& ink = mJobInk[static_cast<std::size_t>(job)];
       const GraphSurfaces::Rows inked =
           DrawCurveLayer(surface, p, w, mPoints, j.layer, RowsOf(j.half, H),
-                         mZoneSourcesUsed ? &mZoneSources : nullptr, ink);
+                         mZoneSourcesUsed ? &mZoneSources : nullptr, mLeaveOutBeyond, ink);
       if (!inked.Empty()) surfaces.Drew(slot, ink);
       break;
     }

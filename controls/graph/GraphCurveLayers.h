@@ -49,6 +49,12 @@ class GraphCurveLayers {
     mZoneSourcesUsed = !on;
     Forget();
   }
+  // A stroke drawn in half the plot takes every segment, also those beyond its rows (for the
+  // checks that both agree).
+  void StrokeEverySegment(bool on) {
+    mLeaveOutBeyond = !on;
+    Forget();
+  }
 
  private:
   // Everything the curve surfaces are drawn from: a frame whose inputs equal those of the
@@ -77,6 +83,7 @@ class GraphCurveLayers {
   GraphZoneSources mZoneSources;           // the area's and the stroke's zone colours
   GraphCurvePoints mPoints;                // of the layers started: the points they go through
   bool mZoneSourcesUsed = true;
+  bool mLeaveOutBeyond = true;  // a stroke in half the plot leaves out the segments beyond it
   Inputs mInputs;
   std::vector<GraphInk> mJobInk;  // where each job's layer may ink, one per job
   GraphInk mCompositeInk;         // where the composite may hold ink

@@ -89,8 +89,7 @@ class IGraphControl : public IControl {
   bool DrawsWithoutPlugLock() const override { return true; }
   // A pass of the graph's area alone over the pixels beneath it kept last puts back its kept
   // frame or grid and zones first.
-  bool CoversWithKeptPixels(IGraphics* graphics, const IRECT& area,
-                            std::uint64_t beneath) override;
+  bool CoversWithKeptPixels(IGraphics* graphics, const IRECT& area, std::uint64_t beneath) override;
   // What a frame is drawn from: the set-up, the curves shown, both lists' counts and revisions
   // and the view, as a pass would take them now (the editor asks under the plug-in mutex, under
   // which the lists change). A frame between two records is then not painted at all.
@@ -153,6 +152,9 @@ class IGraphControl : public IControl {
   // The main curve's zone colours are worked out for every pixel instead of taken from the
   // pixels rendered once (the same pixels).
   void PaintZonesPixelByPixel(bool on) { mCurves.PaintZonesPixelByPixel(on); }
+  // A curve stroke drawn in half the plot takes every segment instead of leaving out those
+  // beyond its rows (the same pixels).
+  void StrokeEverySegment(bool on) { mCurves.StrokeEverySegment(on); }
   // The next pass draws every part anew instead of putting back what it kept; or the overview
   // strip alone.
   void DrawAnewNextPass();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -379,6 +380,75 @@ TEST(GraphDrawTest, BlockWalksDrawWhatRecordByRecordWalksDraw) {
       d->f.PaintAll();
     }
     EXPECT_EQ(Pixels(blocks.f), Pixels(records.f)) << "stopped, time scale " << timescale;
+  }
+}
+
+TEST(GraphDrawTest, StrokesLeavingOutSegmentsBeyondTheirHalfDrawEverySegmentsPixels) {
+  // A curve stroke drawn in half the plot leaves out the segments that lie beyond its rows:
+  // over SL and ML that turn back at every distance of a few pixels from the halves' seam, from
+  // above and from below (so that segments come within a line's width of it without crossing
+  // it), with a record out of time order and a memory that ends early, at one and three times
+  // the size, several time scales and with the view stopped, every curve surface holds the
+  // pixels of stroking every segment, and so does the picture.
+  constexpr GraphSurfaces::Slot kStrokeSlots[] = {
+      GraphSurfaces::kSecondCurve, GraphSurfaces::kSecondCurveLow, GraphSurfaces::kMainStroke,
+      GraphSurfaces::kMainStrokeLow, GraphSurfaces::kMemoryCurve};
+  for (const double scale : {1.0, 3.0}) {
+    DrawFixture some, every;
+    every.graph->StrokeEverySegment(true);
+    for (DrawFixture* d : {&some, &every}) {
+      for (int i = 0; i < 3000; ++i) {
+        // -30 is halfway down the level scale, where the halves meet.
+        const double nearest = 0.02 + 0.5 * (i % 250) / 250.0;  // dB: up to 8 pixels
+        HistoryRecord r = At(i == 1500 ? 1100 : i, -30.0 + nearest + 1.0 + std::sin(i / 9.0));
+        r.momentary = -30.0 - nearest - 0.8 * (1.0 + std::sin(i / 5.0));
+        d->history.Append(r);
+        if (i < 2000) {
+          r.shortTerm -= 1.0;
+          d->memory.Append(r);
+        }
+      }
+      d->graph->Rescale(scale, scale);
+    }
+    // The editor shows the graph at its first size alone; at another the graph draws itself.
+    auto paint = [&](DrawFixture& d) {
+      if (scale == 1.0)
+        d.f.PaintAll();
+      else
+        d.graph->Draw(d.f.graphics);
+    };
+    auto same = [&](const std::string& what) {
+      if (scale == 1.0) {
+        EXPECT_EQ(Pixels(some.f), Pixels(every.f)) << what;
+      }
+      for (const GraphSurfaces::Slot slot : kStrokeSlots) {
+        int differ = 0, rows = 0;
+        for (int y = 0; y < 4000; ++y) {
+          const unsigned char* a = some.graph->Surfaces().RowPixels(slot, y);
+          const unsigned char* b = every.graph->Surfaces().RowPixels(slot, y);
+          ASSERT_EQ(a == nullptr, b == nullptr) << what << ", slot " << slot;
+          if (!a) continue;
+          ++rows;
+          const std::size_t bytes = static_cast<std::size_t>(some.graph->Layout().Plot().W()) * 4;
+          differ += std::memcmp(a, b, bytes) != 0;
+        }
+        EXPECT_GT(rows, 0) << what << ", slot " << slot;
+        EXPECT_EQ(differ, 0) << what << ", slot " << slot;
+      }
+    };
+    for (const int timescale : {0, 2, 4, 9}) {
+      for (DrawFixture* d : {&some, &every}) {
+        d->graph->SetTimeScale(timescale);
+        paint(*d);
+      }
+      same("scale " + std::to_string(scale) + ", time scale " + std::to_string(timescale));
+    }
+    for (DrawFixture* d : {&some, &every}) {
+      d->graph->SetScroll(0);
+      d->graph->MoveView(-1234);
+      paint(*d);
+    }
+    same("scale " + std::to_string(scale) + ", stopped");
   }
 }
 
