@@ -95,7 +95,7 @@ class GraphCurveLayers {
   bool mStripKept = false;
   Inputs mStripLooks;
   int mStripMade = 0;
-  bool mStripMayStay = false;  // of the layers started: the strip stays if its counts do
+  bool mStripMayStay = false;  // of the layers started: the strip stays if its outline does
   // Of the layers started: whether the strip stayed, was drawn or was drawn and composited.
   GraphDistribution::Drawn mStripDrawn = GraphDistribution::kStayed;
   bool mPending = false;  // layers started and not yet composited

@@ -64,19 +64,32 @@ void GraphDistribution::CountBins(const GraphPass& p, const GraphViewWindow& w) 
   mMaxCount = maxCount;
 }
 
-void GraphDistribution::AddOutline(const GraphPass& p, cairo_t* outline, cairo_t* area) const {
-  const double range = p.settings.Scale().Range();
+void GraphDistribution::PlaceOutline(const GraphPass& p) {
   const int n = std::min(mBinCount, static_cast<int>(mBins.size()));
   const int maxCount = mMaxCount;
   // Relative to the strip's corner; the bars grow leftward from its right edge.
   const IRECT& strip = p.layout.Strip();
   const IRECT& inner = p.layout.StripInner();
+  const double l = inner.left - strip.left, r = inner.right - strip.left;
+  mOutlineX.resize(static_cast<std::size_t>(std::max(n, 0)));  // of the same size: no allocation
+  for (int k = 0; k < n; ++k) {
+    const int c = mBins[static_cast<std::size_t>(k)];
+    mOutlineX[static_cast<std::size_t>(k)] =
+        r - (maxCount > 0 ? static_cast<int>(static_cast<double>(c) / maxCount * (r - l)) : 0);
+  }
+}
+
+void GraphDistribution::AddOutline(const GraphPass& p, cairo_t* outline, cairo_t* area) const {
+  const double range = p.settings.Scale().Range();
+  const int n = static_cast<int>(mOutlineX.size());
+  // Relative to the strip's corner; the bars grow leftward from its right edge.
+  const IRECT& strip = p.layout.Strip();
+  const IRECT& inner = p.layout.StripInner();
   const int ox = strip.left, oy = strip.top;
-  const double l = inner.left - ox, t = inner.top - oy;
+  const double t = inner.top - oy;
   const double r = inner.right - ox, b = inner.bottom - oy;
   auto point = [&](int k, double* x, double* y) {
-    const int c = mBins[static_cast<std::size_t>(std::clamp(k, 0, std::max(n - 1, 0)))];
-    *x = r - (maxCount > 0 ? static_cast<int>(static_cast<double>(c) / maxCount * (r - l)) : 0);
+    *x = mOutlineX[static_cast<std::size_t>(std::clamp(k, 0, std::max(n - 1, 0)))];
     *y = b - static_cast<int>((b - t) * Clamp01(range > 0.0 ? k / range : 0.0));
   };
   for (cairo_t* cr : {outline, area}) {
@@ -167,8 +180,7 @@ void CoverageRow(const unsigned char* m, std::uint32_t c, std::uint32_t* row, in
     __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
     a = _mm_unpacklo_epi16(a, a);  // coverages 0 0 1 1 2 2 3 3, as 32-bit pairs
     const __m128i lo = _mm_unpacklo_epi32(a, a), hi = _mm_unpackhi_epi32(a, a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
-                     _mm_packus_epi16(scaled(lo), scaled(hi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(scaled(lo), scaled(hi)));
   }
 #endif
   for (; x < w; ++x) {
@@ -200,10 +212,11 @@ GraphDistribution::Drawn GraphDistribution::Draw(const GraphPass& p, const Graph
                                                  cairo_surface_t* outline, cairo_surface_t* area,
                                                  bool byCoverage, bool keepIfSame) {
   CountBins(p, w);
-  // The outline's points come from the counts alone (given the strip's looks).
-  if (keepIfSame && mDrawn && mMaxCount == mDrawnMax && mBins == mDrawnBins) return kStayed;
-  mDrawnBins = mBins;  // of the same size from frame to frame: no allocation
-  mDrawnMax = mMaxCount;
+  PlaceOutline(p);
+  // The strip is drawn from its outline's points alone (given its looks): counts that changed
+  // by less than a pixel's worth draw the same strip.
+  if (keepIfSame && mDrawn && mOutlineX == mDrawnX) return kStayed;
+  mDrawnX = mOutlineX;  // of the same size from frame to frame: no allocation
   mDrawn = area && outline;
   const double s = p.layout.GuiScale();
   const double outlineWidth = std::max(1.5 * s, 1.5), areaWidth = std::max(s, 1.0);

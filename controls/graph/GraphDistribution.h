@@ -26,8 +26,8 @@ class GraphDistribution {
   // surface in the editor's byte order as it is, in the same pass (kComposited). Else, or where
   // that cannot be done, the shapes are painted with their patterns on the two surfaces, cleared
   // first, for the caller to composite (kDrawn). With keepIfSame (the area's surface holds the
-  // last strip drawn, composited, in the same looks), counts that equal those of the last strip
-  // drawn leave the surfaces as they are (kStayed).
+  // last strip drawn, composited, in the same looks), an outline through the points of the last
+  // strip drawn leaves the surfaces as they are (kStayed).
   enum Drawn { kStayed, kDrawn, kComposited };
   Drawn Draw(const GraphPass& p, const GraphViewWindow& w, cairo_surface_t* outline,
              cairo_surface_t* area, bool byCoverage, bool keepIfSame);
@@ -41,15 +41,18 @@ class GraphDistribution {
   static cairo_pattern_t* Pattern(const GraphPass& p, bool outline);
   // Counts the bins over the window (every step-th record).
   void CountBins(const GraphPass& p, const GraphViewWindow& w);
-  // The outline of the counts to both contexts.
+  // The x of the outline's point of each bin from the last count (mOutlineX).
+  void PlaceOutline(const GraphPass& p);
+  // The outline through the points placed to both contexts.
   void AddOutline(const GraphPass& p, cairo_t* outline, cairo_t* area) const;
   // Fills the area and strokes the outline with their patterns.
   void Finish(const GraphPass& p, cairo_t* outline, cairo_t* area) const;
 
   int mMaxCount = 0;  // of the last count
-  // The counts of the last strip drawn.
-  std::vector<int> mDrawnBins;
-  int mDrawnMax = 0;
+  // The x of the outline's point of each bin, relative to the strip's corner: of the last count,
+  // and of the last strip drawn.
+  std::vector<double> mOutlineX;
+  std::vector<double> mDrawnX;
   bool mDrawn = false;
   // The area's and the outline's coverage (A8, of the strip's size) and a row of the outline.
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> mCoverage[2];
