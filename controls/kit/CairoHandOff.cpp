@@ -10,6 +10,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/CairoPixels.h"
+#include "platform/imaging/WideRows.h"
 
 namespace {
 // a x b / 255, rounded as cairo's compositing rounds it.
@@ -91,7 +92,7 @@ bool BlitCairoSurface(const IShapeStyle* /*style*/, IGraphics* graphics, cairo_s
 }
 
 void OverCairoRow(std::uint32_t* d, const std::uint32_t* s, int w) {
-  int x = 0;
+  int x = kvimg::wide::OverCairoRow(d, s, w);
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));

@@ -11,6 +11,7 @@
 #endif
 
 #include "platform/imaging/PixelWord.h"
+#include "platform/imaging/WideRows.h"
 
 namespace kvimg {
 
@@ -31,7 +32,7 @@ inline void CopyCairoRow(std::uint32_t* to, const std::uint32_t* from, int width
   // the compiler swaps one word at a time: four words at a time, the bytes of each half are
   // swapped and then the halves.
   static_assert(FromCairoWord(0x11223344u) == __builtin_bswap32(0x11223344u));
-  int x = 0;
+  int x = wide::SwapRow(to, from, width);
 #if defined(__SSE2__)
   for (; x + 4 <= width; x += 4) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/imaging/WideRows.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -85,7 +87,7 @@ inline void Over4(Pixel* d, __m128i sv) {
 // formula gives those words for opaque and transparent pixels too, so four pixels at a time go
 // through it; the rest one by one.
 void OverRow(Pixel* d, const Pixel* s, int w) {
-  int x = 0;
+  int x = wide::OverRow(d, s, w);
 #if defined(__SSE2__)
   // Four opaque pixels are copied and four clear ones skipped without the blend: the words are
   // the blend's, and most pixels of images and shape surfaces are one or the other.

@@ -1,15 +1,18 @@
 // The row-wise "over" of cairo's premultiplied words gives the words cairo's own "over" gives:
 // rows of clear, opaque and translucent pixels, in runs and mixed, and of lengths around the
-// four-pixel groups, composited both ways and compared.
+// groups of four and of eight pixels, composited both ways and compared, with the wide (AVX2)
+// row forms used and without them.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "controls/kit/CairoHandOff.h"
+#include "tests/support/WideRowsBothWays.h"
 
 namespace {
 
@@ -41,25 +44,35 @@ std::vector<std::uint32_t> CairoOver(const std::vector<std::uint32_t>& under,
 }  // namespace
 
 TEST(CairoOverRowTest, GivesTheWordsOfCairosOwnOver) {
-  std::mt19937 rng(7);
-  std::uniform_int_distribution<int> kind(0, 5);
-  std::uniform_int_distribution<unsigned> alpha(1, 254);
-  for (const int width : {1, 3, 4, 5, 8, 13, 64, 301}) {
-    for (int round = 0; round < 20; ++round) {
-      std::vector<std::uint32_t> under(static_cast<std::size_t>(width));
-      std::vector<std::uint32_t> over(static_cast<std::size_t>(width));
-      for (int x = 0; x < width; ++x) {
-        under[static_cast<std::size_t>(x)] = Premultiplied(rng, kind(rng) == 0 ? 255 : alpha(rng));
-        // Runs of clear and opaque words as well as translucent ones.
-        switch ((x / 4 + round) % 3 == 0 ? kind(rng) % 2 : kind(rng)) {
-          case 0: over[static_cast<std::size_t>(x)] = 0; break;
-          case 1: over[static_cast<std::size_t>(x)] = Premultiplied(rng, 255); break;
-          default: over[static_cast<std::size_t>(x)] = Premultiplied(rng, alpha(rng)); break;
+  WideRowsBothWays([](const std::string& how) {
+    for (const int run : {4, 8}) {
+      std::mt19937 rng(7);
+      std::uniform_int_distribution<int> kind(0, 5);
+      std::uniform_int_distribution<unsigned> alpha(1, 254);
+      for (const int width : {1, 3, 4, 5, 8, 9, 13, 16, 23, 64, 301}) {
+        for (int round = 0; round < 20; ++round) {
+          std::vector<std::uint32_t> under(static_cast<std::size_t>(width));
+          std::vector<std::uint32_t> over(static_cast<std::size_t>(width));
+          // Runs of clear and opaque words as well as translucent ones; in runs of eight, whole
+          // runs of one kind.
+          int runKind = 0;
+          for (int x = 0; x < width; ++x) {
+            under[static_cast<std::size_t>(x)] =
+                Premultiplied(rng, kind(rng) == 0 ? 255 : alpha(rng));
+            if (run == 8 && x % run == 0) runKind = kind(rng) % 2;
+            const bool inRun = (x / run + round) % 3 == 0;
+            switch (inRun ? (run == 8 ? runKind : kind(rng) % 2) : kind(rng)) {
+              case 0: over[static_cast<std::size_t>(x)] = 0; break;
+              case 1: over[static_cast<std::size_t>(x)] = Premultiplied(rng, 255); break;
+              default: over[static_cast<std::size_t>(x)] = Premultiplied(rng, alpha(rng)); break;
+            }
+          }
+          const std::vector<std::uint32_t> expected = CairoOver(under, over, width);
+          OverCairoRow(under.data(), over.data(), width);
+          ASSERT_EQ(under, expected)
+              << how << ", runs of " << run << ", width " << width << ", round " << round;
         }
       }
-      const std::vector<std::uint32_t> expected = CairoOver(under, over, width);
-      OverCairoRow(under.data(), over.data(), width);
-      ASSERT_EQ(under, expected) << "width " << width << ", round " << round;
     }
-  }
+  });
 }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/CairoPixels.h"
 #include "platform/imaging/Draw.h"
+#include "tests/support/WideRowsBothWays.h"
 
 using namespace kvimg;
 
@@ -136,23 +138,31 @@ TEST(ImagingBlendTest, CairoWordsSwapOnlyTheByteOrder) {
 }
 
 // A row is converted several words at a time and its tail one by one: every word of rows of
-// every length up to a few vectors comes out as FromCairoWord gives it, copied or in place.
+// every length up to a few vectors, starting anywhere within a vector, comes out as
+// FromCairoWord gives it, copied or in place, with the wide forms used and without them.
 TEST(ImagingBlendTest, ARowOfCairoWordsConvertsEveryWord) {
-  std::uint32_t seed = 777;
-  for (int width = 0; width <= 13; ++width) {
-    std::vector<std::uint32_t> from(static_cast<std::size_t>(width) + 1), to(from.size(), 0);
-    for (std::uint32_t& w : from) w = seed = seed * 1664525u + 1013904223u;
-    std::vector<std::uint32_t> inPlace = from;
-    // Starting one word in, so that the rows' vectors do not all lie on a 16-byte boundary.
-    CopyCairoRow(to.data() + 1, from.data() + 1, width);
-    CopyCairoRow(inPlace.data() + 1, inPlace.data() + 1, width);
-    EXPECT_EQ(to[0], 0u) << "width " << width << ": the word before the row";
-    for (int x = 0; x < width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(x) + 1;
-      ASSERT_EQ(to[i], FromCairoWord(from[i])) << "width " << width << ", word " << x;
-      ASSERT_EQ(inPlace[i], FromCairoWord(from[i])) << "in place, width " << width << ", word " << x;
+  WideRowsBothWays([](const std::string& how) {
+    std::uint32_t seed = 777;
+    for (int width = 0; width <= 40; ++width) {
+      for (int start = 1; start <= 8; ++start) {
+        std::vector<std::uint32_t> from(static_cast<std::size_t>(width + start)),
+            to(from.size(), 0);
+        for (std::uint32_t& w : from) w = seed = seed * 1664525u + 1013904223u;
+        std::vector<std::uint32_t> inPlace = from;
+        const std::size_t s = static_cast<std::size_t>(start);
+        CopyCairoRow(to.data() + s, from.data() + s, width);
+        CopyCairoRow(inPlace.data() + s, inPlace.data() + s, width);
+        EXPECT_EQ(to[s - 1], 0u) << how << ", width " << width << ": the word before the row";
+        for (int x = 0; x < width; ++x) {
+          const std::size_t i = static_cast<std::size_t>(x) + s;
+          ASSERT_EQ(to[i], FromCairoWord(from[i]))
+              << how << ", width " << width << ", start " << start << ", word " << x;
+          ASSERT_EQ(inPlace[i], FromCairoWord(from[i]))
+              << how << ", in place, width " << width << ", start " << start << ", word " << x;
+        }
+      }
     }
-  }
+  });
 }
 
 TEST(ImagingDrawTest, StraightColourIsPremultipliedWhenFilled) {

@@ -1,0 +1,24 @@
+#pragma once
+// The editor's busiest pixel rows eight pixels at a time, on processors with AVX2 (found once
+// at run time, the build itself targets every x86-64; KV_ISA=sse2 turns them off). Each
+// function does the first pixels of a row in multiples of eight and returns how many it did,
+// none without AVX2: the caller does the rest four and one at a time. Every word is the one the
+// narrower forms give.
+#include <cstdint>
+
+namespace kvimg::wide {
+
+// Whether the processor has AVX2 and the wide forms are used (for the checks that both agree,
+// they can be turned off).
+bool Used();
+void Use(bool on);
+
+// Premultiplied source pixels over the destination in the editor's byte order (alpha in the
+// low byte).
+int OverRow(std::uint32_t* d, const std::uint32_t* s, int w);
+// The same in cairo's byte order (alpha in the high byte).
+int OverCairoRow(std::uint32_t* d, const std::uint32_t* s, int w);
+// Each word's bytes reversed, from cairo's order into the editor's; `to` may be `from`.
+int SwapRow(std::uint32_t* to, const std::uint32_t* from, int w);
+
+}  // namespace kvimg::wide

@@ -1,0 +1,69 @@
+// An "over" blit is done eight pixels at a time where the processor has AVX2, then four and one
+// at a time. Rows of clear, opaque and translucent pixels in runs around those groups, of every
+// length up to a few groups and at every start within a vector, give every pixel the word of
+// the one-pixel blend, with the wide forms used and without them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Draw.h"
+#include "tests/support/WideRowsBothWays.h"
+
+using namespace kvimg;
+
+namespace {
+
+constexpr int kOver = kBlendCopy | kUseSourceAlpha;
+
+// A premultiplied word in the editor's order of the given alpha.
+Pixel Premultiplied(std::mt19937& rng, int alpha) {
+  std::uniform_int_distribution<int> byte(0, alpha);
+  return MakeWord(alpha, byte(rng), byte(rng), byte(rng));
+}
+
+// A row of premultiplied pixels whose kind (clear, opaque, translucent, mixed) changes every
+// `run` pixels, so that whole groups of four and of eight fall in runs of one kind.
+std::vector<Pixel> Row(std::mt19937& rng, int width, int run) {
+  std::uniform_int_distribution<int> kind(0, 3), alpha(1, 254);
+  std::vector<Pixel> row(static_cast<std::size_t>(width));
+  int k = kind(rng);
+  for (int x = 0; x < width; ++x) {
+    if (x % run == 0) k = kind(rng);
+    const int here = k == 3 ? kind(rng) % 3 : k;
+    row[static_cast<std::size_t>(x)] =
+        here == 0 ? 0u : Premultiplied(rng, here == 1 ? 255 : alpha(rng));
+  }
+  return row;
+}
+
+}  // namespace
+
+TEST(WideRowsTest, AnOverBlitGivesEveryPixelTheOnePixelBlend) {
+  WideRowsBothWays([](const std::string& how) {
+    std::mt19937 rng(11);
+    for (const int run : {3, 4, 8, 16}) {
+      for (int width = 0; width <= 40; ++width) {
+        for (int start = 0; start < 8; ++start) {
+          const std::vector<Pixel> src = Row(rng, width, run);
+          MemBitmap s(width + start + 1, 1), d(width + start + 1, 1), expected(width + start + 1, 1);
+          for (int x = 0; x < s.Width(); ++x) {
+            d.Row(0)[x] = expected.Row(0)[x] = Premultiplied(rng, x % 5 == 0 ? 255 : 200);
+            if (x >= start && x < start + width)
+              s.Row(0)[x] = src[static_cast<std::size_t>(x - start)];
+          }
+          for (int x = start; x < start + width; ++x)
+            BlendPixel(expected.Row(0) + x, s.Row(0)[x], 255, kOver);
+          Blit(&d, &s, start, 0, start, 0, width, 1, 1.0f, kOver);
+          for (int x = 0; x < d.Width(); ++x)
+            ASSERT_EQ(d.Row(0)[x], expected.Row(0)[x])
+                << how << ", runs of " << run << ", width " << width << ", start " << start
+                << ", pixel " << x;
+        }
+      }
+    }
+  });
+}
