@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -289,7 +290,35 @@ void BlendPixel(Pixel* dst, Pixel src, int op, int mode) {
 }
 
 void BlendCoverageRow(Pixel* dst, const unsigned char* coverage, int n, Pixel src) {
-  for (int x = 0; x < n; ++x) {
+  int x = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time: the colour scaled by each pixel's coverage, then over it. Scaling by
+  // 255 leaves the colour as it is and a clear colour over a pixel leaves it, so the one
+  // formula gives every pixel the word of the one-pixel blend; four clear coverages are skipped.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), zero);
+  const __m128i c128 = _mm_set1_epi16(128);
+  auto scaled = [&](__m128i cover) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(colour, cover), c128);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  for (; x + 4 <= n; x += 4) {
+    std::uint32_t four;
+    std::memcpy(&four, coverage + x, sizeof four);
+    if (four == 0) continue;
+    // Each pixel's coverage over its four channels.
+    __m128i cover = _mm_cvtsi32_si128(static_cast<int>(four));
+    cover = _mm_unpacklo_epi8(cover, cover);
+    cover = _mm_unpacklo_epi16(cover, cover);
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+    const __m128i lo =
+        OverLanes(_mm_unpacklo_epi8(dv, zero), scaled(_mm_unpacklo_epi8(cover, zero)));
+    const __m128i hi =
+        OverLanes(_mm_unpackhi_epi8(dv, zero), scaled(_mm_unpackhi_epi8(cover, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; x < n; ++x) {
     if (coverage[x] != 0) dst[x] = OverQuick(dst[x], Scale(src, coverage[x]));
   }
 }

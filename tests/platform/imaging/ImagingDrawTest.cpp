@@ -343,24 +343,41 @@ TEST(ImagingDrawTest, AnOverBlitGivesEveryPixelTheWordOfBlendingItAlone) {
 }
 
 TEST(ImagingDrawTest, ACoverageRowGivesEveryPixelTheWordOfBlendingItAlone) {
-  // A text's colour, opaque and translucent, over a row of every coverage (0 among them) and
-  // of opaque, translucent and clear pixels beneath.
+  // A text's colour, opaque and translucent, over a row of every coverage (0 among them, alone
+  // and in runs around the groups of four pixels blended together) and of opaque, translucent
+  // and clear pixels beneath, blended whole and in parts of every length from every start.
   constexpr int kN = 256;
   std::vector<unsigned char> coverage(kN);
-  for (int x = 0; x < kN; ++x) coverage[static_cast<std::size_t>(x)] = (x * 77) % 256;
+  for (int x = 0; x < kN; ++x)
+    coverage[static_cast<std::size_t>(x)] = x >= 128 && (x / 5) % 3 == 0 ? 0 : (x * 77) % 256;
   for (const Pixel colour :
        {MakeWord(255, 240, 20, 90), MakeWord(140, 30, 200, 250), MakeWord(1, 255, 255, 255)}) {
     const Pixel src = Premultiply(colour);
+    auto beneath = [](int x) {
+      const int kind = x % 3;
+      return kind == 0   ? MakeWord(255, x, 255 - x, 90)
+             : kind == 1 ? Premultiply(MakeWord(x, 200, 100, 255 - x))
+                         : 0u;
+    };
     MemBitmap dst(kN, 1), expected(kN, 1);
     for (int x = 0; x < kN; ++x) {
-      const int kind = x % 3;
-      dst.Row(0)[x] = expected.Row(0)[x] = kind == 0   ? MakeWord(255, x, 255 - x, 90)
-                                           : kind == 1 ? Premultiply(MakeWord(x, 200, 100, 255 - x))
-                                                       : 0u;
+      dst.Row(0)[x] = expected.Row(0)[x] = beneath(x);
       BlendPixel(expected.Row(0) + x, src, coverage[static_cast<std::size_t>(x)], kOver);
     }
     BlendCoverageRow(dst.Row(0), coverage.data(), kN, src);
     for (int x = 0; x < kN; ++x)
       ASSERT_EQ(dst.At(x, 0), expected.At(x, 0)) << "colour " << colour << ", pixel " << x;
+    for (int start = 120; start < 128; ++start) {
+      for (int n = 0; n <= 13; ++n) {
+        MemBitmap part(kN, 1);
+        for (int x = 0; x < kN; ++x) part.Row(0)[x] = beneath(x);
+        BlendCoverageRow(part.Row(0) + start, coverage.data() + start, n, src);
+        for (int x = 0; x < kN; ++x) {
+          const bool in = x >= start && x < start + n;
+          ASSERT_EQ(part.At(x, 0), in ? expected.At(x, 0) : beneath(x))
+              << "colour " << colour << ", " << n << " from " << start << ", pixel " << x;
+        }
+      }
+    }
   }
 }
