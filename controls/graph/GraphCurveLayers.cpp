@@ -557,22 +557,28 @@ bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
           // Transparent in either byte order.
           if (transparent && bits == 0) continue;
           std::uint32_t* to = row + left;
-          int k = 0;
+          const std::uint32_t* under = to;
           unsigned rest = bits;
           // Rows the bands left transparent take their first layer as it is: over nothing a
           // layer's pixels are its own.
           if (transparent) {
+            int k = 0;
             while (!(rest & 1u << k)) ++k;
             rest &= ~(1u << k);
-            if (rest == 0) {
-              kvimg::CopyCairoRow(to, rows[k] + left, width);
-              continue;
-            }
-            std::memcpy(to, rows[k] + left, static_cast<std::size_t>(width) * 4);
+            under = rows[k] + left;
           }
-          for (k = 0; k < nSources; ++k)
-            if (rest & 1u << k) OverCairoRow(to, rows[k] + left, width);
-          kvimg::CopyCairoRow(to, to, width);
+          if (rest == 0) {
+            kvimg::CopyCairoRow(to, under, width);
+            continue;
+          }
+          // Each further layer over what lies under it; the last one stores the row in the
+          // editor's byte order.
+          for (int k = 0; k < nSources; ++k) {
+            if (!(rest & 1u << k)) continue;
+            rest &= ~(1u << k);
+            OverCairoRow(to, under, rows[k] + left, width, rest == 0);
+            under = to;
+          }
         }
       }
       // And the last few.

@@ -280,8 +280,7 @@ GraphDistribution::Drawn GraphDistribution::Draw(const GraphPass& p, const Graph
               reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * toStride);
           CoverageRow(m[0] + at, c[0], row, dw);
           CoverageRow(m[1] + at, c[1], mOutlineRow.data(), dw);
-          OverCairoRow(row, mOutlineRow.data(), dw);
-          kvimg::CopyCairoRow(row, row, dw);
+          OverCairoRow(row, row, mOutlineRow.data(), dw, true);
         }
         cairo_surface_mark_dirty(area);
         return kComposited;

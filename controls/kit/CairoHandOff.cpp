@@ -91,8 +91,9 @@ bool BlitCairoSurface(const IShapeStyle* /*style*/, IGraphics* graphics, cairo_s
   return BlitConvertedSurface(graphics, surface, dest);
 }
 
-void OverCairoRow(std::uint32_t* d, const std::uint32_t* s, int w) {
-  int x = kvimg::wide::OverCairoRow(d, s, w);
+void OverCairoRow(std::uint32_t* to, const std::uint32_t* under, const std::uint32_t* s, int w,
+                  bool toEditor) {
+  int x = kvimg::wide::OverCairoRow(to, under, s, w, toEditor);
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -103,28 +104,39 @@ void OverCairoRow(std::uint32_t* d, const std::uint32_t* s, int w) {
     const __m128i t = _mm_add_epi16(_mm_mullo_epi16(dd, _mm_sub_epi16(c255, a)), c128);
     return _mm_add_epi16(ss, _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
   };
+  const bool inPlace = to == under && !toEditor;
   for (; x + 4 <= w; x += 4) {
     const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, zero)) == 0xFFFF) continue;
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), alphaMask)) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
-      continue;
+    const auto* beneath = reinterpret_cast<const __m128i*>(under + x);
+    __m128i out;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, zero)) == 0xFFFF) {
+      if (inPlace) continue;
+      out = _mm_loadu_si128(beneath);
+    } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), alphaMask)) ==
+               0xFFFF) {
+      out = sv;
+    } else {
+      const __m128i dv = _mm_loadu_si128(beneath);
+      const __m128i lo = lanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
+      const __m128i hi = lanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
+      out = _mm_packus_epi16(lo, hi);
     }
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-    const __m128i lo = lanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
-    const __m128i hi = lanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                     toEditor ? kvimg::FromCairoWords(out) : out);
   }
 #endif
   for (; x < w; ++x) {
     const std::uint32_t p = s[x];
-    if (p == 0) continue;
-    const unsigned inv = 255 - (p >> 24);
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      const unsigned c = ((p >> shift) & 0xFFu) + Mul255((d[x] >> shift) & 0xFFu, inv);
-      out |= std::min(c, 255u) << shift;
+    std::uint32_t out = under[x];
+    if (p != 0) {
+      const unsigned inv = 255 - (p >> 24);
+      const std::uint32_t d = out;
+      out = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const unsigned c = ((p >> shift) & 0xFFu) + Mul255((d >> shift) & 0xFFu, inv);
+        out |= std::min(c, 255u) << shift;
+      }
     }
-    d[x] = out;
+    to[x] = toEditor ? __builtin_bswap32(out) : out;
   }
 }

@@ -32,6 +32,13 @@ bool BlitConvertedRect(IGraphics* graphics, cairo_surface_t* surface, const IREC
                        const IRECT& part);
 
 // A row of width of cairo's premultiplied words (alpha the top byte) composited "over" the row
-// under, in place, with the rounding and saturation of cairo's own "over": a transparent word
-// leaves the pixel beneath, an opaque one replaces it.
-void OverCairoRow(std::uint32_t* under, const std::uint32_t* over, int width);
+// under into `to` (the row under itself, or a row apart from it), with the rounding and
+// saturation of cairo's own "over": a transparent word leaves the pixel beneath, an opaque one
+// replaces it. With toEditor the words are stored in the editor's byte order, as CopyCairoRow
+// would turn them, which saves a pass over a row composited last.
+void OverCairoRow(std::uint32_t* to, const std::uint32_t* under, const std::uint32_t* over,
+                  int width, bool toEditor);
+// The same in place, in cairo's order.
+inline void OverCairoRow(std::uint32_t* under, const std::uint32_t* over, int width) {
+  OverCairoRow(under, under, over, width, false);
+}

@@ -25,20 +25,26 @@ constexpr std::uint32_t ToCairoWord(Pixel p) {
          static_cast<std::uint32_t>(WordG(p)) << 8 | static_cast<std::uint32_t>(WordB(p));
 }
 
+// The two words are each other's bytes reversed: a byte swap.
+static_assert(FromCairoWord(0x11223344u) == __builtin_bswap32(0x11223344u));
+
+#if defined(__SSE2__)
+// Four words from cairo's order into the editor's. SSE2 has no byte shuffle, and the compiler
+// swaps one word at a time: the bytes of each 16-bit half are swapped and then the halves.
+inline __m128i FromCairoWords(__m128i v) {
+  v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+}
+#endif
+
 // Writes width pixels of a row in cairo's order into the editor's order at `to` (which may be
 // `from` itself).
 inline void CopyCairoRow(std::uint32_t* to, const std::uint32_t* from, int width) {
-  // The two words are each other's bytes reversed: a byte swap. SSE2 has no byte shuffle, and
-  // the compiler swaps one word at a time: four words at a time, the bytes of each half are
-  // swapped and then the halves.
-  static_assert(FromCairoWord(0x11223344u) == __builtin_bswap32(0x11223344u));
   int x = wide::SwapRow(to, from, width);
 #if defined(__SSE2__)
   for (; x + 4 <= width; x += 4) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), v);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), FromCairoWords(v));
   }
 #endif
   for (; x < width; ++x) to[x] = __builtin_bswap32(from[x]);

@@ -54,34 +54,46 @@ __attribute__((target("avx2"))) inline __m256i Over8(__m256i dv, __m256i sv) {
   return _mm256_packus_epi16(lo, hi);
 }
 
-// Eight opaque source pixels are copied and eight clear ones skipped without the blend: the
-// words are the blend's either way.
+// Each word's bytes reversed, in each half of the register.
+__attribute__((target("avx2"))) inline __m256i Reversed(__m256i v) {
+  const __m256i reverse = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
+                                           3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  return _mm256_shuffle_epi8(v, reverse);
+}
+
+// Source pixels over the row `under` into `to`, their bytes reversed as they are stored with
+// swap. Eight opaque source pixels are copied and eight clear ones leave the pixels beneath
+// without the blend: the words are the blend's either way.
 template <bool alphaLow>
-__attribute__((target("avx2"))) int OverRowAvx2(std::uint32_t* d, const std::uint32_t* s, int w) {
+__attribute__((target("avx2"))) int OverRowAvx2(std::uint32_t* to, const std::uint32_t* under,
+                                                  const std::uint32_t* s, int w, bool swap) {
   const __m256i alphaMask = _mm256_set1_epi32(alphaLow ? 0xFF : static_cast<int>(0xFF000000u));
+  const bool inPlace = to == under && !swap;
   int x = 0;
   for (; x + 8 <= w; x += 8) {
     const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-    if (_mm256_testz_si256(sv, sv)) continue;
-    auto* to = reinterpret_cast<__m256i*>(d + x);
-    const __m256i alpha = _mm256_and_si256(sv, alphaMask);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
-      _mm256_storeu_si256(to, sv);
-      continue;
+    const auto* beneath = reinterpret_cast<const __m256i*>(under + x);
+    __m256i out;
+    if (_mm256_testz_si256(sv, sv)) {
+      if (inPlace) continue;
+      out = _mm256_loadu_si256(beneath);
+    } else {
+      const __m256i alpha = _mm256_and_si256(sv, alphaMask);
+      out = _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1
+                ? sv
+                : Over8<alphaLow>(_mm256_loadu_si256(beneath), sv);
     }
-    _mm256_storeu_si256(to, Over8<alphaLow>(_mm256_loadu_si256(to), sv));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), swap ? Reversed(out) : out);
   }
   return x;
 }
 
 __attribute__((target("avx2"))) int SwapRowAvx2(std::uint32_t* to, const std::uint32_t* from,
                                                   int w) {
-  const __m256i reverse = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
-                                           3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
   int x = 0;
   for (; x + 8 <= w; x += 8) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), _mm256_shuffle_epi8(v, reverse));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), Reversed(v));
   }
   return x;
 }
@@ -95,17 +107,18 @@ void Use(bool on) { gOff.store(!on, std::memory_order_relaxed); }
 
 int OverRow(std::uint32_t* d, const std::uint32_t* s, int w) {
 #if KV_WIDE_ROWS
-  if (Used()) return OverRowAvx2<true>(d, s, w);
+  if (Used()) return OverRowAvx2<true>(d, d, s, w, false);
 #endif
   (void)d, (void)s, (void)w;
   return 0;
 }
 
-int OverCairoRow(std::uint32_t* d, const std::uint32_t* s, int w) {
+int OverCairoRow(std::uint32_t* to, const std::uint32_t* under, const std::uint32_t* s, int w,
+                 bool toEditor) {
 #if KV_WIDE_ROWS
-  if (Used()) return OverRowAvx2<false>(d, s, w);
+  if (Used()) return OverRowAvx2<false>(to, under, s, w, toEditor);
 #endif
-  (void)d, (void)s, (void)w;
+  (void)to, (void)under, (void)s, (void)w, (void)toEditor;
   return 0;
 }
 

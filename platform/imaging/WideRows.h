@@ -16,8 +16,10 @@ void Use(bool on);
 // Premultiplied source pixels over the destination in the editor's byte order (alpha in the
 // low byte).
 int OverRow(std::uint32_t* d, const std::uint32_t* s, int w);
-// The same in cairo's byte order (alpha in the high byte).
-int OverCairoRow(std::uint32_t* d, const std::uint32_t* s, int w);
+// The same in cairo's byte order (alpha in the high byte), over the row `under` into `to`
+// (which may be `under`), stored in the editor's byte order with toEditor.
+int OverCairoRow(std::uint32_t* to, const std::uint32_t* under, const std::uint32_t* s, int w,
+                 bool toEditor);
 // Each word's bytes reversed, from cairo's order into the editor's; `to` may be `from`.
 int SwapRow(std::uint32_t* to, const std::uint32_t* from, int w);
 

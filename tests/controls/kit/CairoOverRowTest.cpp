@@ -1,7 +1,8 @@
 // The row-wise "over" of cairo's premultiplied words gives the words cairo's own "over" gives:
 // rows of clear, opaque and translucent pixels, in runs and mixed, and of lengths around the
-// groups of four and of eight pixels, composited both ways and compared, with the wide (AVX2)
-// row forms used and without them.
+// groups of four and of eight pixels, composited both ways and compared, in place and into a
+// row apart, in cairo's byte order and in the editor's, with the wide (AVX2) row forms used and
+// without them.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "controls/kit/CairoHandOff.h"
+#include "platform/imaging/CairoPixels.h"
 #include "tests/support/WideRowsBothWays.h"
 
 namespace {
@@ -68,9 +70,24 @@ TEST(CairoOverRowTest, GivesTheWordsOfCairosOwnOver) {
             }
           }
           const std::vector<std::uint32_t> expected = CairoOver(under, over, width);
+          std::vector<std::uint32_t> inEditorOrder(expected.size());
+          kvimg::CopyCairoRow(inEditorOrder.data(), expected.data(), width);
+          const std::string what =
+              how + ", runs of " + std::to_string(run) + ", width " + std::to_string(width) +
+              ", round " + std::to_string(round);
+          // Into a row apart, in either byte order, the row under left as it was.
+          for (const bool toEditor : {false, true}) {
+            std::vector<std::uint32_t> to(under.size(), 0xDEADBEEFu);
+            const std::vector<std::uint32_t> before = under;
+            OverCairoRow(to.data(), under.data(), over.data(), width, toEditor);
+            ASSERT_EQ(to, toEditor ? inEditorOrder : expected) << what << ", apart, " << toEditor;
+            ASSERT_EQ(under, before) << what << ", apart, " << toEditor;
+          }
+          std::vector<std::uint32_t> turned = under;
+          OverCairoRow(turned.data(), turned.data(), over.data(), width, true);
+          ASSERT_EQ(turned, inEditorOrder) << what << ", in place into the editor's order";
           OverCairoRow(under.data(), over.data(), width);
-          ASSERT_EQ(under, expected)
-              << how << ", runs of " << run << ", width " << width << ", round " << round;
+          ASSERT_EQ(under, expected) << what;
         }
       }
     }
