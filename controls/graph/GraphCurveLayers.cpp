@@ -490,14 +490,14 @@ bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
       GraphSurfaces::kMainArea,     GraphSurfaces::kMainAreaLow,    GraphSurfaces::kMainStroke,
       GraphSurfaces::kMainStrokeLow};
   const GraphInk* sources[std::size(kOver)];
-  GraphSurfaces::Slot slots[std::size(kOver)];
+  GraphSurfaces::PixelRows pixels[std::size(kOver)];
   int nSources = 0;
   for (const GraphSurfaces::Slot slot : kOver) {
     const GraphInk& ink = surfaces.Ink(slot);
     if (ink.Empty() || ink.Width() != W) continue;  // every layer is of the plot's width
     surfaces.Flush(slot);
     sources[nSources] = &ink;
-    slots[nSources++] = slot;
+    pixels[nSources++] = surfaces.Pixels(slot);
   }
   cairo_surface_t* bands = surfaces.Kept(GraphSurfaces::kBands, W, H);
   cairo_surface_flush(bands);
@@ -505,7 +505,7 @@ bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
   // Whether the composite below writes strip s of row y whole: where a layer inks it.
   auto composited = [&](int y, int s) {
     for (int k = 0; k < nSources; ++k)
-      if (sources[k]->Strip(s).Holds(y) && surfaces.RowPixels(slots[k], y)) return true;
+      if (sources[k]->Strip(s).Holds(y) && pixels[k].Row(y)) return true;
     return false;
   };
   // Bands not drawn still hold the last composite: it is cleared where this one leaves the
@@ -538,7 +538,7 @@ bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
         auto* row =
             reinterpret_cast<std::uint32_t*>(under + static_cast<std::ptrdiff_t>(y) * stride);
         for (int k = 0; k < nSources; ++k)
-          rows[k] = reinterpret_cast<const std::uint32_t*>(surfaces.RowPixels(slots[k], y));
+          rows[k] = reinterpret_cast<const std::uint32_t*>(pixels[k].Row(y));
         // The layers that ink strip s in this row, one bit each.
         auto layersIn = [&](int s) {
           unsigned bits = 0;

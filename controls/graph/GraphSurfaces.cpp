@@ -147,10 +147,9 @@ void GraphSurfaces::Flush(Slot slot) const {
   if (mEntries[slot].surface) cairo_surface_flush(mEntries[slot].surface);
 }
 
-const unsigned char* GraphSurfaces::RowPixels(Slot slot, int y) const {
+GraphSurfaces::PixelRows GraphSurfaces::Pixels(Slot slot) const {
   const Entry& e = mEntries[slot];
-  if (!e.surface || y < e.top || y >= e.top + e.h) return nullptr;
-  const unsigned char* data = cairo_image_surface_get_data(e.surface);
-  if (!data) return nullptr;
-  return data + static_cast<std::ptrdiff_t>(y - e.top) * cairo_image_surface_get_stride(e.surface);
+  if (!e.surface) return {};
+  return {cairo_image_surface_get_data(e.surface), cairo_image_surface_get_stride(e.surface),
+          e.top, e.top + e.h};
 }

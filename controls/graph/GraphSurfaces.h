@@ -6,6 +6,8 @@
 // composited and blitted over those alone: the curves of a day rarely reach over the whole plot.
 #include <cairo.h>
 
+#include <cstddef>
+
 #include <functional>
 
 #include "controls/graph/GraphInk.h"
@@ -56,7 +58,17 @@ class GraphSurfaces {
   void Flush(Slot slot) const;
   // The pixels of the picture's row y in the slot's surface (as the last Flush left them), null
   // when the surface does not hold that row.
-  const unsigned char* RowPixels(Slot slot, int y) const;
+  const unsigned char* RowPixels(Slot slot, int y) const { return Pixels(slot).Row(y); }
+  // The same for row after row of one surface, its data and stride taken once.
+  struct PixelRows {
+    const unsigned char* data = nullptr;
+    std::ptrdiff_t stride = 0;
+    int top = 0, bottom = 0;  // the picture's rows the surface holds
+    const unsigned char* Row(int y) const {
+      return data && y >= top && y < bottom ? data + (y - top) * stride : nullptr;
+    }
+  };
+  PixelRows Pixels(Slot slot) const;
   // Where the slot's surface may hold ink (every other pixel is transparent): nowhere for a
   // surface just made or cleared for drawing, everywhere for one handed out by Fresh, else what
   // Drew or SetInked recorded last; in the picture's rows.
