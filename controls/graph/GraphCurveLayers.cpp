@@ -527,10 +527,18 @@ bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
   const Rows all = inked.All();
   if (under && !all.Empty()) {
     const int strips = inked.Strips();
+    const int jobs = (all.bottom - all.top + kCompositeRows - 1) / kCompositeRows;
+    const std::size_t perJob = static_cast<std::size_t>(strips);
+    if (mStripLayers.size() < perJob * static_cast<std::size_t>(jobs))
+      mStripLayers.resize(perJob * static_cast<std::size_t>(jobs));
+    // A strip's word: the layers that ink it in the row, one bit each, and whether the bands do.
+    constexpr unsigned kBandsInk = 1u << 31;
+    static_assert(std::size(kOver) < 31);
     auto composite = [&](int job) {
       const int top = all.top + job * kCompositeRows;
       const int bottom = std::min(top + kCompositeRows, all.bottom);
       const std::uint32_t* rows[std::size(kOver)];
+      unsigned* inkOf = mStripLayers.data() + perJob * static_cast<std::size_t>(job);
       for (int y = top; y < bottom; ++y) {
         // The rows composited before this one, when they make up a few, go into the editor.
         if (g && y > top && (y - top) % kRowsPutAtOnce == 0)
@@ -539,19 +547,19 @@ bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
             reinterpret_cast<std::uint32_t*>(under + static_cast<std::ptrdiff_t>(y) * stride);
         for (int k = 0; k < nSources; ++k)
           rows[k] = reinterpret_cast<const std::uint32_t*>(pixels[k].Row(y));
-        // The layers that ink strip s in this row, one bit each.
-        auto layersIn = [&](int s) {
-          unsigned bits = 0;
-          for (int k = 0; k < nSources; ++k)
-            if (rows[k] && sources[k]->Strip(s).Holds(y)) bits |= 1u << k;
-          return bits;
-        };
+        // What inks each strip in this row, worked out once for the row.
+        for (int s = 0; s < strips; ++s) inkOf[s] = bandsInk.Strip(s).Holds(y) ? kBandsInk : 0u;
+        for (int k = 0; k < nSources; ++k) {
+          if (!rows[k]) continue;
+          for (int s = 0; s < strips; ++s)
+            if (sources[k]->Strip(s).Holds(y)) inkOf[s] |= 1u << k;
+        }
         for (int s = 0; s < strips;) {
-          const unsigned bits = layersIn(s);
-          const bool transparent = !bandsInk.Strip(s).Holds(y);
+          const unsigned here = inkOf[s];
+          const unsigned bits = here & ~kBandsInk;
+          const bool transparent = !(here & kBandsInk);
           int e = s + 1;
-          while (e < strips && layersIn(e) == bits && bandsInk.Strip(e).Holds(y) != transparent)
-            ++e;
+          while (e < strips && inkOf[e] == here) ++e;
           const int left = inked.Left(s), width = inked.Right(e - 1) - left;
           s = e;
           // Transparent in either byte order.
@@ -586,7 +594,6 @@ bool GraphCurveLayers::Finish(IGraphics* g, const IRECT* plot) {
         PutInk(g, bands, *plot, inked,
                Rows{top + (bottom - top - 1) / kRowsPutAtOnce * kRowsPutAtOnce, bottom});
     };
-    const int jobs = (all.bottom - all.top + kCompositeRows - 1) / kCompositeRows;
     mWorkers->Start(jobs, composite);
     mWorkers->Wait();
   }

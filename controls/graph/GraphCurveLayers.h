@@ -87,6 +87,8 @@ class GraphCurveLayers {
   Inputs mInputs;
   std::vector<GraphInk> mJobInk;  // where each job's layer may ink, one per job
   GraphInk mCompositeInk;         // where the composite may hold ink
+  // Per compositing job, what inks each strip of the row it composites.
+  std::vector<unsigned> mStripLayers;
   bool mKept = false;
   bool mAnySegment = false;  // the kept curves drew a segment
   bool mStrip = false;       // the kept curves include the distribution strip
