@@ -16,6 +16,7 @@
 #include "controls/kit/CairoHandOff.h"
 #include "platform/imaging/CairoPixels.h"
 #include "platform/imaging/PixelWord.h"
+#include "platform/imaging/WideRows.h"
 
 using kvgraph::Clamp01;
 
@@ -162,7 +163,7 @@ bool PaintColumn(cairo_surface_t* column, cairo_pattern_t* pattern) {
 void CoverageRow(const unsigned char* m, std::uint32_t c, std::uint32_t* row, int w) {
   const int ca = static_cast<int>(c >> 24), cr = static_cast<int>(c >> 16 & 0xFF),
             cg = static_cast<int>(c >> 8 & 0xFF), cb = static_cast<int>(c & 0xFF);
-  int x = 0;
+  int x = kvimg::wide::CoverageRow(m, c, row, w);
 #if defined(__SSE2__)
   // Four pixels at a time, each channel in a 16-bit lane: the product of a channel and a
   // coverage, and Div255's rounding of it, stay below 2^16. Coverage 0 and 255 give 0 and c.

@@ -97,6 +97,28 @@ __attribute__((target("avx2"))) int SwapRowAvx2(std::uint32_t* to, const std::ui
   }
   return x;
 }
+
+__attribute__((target("avx2"))) int CoverageRowAvx2(const std::uint8_t* m, std::uint32_t c,
+                                                      std::uint32_t* row, int w) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(c)), zero);
+  const __m256i half = _mm256_set1_epi16(128);
+  auto scaled = [&](__m256i cover) __attribute__((target("avx2"))) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(colour, cover), half);
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+  };
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    // Each coverage in the four bytes of its pixel's word, then in 16-bit lanes.
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x));
+    const __m256i cover =
+        _mm256_mullo_epi32(_mm256_cvtepu8_epi32(eight), _mm256_set1_epi32(0x01010101));
+    const __m256i lo = scaled(_mm256_unpacklo_epi8(cover, zero));
+    const __m256i hi = scaled(_mm256_unpackhi_epi8(cover, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_packus_epi16(lo, hi));
+  }
+  return x;
+}
 #endif
 
 }  // namespace
@@ -127,6 +149,14 @@ int SwapRow(std::uint32_t* to, const std::uint32_t* from, int w) {
   if (Used()) return SwapRowAvx2(to, from, w);
 #endif
   (void)to, (void)from, (void)w;
+  return 0;
+}
+
+int CoverageRow(const std::uint8_t* m, std::uint32_t c, std::uint32_t* row, int w) {
+#if KV_WIDE_ROWS
+  if (Used()) return CoverageRowAvx2(m, c, row, w);
+#endif
+  (void)m, (void)c, (void)row, (void)w;
   return 0;
 }
 

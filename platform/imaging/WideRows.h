@@ -22,5 +22,9 @@ int OverCairoRow(std::uint32_t* to, const std::uint32_t* under, const std::uint3
                  bool toEditor);
 // Each word's bytes reversed, from cairo's order into the editor's; `to` may be `from`.
 int SwapRow(std::uint32_t* to, const std::uint32_t* from, int w);
+// Cairo's premultiplied word c scaled by each pixel's coverage m (each channel times the
+// coverage, divided by 255 and rounded to nearest): what a shape of colour c paints on a clear
+// surface.
+int CoverageRow(const std::uint8_t* m, std::uint32_t c, std::uint32_t* row, int w);
 
 }  // namespace kvimg::wide
