@@ -73,34 +73,36 @@ TEST(WideRowsTest, ACoverageRowScalesTheColourAsThePixelFormulaDoes) {
   // translucent and clear, rows of every length up to a few groups from every start: each word
   // the wide form writes is the colour's channels times the coverage, divided by 255 and
   // rounded to nearest; without the wide forms it writes none.
-  std::mt19937 rng(13);
-  std::uniform_int_distribution<int> byte(0, 255), kind(0, 3);
-  for (const std::uint32_t c : {0xFFC01040u, 0x80402010u, 0x01010000u, 0u}) {
-    for (int width = 0; width <= 40; ++width) {
-      for (int start = 0; start < 8; ++start) {
-        std::vector<std::uint8_t> m(static_cast<std::size_t>(start + width));
-        for (std::uint8_t& a : m) {
-          const int k = kind(rng);
-          a = static_cast<std::uint8_t>(k == 0 ? 0 : k == 1 ? 255 : byte(rng));
-        }
-        std::vector<std::uint32_t> row(m.size() + 1, 0xDEADBEEFu);
-        const std::size_t s = static_cast<std::size_t>(start);
-        const int done = wide::CoverageRow(m.data() + s, c, row.data() + s, width);
-        ASSERT_EQ(done, wide::Used() ? width / 8 * 8 : 0);
-        for (std::size_t i = 0; i < row.size(); ++i) {
-          const bool in = i >= s && i < s + static_cast<std::size_t>(done);
-          std::uint32_t expected = 0xDEADBEEFu;
-          if (in) {
-            expected = 0;
-            for (int shift = 0; shift < 32; shift += 8)
-              expected |= static_cast<std::uint32_t>(Div255(static_cast<int>(c >> shift & 0xFF) *
-                                                            m[i]))
-                          << shift;
+  WideRowsBothWays([](const std::string& how) {
+    std::mt19937 rng(13);
+    std::uniform_int_distribution<int> byte(0, 255), kind(0, 3);
+    for (const std::uint32_t c : {0xFFC01040u, 0x80402010u, 0x01010000u, 0u}) {
+      for (int width = 0; width <= 40; ++width) {
+        for (int start = 0; start < 8; ++start) {
+          std::vector<std::uint8_t> m(static_cast<std::size_t>(start + width));
+          for (std::uint8_t& a : m) {
+            const int k = kind(rng);
+            a = static_cast<std::uint8_t>(k == 0 ? 0 : k == 1 ? 255 : byte(rng));
           }
-          ASSERT_EQ(row[i], expected)
-              << "colour " << c << ", width " << width << ", start " << start << ", word " << i;
+          std::vector<std::uint32_t> row(m.size() + 1, 0xDEADBEEFu);
+          const std::size_t s = static_cast<std::size_t>(start);
+          const int done = wide::CoverageRow(m.data() + s, c, row.data() + s, width);
+          ASSERT_EQ(done, wide::Used() ? width / 8 * 8 : 0);
+          for (std::size_t i = 0; i < row.size(); ++i) {
+            const bool in = i >= s && i < s + static_cast<std::size_t>(done);
+            std::uint32_t expected = 0xDEADBEEFu;
+            if (in) {
+              expected = 0;
+              for (int shift = 0; shift < 32; shift += 8)
+                expected |=
+                    static_cast<std::uint32_t>(Div255(static_cast<int>(c >> shift & 0xFF) * m[i]))
+                    << shift;
+            }
+            ASSERT_EQ(row[i], expected) << how << ", colour " << c << ", width " << width
+                                        << ", start " << start << ", word " << i;
+          }
         }
       }
     }
-  }
+  });
 }
