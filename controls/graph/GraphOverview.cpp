@@ -9,8 +9,6 @@
 #include "framework/graphics/IGraphics.h"
 #include "platform/imaging/Bitmap.h"
 
-using kvgraph::Clamp01;
-
 namespace {
 
 // The overview's column of time t, the history's span t0 .. t0 + total across oL .. oR; far
@@ -165,17 +163,49 @@ void GraphOverview::DrawStrip(IGraphics* g, const GraphPass& p, const GraphViewW
         g->FillRectArea(pass.colour, &r, &p.blend);
       }
     };
-    auto stripY = [&](double level) {
-      const int y = oB - static_cast<int>((oB - oT) * Clamp01(scale.PositionOf(level)));
-      return std::clamp(y, oT, oB);
+    auto stripY = [&](double level) { return OverviewCurveRows::LevelRow(level, scale, oT, oB); };
+    // What the walks keep of the records: the summary's blocks and the curve's rows (record by
+    // record, neither).
+    const bool kept = rec.ByBlocks();
+    // The first pair from i on that does not lie wholly within the run of whole blocks, from the
+    // one holding record i on, that `passes` (start, size) lets the walk pass over: a large block
+    // where one starts, else a small one. Else i.
+    auto pastBlocks = [&](int i, auto passes) {
+      constexpr int kLarge = HistorySummary::kBlockRecords;
+      constexpr int kSmall = HistorySummary::kSmallBlockRecords;
+      int end = i / kSmall * kSmall;
+      for (;;) {
+        if (end % kLarge == 0 && end + kLarge <= N && passes(end, kLarge))
+          end += kLarge;
+        else if (end + kSmall <= N && passes(end, kSmall))
+          end += kSmall;
+        else
+          break;
+      }
+      if (end - i <= w.step) return i;
+      return i + ((end - i + w.step - 1) / w.step - 1) * w.step;
+    };
+    // Whether the records of the block all lie on column x.
+    auto onColumn = [&](int start, int size, int x) {
+      const SummaryBlock* times = rec.BlockOf(start, size);
+      return times && times->count == size && xo(times->minTime) == x && xo(times->maxTime) == x;
     };
     auto ratioBands = [&](bool plr) {
       for (int i = 0; i < N - w.step; i += w.step) {
+        // A band whose ends share a column paints nothing: with many records to a column
+        // most do, and they are passed over a block at a time, or without reading their
+        // records.
+        if (kept) {
+          const int x = xo(rec.Sum(i).time);
+          i = pastBlocks(i, [&](int start, int size) { return onColumn(start, size, x); });
+          if (i >= N - w.step) break;
+        }
+        const int xa = xo(rec.Sum(i).time), xb = xo(rec.Sum(i + w.step).time);
+        if (xb <= xa) continue;
         const HistoryRecord& a = *rec.Rec(i);
         const HistoryRecord& b = *rec.Rec(i + w.step);
         const double ra = plr ? a.plr : a.psr, rb = plr ? b.plr : b.psr;
         if (!std::isfinite(ra) || !std::isfinite(rb)) continue;
-        const int xa = xo(rec.Sum(i).time), xb = xo(rec.Sum(i + w.step).time);
         if (xa < p.layout.Plot().left) continue;
         const double ua = std::max(ra, 0.0);
         IColor c = kvgraph::RatioColour(std::max(ua, std::max(rb, 0.0)),
@@ -196,17 +226,35 @@ void GraphOverview::DrawStrip(IGraphics* g, const GraphPass& p, const GraphViewW
     for (std::size_t i = 1; i < std::size(passes); ++i) drawPass(passes[i]);
     const bool momentary =
         s.Curves().Value(GraphCurve::kSL) == 0 && s.Curves().Value(GraphCurve::kML) == 1;
+    const OverviewCurveLooks looks = OverviewCurveLooks::Of(scale, oT, oB, momentary);
+    // The rows kept from frame to frame; record by record, each record's own.
+    if (kept) mCurveRows.Update(rec, scale, looks);
+    auto rowOf = [&](int i) {
+      return kept ? mCurveRows.Row(i) : OverviewCurveRows::RowOf(*rec.Rec(i), scale, looks);
+    };
     int lastLine[4] = {INT32_MIN, 0, 0, 0};
+    auto column = [&](int64_t t) { return std::clamp(xo(t), oL + 1, oR - 1); };
+    // Whether every line within the block would be the last one drawn again, or none: its
+    // records have no row, or all lie on the row and column of a last line that is a point.
+    // Many records to a column on one row are so passed over at once.
+    auto repeats = [&](int start, int size) {
+      const OverviewCurveRows::Reach* rows = mCurveRows.BlockOf(start, size);
+      if (!rows) return false;
+      if (rows->None()) return true;
+      const bool point = lastLine[0] == lastLine[2] && lastLine[1] == lastLine[3];
+      if (!point || rows->least != rows->greatest || rows->least != lastLine[1]) return false;
+      const SummaryBlock* times = rec.BlockOf(start, size);
+      return times && times->count == size && column(times->minTime) == lastLine[0] &&
+             column(times->maxTime) == lastLine[0];
+    };
     for (int i = 0; i < N - w.step; i += w.step) {
-      const HistoryRecord& a = *rec.Rec(i);
-      const HistoryRecord& b = *rec.Rec(i + w.step);
-      const double va = (momentary ? a.momentary : a.shortTerm) - scale.RefOffset();
-      const double vb = (momentary ? b.momentary : b.shortTerm) - scale.RefOffset();
-      if (!std::isfinite(va) || !std::isfinite(vb)) continue;
-      const int xa = std::clamp(xo(rec.Sum(i).time), oL + 1, oR - 1);
-      const int xb = std::clamp(xo(rec.Sum(i + w.step).time), oL + 1, oR - 1);
-      const int ya = std::clamp(stripY(va), oT + 1, oB - 1);
-      const int yb = std::clamp(stripY(vb), oT + 1, oB - 1);
+      if (kept) {
+        i = pastBlocks(i, repeats);
+        if (i >= N - w.step) break;
+      }
+      const int ya = rowOf(i), yb = rowOf(i + w.step);
+      if (ya == OverviewCurveRows::kNoRow || yb == OverviewCurveRows::kNoRow) continue;
+      const int xa = column(rec.Sum(i).time), xb = column(rec.Sum(i + w.step).time);
       // The very same line as the one before (many records to a column) is drawn once.
       if (xa == lastLine[0] && ya == lastLine[1] && xb == lastLine[2] && yb == lastLine[3])
         continue;

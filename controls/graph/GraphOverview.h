@@ -9,6 +9,7 @@
 
 #include "controls/graph/GraphKeptPixels.h"
 #include "controls/graph/GraphPass.h"
+#include "controls/graph/OverviewCurveRows.h"
 
 class IGraphics;
 
@@ -42,4 +43,5 @@ class GraphOverview {
   GraphKeptPixels mUnder;
   GraphKeptPixels mDrawn;
   std::vector<uint16_t> mColumns;  // flags per strip column, one frame's
+  OverviewCurveRows mCurveRows;     // the curve's row of every record
 };

@@ -70,6 +70,9 @@ class GraphRecords {
       : mKept(kept), mHistorySummary(history), mMemorySummary(memory), mByBlocks(byBlocks) {}
 
   int Count() const { return mKept.History().Count(); }
+  const HistoryList* HistoryListKept() const { return mKept.HistoryListKept(); }
+  // Whether the walks take what is kept of the records where they can (else record by record).
+  bool ByBlocks() const { return mByBlocks; }
   bool HaveMemory() const { return mKept.MemoryListKept() != nullptr; }
   int MemoryCount() const { return mKept.Memory().Count(); }
   unsigned HistoryRevision() const { return mKept.HistoryRevision(); }
@@ -88,6 +91,11 @@ class GraphRecords {
       return nullptr;
     }
     return mHistorySummary.WholeBlockAt(i, from, to, size, largest);
+  }
+  // The history summary's block of the given size holding record i (null past its records, and
+  // while the walks go record by record).
+  const SummaryBlock* BlockOf(int i, int size) const {
+    return mByBlocks ? mHistorySummary.BlockOf(i, size) : nullptr;
   }
   // The memory summary's block of the given size holding record i (null past its records).
   const SummaryBlock* MemBlockOf(int i, int size) const { return mMemorySummary.BlockOf(i, size); }

@@ -383,6 +383,99 @@ TEST(GraphDrawTest, BlockWalksDrawWhatRecordByRecordWalksDraw) {
   }
 }
 
+namespace {
+
+// Records from..to-1. In runs of many lengths (1 to 1500 records, across block edges): steady
+// levels, silence, not-a-number, a level that flips between two rows each record, and noise;
+// one record of a long run is out of time order. And every other 3000 records, in
+// periods of 32: 16 records on one level (the last one on another in every other period), 8
+// silent or not a number, 8 on the first level or another, so that a block of 16 holds records
+// without a level and records on the first row of the last line, or another; one in eight
+// periods has a record out of time order on its second level.
+void AppendRuns(HistoryList& history, int from, int to) {
+  constexpr int kLengths[] = {1, 3, 16, 17, 40, 255, 256, 300, 700, 1500};
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  int start = 0;
+  for (int run = 0; start < to; ++run) {
+    const int length = kLengths[run % std::size(kLengths)];
+    const double steady = -45.0 + 5.0 * (run % 6);
+    for (int i = std::max(start, from); i < std::min(start + length, to); ++i) {
+      double level = steady;
+      if ((i / 3000) % 2 == 1) {
+        const int k = i / 32, p = i % 32;
+        const double a = -40.0 + 5.0 * (k % 4), other = a + 7.0;
+        if (p < 15)
+          level = a;
+        else if (p == 15)
+          level = k % 2 ? other : a;  // the last line before the gap a step or a point
+        else if (p < 24)
+          level = (k / 4) % 2 ? -kInf : std::nan("");
+        else
+          level = (k / 2) % 2 ? a : other;  // after it, on the last line's first row or not
+      } else {
+        switch (run % 5) {
+          case 1: level = -kInf; break;
+          case 2: level = run % 2 ? std::nan("") : steady; break;
+          case 3: level = steady + (i % 2 ? 4.0 : 0.0); break;
+          case 4: level = steady + 6.0 * std::sin(i * 1.3); break;
+          default: break;
+        }
+      }
+      // Out of time order: within a long run, and on the second level of every eighth period.
+      const bool early = (length == 1500 && i == start + 700) ||
+                         ((i / 3000) % 2 == 1 && i % 256 == 28);
+      HistoryRecord r = At(early ? i - 300 : i, level);
+      r.momentary = level + (run % 3 == 0 ? 0.0 : 2.0 * std::sin(i / 3.0));
+      history.Append(r);
+    }
+    start += length;
+  }
+}
+
+}  // namespace
+
+TEST(GraphDrawTest, OverviewCurveRowsKeptFromFrameToFrameDrawWhatTheRecordsDraw) {
+  // The overview's curve is walked over rows kept from frame to frame, and runs of records on
+  // one row and column are passed over at once. With SL or ML as the curve, at several time
+  // scales, as records are appended frame by frame, after a level changed in place and after
+  // the scale changed, the picture is the one of reading every record.
+  for (const bool momentary : {false, true}) {
+    for (const int timescale : {2, 7, 9, 11}) {
+      DrawFixture kept, records;
+      records.graph->WalkRecordByRecord(true);
+      const std::string what =
+          std::string(momentary ? "ML" : "SL") + ", time scale " + std::to_string(timescale);
+      auto paintBoth = [&](const std::string& when) {
+        for (DrawFixture* d : {&kept, &records}) d->f.PaintAll();
+        EXPECT_EQ(Pixels(kept.f), Pixels(records.f)) << what << ", " << when;
+      };
+      int count = 0;
+      auto append = [&](int n) {
+        for (DrawFixture* d : {&kept, &records}) AppendRuns(d->history, count, count + n);
+        count += n;
+      };
+      append(9000);
+      for (DrawFixture* d : {&kept, &records}) {
+        if (momentary) d->graph->ShowCurve(GraphCurve::kSL, 0);
+        d->graph->SetTimeScale(timescale);
+      }
+      paintBoth("first frame");
+      for (const int n : {1, 37, 300, 1000}) {
+        append(n);
+        paintBoth(std::to_string(count) + " records");
+      }
+      for (DrawFixture* d : {&kept, &records}) {
+        HistoryRecord* r = d->history.RecordToChange(4000);
+        r->shortTerm = r->momentary = -12.0;
+      }
+      paintBoth("a level changed in place");
+      for (DrawFixture* d : {&kept, &records})
+        d->graph->SetScale(0.0, 6.0, -50.0, -23.0, 12.0, 12.0, 0);
+      paintBoth("another scale");
+    }
+  }
+}
+
 TEST(GraphDrawTest, StrokesLeavingOutSegmentsBeyondTheirHalfDrawEverySegmentsPixels) {
   // A curve stroke drawn in half the plot leaves out the segments that lie beyond its rows:
   // over SL and ML that turn back at every distance of a few pixels from the halves' seam, from
