@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "bench/support/DayOfRecords.h"
@@ -25,13 +26,15 @@
 namespace {
 
 using kvbench::kDayRecords;
-constexpr int kOneHour = 11;    // "1 hr"
-constexpr int kOneDay = 17;     // "24 hr"
+constexpr int kThirtySeconds = 2;  // "30 s", the default
+constexpr int kOneHour = 11;       // "1 hr"
+constexpr int kOneDay = 17;        // "24 hr"
 
-// A day of records put into the meter's history as a state restore puts them.
-bool FillDay(Meter& meter) {
+// A day of records (or the first `records` of it) put into the meter's history as a state
+// restore puts them.
+bool FillDay(Meter& meter, int records = kDayRecords) {
   HistoryList list(meter.History().Capacity());
-  for (int i = 0; i < kDayRecords; ++i) {
+  for (int i = 0; i < records; ++i) {
     if (!list.Append(kvbench::DayRecord(i))) return false;
   }
   return metertest::PutHistory(meter, list);
@@ -43,8 +46,9 @@ struct GraphMeter {
 };
 
 // The graph meter at the GUI scale of display text index scaleIndex with the time scale of
-// index timescale and a day of history; no meter when the day does not fit in memory.
-GraphMeter MakeGraphMeter(int scaleIndex, int timescale) {
+// index timescale and a day of history (or its first `records`); no meter when the day does not
+// fit in memory.
+GraphMeter MakeGraphMeter(int scaleIndex, int timescale, int records = kDayRecords) {
   static const std::string root = metertest::UseTempSettingsRoot();
   GraphMeter m;
   m.k = metertest::MakeHostedMeter();
@@ -53,7 +57,7 @@ GraphMeter MakeGraphMeter(int scaleIndex, int timescale) {
   m.k->HandleParamChange(kGUIScale);
   m.k->OnEditorIdle();
   m.k->Editor()->CreateDrawBitmaps();
-  if (!FillDay(m.k->GetMeter())) return {};
+  if (!FillDay(m.k->GetMeter(), records)) return {};
   metertest::SetParam(*m.k, kDisplayMode, 1);
   metertest::SetParam(*m.k, kGraph_Timescale, timescale);
   for (int p : {kGraph_LRA, kGraph_PLR, kGraph_AlertLM, kGraph_LoudnessTarget})
@@ -120,6 +124,37 @@ BENCHMARK(BM_GraphFrameWindowMoves)
     ->Args({2, kOneDay})
     ->Args({10, kOneHour})
     ->Args({10, kOneDay})
+    ->Unit(benchmark::kMillisecond);
+
+// A frame after the meter took a new record (a tenth of a second of audio, not timed), with
+// half a day of history and the view following the newest record: the frame of a graph whose
+// overview strip is drawn anew over the whole history, at the default 30 s span and at one hour.
+void BM_GraphFrameAfterARecord(benchmark::State& state) {
+  GraphMeter m = MakeGraphMeter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                                kDayRecords / 2);
+  if (!Ready(state, m)) return;
+  {
+    // The records measured next follow the history in time, as after a state restore.
+    std::lock_guard<std::recursive_mutex> lock(m.k->mPlugLock);
+    m.k->GetMeter().ContinueAfterRestore();
+  }
+  IGraphics* g = m.k->Editor();
+  long t = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    metertest::FeedSine(*m.k, 0.1, &t);
+    state.ResumeTiming();
+    PaintGraph(g, m.graph);
+  }
+  const HistoryList& h = m.k->GetMeter().History();
+  state.SetLabel(std::to_string(h.Count()) + " records, the last at " +
+                 std::to_string(RecordTime(*h.At(h.Count() - 1)) / 10) + " s");
+}
+BENCHMARK(BM_GraphFrameAfterARecord)
+    ->MeasureProcessCPUTime()
+    ->Args({2, kThirtySeconds})
+    ->Args({2, kOneHour})
+    ->Args({10, kThirtySeconds})
     ->Unit(benchmark::kMillisecond);
 
 // The graph's own drawing alone, without the editor's pass around it.
