@@ -169,11 +169,14 @@ void GraphOverview::DrawStrip(IGraphics* g, const GraphPass& p, const GraphViewW
     const bool kept = rec.ByBlocks();
     // The first pair from i on that does not lie wholly within the run of whole blocks, from the
     // one holding record i on, that `passes` (start, size) lets the walk pass over: a large block
-    // where one starts, else a small one. Else i.
-    auto pastBlocks = [&](int i, auto passes) {
+    // where one starts, else a small one. Else i. Where the block holding i does not pass, the
+    // walk goes pair by pair up to the next block (*retry), without asking again.
+    auto pastBlocks = [&](int i, auto passes, int* retry) {
       constexpr int kLarge = HistorySummary::kBlockRecords;
       constexpr int kSmall = HistorySummary::kSmallBlockRecords;
-      int end = i / kSmall * kSmall;
+      if (i < *retry) return i;
+      const int first = i / kSmall * kSmall;
+      int end = first;
       for (;;) {
         if (end % kLarge == 0 && end + kLarge <= N && passes(end, kLarge))
           end += kLarge;
@@ -182,8 +185,18 @@ void GraphOverview::DrawStrip(IGraphics* g, const GraphPass& p, const GraphViewW
         else
           break;
       }
+      if (end == first) *retry = first + kSmall;
       if (end - i <= w.step) return i;
       return i + ((end - i + w.step - 1) / w.step - 1) * w.step;
+    };
+    // The column of a record, through f; a pair's second record is the next pair's first, so
+    // each is worked out once.
+    struct KnownColumn {
+      int at = -1, x = 0;
+    };
+    auto columnOf = [&](int i, KnownColumn* known, auto f) {
+      if (known->at != i) *known = {i, f(rec.Sum(i).time)};
+      return known->x;
     };
     // Whether the records of the block all lie on column x.
     auto onColumn = [&](int start, int size, int x) {
@@ -191,16 +204,20 @@ void GraphOverview::DrawStrip(IGraphics* g, const GraphPass& p, const GraphViewW
       return times && times->count == size && xo(times->minTime) == x && xo(times->maxTime) == x;
     };
     auto ratioBands = [&](bool plr) {
+      int retry = 0;
+      KnownColumn known;
       for (int i = 0; i < N - w.step; i += w.step) {
         // A band whose ends share a column paints nothing: with many records to a column
         // most do, and they are passed over a block at a time, or without reading their
         // records.
         if (kept) {
-          const int x = xo(rec.Sum(i).time);
-          i = pastBlocks(i, [&](int start, int size) { return onColumn(start, size, x); });
+          const int x = columnOf(i, &known, xo);
+          i = pastBlocks(
+              i, [&](int start, int size) { return onColumn(start, size, x); }, &retry);
           if (i >= N - w.step) break;
         }
-        const int xa = xo(rec.Sum(i).time), xb = xo(rec.Sum(i + w.step).time);
+        const int xa = columnOf(i, &known, xo);
+        const int xb = columnOf(i + w.step, &known, xo);
         if (xb <= xa) continue;
         const HistoryRecord& a = *rec.Rec(i);
         const HistoryRecord& b = *rec.Rec(i + w.step);
@@ -247,14 +264,17 @@ void GraphOverview::DrawStrip(IGraphics* g, const GraphPass& p, const GraphViewW
       return times && times->count == size && column(times->minTime) == lastLine[0] &&
              column(times->maxTime) == lastLine[0];
     };
+    int retry = 0;
+    KnownColumn known;
     for (int i = 0; i < N - w.step; i += w.step) {
       if (kept) {
-        i = pastBlocks(i, repeats);
+        i = pastBlocks(i, repeats, &retry);
         if (i >= N - w.step) break;
       }
       const int ya = rowOf(i), yb = rowOf(i + w.step);
       if (ya == OverviewCurveRows::kNoRow || yb == OverviewCurveRows::kNoRow) continue;
-      const int xa = column(rec.Sum(i).time), xb = column(rec.Sum(i + w.step).time);
+      const int xa = columnOf(i, &known, column);
+      const int xb = columnOf(i + w.step, &known, column);
       // The very same line as the one before (many records to a column) is drawn once.
       if (xa == lastLine[0] && ya == lastLine[1] && xb == lastLine[2] && yb == lastLine[3])
         continue;
