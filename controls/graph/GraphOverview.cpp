@@ -189,13 +189,31 @@ void GraphOverview::DrawStrip(IGraphics* g, const GraphPass& p, const GraphViewW
       if (end - i <= w.step) return i;
       return i + ((end - i + w.step - 1) / w.step - 1) * w.step;
     };
-    // The column of a record, through f; a pair's second record is the next pair's first, so
-    // each is worked out once.
+    // The column of a record, through f (which grows or falls with the time). A pair's second
+    // record is the next pair's first, so each is worked out once; and a small block whose
+    // earliest and latest records share a column gives it to all of its records at once.
     struct KnownColumn {
       int at = -1, x = 0;
+      int block = -1;  // the small block looked at last, and its records' column
+      bool blockOnOne = false;
+      int blockX = 0;
     };
     auto columnOf = [&](int i, KnownColumn* known, auto f) {
-      if (known->at != i) *known = {i, f(rec.Sum(i).time)};
+      constexpr int kSmall = HistorySummary::kSmallBlockRecords;
+      if (i / kSmall != known->block) {
+        known->block = i / kSmall;
+        const SummaryBlock* times = rec.BlockOf(i, kSmall);
+        known->blockOnOne = times && times->count == kSmall;
+        if (known->blockOnOne) {
+          known->blockX = f(times->minTime);
+          known->blockOnOne = f(times->maxTime) == known->blockX;
+        }
+      }
+      if (known->blockOnOne) return known->blockX;
+      if (known->at != i) {
+        known->at = i;
+        known->x = f(rec.Sum(i).time);
+      }
       return known->x;
     };
     // Whether the records of the block all lie on column x.
