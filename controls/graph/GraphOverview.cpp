@@ -284,6 +284,7 @@ void GraphOverview::DrawStrip(IGraphics* g, const GraphPass& p, const GraphViewW
     };
     int retry = 0;
     KnownColumn known;
+    mLines.clear();
     for (int i = 0; i < N - w.step; i += w.step) {
       if (kept) {
         i = pastBlocks(i, repeats, &retry);
@@ -300,7 +301,9 @@ void GraphOverview::DrawStrip(IGraphics* g, const GraphPass& p, const GraphViewW
       lastLine[1] = ya;
       lastLine[2] = xb;
       lastLine[3] = yb;
-      g->DrawLineF(&colours.mMemory, xa, ya, xb, yb, &p.blend, true);
+      mLines.push_back({static_cast<float>(xa), static_cast<float>(ya), static_cast<float>(xb),
+                        static_cast<float>(yb)});
     }
+    g->DrawLinesF(&colours.mMemory, mLines, &p.blend, true);
   }
 }

@@ -10,6 +10,7 @@
 #include "controls/graph/GraphKeptPixels.h"
 #include "controls/graph/GraphPass.h"
 #include "controls/graph/OverviewCurveRows.h"
+#include "platform/imaging/Draw.h"
 
 class IGraphics;
 
@@ -42,6 +43,7 @@ class GraphOverview {
   // its last column, which reach a mark's width right of it) before it was drawn and after.
   GraphKeptPixels mUnder;
   GraphKeptPixels mDrawn;
-  std::vector<uint16_t> mColumns;  // flags per strip column, one frame's
-  OverviewCurveRows mCurveRows;     // the curve's row of every record
+  std::vector<uint16_t> mColumns;    // flags per strip column, one frame's
+  OverviewCurveRows mCurveRows;      // the curve's row of every record
+  std::vector<kvimg::LineF> mLines;  // the curve's lines, one frame's
 };

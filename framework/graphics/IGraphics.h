@@ -40,6 +40,7 @@
 #include "framework/graphics/IGraphicsStructs.h"
 #include "framework/plug/IEditorSeam.h"
 #include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Draw.h"
 
 class IParam;
 class IPlugBase;
@@ -187,6 +188,9 @@ class IGraphics : public IEditorSeam {
                 const IChannelBlend* blend = nullptr, bool antiAlias = false);
   bool DrawLineF(const IColor* colour, float x1, float y1, float x2, float y2,
                  const IChannelBlend* blend = nullptr, bool antiAlias = false);
+  // The lines in their order, with the pixels of drawing each with DrawLineF.
+  bool DrawLinesF(const IColor* colour, const std::vector<kvimg::LineF>& lines,
+                  const IChannelBlend* blend = nullptr, bool antiAlias = false);
   bool DrawTextBlock(IText* text, const char* str, IRECT* rect, bool measure = false);
 
   int Width() const { return mWidth; }

@@ -213,6 +213,15 @@ bool IGraphics::DrawLineF(const IColor* colour, float x1, float y1, float x2, fl
   return true;
 }
 
+bool IGraphics::DrawLinesF(const IColor* colour, const std::vector<kvimg::LineF>& lines,
+                           const IChannelBlend* blend, bool antiAlias) {
+  if (!colour || !mDrawBitmap) return true;
+  const kvimg::ClipRect clip = DrawClip();
+  kvimg::DrawLinesF(mDrawBitmap.get(), lines.data(), static_cast<int>(lines.size()),
+                    ColorWord(*colour), BlendOpacity(blend), BlendModeWord(blend), antiAlias, &clip);
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Text
 

@@ -587,6 +587,118 @@ void DrawLineF(Bitmap* dst, float x1, float y1, float x2, float y2, Pixel colour
   WuLine(p, x1, y1, x2, y2);
 }
 
+namespace {
+
+// Whether a plot of full coverage sets a pixel to one word whatever it held: a copy at full
+// opacity, or an opaque colour "over" it at full opacity.
+bool FullPlotSets(const Plotter& p) {
+  if (p.op < 255) return false;
+  const int method = p.mode & kBlendMethodMask;
+  if (method == kBlendCopy && !(p.mode & kUseSourceAlpha)) return true;
+  return method != kBlendAdd && method != kBlendDodge && WordA(p.src) == 255;
+}
+
+// A line down column x from row lo to row hi, all whole numbers within the range where the
+// line's float arithmetic is exact (and which DrawLineF leaves as it is). Wu's line plots such a
+// line at half coverage at both ends and at full coverage between them; a line of one point at
+// half coverage there.
+bool ColumnLine(const LineF& l, int* x, int* lo, int* hi) {
+  constexpr float kExact = 1.0e6f;
+  for (const float v : {l.x1, l.y1, l.x2, l.y2})
+    if (!(std::fabs(v) <= kExact) || v != std::floor(v)) return false;
+  if (l.x1 != l.x2) return false;
+  *x = static_cast<int>(l.x1);
+  *lo = static_cast<int>(std::min(l.y1, l.y2));
+  *hi = static_cast<int>(std::max(l.y1, l.y2));
+  return true;
+}
+
+// The lines of one column since the last flush, pixel by pixel: whether a full plot reached the
+// pixel, and the half plots after the last full one. A flush plots each pixel as that sequence
+// does (a full plot sets it, so the ones before the last do not count): once at full coverage,
+// then at half coverage until a plot leaves it as it is.
+class ColumnRun {
+ public:
+  explicit ColumnRun(const Plotter& p)
+      : mP(p),
+        mFull(static_cast<std::size_t>(p.area.y1 - p.area.y0), 0),
+        mHalves(mFull.size(), 0) {}
+  void Add(int x, int lo, int hi) {
+    if (x != mX) Flush();
+    mX = x;
+    if (x < mP.area.x0 || x >= mP.area.x1) return;  // plots nothing
+    Half(lo);
+    if (hi == lo) return;
+    Half(hi);
+    for (int y = std::max(lo + 1, mP.area.y0); y < std::min(hi, mP.area.y1); ++y) {
+      const std::size_t i = Index(y);
+      mFull[i] = 1;
+      mHalves[i] = 0;
+      Touch(y);
+    }
+  }
+  void Flush() {
+    for (int y = mTop; y < mBottom; ++y) {
+      const std::size_t i = Index(y);
+      if (mFull[i]) mP.Plot(mX, y, 255);
+      const Pixel* pixel = mP.bits + static_cast<long>(y) * mP.rowSpan + mX;
+      for (int k = 0; k < mHalves[i]; ++k) {
+        const Pixel before = *pixel;
+        mP.Plot(mX, y, 128);
+        if (*pixel == before) break;  // every further plot would leave it as it is too
+      }
+      mFull[i] = 0;
+      mHalves[i] = 0;
+    }
+    mTop = INT32_MAX;
+    mBottom = INT32_MIN;
+  }
+
+ private:
+  std::size_t Index(int y) const { return static_cast<std::size_t>(y - mP.area.y0); }
+  void Touch(int y) {
+    mTop = std::min(mTop, y);
+    mBottom = std::max(mBottom, y + 1);
+  }
+  void Half(int y) {
+    if (y < mP.area.y0 || y >= mP.area.y1) return;
+    ++mHalves[Index(y)];
+    Touch(y);
+  }
+  const Plotter& mP;
+  std::vector<std::uint8_t> mFull;
+  std::vector<int> mHalves;
+  int mX = INT32_MIN;
+  int mTop = INT32_MAX, mBottom = INT32_MIN;
+};
+
+}  // namespace
+
+void DrawLinesF(Bitmap* dst, const LineF* lines, int n, Pixel colour, float opacity, int mode,
+                bool antiAlias, const ClipRect* clip) {
+  Plotter p;
+  if (!lines || n <= 0 || !MakePlotter(dst, colour, opacity, mode, clip, &p)) return;
+  auto one = [&](const LineF& l) {
+    DrawLineF(dst, l.x1, l.y1, l.x2, l.y2, colour, opacity, mode, antiAlias, clip);
+  };
+  if (!antiAlias || !FullPlotSets(p)) {
+    for (int i = 0; i < n; ++i) one(lines[i]);
+    return;
+  }
+  ColumnRun run(p);
+  for (int i = 0; i < n; ++i) {
+    int x = 0, lo = 0, hi = 0;
+    if (ColumnLine(lines[i], &x, &lo, &hi)) {
+      run.Add(x, lo, hi);
+      continue;
+    }
+    // Any other line is drawn in its turn, after the column's lines before it.
+    run.Flush();
+    one(lines[i]);
+  }
+  run.Flush();
+}
+
 void FillDisc(Bitmap* dst, float cx, float cy, float radius, Pixel colour, float opacity, int mode,
               bool antiAlias, const ClipRect* clip) {
   Plotter p;

@@ -77,6 +77,18 @@ void DrawLine(Bitmap* dst, int x1, int y1, int x2, int y2, Pixel colour, float o
 void DrawLineF(Bitmap* dst, float x1, float y1, float x2, float y2, Pixel colour, float opacity,
                int mode, bool antiAlias, const ClipRect* clip = nullptr);
 
+// One line of many drawn in their order.
+struct LineF {
+  float x1, y1, x2, y2;
+};
+
+// The lines in their order, each as DrawLineF draws it: the pixels are those of drawing them one
+// by one. A run of anti-aliased lines down one column between whole pixels (a graph's overview
+// draws thousands where many records share a column) is worked out pixel by pixel and each pixel
+// blended at most a few times, where the colour at full coverage sets a pixel whatever it was.
+void DrawLinesF(Bitmap* dst, const LineF* lines, int n, Pixel colour, float opacity, int mode,
+                bool antiAlias, const ClipRect* clip = nullptr);
+
 // Filled circle: pixels whose centre lies within radius of (cx, cy); anti-aliased at the rim.
 void FillDisc(Bitmap* dst, float cx, float cy, float radius, Pixel colour, float opacity, int mode,
               bool antiAlias, const ClipRect* clip = nullptr);

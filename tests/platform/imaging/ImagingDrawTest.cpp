@@ -2,7 +2,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -378,6 +380,91 @@ TEST(ImagingDrawTest, ACoverageRowGivesEveryPixelTheWordOfBlendingItAlone) {
               << "colour " << colour << ", " << n << " from " << start << ", pixel " << x;
         }
       }
+    }
+  }
+}
+
+namespace {
+
+// Lines of every kind in a 40 x 30 picture: runs of lines down one column between whole pixels
+// (points, one-pixel steps, long spans, ends beyond the picture, columns outside it), each run
+// sometimes followed by a slanted line, and now and then a line off the whole pixels, a huge one
+// or one that is not a number.
+std::vector<LineF> MixedLines(std::mt19937& rng) {
+  std::uniform_int_distribution<int> column(-2, 42), row(-5, 35), runLength(1, 30), kind(0, 19);
+  std::uniform_real_distribution<float> anywhere(-3.0f, 43.0f);
+  std::vector<LineF> lines;
+  while (lines.size() < 600) {
+    const float x = static_cast<float>(column(rng));
+    for (int k = runLength(rng); k > 0; --k) {
+      const int a = row(rng), b = kind(rng) < 6 ? a + (kind(rng) % 3) - 1 : row(rng);
+      lines.push_back({x, static_cast<float>(a), x, static_cast<float>(b)});
+    }
+    switch (kind(rng)) {
+      case 0: lines.push_back({x + 0.5f, 3.0f, x + 0.5f, 20.0f}); break;
+      case 1: lines.push_back({x, 2.0f, x, 2.0e7f}); break;
+      case 2: lines.push_back({x, std::nanf(""), x, 4.0f}); break;
+      case 3:
+      case 4:
+      case 5: lines.push_back({x, 10.0f, static_cast<float>(column(rng)), 12.0f}); break;
+      case 6: lines.push_back({anywhere(rng), anywhere(rng), anywhere(rng), anywhere(rng)}); break;
+      default: break;
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(ImagingDrawTest, LinesDrawnTogetherSetThePixelsOfDrawingThemOneByOne) {
+  // Runs of lines down one column are worked out pixel by pixel where a full plot sets a pixel.
+  // Over pixels of every kind, with each blend, opaque and translucent colours, full and partial
+  // opacity, with and without a clip and anti-aliasing, the pixels are those of DrawLineF line
+  // by line.
+  struct Case {
+    const char* what;
+    Pixel colour;
+    float opacity;
+    int mode;
+    bool antiAlias;
+    bool clipped;
+  };
+  const Pixel opaque = MakeWord(255, 230, 120, 40), translucent = MakeWord(140, 230, 120, 40);
+  // clang-format off
+  for (const Case c : {
+           Case{"opaque over",              opaque,      1.0f, kOver,       true,  false},
+           Case{"opaque over, clipped",     opaque,      1.0f, kOver,       true,  true},
+           Case{"opaque copy",              opaque,      1.0f, kBlendCopy,  true,  false},
+           Case{"translucent copy",         translucent, 1.0f, kBlendCopy,  true,  true},
+           Case{"translucent over",         translucent, 1.0f, kOver,       true,  false},
+           Case{"half opacity",             opaque,      0.5f, kOver,       true,  false},
+           Case{"add",                      opaque,      1.0f, kBlendAdd,   true,  false},
+           Case{"dodge",                    opaque,      1.0f, kBlendDodge, true,  false},
+           Case{"not anti-aliased",         opaque,      1.0f, kOver,       false, true},
+       }) {
+    // clang-format on
+    for (const unsigned seed : {1u, 2u, 3u}) {
+      std::mt19937 rng(seed);
+      std::uniform_int_distribution<int> byte(0, 255);
+      MemBitmap together(40, 30), oneByOne(40, 30);
+      for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+          const int a = byte(rng);
+          const Pixel p = Premultiply(MakeWord(a, byte(rng), byte(rng), byte(rng)));
+          together.Row(y)[x] = oneByOne.Row(y)[x] = p;
+        }
+      }
+      const std::vector<LineF> lines = MixedLines(rng);
+      const ClipRect clip{3, 4, 31, 26};
+      const ClipRect* in = c.clipped ? &clip : nullptr;
+      DrawLinesF(&together, lines.data(), static_cast<int>(lines.size()), c.colour, c.opacity,
+                 c.mode, c.antiAlias, in);
+      for (const LineF& l : lines)
+        DrawLineF(&oneByOne, l.x1, l.y1, l.x2, l.y2, c.colour, c.opacity, c.mode, c.antiAlias, in);
+      int differ = 0;
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) differ += together.At(x, y) != oneByOne.At(x, y);
+      EXPECT_EQ(differ, 0) << c.what << ", seed " << seed;
     }
   }
 }
